@@ -1,14 +1,13 @@
 #include "Classes/HardwareStatsReport.h"
 #include <cstdio>
-#include <memory>
 #include <sys/utsname.h>
 #include "Platform/Host/DeviceInfo.h"
-#include "Platform/Host/FormPost.h"
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/MD5.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Network/WWW.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -24,10 +23,11 @@ HardwareReportSettings& Settings()
     return settings;
 }
 
-std::unique_ptr<FormPost>& PendingPost()
+// The report's request from the moment it is made until clean-up.
+WWW*& PendingReport()
 {
-    static std::unique_ptr<FormPost> post;
-    return post;
+    static WWW* report = nullptr;
+    return report;
 }
 } // namespace
 
@@ -156,11 +156,21 @@ bool SendHardwareStatsReport()
     // installation, whatever becomes of it.
     preferences.SetString(kDoneKey, "yes");
     const std::string form = BuildHardwareReportForm(CollectHardwareReportValues(), settings.salt);
-    auto post = std::make_unique<FormPost>();
-    if (!post->Start(settings.endpoint, form, {{"Content-Type", "application/x-www-form-urlencoded"}}))
-        return false;
-    PendingPost() = std::move(post);
-    return true;
+    // Nothing waits for the answer or reads it; the request obeys the
+    // network policy like every other.
+    ReleaseHardwareStatsReport();
+    PendingReport() = WWW::Create(settings.endpoint.c_str(), form.data(), int(form.size()),
+        {{"Content-Type", "application/x-www-form-urlencoded"}});
+    return PendingReport() != nullptr;
 }
 
-void ReleaseHardwareStatsReport() { PendingPost().reset(); }
+void ReleaseHardwareStatsReport()
+{
+    if (WWW* report = PendingReport())
+    {
+        PendingReport() = nullptr;
+        report->Release();
+    }
+}
+
+WWW* GetPendingHardwareStatsReport() { return PendingReport(); }

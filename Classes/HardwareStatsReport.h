@@ -47,8 +47,11 @@ HardwareReportValues CollectHardwareReportValues();
 
 // Once per installation, during graphics start-up: when the session is
 // interactive, the player settings allow it, the settings name a service
-// and "StatsDone" is not "yes", marks it "yes" first and posts the report.
-// True when a report was started.
+// and "StatsDone" is not "yes", marks it "yes" first and posts the report
+// through the web request layer. True when a report was started.
 bool SendHardwareStatsReport();
-// At player clean-up: waits for the post to end and drops it.
+// At player clean-up: drops the report's request, finished or not.
 void ReleaseHardwareStatsReport();
+// The report's request until clean-up; null when none was made (tests).
+class WWW;
+WWW* GetPendingHardwareStatsReport();

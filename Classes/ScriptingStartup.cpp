@@ -20,6 +20,7 @@
 #include "Tools/DefaultScripts/LevelTourScripts.h"
 #include "Tools/DefaultScripts/LogTourScripts.h"
 #include "Tools/DefaultScripts/SaveTourScripts.h"
+#include "Tools/DefaultScripts/WebTourScripts.h"
 #include "Tools/DefaultScripts/AnimatorTourScripts.h"
 #include "Tools/DefaultScripts/SocialTourScripts.h"
 #include "Tools/DefaultScripts/PhysicsTourScripts.h"
@@ -51,6 +52,7 @@ void InitializeScripting()
     RegisterLevelTourScriptsAssembly();
     RegisterSocialTourScriptsAssembly();
     RegisterSaveTourScriptsAssembly();
+    RegisterWebTourScriptsAssembly();
     RegisterAnimatorTourScriptsAssembly();
     RegisterClickTourScriptsAssembly();
     RegisterShowcaseScriptsAssembly();

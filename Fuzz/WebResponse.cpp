@@ -2,13 +2,29 @@
 // declared length and body chunks of any size, in any order with the ends of
 // a transfer, go through the connection delegate's events into a download.
 // Nothing may crash, progress stays within [0, 1], the bytes kept are the
-// bytes delivered (never past the size cap), and a download ends once.
+// bytes delivered (never past the size cap), and a download ends once. A
+// finished download then goes through the script side: the header parser,
+// the charset choice and the text decoding, and the bytes as a header block
+// of their own through the parser.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 #include "Classes/WWWConnection.h"
 #include "Fuzz/FuzzRuntime.h"
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/ScriptingBridge.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Network/iPhoneWWW.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/PlayerClasses.h"
+#include "ScriptApi/Core/TevloEngineAssembly.h"
+#include "ScriptApi/Core/WWWApi.h"
+#include "ScriptApi/Player/PlayerBindings.h"
 
 namespace
 {
@@ -34,6 +50,19 @@ struct Reader
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartRuntimeForFuzzing();
+    RegisterPlayerClasses();
+    RegisterScriptingEngineClasses();
+    RegisterAllClasses();
+    Object::RegisterClassesAndBuildTables();
+    MessageDispatcher::StaticInitialize();
+    Object::InitializeAllClasses();
+    InstallScriptingBridge();
+    SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
+    InstallPlayerInternalCalls();
+    GetMessageDispatcher().Initialize();
+    InitializeScriptingRuntime();
+    if (RegisterTevloEngineAssembly() == nullptr)
+        abort();
     InstallWebRequests();
     // Small enough that inputs reach it.
     SetMaxDownloadSize(4096);
@@ -92,6 +121,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)download->GetResponseHeaders();
         (void)download->GetTimeRemaining();
         (void)download->GetExpectedSize();
+    }
+    // The script side reads what the download kept; what it raises (a
+    // download that is not done) stays in script code.
+    namespace TE = TevloEngine;
+    auto* script = static_cast<TE::WWW*>(ScriptObjectNew(ScriptClassSlot<TE::WWW>::klass));
+    download->Retain();
+    SetScriptingPointerField(script, download);
+    try
+    {
+        TE::WWWHeaderDictionary* headers = script->get_responseHeaders();
+        if (headers == nullptr)
+            abort();
+        ScriptString* text = script->get_text();
+        if (text == nullptr)
+            abort();
+    }
+    catch (const ScriptException&)
+    {
+    }
+    script->DestroyWWW(false);
+    ScriptString* block = ScriptStringNewWithLength(reinterpret_cast<const char*>(data), size);
+    try
+    {
+        if (TE::WWW::ParseHTTPHeaderString(block) == nullptr)
+            abort();
+    }
+    catch (const ScriptException&)
+    {
+        abort();
     }
     download->Release();
     return 0;

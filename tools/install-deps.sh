@@ -72,6 +72,8 @@ packages=(
   unicode-data
   # web requests: the URL layer's HTTP and HTTPS transfers
   libcurl4-openssl-dev
+  # the test server's TLS side: its authority and certificate made at test time
+  libssl-dev
 )
 
 missing=()

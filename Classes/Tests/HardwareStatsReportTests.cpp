@@ -1,71 +1,25 @@
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 #include <string>
 #include <thread>
 #include "Classes/HardwareStatsReport.h"
-#include "Platform/Host/FormPost.h"
+#include "Classes/WWWConnection.h"
 #include "Platform/Host/Preferences.h"
+#include "Platform/Host/Tests/Server/TestHttpServer.h"
+#include "Runtime/Network/WWW.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/PlayerSettings.h"
 
 namespace
 {
-// A server on a loopback port that takes one connection and keeps all it
-// is sent until the client closes.
-class LoopbackServer
+// Pumps the report's request until it ends; ctest's time limit bounds one
+// that never does.
+void FinishReport()
 {
-public:
-    LoopbackServer()
-    {
-        m_Socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        // A client that never comes ends the wait instead of hanging the test.
-        timeval timeout{10, 0};
-        ::setsockopt(m_Socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof(address);
-        if (m_Socket < 0 || ::bind(m_Socket, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(m_Socket, 1) != 0 ||
-            ::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        port = ntohs(address.sin_port);
-        m_Thread = std::thread([this] {
-            const int client = ::accept(m_Socket, nullptr, nullptr);
-            if (client < 0)
-                return;
-            timeval timeout{10, 0};
-            ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-            char buffer[4096];
-            for (ssize_t n; (n = ::recv(client, buffer, sizeof(buffer), 0)) > 0;)
-                received.append(buffer, size_t(n));
-            ::close(client);
-        });
-    }
-    ~LoopbackServer()
-    {
-        Wait();
-        if (m_Socket >= 0)
-            ::close(m_Socket);
-    }
-    // After the client closed: what arrived is complete.
-    void Wait()
-    {
-        if (m_Thread.joinable())
-            m_Thread.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/report"; }
-
-    int port = 0;
-    std::string received;
-
-private:
-    int m_Socket = -1;
-    std::thread m_Thread;
-};
+    WWW* report = GetPendingHardwareStatsReport();
+    ASSERT_NE(report, nullptr);
+    while (!report->IsDone())
+        PumpWebRequests(), std::this_thread::yield();
+}
 
 HardwareReportValues Sample()
 {
@@ -97,6 +51,7 @@ class HardwareReportSend : public ::testing::Test
 protected:
     void SetUp() override
     {
+        InstallWebRequests();
         m_Previous = GetManagerTable().GetManagerIfExists(kPlayerSettingsSlot);
         GetManagerTable().SetManager(kPlayerSettingsSlot, &settings);
         GetPreferenceStore().DeleteKey("StatsDone");
@@ -188,39 +143,6 @@ TEST(HardwareStatsReport, TheFormListsTheFieldsInOrder)
                         digest + "&appId=com.Company.ProductName&uuid=0123abcd&model=Desktop&tevlo=4.6.6f2&build=0.0.0");
 }
 
-TEST(HardwareStatsReport, AddressesThePostTakes)
-{
-    const struct
-    {
-        const char* url;
-        bool ok;
-        const char* host;
-        const char* port;
-        const char* path;
-    } cases[] = {
-        {"http://127.0.0.1:8080/report", true, "127.0.0.1", "8080", "/report"},
-        {"http://stats.example/a/b?c=1", true, "stats.example", "80", "/a/b?c=1"},
-        {"http://host", true, "host", "80", "/"},
-        {"https://host/x", false, "", "", ""},
-        {"http://:80/x", false, "", "", ""},
-        {"http://host:port/x", false, "", "", ""},
-        {"http://host/x y", false, "", "", ""},
-        {"http://host/x\r\nInjected: 1", false, "", "", ""},
-        {"", false, "", "", ""},
-    };
-    for (const auto& c : cases)
-    {
-        std::string host, port, path;
-        ASSERT_EQ(FormPost::SplitUrl(c.url, host, port, path), c.ok) << c.url;
-        if (c.ok)
-        {
-            EXPECT_EQ(host, c.host);
-            EXPECT_EQ(port, c.port);
-            EXPECT_EQ(path, c.path);
-        }
-    }
-}
-
 TEST_F(HardwareReportSend, OffWithoutAServiceSetOrWhenTheSettingsSayNo)
 {
     // The settings are empty by default: nothing sent, nothing marked.
@@ -238,37 +160,60 @@ TEST_F(HardwareReportSend, OffWithoutAServiceSetOrWhenTheSettingsSayNo)
     EXPECT_FALSE(SendHardwareStatsReport());
 }
 
-TEST_F(HardwareReportSend, ThePostReachesALoopbackServerOnce)
+TEST_F(HardwareReportSend, ThePostReachesTheServiceOnceThroughTheWebRequestLayer)
 {
-    LoopbackServer server;
-    ASSERT_NE(server.port, 0);
-    SetHardwareReportSettings({server.Url(), "salt of twenty-eight letters"});
+    TestHttpServer server;
+    ASSERT_TRUE(server.IsListening());
+    const std::string salt = "salt of twenty-eight letters";
+    SetHardwareReportSettings({server.Url("/echo"), salt});
     // Anything but "yes" lets it go.
     GetPreferenceStore().SetString("StatsDone", "no");
     ASSERT_TRUE(SendHardwareStatsReport());
     EXPECT_EQ(GetPreferenceStore().GetString("StatsDone", ""), "yes");
+    FinishReport();
+    EXPECT_EQ(GetPendingHardwareStatsReport()->GetError(), nullptr);
+    ASSERT_EQ(server.GetRequestCount(), 1u);
+    const TestHttpServer::Request request = server.GetRequests()[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/echo");
+    EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(request.body, BuildHardwareReportForm(CollectHardwareReportValues(), salt));
+    EXPECT_EQ(request.Header("Content-Length"), std::to_string(request.body.size()));
+    // The request is kept until clean-up, which lets it go.
     ReleaseHardwareStatsReport();
-    server.Wait();
-    const std::string& r = server.received;
-    EXPECT_EQ(r.rfind("POST /report HTTP/1.1\r\n", 0), 0u) << r;
-    EXPECT_NE(r.find("\r\nContent-Type: application/x-www-form-urlencoded\r\n"), std::string::npos) << r;
-    const size_t body = r.find("\r\n\r\n");
-    ASSERT_NE(body, std::string::npos);
-    const std::string form = r.substr(body + 4);
-    EXPECT_NE(r.find("\r\nContent-Length: " + std::to_string(form.size()) + "\r\n"), std::string::npos) << r;
-    EXPECT_EQ(form.rfind("os=", 0), 0u) << form;
-    EXPECT_NE(form.find("&tevlo=4.6.6f2&build="), std::string::npos) << form;
+    EXPECT_EQ(GetPendingHardwareStatsReport(), nullptr);
     // Marked: the next start sends nothing.
     EXPECT_FALSE(SendHardwareStatsReport());
+    EXPECT_EQ(server.GetRequestCount(), 1u);
 }
 
-TEST_F(HardwareReportSend, AServerThatIsNotThereEndsThePostQuietly)
+TEST_F(HardwareReportSend, AServiceThatIsNotThereOrNotAllowedEndsTheReportQuietly)
 {
-    // Nothing listens on port 1: the connection is refused, nothing is
-    // retried, and the installation counts as done.
-    SetHardwareReportSettings({"http://127.0.0.1:1/report", "salt"});
-    EXPECT_TRUE(SendHardwareStatsReport());
-    ReleaseHardwareStatsReport();
-    EXPECT_EQ(GetPreferenceStore().GetString("StatsDone", ""), "yes");
-    EXPECT_FALSE(SendHardwareStatsReport());
+    // Nothing listens on port 1 of loopback; any other host is refused by
+    // the network policy before it is looked up.
+    const struct
+    {
+        const char* endpoint;
+        const char* error;
+    } cases[] = {
+        {"http://127.0.0.1:1/report", nullptr},
+        {"http://stats.example/report", "Connection refused by the network policy: stats.example"},
+    };
+    for (const auto& c : cases)
+    {
+        GetPreferenceStore().DeleteKey("StatsDone");
+        SetHardwareReportSettings({c.endpoint, "salt"});
+        EXPECT_TRUE(SendHardwareStatsReport()) << c.endpoint;
+        FinishReport();
+        const char* error = GetPendingHardwareStatsReport()->GetError();
+        ASSERT_NE(error, nullptr) << c.endpoint;
+        if (c.error != nullptr)
+        {
+            EXPECT_STREQ(error, c.error);
+        }
+        ReleaseHardwareStatsReport();
+        // Not retried: the installation counts as done.
+        EXPECT_EQ(GetPreferenceStore().GetString("StatsDone", ""), "yes");
+        EXPECT_FALSE(SendHardwareStatsReport());
+    }
 }

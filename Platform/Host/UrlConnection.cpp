@@ -44,6 +44,8 @@ struct UrlConnection::State
 namespace UrlConnectionLayer
 {
 CURLM* g_Multi = nullptr;
+// Empty: the system's certificate store.
+std::string g_TrustedCertificates;
 std::vector<UrlConnection::State*> g_Connections;
 std::atomic<uint64_t> g_OpenedSockets{0};
 bool g_InPump = false;
@@ -270,6 +272,12 @@ void Begin(UrlConnection::State* state)
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!g_TrustedCertificates.empty())
+    {
+        // That file alone, not the system's store beside it.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, g_TrustedCertificates.c_str());
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
@@ -378,6 +386,8 @@ void Complete(UrlConnection::State* state, CURLcode result)
     Fail(state, error);
 }
 } // namespace UrlConnectionLayer
+
+void UrlConnection::SetTrustedCertificates(const std::string& pemFile) { UrlConnectionLayer::g_TrustedCertificates = pemFile; }
 
 
 UrlConnection* UrlConnection::Start(const UrlRequest& request, UrlConnectionEvents* events)

@@ -65,6 +65,10 @@ public:
     // Sockets the layer has opened since the process started (refused
     // addresses open none).
     static uint64_t GetOpenedSocketCount();
+    // The certificates that server certificates must chain to: a PEM file,
+    // which then is the only one trusted, or empty (the default) for the
+    // system's store. Transfers started afterwards use it.
+    static void SetTrustedCertificates(const std::string& pemFile);
 
     struct State;
 

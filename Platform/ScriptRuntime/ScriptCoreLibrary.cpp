@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "Platform/ScriptRuntime/ScriptEncoding.h"
+#include "Platform/ScriptRuntime/ScriptHashtable.h"
 #include "Platform/ScriptRuntime/ScriptReflectionObjects.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -98,6 +100,7 @@ struct ScriptMissingMethodException : ScriptSystemException {};
 struct ScriptSecurityException : ScriptSystemException {};
 struct ScriptOutOfMemoryException : ScriptSystemException {};
 struct ScriptInvalidOperationException : ScriptSystemException {};
+struct ScriptNotSupportedException : ScriptSystemException {};
 struct ScriptKeyNotFoundException : ScriptSystemException {};
 struct ScriptArgumentNullException : ScriptArgumentException {};
 struct ScriptOverflowException : ScriptSystemException {};
@@ -462,6 +465,7 @@ void ScriptRegisterCoreLibrary()
     g_Corlib.missingMethodExceptionClass = RegisterException<ScriptMissingMethodException>(img, "System", "MissingMethodException", sys);
     RegisterException<ScriptOutOfMemoryException>(img, "System", "OutOfMemoryException", sys);
     RegisterException<ScriptInvalidOperationException>(img, "System", "InvalidOperationException", sys);
+    RegisterException<ScriptNotSupportedException>(img, "System", "NotSupportedException", sys);
     RegisterException<ScriptKeyNotFoundException>(img, "System.Collections.Generic", "KeyNotFoundException", sys);
     RegisterException<ScriptArgumentNullException>(img, "System", "ArgumentNullException", g_Corlib.argumentExceptionClass);
     RegisterException<ScriptOverflowException>(img, "System", "OverflowException", sys);
@@ -512,6 +516,8 @@ void ScriptRegisterCoreLibrary()
         int32_t(sizeof(ScriptList)));
     g_Corlib.listDefinitionClass->genericDefinition = true;
     ScriptRegisterCollectionDefinitions(g_Corlib.objectClass);
+    ScriptRegisterHashtableClass(img);
+    ScriptRegisterEncodingClass(img);
     ScriptRegisterReflectionClasses(img);
 
     RtString error;

@@ -18,6 +18,7 @@ set(SCRIPTAPI_GROUP_SOURCES
   TransformBindings.cpp
   ValueWrapperBindings.cpp
   WWWApi.cpp
+  WWWForm.cpp
 )
 set(SCRIPTAPI_GROUP_TESTS
   BridgeClassTests.cpp
@@ -48,4 +49,5 @@ set(SCRIPTAPI_GROUP_TESTS
   TransformBindingTests.cpp
   WrapperConversionTests.cpp
   WWWBindingTests.cpp
+  WWWScriptClassTests.cpp
 )

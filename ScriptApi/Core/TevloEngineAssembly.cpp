@@ -13,6 +13,7 @@
 #include "ScriptApi/Player/SendMouseEvents.h"
 #include "ScriptApi/Core/TevloEngineAssembly.h"
 #include "ScriptApi/Core/WWWApi.h"
+#include "ScriptApi/Core/WWWForm.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -207,10 +208,12 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TrackedReference::op_Inequality>("op_Inequality")
         .Method<&TrackedReference::Equals>("Equals", kVirtual)
         .Method<&TrackedReference::GetHashCode>("GetHashCode", kVirtual);
-    ScriptRegisterEnum<AudioType>(image, kNs, "AudioType");
+    ScriptRegisterEnum<AudioType>(image, kNs, "AudioType", {{"UNKNOWN", AudioType::UNKNOWN}});
     ScriptClassBuilder<WWW>(image, kNs, "WWW", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
+        .Interface(corlib.disposableInterface)
         .Field("m_Ptr", &WWW::m_Ptr, kScriptFieldPrivate)
         TEVLO_WWW_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
+    RegisterWWWFormClasses(image);
     ScriptClass* yield = ScriptClassBuilder<YieldInstruction>(image, kNs, "YieldInstruction", corlib.objectClass)
         .SelfMethod<&ConstructNothing>(".ctor");
     ScriptClassBuilder<WaitForSeconds>(image, kNs, "WaitForSeconds", yield, kScriptClassPublic | kScriptClassSealed)

@@ -99,6 +99,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddSocialTourData(builder, main, *manager);
         if (options.saveTour)
             AddSaveTourData(builder, main, *manager);
+        if (!options.webTourUrl.empty())
+            AddWebTourData(builder, main, *manager, options.webTourUrl);
         if (options.animatorTour)
             AddAnimatorTourData(builder, *manager);
         if (options.clickTour)

@@ -65,6 +65,9 @@ struct DefaultDataOptions
     bool socialTour = false;
     // Adds the save tour (an auto-saved position, moved by a script).
     bool saveTour = false;
+    // Adds the web tour (a script whose requests go to the server at this
+    // base address) when not empty.
+    std::string webTourUrl;
     // Adds the animator tour (a clip that drives a script's fields).
     bool animatorTour = false;
     // Adds the click tour (a box in front of the main camera whose script

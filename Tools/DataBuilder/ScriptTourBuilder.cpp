@@ -21,6 +21,7 @@
 #include "Tools/DefaultScripts/LogTourScripts.h"
 #include "Tools/DefaultScripts/SaveTourScripts.h"
 #include "Tools/DefaultScripts/SocialTourScripts.h"
+#include "Tools/DefaultScripts/WebTourScripts.h"
 
 namespace
 {
@@ -115,6 +116,17 @@ void AddSaveTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& 
     AppendString(fields, "");     // webUsername
     AppendString(fields, "");     // webPassword
     builder.SetTrailingBytes(*autoSave, fields);
+}
+
+void AddWebTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager, const std::string& baseUrl)
+{
+    manager.GetAssemblyNames().push_back(kWebTourScriptsAssembly);
+    MonoBehaviour* tour = AddScriptComponent(builder, main, kWebTourClassName, kWebTourScriptsAssembly);
+    if (tour == nullptr)
+        return;
+    ByteVector fields;
+    AppendString(fields, baseUrl.c_str());
+    builder.SetTrailingBytes(*tour, fields);
 }
 
 void AddAnimatorTourData(DataFolderBuilder& builder, MonoManager& manager)

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 class DataFolderBuilder;
 class GameObject;
@@ -13,6 +14,9 @@ void AddSocialTourData(DataFolderBuilder& builder, GameObject& main, MonoManager
 // The save tour: "Main" gets an auto-save component that keeps its position
 // in a save file, and a script that prints the position and moves it on.
 void AddSaveTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager);
+// The web tour: "WebTourScripts.dll" and a `WebTour` on "Main" whose
+// `baseUrl` field holds `baseUrl`.
+void AddWebTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager, const std::string& baseUrl);
 
 // The animator tour: "AnimatorTourScripts.dll" and a "Dial" whose animator
 // plays a clip holding its `AnimatedDial` script's fields at m_Amount 2.5,

@@ -1,5 +1,6 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptAuto.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptWeb.h"
 #include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MainThread.h"
@@ -19,6 +20,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterVx2SettingsClasses(image);
     RegisterVx2DataClasses(image);
     RegisterVx2AutoClasses(image);
+    RegisterVx2WebClasses(image);
 }
 
 ScriptArrayOf<uint8_t>* BytesToArray(const Vx2Bytes& bytes)

@@ -193,6 +193,88 @@ C* NewCollection(ScriptClass* klass)
         ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded collection could not be made");
     return static_cast<C*>(o);
 }
+
+// The managed forms of loaded native values.
+template<class E>
+ScriptArrayOf<E>* ArrayFromNative(const std::vector<NativeOf<E>>& native)
+{
+    return static_cast<ScriptArrayOf<E>*>(ToArray<E>(native));
+}
+
+template<class E>
+ScriptArray2DOf<E>* Array2DFromNative(const Vx2Array2D<NativeOf<E>>& native)
+{
+    ScriptArray* a = ScriptArrayNew2D(Vx2ScriptElement<E>::Class(), native.length0, native.length1);
+    if (a == nullptr || ScriptArrayLength(a) != native.elements.size())
+        Vx2RaiseError(kVx2InvalidData);
+    E* data = reinterpret_cast<E*>(ScriptArrayData(a));
+    for (size_t i = 0; i < native.elements.size(); ++i)
+        data[i] = Vx2ScriptElement<E>::FromNative(native.elements[i]);
+    return static_cast<ScriptArray2DOf<E>*>(a);
+}
+
+template<class E>
+ScriptListOf<E>* ListFromNative(const std::vector<NativeOf<E>>& native)
+{
+    auto* list = NewCollection<ScriptListOf<E>>(ScriptGetGenericListClass(Vx2ScriptElement<E>::Class()));
+    list->_items = ToArray<E>(native);
+    list->_size = int32_t(native.size());
+    return list;
+}
+
+template<class E>
+ScriptHashSetOf<E>* HashSetFromNative(const OrderedValues<NativeOf<E>>& native)
+{
+    auto* set = NewCollection<ScriptHashSetOf<E>>(ScriptGetGenericHashSetClass(Vx2ScriptElement<E>::Class()));
+    for (const auto& n : native.items)
+    {
+        E e = Vx2ScriptElement<E>::FromNative(n);
+        ScriptHashedAdd(set, &e, nullptr, true);
+    }
+    return set;
+}
+
+template<class E>
+ScriptQueueOf<E>* QueueFromNative(const std::deque<NativeOf<E>>& native)
+{
+    auto* q = NewCollection<ScriptQueueOf<E>>(ScriptGetGenericQueueClass(Vx2ScriptElement<E>::Class()));
+    for (const auto& n : native)
+    {
+        E e = Vx2ScriptElement<E>::FromNative(n);
+        if (!ScriptQueueEnqueue(q, &e))
+            ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded queue could not grow");
+    }
+    return q;
+}
+
+template<class E>
+ScriptStackOf<E>* StackFromNative(const std::vector<NativeOf<E>>& native)
+{
+    auto* s = NewCollection<ScriptStackOf<E>>(ScriptGetGenericStackClass(Vx2ScriptElement<E>::Class()));
+    for (const auto& n : native)
+    {
+        E e = Vx2ScriptElement<E>::FromNative(n);
+        if (!ScriptStackPush(s, &e))
+            ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded stack could not grow");
+    }
+    return s;
+}
+
+template<class K, class V>
+ScriptDictionaryOf<K, V>* DictionaryFromNative(const OrderedPairs<NativeOf<K>, NativeOf<V>>& native)
+{
+    auto* d = NewCollection<ScriptDictionaryOf<K, V>>(
+        ScriptGetGenericDictionaryClass(Vx2ScriptElement<K>::Class(), Vx2ScriptElement<V>::Class()));
+    for (const auto& [nk, nv] : native.items)
+    {
+        K k = Vx2ScriptElement<K>::FromNative(nk);
+        V v = Vx2ScriptElement<V>::FromNative(nv);
+        // A stored dictionary that repeats a key fails as the dictionary's add does.
+        if (!ScriptHashedAdd(d, &k, &v, false))
+            ScriptRaiseCorlib("System", "ArgumentException", "An item with the same key has already been added.");
+    }
+    return d;
+}
 } // namespace Vx2ScriptDetail
 
 struct Vx2ScriptData;
@@ -305,7 +387,7 @@ ScriptArrayOf<E>* LoadArray(ScriptString* identifier, Vx2SettingsArg settings = 
 {
     std::vector<Vx2ScriptDetail::NativeOf<E>> native;
     Vx2Check(LoadArray(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    return static_cast<ScriptArrayOf<E>*>(Vx2ScriptDetail::ToArray<E>(native));
+    return Vx2ScriptDetail::ArrayFromNative<E>(native);
 }
 
 template<class E>
@@ -313,13 +395,7 @@ ScriptArray2DOf<E>* Load2DArray(ScriptString* identifier, Vx2SettingsArg setting
 {
     Vx2Array2D<Vx2ScriptDetail::NativeOf<E>> native;
     Vx2Check(Load2DArray(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    ScriptArray* a = ScriptArrayNew2D(Vx2ScriptElement<E>::Class(), native.length0, native.length1);
-    if (a == nullptr || ScriptArrayLength(a) != native.elements.size())
-        Vx2RaiseError(kVx2InvalidData);
-    E* data = reinterpret_cast<E*>(ScriptArrayData(a));
-    for (size_t i = 0; i < native.elements.size(); ++i)
-        data[i] = Vx2ScriptElement<E>::FromNative(native.elements[i]);
-    return static_cast<ScriptArray2DOf<E>*>(a);
+    return Vx2ScriptDetail::Array2DFromNative<E>(native);
 }
 
 template<class E>
@@ -327,10 +403,7 @@ ScriptListOf<E>* LoadList(ScriptString* identifier, Vx2SettingsArg settings = {}
 {
     std::vector<Vx2ScriptDetail::NativeOf<E>> native;
     Vx2Check(LoadList(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    auto* list = Vx2ScriptDetail::NewCollection<ScriptListOf<E>>(ScriptGetGenericListClass(Vx2ScriptElement<E>::Class()));
-    list->_items = Vx2ScriptDetail::ToArray<E>(native);
-    list->_size = int32_t(native.size());
-    return list;
+    return Vx2ScriptDetail::ListFromNative<E>(native);
 }
 
 template<class E>
@@ -338,13 +411,7 @@ ScriptHashSetOf<E>* LoadHashSet(ScriptString* identifier, Vx2SettingsArg setting
 {
     Vx2ScriptDetail::OrderedValues<Vx2ScriptDetail::NativeOf<E>> native;
     Vx2Check(LoadHashSet(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    auto* set = Vx2ScriptDetail::NewCollection<ScriptHashSetOf<E>>(ScriptGetGenericHashSetClass(Vx2ScriptElement<E>::Class()));
-    for (const auto& n : native.items)
-    {
-        E e = Vx2ScriptElement<E>::FromNative(n);
-        ScriptHashedAdd(set, &e, nullptr, true);
-    }
-    return set;
+    return Vx2ScriptDetail::HashSetFromNative<E>(native);
 }
 
 template<class E>
@@ -352,14 +419,7 @@ ScriptQueueOf<E>* LoadQueue(ScriptString* identifier, Vx2SettingsArg settings = 
 {
     std::deque<Vx2ScriptDetail::NativeOf<E>> native;
     Vx2Check(LoadQueue(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    auto* q = Vx2ScriptDetail::NewCollection<ScriptQueueOf<E>>(ScriptGetGenericQueueClass(Vx2ScriptElement<E>::Class()));
-    for (const auto& n : native)
-    {
-        E e = Vx2ScriptElement<E>::FromNative(n);
-        if (!ScriptQueueEnqueue(q, &e))
-            ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded queue could not grow");
-    }
-    return q;
+    return Vx2ScriptDetail::QueueFromNative<E>(native);
 }
 
 template<class E>
@@ -367,14 +427,7 @@ ScriptStackOf<E>* LoadStack(ScriptString* identifier, Vx2SettingsArg settings = 
 {
     std::vector<Vx2ScriptDetail::NativeOf<E>> native;
     Vx2Check(LoadStack(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    auto* s = Vx2ScriptDetail::NewCollection<ScriptStackOf<E>>(ScriptGetGenericStackClass(Vx2ScriptElement<E>::Class()));
-    for (const auto& n : native)
-    {
-        E e = Vx2ScriptElement<E>::FromNative(n);
-        if (!ScriptStackPush(s, &e))
-            ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded stack could not grow");
-    }
-    return s;
+    return Vx2ScriptDetail::StackFromNative<E>(native);
 }
 
 template<class K, class V>
@@ -382,17 +435,7 @@ ScriptDictionaryOf<K, V>* LoadDictionary(ScriptString* identifier, Vx2SettingsAr
 {
     Vx2ScriptDetail::OrderedPairs<Vx2ScriptDetail::NativeOf<K>, Vx2ScriptDetail::NativeOf<V>> native;
     Vx2Check(LoadDictionary(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    auto* d = Vx2ScriptDetail::NewCollection<ScriptDictionaryOf<K, V>>(
-        ScriptGetGenericDictionaryClass(Vx2ScriptElement<K>::Class(), Vx2ScriptElement<V>::Class()));
-    for (const auto& [nk, nv] : native.items)
-    {
-        K k = Vx2ScriptElement<K>::FromNative(nk);
-        V v = Vx2ScriptElement<V>::FromNative(nv);
-        // A stored dictionary that repeats a key fails as the dictionary's add does.
-        if (!ScriptHashedAdd(d, &k, &v, false))
-            ScriptRaiseCorlib("System", "ArgumentException", "An item with the same key has already been added.");
-    }
-    return d;
+    return Vx2ScriptDetail::DictionaryFromNative<K, V>(native);
 }
 
 // ---- Untyped operations. The forms with settings work on a copy of them

@@ -1,4 +1,4 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
+// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
 // writes the files of the project's default Data folder; -targetIOSGraphics
 // caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
 // -apiTour adds the script-API tour and its resources folder, -physicsTour
@@ -10,7 +10,8 @@
 // scene in place of the default camera, with a script saving a screenshot,
 // -textShowcase the text showcase in place of the default line of text,
 // -uiShowcase the UI showcase as scene 0 with its screenshot script,
-// -textExamples the text library's example scripts, -brokenLinks <kind>
+// -textExamples the text library's example scripts, -webTour <base URL> the
+// web tour, whose script makes its requests to that server, -brokenLinks <kind>
 // objects in scene 0 linked wrongly in that way (BrokenLinksBuilder.h), or with
 // -brokenLinksIn sharedassets0.assets in the scene's shared assets instead, or
 // with -brokenLinksIn resources.assets in the resource folder, each game
@@ -82,6 +83,12 @@ int main(int argc, char** argv)
             options.uiShowcase = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-textExamples") == 0)
             options.textExamples = true;
+        else if (argc >= 4 && std::strcmp(argv[1], "-webTour") == 0 && argv[2][0] != '\0')
+        {
+            options.webTourUrl = argv[2];
+            ++argv;
+            --argc;
+        }
         else if (argc >= 4 && std::strcmp(argv[1], "-brokenLinks") == 0 && IsBrokenLinksKind(argv[2]))
         {
             options.brokenLinks = argv[2];
@@ -116,7 +123,7 @@ int main(int argc, char** argv)
     else if (argc != 2)
     {
         std::fprintf(stderr, "usage: databuilder -game [-targetIOSGraphics <api>] <folder>\n");
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets|resources.assets] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets|resources.assets] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();

@@ -6,14 +6,41 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 namespace
 {
-bool SendAll(int socket, const char* data, size_t length)
+// One accepted connection, plain or over TLS.
+struct Peer
+{
+    int socket;
+    SSL* tls;
+
+    ssize_t Recv(char* buffer, size_t size) const
+    {
+        if (tls == nullptr)
+            return ::recv(socket, buffer, size, 0);
+        const int n = SSL_read(tls, buffer, int(std::min<size_t>(size, 1u << 30)));
+        return n > 0 ? n : -1;
+    }
+    ssize_t Send(const char* data, size_t size) const
+    {
+        if (tls == nullptr)
+            return ::send(socket, data, size, MSG_NOSIGNAL);
+        const int n = SSL_write(tls, data, int(std::min<size_t>(size, 1u << 30)));
+        return n > 0 ? n : -1;
+    }
+};
+
+bool SendAll(const Peer& peer, const char* data, size_t length)
 {
     while (length > 0)
     {
-        const ssize_t n = ::send(socket, data, length, MSG_NOSIGNAL);
+        const ssize_t n = peer.Send(data, length);
         if (n <= 0)
             return false;
         data += n;
@@ -21,7 +48,9 @@ bool SendAll(int socket, const char* data, size_t length)
     }
     return true;
 }
-bool SendAll(int socket, const std::string& text) { return SendAll(socket, text.data(), text.size()); }
+
+bool SendAll(const Peer& peer, const std::string& text) { return SendAll(peer, text.data(), text.size()); }
+
 
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
@@ -124,6 +153,61 @@ std::string Chunk(const std::string& bytes)
     std::snprintf(size, sizeof(size), "%zx\r\n", bytes.size());
     return size + bytes + "\r\n";
 }
+// A key and certificate made at run time: the test's own authority, and the
+// server's certificate for 127.0.0.1 and "localhost" signed by it.
+EVP_PKEY* NewKey() { return EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"); }
+
+bool AddExtension(X509* certificate, X509* issuer, int nid, const char* value)
+{
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+    if (extension == nullptr)
+        return false;
+    const bool added = X509_add_ext(certificate, extension, -1) == 1;
+    X509_EXTENSION_free(extension);
+    return added;
+}
+
+X509* NewCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, long serial)
+{
+    X509* certificate = X509_new();
+    if (certificate == nullptr)
+        return nullptr;
+    const bool authority = issuer == nullptr;
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), serial);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 7 * 86400);
+    X509_set_pubkey(certificate, key);
+    X509_NAME* name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+    X509_set_issuer_name(certificate, authority ? name : X509_get_subject_name(issuer));
+    X509* signer = authority ? certificate : issuer;
+    bool ok = AddExtension(certificate, signer, NID_basic_constraints, authority ? "critical,CA:TRUE" : "critical,CA:FALSE") &&
+        AddExtension(certificate, signer, NID_key_usage, authority ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature") &&
+        AddExtension(certificate, signer, NID_subject_key_identifier, "hash") &&
+        AddExtension(certificate, signer, NID_authority_key_identifier, "keyid:always");
+    if (!authority)
+        ok = ok && AddExtension(certificate, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") &&
+            AddExtension(certificate, signer, NID_ext_key_usage, "serverAuth");
+    if (!ok || X509_sign(certificate, authority ? key : issuerKey, EVP_sha256()) == 0)
+    {
+        X509_free(certificate);
+        return nullptr;
+    }
+    return certificate;
+}
+
+bool WritePem(const std::string& path, X509* certificate)
+{
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    const bool written = PEM_write_X509(file, certificate) == 1;
+    return std::fclose(file) == 0 && written;
+}
 } // namespace
 
 std::string TestHttpServer::Request::Header(const std::string& name) const
@@ -134,8 +218,10 @@ std::string TestHttpServer::Request::Header(const std::string& name) const
     return "";
 }
 
-TestHttpServer::TestHttpServer()
+TestHttpServer::TestHttpServer(Scheme scheme)
 {
+    if (scheme == Scheme::Https && !MakeTls())
+        return;
     m_Listener = ::socket(AF_INET, SOCK_STREAM, 0);
     if (m_Listener < 0)
         return;
@@ -169,9 +255,57 @@ TestHttpServer::~TestHttpServer()
         worker.join();
     if (m_Listener >= 0)
         ::close(m_Listener);
+    SSL_CTX_free(m_Tls);
+    if (!m_AuthorityFile.empty())
+    {
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(m_AuthorityFile).parent_path(), error);
+    }
 }
 
-std::string TestHttpServer::Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+bool TestHttpServer::MakeTls()
+{
+    EVP_PKEY* authorityKey = NewKey();
+    EVP_PKEY* serverKey = NewKey();
+    X509* authority = authorityKey != nullptr ? NewCertificate(authorityKey, "Tevlo test authority", nullptr, nullptr, 1) : nullptr;
+    X509* server = authority != nullptr && serverKey != nullptr ? NewCertificate(serverKey, "127.0.0.1", authority, authorityKey, 2) : nullptr;
+    bool ok = server != nullptr;
+    if (ok)
+    {
+        // The authority's certificate in a folder of its own, for the client
+        // to trust; its key never leaves memory.
+        const char* root = std::getenv("TEVLO_TEST_TMP");
+        std::string folder = std::string(root != nullptr ? root : "/tmp") + "/tevlo-tls-XXXXXX";
+        std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
+        ok = ::mkdtemp(folder.data()) != nullptr;
+        if (ok)
+        {
+            m_AuthorityFile = folder + "/authority.pem";
+            ok = WritePem(m_AuthorityFile, authority);
+        }
+    }
+    if (ok)
+    {
+        m_Tls = SSL_CTX_new(TLS_server_method());
+        ok = m_Tls != nullptr && SSL_CTX_use_certificate(m_Tls, server) == 1 && SSL_CTX_use_PrivateKey(m_Tls, serverKey) == 1;
+    }
+    X509_free(server);
+    X509_free(authority);
+    EVP_PKEY_free(serverKey);
+    EVP_PKEY_free(authorityKey);
+    return ok;
+}
+
+std::string TestHttpServer::Url(const std::string& path) const
+{
+    return std::string(m_Tls != nullptr ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_Port) + path;
+}
+
+void TestHttpServer::AddRoute(const std::string& path, Route route)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Routes[path] = std::move(route);
+}
 
 void TestHttpServer::SetCredential(const std::string& user, const std::string& password)
 {
@@ -239,12 +373,25 @@ void TestHttpServer::Record(const Request& request)
 
 void TestHttpServer::Serve(int client)
 {
+    Peer peer{client, nullptr};
+    if (m_Tls != nullptr)
+    {
+        peer.tls = SSL_new(m_Tls);
+        if (peer.tls == nullptr || SSL_set_fd(peer.tls, client) != 1 || SSL_accept(peer.tls) != 1)
+        {
+            // A client that does not trust the certificate goes here.
+            SSL_free(peer.tls);
+            ERR_clear_error();
+            Finish(client);
+            return;
+        }
+    }
     std::string raw;
     char buffer[16384];
     size_t headerEnd = std::string::npos;
     while ((headerEnd = raw.find("\r\n\r\n")) == std::string::npos)
     {
-        const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
+        const ssize_t n = peer.Recv(buffer, sizeof(buffer));
         if (n <= 0 || raw.size() > (1u << 20))
             break;
         raw.append(buffer, size_t(n));
@@ -273,13 +420,13 @@ void TestHttpServer::Serve(int client)
             request.headers.emplace_back(line.substr(0, colon), value);
         }
         if (EqualNoCase(request.Header("Expect"), "100-continue"))
-            SendAll(client, std::string("HTTP/1.1 100 Continue\r\n\r\n"));
+            SendAll(peer, std::string("HTTP/1.1 100 Continue\r\n\r\n"));
         const std::string lengthText = request.Header("Content-Length");
         const size_t length = lengthText.empty() ? 0 : size_t(std::stoull(lengthText));
         request.body = raw.substr(headerEnd + 4);
         while (request.body.size() < length)
         {
-            const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
+            const ssize_t n = peer.Recv(buffer, sizeof(buffer));
             if (n <= 0)
                 break;
             request.body.append(buffer, size_t(n));
@@ -288,8 +435,21 @@ void TestHttpServer::Serve(int client)
     }
 
     const std::string path = PathOf(request.target);
+    Route route;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto found = m_Routes.find(path);
+        if (found != m_Routes.end())
+            route = found->second;
+    }
     if (!complete)
     {
+    }
+    else if (route)
+    {
+        const Reply reply = route(request);
+        SendAll(peer, Head(reply.status, "Content-Type: text/plain\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n") +
+            reply.body);
     }
     else if (path == "/echo")
     {
@@ -297,7 +457,7 @@ void TestHttpServer::Serve(int client)
         for (const auto& [name, value] : request.headers)
             text += name + ": " + value + "\n";
         text += "\n" + request.body;
-        SendAll(client, Head(200, "Content-Type: text/plain\r\nContent-Length: " + std::to_string(text.size()) + "\r\n") + text);
+        SendAll(peer, Head(200, "Content-Type: text/plain\r\nContent-Length: " + std::to_string(text.size()) + "\r\n") + text);
     }
     else if (path.rfind("/len/", 0) == 0)
     {
@@ -306,9 +466,9 @@ void TestHttpServer::Serve(int client)
         if (const std::string c = QueryValue(request.target, "chunk"); !c.empty() && c.find_first_not_of("0123456789") == std::string::npos)
             chunk = std::max<size_t>(1, std::stoull(c));
         const std::string bytes = PatternBytes(count);
-        if (SendAll(client, Head(200, "Content-Type: application/octet-stream\r\nContent-Length: " + std::to_string(count) + "\r\n")))
+        if (SendAll(peer, Head(200, "Content-Type: application/octet-stream\r\nContent-Length: " + std::to_string(count) + "\r\n")))
             for (size_t at = 0; at < count; at += chunk)
-                if (!SendAll(client, bytes.data() + at, std::min(chunk, count - at)))
+                if (!SendAll(peer, bytes.data() + at, std::min(chunk, count - at)))
                     break;
     }
     else if (path.rfind("/nolength/", 0) == 0)
@@ -318,12 +478,12 @@ void TestHttpServer::Serve(int client)
         for (size_t at = 0; at < bytes.size(); at += 4096)
             reply += Chunk(bytes.substr(at, 4096));
         reply += "0\r\n\r\n";
-        SendAll(client, reply);
+        SendAll(peer, reply);
     }
     else if (path.rfind("/status/", 0) == 0)
     {
         const int status = int(NumberAfter(path, "/status/"));
-        SendAll(client, Head(status, status == 304 ? "" : "Content-Length: 0\r\n"));
+        SendAll(peer, Head(status, status == 304 ? "" : "Content-Length: 0\r\n"));
     }
     else if (path == "/auth")
     {
@@ -333,9 +493,9 @@ void TestHttpServer::Serve(int client)
             expected = "Basic " + Base64(m_User + ":" + m_Password);
         }
         if (request.Header("Authorization") == expected)
-            SendAll(client, Head(200, "Content-Length: 10\r\n") + "authorized");
+            SendAll(peer, Head(200, "Content-Length: 10\r\n") + "authorized");
         else
-            SendAll(client, Head(401, "WWW-Authenticate: Basic realm=\"tests\"\r\nContent-Length: 6\r\n") + "denied");
+            SendAll(peer, Head(401, "WWW-Authenticate: Basic realm=\"tests\"\r\nContent-Length: 6\r\n") + "denied");
     }
     else if (path == "/redirect")
     {
@@ -350,37 +510,49 @@ void TestHttpServer::Serve(int client)
                 escaped += c == ':' ? std::string("%3A") : c == '/' ? std::string("%2F") : c == '&' ? std::string("%26") : std::string(1, c);
             location = "/redirect?hops=" + std::to_string(left - 1) + "&to=" + escaped;
         }
-        SendAll(client, Head(302, "Location: " + location + "\r\nContent-Length: 0\r\n"));
+        SendAll(peer, Head(302, "Location: " + location + "\r\nContent-Length: 0\r\n"));
     }
     else if (path == "/drip")
     {
         // Four of the million bytes declared, then nothing until the client
         // goes (or the server stops): the download stays in flight for as
         // long as the test holds it.
-        if (SendAll(client, Head(200, "Content-Length: 1000000\r\n") + "drip"))
-            while (!m_Stopping && ::recv(client, buffer, sizeof(buffer), 0) > 0)
+        if (SendAll(peer, Head(200, "Content-Length: 1000000\r\n") + "drip"))
+            while (!m_Stopping && peer.Recv(buffer, sizeof(buffer)) > 0)
             {
             }
     }
     else if (path == "/declared-huge")
     {
-        SendAll(client, Head(200, "Content-Length: 5368709120\r\n") + std::string(1024, 'h'));
+        SendAll(peer, Head(200, "Content-Length: 5368709120\r\n") + std::string(1024, 'h'));
     }
     else if (path == "/endless")
     {
-        if (SendAll(client, Head(200, "Transfer-Encoding: chunked\r\n")))
+        if (SendAll(peer, Head(200, "Transfer-Encoding: chunked\r\n")))
         {
             const std::string chunk = Chunk(std::string(65536, 'e'));
-            while (!m_Stopping && SendAll(client, chunk))
+            while (!m_Stopping && SendAll(peer, chunk))
             {
             }
         }
     }
     else
-        SendAll(client, Head(404, "Content-Length: 0\r\n"));
+        SendAll(peer, Head(404, "Content-Length: 0\r\n"));
 
+    if (peer.tls != nullptr)
+    {
+        SSL_shutdown(peer.tls);
+        SSL_free(peer.tls);
+        ERR_clear_error();
+    }
+    Finish(client);
+}
+
+void TestHttpServer::Finish(int client)
+{
     ::shutdown(client, SHUT_WR);
     // Let the client close first, so the last bytes are never reset away.
+    char buffer[4096];
     while (::recv(client, buffer, sizeof(buffer), 0) > 0)
     {
     }

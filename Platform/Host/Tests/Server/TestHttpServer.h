@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -26,6 +27,12 @@
 //                        until the client goes
 //   /declared-huge       declares 5 GiB, sends 1 KiB and closes
 //   /endless             chunked bytes until the client goes
+//
+// A test adds routes of its own with AddRoute. An https server makes a
+// certificate authority and a server certificate for 127.0.0.1 and
+// "localhost" when it starts; the authority's certificate lies in a file of
+// its own for the client to trust, removed with the server.
+struct ssl_ctx_st;
 class TestHttpServer
 {
 public:
@@ -39,15 +46,36 @@ public:
         std::string Header(const std::string& name) const;
     };
 
-    TestHttpServer();
+    enum class Scheme
+    {
+        Http,
+        Https,
+    };
+    explicit TestHttpServer(Scheme scheme = Scheme::Http);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
     bool IsListening() const { return m_Port != 0; }
     int GetPort() const { return m_Port; }
-    // "http://127.0.0.1:<port>" followed by `path`.
+    // "http://127.0.0.1:<port>" (https for an https server) followed by
+    // `path`.
     std::string Url(const std::string& path) const;
+    // The PEM file of the authority that signed an https server's
+    // certificate; empty for http.
+    const std::string& GetAuthorityFile() const { return m_AuthorityFile; }
+
+    // What a route of the test's own answers: status 200 and `body` as
+    // text/plain, unless it sets another status.
+    struct Reply
+    {
+        int status = 200;
+        std::string body;
+    };
+    using Route = std::function<Reply(const Request& request)>;
+    // Requests whose path is `path` go to `route`, on the connection's
+    // thread; routes are added before the requests that use them.
+    void AddRoute(const std::string& path, Route route);
 
     // The user and password /auth accepts (default "tevlo", "s3cret").
     void SetCredential(const std::string& user, const std::string& password);
@@ -64,8 +92,13 @@ public:
 private:
     void AcceptLoop();
     void Serve(int client);
+    // Closes a connection after the client has gone.
+    void Finish(int client);
+    bool MakeTls();
     void Record(const Request& request);
 
+    ssl_ctx_st* m_Tls = nullptr;
+    std::string m_AuthorityFile;
     int m_Listener = -1;
     int m_Port = 0;
     std::atomic<bool> m_Stopping{false};
@@ -75,6 +108,7 @@ private:
     std::vector<Request> m_Requests;
     std::vector<std::thread> m_Workers;
     std::vector<int> m_Clients;
+    std::map<std::string, Route> m_Routes;
     std::string m_User = "tevlo";
     std::string m_Password = "s3cret";
 };

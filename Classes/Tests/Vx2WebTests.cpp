@@ -1,0 +1,351 @@
+// The save library's web storage against a route that answers as the save
+// server's script does, through the real web request layer.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include "Classes/WWWConnection.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptWeb.h"
+#include "Platform/Host/Tests/Server/TestHttpServer.h"
+#include "Runtime/Core/MD5.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace TE = TevloEngine;
+
+namespace
+{
+using Fields = std::map<std::string, std::string>;
+
+std::string UrlDecoded(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '+')
+            out += ' ';
+        else if (text[i] == '%' && i + 2 < text.size())
+        {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+// The fields of a form body, multipart or URL-encoded.
+Fields ParseForm(const TestHttpServer::Request& request)
+{
+    Fields fields;
+    const std::string type = request.Header("Content-Type");
+    const size_t at = type.find("boundary=\"");
+    if (at == std::string::npos)
+    {
+        for (size_t start = 0; start < request.body.size();)
+        {
+            size_t end = request.body.find('&', start);
+            if (end == std::string::npos)
+                end = request.body.size();
+            const std::string pair = request.body.substr(start, end - start);
+            const size_t equals = pair.find('=');
+            fields[UrlDecoded(pair.substr(0, equals))] = equals == std::string::npos ? "" : UrlDecoded(pair.substr(equals + 1));
+            start = end + 1;
+        }
+        return fields;
+    }
+    const std::string boundary = "\r\n--" + type.substr(at + 10, type.size() - at - 11);
+    const std::string& body = request.body;
+    for (size_t part = body.find(boundary); part != std::string::npos;)
+    {
+        const size_t next = body.find(boundary, part + boundary.size());
+        if (next == std::string::npos)
+            break;
+        const std::string chunk = body.substr(part + boundary.size(), next - part - boundary.size());
+        const size_t name = chunk.find("name=\"");
+        const size_t end = chunk.find('"', name + 6);
+        const size_t data = chunk.find("\r\n\r\n");
+        if (name != std::string::npos && data != std::string::npos)
+            fields[chunk.substr(name + 6, end - name - 6)] = chunk.substr(data + 4);
+        part = next;
+    }
+    return fields;
+}
+
+// The save server's script: data by file name and tag, the codes "02" and
+// "05" for a wrong login and for data it does not hold.
+class SaveServer
+{
+public:
+    explicit SaveServer(TestHttpServer& server)
+    {
+        server.AddRoute("/vx2", [this](const TestHttpServer::Request& r) { return Answer(r); });
+    }
+    std::vector<Fields> Forms()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Forms;
+    }
+    std::string password = MD5ToHex(ComputeMD5(Vx2GlobalSettings::defaultWebPassword.data(), Vx2GlobalSettings::defaultWebPassword.size()));
+
+private:
+    TestHttpServer::Reply Answer(const TestHttpServer::Request& request)
+    {
+        const Fields f = ParseForm(request);
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Forms.push_back(f);
+        auto field = [&](const char* name) {
+            auto i = f.find(name);
+            return i != f.end() ? i->second : std::string();
+        };
+        if (field("username") != Vx2GlobalSettings::defaultWebUsername || field("password") != password)
+            return {200, "02"};
+        const std::string key = field("filename") + "|" + (field("type") == "file" ? "" : field("tag"));
+        const std::string mode = field("mode");
+        if (mode == "upload")
+        {
+            if (f.count("data") == 0)
+                return {200, "03"};
+            m_Stored[field("filename") + "|" + field("tag")] = field("data");
+            m_Stored[field("filename") + "|"] = field("data");
+            return {200, ""};
+        }
+        if (mode == "download")
+        {
+            auto i = m_Stored.find(key);
+            return {200, i != m_Stored.end() ? i->second : "05"};
+        }
+        if (mode == "delete")
+            return {200, m_Stored.erase(key) > 0 ? "" : "05"};
+        if (mode == "getfilenames")
+            return {200, "first.vx2\n\nsecond.vx2\n"};
+        return {200, "03"};
+    }
+
+    std::mutex m_Mutex;
+    std::vector<Fields> m_Forms;
+    std::map<std::string, std::string> m_Stored;
+};
+
+class Vx2WebStorage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.IsListening());
+        ASSERT_NE(RegisterVaultkeepAssembly(), nullptr);
+        InstallWebRequests();
+        server.AddRoute("/06", [](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, "06"}; });
+        server.AddRoute("/5", [](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, "5"}; });
+        server.AddRoute("/empty", [](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, ""}; });
+    }
+
+    // Runs a transfer coroutine as the coroutine runner would: the first
+    // step, the frames until the yielded request is done, the second step.
+    static void Run(TE::IEnumeratorObject* enumerator)
+    {
+        auto* routine = reinterpret_cast<Vx2ScriptWebRoutine*>(enumerator);
+        ASSERT_TRUE(routine->MoveNext());
+        auto* www = reinterpret_cast<TE::WWW*>(routine->get_Current());
+        ASSERT_NE(www, nullptr);
+        while (!www->get_isDone())
+            PumpWebRequests(), std::this_thread::yield();
+        EXPECT_FALSE(routine->MoveNext());
+        EXPECT_FALSE(routine->MoveNext()) << "one-shot";
+    }
+    ScriptString* Id(const std::string& path) { return ScriptStringNew(server.Url(path).c_str()); }
+    static std::string Utf8(ScriptString* s) { return s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : "<null>"; }
+
+    TestHttpServer server;
+    SaveServer save{server};
+};
+
+ScriptListOf<ScriptString*>* Names(const std::vector<const char*>& names)
+{
+    auto* list = static_cast<ScriptListOf<ScriptString*>*>(ScriptCollectionNew(ScriptGetGenericListClass(ScriptGetCorlib().stringClass)));
+    list->_items = ScriptArrayNew(ScriptGetCorlib().stringClass, intptr_t(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        list->Items()->Data()[i] = ScriptStringNew(names[i]);
+    list->_size = int32_t(names.size());
+    return list;
+}
+} // namespace
+
+TEST_F(Vx2WebStorage, ATypedUploadThenDownloadRoundTripsAList)
+{
+    Vx2ScriptWeb* up = Vx2ScriptWeb::New(Id("/vx2?tag=names"));
+    Run(up->Upload(Names({"ada", "\xc3\xa9mile", ""})));
+    EXPECT_TRUE(up->isDone);
+    EXPECT_FALSE(up->isError) << Utf8(up->error);
+    EXPECT_EQ(Utf8(up->errorCode), "");
+
+    Vx2ScriptWeb* down = Vx2ScriptWeb::New(Id("/vx2?tag=names"));
+    Run(down->Download());
+    EXPECT_FALSE(down->isError) << Utf8(down->error);
+    ScriptListOf<ScriptString*>* names = down->LoadList<ScriptString*>();
+    ASSERT_EQ(names->_size, 3);
+    EXPECT_EQ(Utf8(names->Items()->Data()[0]) + "," + Utf8(names->Items()->Data()[1]) + "," + Utf8(names->Items()->Data()[2]),
+        "ada,\xc3\xa9mile,");
+
+    // The typed upload went to the address without its parameters, the
+    // download with them.
+    const std::vector<TestHttpServer::Request> requests = server.GetRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].target, "/vx2");
+    EXPECT_EQ(requests[1].target, "/vx2?tag=names");
+    const std::vector<Fields> forms = save.Forms();
+    EXPECT_EQ(forms[0].at("filename"), Vx2GlobalSettings::defaultWebFilename);
+    EXPECT_EQ(forms[0].at("tag"), "names");
+    EXPECT_EQ(forms[0].at("mode"), "upload");
+    EXPECT_EQ(forms[0].at("password"), save.password);
+    EXPECT_EQ(forms[0].at("password").size(), 32u);
+    EXPECT_EQ(forms[1].at("mode"), "download");
+    EXPECT_EQ(forms[1].at("type"), "tag");
+    EXPECT_NE(requests[0].body.find("name=\"data\"; filename=\"data.dat\""), std::string::npos);
+}
+
+TEST_F(Vx2WebStorage, AnswersAreCodesOrData)
+{
+    const struct
+    {
+        std::string path;
+        bool isError;
+        const char* code;
+        const char* error;
+    } cases[] = {
+        // Nothing stored under this untagged file: the server's "05".
+        {"/vx2", true, "05", "The data you are trying to load does not exist."},
+        {"/06", false, "", ""},
+        {"/5", false, "", ""},
+        // An engine-level failure is "00", even for a download.
+        {"/status/404", true, "00", "Tevlo has reported an upload error: 404: Not Found"},
+    };
+    for (const auto& c : cases)
+    {
+        Vx2ScriptWeb* web = Vx2ScriptWeb::New(Id(c.path));
+        Run(web->Download());
+        EXPECT_TRUE(web->isDone) << c.path;
+        EXPECT_EQ(web->isError, c.isError) << c.path;
+        EXPECT_EQ(Utf8(web->errorCode), c.code) << c.path;
+        EXPECT_EQ(Utf8(web->error), c.error) << c.path;
+    }
+    EXPECT_EQ(save.Forms().back().at("type"), "file");
+
+    // The server refuses a password sent as plain text.
+    Vx2ScriptWeb* plain = Vx2ScriptWeb::New(Id("/vx2"));
+    plain->hashType = Vx2ScriptWeb::None;
+    Run(plain->DownloadFilenames());
+    EXPECT_EQ(save.Forms().back().at("password"), Vx2GlobalSettings::defaultWebPassword);
+    EXPECT_EQ(Utf8(plain->errorCode), "02");
+    EXPECT_EQ(Utf8(plain->error), "Username and password specified in Tevlo does not match that specified in Vx2.php file.");
+}
+
+TEST_F(Vx2WebStorage, FileNamesRawBytesAndMisuse)
+{
+    Vx2ScriptWeb* files = Vx2ScriptWeb::New(Id("/vx2"));
+    Run(files->DownloadFilenames());
+    EXPECT_EQ(save.Forms().back().at("mode"), "getfilenames");
+    ScriptArrayOf<ScriptString*>* names = files->GetFilenames();
+    ASSERT_EQ(ScriptArrayLength(names), 2u);
+    EXPECT_EQ(Utf8(names->Data()[0]) + "|" + Utf8(names->Data()[1]), "first.vx2|second.vx2");
+
+    // A raw upload goes to the address with its parameters.
+    Vx2ScriptWeb* raw = Vx2ScriptWeb::New(Id("/vx2?tag=blob"));
+    Run(raw->UploadRawText(ScriptStringNew("raw bytes")));
+    EXPECT_EQ(server.GetRequests().back().target, "/vx2?tag=blob");
+    EXPECT_EQ(save.Forms().back().at("data"), "raw bytes");
+    Vx2ScriptWeb* back = Vx2ScriptWeb::New(Id("/vx2?tag=blob"));
+    Run(back->Download());
+    auto* bytes = back->LoadRaw(nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->Data()), ScriptArrayLength(bytes)), "raw bytes");
+
+    // No bytes: the no-data line, and an empty array.
+    Vx2ScriptWeb* empty = Vx2ScriptWeb::New(Id("/empty"));
+    Run(empty->Download());
+    {
+        LogCapture log;
+        EXPECT_EQ(ScriptArrayLength(empty->LoadRaw(nullptr)), 0u);
+        EXPECT_TRUE(log.Contains("Vaultkeep 2 Error: No data to load from.")) << log.AllText();
+    }
+
+    // A second transfer while the first runs: logged, and it replaces it.
+    Vx2ScriptWeb* busy = Vx2ScriptWeb::New(Id("/drip"));
+    auto* first = reinterpret_cast<Vx2ScriptWebRoutine*>(busy->Download());
+    ASSERT_TRUE(first->MoveNext());
+    TE::WWW* running = busy->www;
+    {
+        LogCapture log;
+        auto* second = reinterpret_cast<Vx2ScriptWebRoutine*>(busy->Delete());
+        ASSERT_TRUE(second->MoveNext());
+        EXPECT_TRUE(log.Contains("This Vx2Web object is already being used.")) << log.AllText();
+        EXPECT_NE(busy->www, running);
+        second->Dispose();
+    }
+    running->Dispose();
+    busy->www->Dispose();
+
+    // Before any transfer every read is a null-reference error.
+    Vx2ScriptWeb* idle = Vx2ScriptWeb::New(Id("/vx2"));
+    EXPECT_THROW(idle->get_data(), ScriptException);
+    EXPECT_EQ(Utf8(Vx2ScriptWeb::StringToMD5(ScriptStringNew(""))), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+TEST_F(Vx2WebStorage, AnImageAndAFileComeBack)
+{
+    // The texture's PNG goes up as the data field and comes back as a texture
+    // of its size.
+    auto* texture = static_cast<TE::Texture2D*>(ScriptObjectNew(ScriptClassSlot<TE::Texture2D>::klass));
+    texture->Construct(3, 2);
+    Vx2ScriptWeb* up = Vx2ScriptWeb::New(Id("/vx2?tag=picture"));
+    Run(up->UploadImage(texture));
+    EXPECT_FALSE(up->isError) << Utf8(up->error);
+    const std::string png = save.Forms().back().at("data");
+    EXPECT_EQ(png.rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+    EXPECT_NE(server.GetRequests().back().body.find("name=\"data\"; filename=\"data.png\""), std::string::npos);
+    Vx2ScriptWeb* down = Vx2ScriptWeb::New(Id("/vx2?tag=picture"));
+    Run(down->Download());
+    TE::Texture2D* image = down->LoadImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->get_width(), 3);
+    EXPECT_EQ(image->get_height(), 2);
+
+    // The downloaded bytes stored in a local file, whole.
+    char pattern[] = "/tmp/vx2-web-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string previous = Vx2GlobalSettings::persistentDataPath;
+    Vx2GlobalSettings::persistentDataPath = pattern;
+    down->SaveToFile(ScriptStringNew("picture.png"));
+    ScriptArrayOf<uint8_t>* stored = Vx2::LoadRaw(ScriptStringNew("picture.png"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored->Data()), ScriptArrayLength(stored)), png);
+    Vx2FileSystem::DeleteRecursively(pattern);
+    Vx2GlobalSettings::persistentDataPath = previous;
+}
+
+TEST_F(Vx2WebStorage, PlainValuesAndArraysRoundTripToo)
+{
+    // A plain value travels boxed until the coroutine writes it.
+    Run(Vx2ScriptWeb::New(Id("/vx2?tag=level"))->Upload(int32_t(7)));
+    auto* floats = static_cast<ScriptArrayOf<float>*>(ScriptArrayNew(ScriptGetCorlib().singleClass, 3));
+    floats->Data()[0] = 0.5f;
+    floats->Data()[1] = -2.0f;
+    floats->Data()[2] = 1e9f;
+    Run(Vx2ScriptWeb::New(Id("/vx2?tag=weights"))->Upload(floats));
+
+    Vx2ScriptWeb* level = Vx2ScriptWeb::New(Id("/vx2?tag=level"));
+    Run(level->Download());
+    EXPECT_EQ(level->Load<int32_t>(), 7);
+    // Another kind stored under the tag is refused as the local loads do.
+    EXPECT_THROW(level->LoadArray<float>(), ScriptException);
+
+    Vx2ScriptWeb* weights = Vx2ScriptWeb::New(Id("/vx2?tag=weights"));
+    Run(weights->Download());
+    ScriptArrayOf<float>* back = weights->LoadArray<float>();
+    ASSERT_EQ(ScriptArrayLength(back), 3u);
+    EXPECT_EQ(back->Data()[0], 0.5f);
+    EXPECT_EQ(back->Data()[1], -2.0f);
+    EXPECT_EQ(back->Data()[2], 1e9f);
+}

@@ -1,0 +1,388 @@
+// The save library's web storage: form posts to the save server's script
+// and the reads of what it answered.
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptWeb.h"
+#include <cstring>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/MD5.h"
+
+namespace
+{
+namespace TE = TevloEngine;
+
+constexpr const char* kInUse =
+    "Vaultkeep 2 Error: This Vx2Web object is already being used. Please create a new Vx2Web object to perform this upload.";
+constexpr const char* kNoData =
+    "Vaultkeep 2 Error: No data to load from. Please ensure that you use Download() before calling Vx2.Load methods, and that an "
+    "error didn't occur while downloading";
+constexpr const char* kEngineError = "Tevlo has reported an upload error: ";
+
+// The server's answers for failures, by code "01" to "05".
+constexpr const char* kServerErrors[] = {
+    "Could not connect to database. Database or login details are incorrect.",
+    "Username and password specified in Tevlo does not match that specified in Vx2.php file.",
+    "No data was received at Vx2.php.",
+    "Vx2 MySQL table could not be found on database.",
+    "The data you are trying to load does not exist.",
+};
+
+ScriptString* Text(const std::string& utf8) { return ScriptStringNewWithLength(utf8.data(), utf8.size()); }
+
+void Field(TE::WWWForm* form, const char* name, const std::string& value) { form->AddField(ScriptStringNew(name), Text(value)); }
+
+// Type "tag" when the identifier names a tag, else "file".
+void TypeField(TE::WWWForm* form, const Vx2Settings& settings)
+{
+    Field(form, "type", settings.filenameData.HasTag() ? "tag" : "file");
+}
+
+ScriptArrayOf<uint8_t>* Copy(const Vx2Bytes& bytes)
+{
+    auto* a = static_cast<ScriptArrayOf<uint8_t>*>(ScriptArrayNew(ScriptGetCorlib().byteClass, intptr_t(bytes.size())));
+    if (a == nullptr)
+        ScriptRaiseCorlib("System", "OutOfMemoryException", "the written bytes do not fit into an array");
+    if (!bytes.empty())
+        std::memcpy(a->Data(), bytes.data(), bytes.size());
+    return a;
+}
+
+TE::WWW* Post(const std::string& url, TE::WWWForm* form)
+{
+    auto* www = static_cast<TE::WWW*>(ScriptObjectNew(ScriptClassSlot<TE::WWW>::klass));
+    ScriptNullCheck(www)->ConstructWithForm(Text(url), form);
+    return www;
+}
+
+void DropWriter(Vx2ScriptWebRoutine& routine)
+{
+    delete static_cast<Vx2Writer*>(routine.writer);
+    routine.writer = nullptr;
+}
+} // namespace
+
+Vx2ScriptWeb* Vx2ScriptWeb::New(ScriptString* identifier)
+{
+    auto* web = static_cast<Vx2ScriptWeb*>(ScriptObjectNew(ScriptClassSlot<Vx2ScriptWeb>::klass));
+    ScriptNullCheck(web)->Construct(identifier);
+    return web;
+}
+
+Vx2ScriptWeb* Vx2ScriptWeb::New(ScriptString* identifier, Vx2ScriptSettings* settings)
+{
+    auto* web = static_cast<Vx2ScriptWeb*>(ScriptObjectNew(ScriptClassSlot<Vx2ScriptWeb>::klass));
+    ScriptNullCheck(web)->ConstructWithSettings(identifier, settings);
+    return web;
+}
+
+void Vx2ScriptWeb::Construct(ScriptString* identifier)
+{
+    isDone = false;
+    isError = false;
+    error = ScriptStringNew("");
+    errorCode = ScriptStringNew("");
+    hashType = MD5;
+    settings = Vx2ScriptSettings::New(identifier);
+    www = nullptr;
+}
+
+void Vx2ScriptWeb::ConstructWithSettings(ScriptString* identifier, Vx2ScriptSettings* from)
+{
+    Construct(ScriptStringNew(""));
+    settings = ScriptNullCheck(from)->CloneIdentifier(identifier);
+}
+
+Vx2Settings Vx2ScriptWeb::NativeSettings() const { return Vx2SettingsFromScript(settings); }
+
+ScriptArrayOf<uint8_t>* Vx2ScriptWeb::get_data() { return ScriptNullCheck(www)->get_bytes(); }
+ScriptString* Vx2ScriptWeb::get_text() { return ScriptNullCheck(www)->get_text(); }
+
+TE::IEnumeratorObject* Vx2ScriptWeb::UploadRaw(ScriptArrayOf<uint8_t>* bytes)
+{
+    return reinterpret_cast<TE::IEnumeratorObject*>(Vx2ScriptWebRoutine::New(this, Vx2ScriptWebRoutine::kRaw, bytes));
+}
+
+TE::IEnumeratorObject* Vx2ScriptWeb::UploadRawText(ScriptString* text)
+{
+    ScriptNullCheck(text);
+    return UploadRaw(ScriptEncodingGetBytes(ScriptEncodingUtf8(), ScriptStringChars(text), size_t(text->length)));
+}
+
+TE::IEnumeratorObject* Vx2ScriptWeb::UploadImage(TE::Texture2D* texture)
+{
+    return reinterpret_cast<TE::IEnumeratorObject*>(Vx2ScriptWebRoutine::New(this, Vx2ScriptWebRoutine::kImage, texture));
+}
+
+TE::IEnumeratorObject* Vx2ScriptWeb::Download()
+{
+    return reinterpret_cast<TE::IEnumeratorObject*>(Vx2ScriptWebRoutine::New(this, Vx2ScriptWebRoutine::kDownload, nullptr));
+}
+
+TE::IEnumeratorObject* Vx2ScriptWeb::Delete()
+{
+    return reinterpret_cast<TE::IEnumeratorObject*>(Vx2ScriptWebRoutine::New(this, Vx2ScriptWebRoutine::kDelete, nullptr));
+}
+
+TE::IEnumeratorObject* Vx2ScriptWeb::DownloadFilenames()
+{
+    return reinterpret_cast<TE::IEnumeratorObject*>(Vx2ScriptWebRoutine::New(this, Vx2ScriptWebRoutine::kFilenames, nullptr));
+}
+
+ScriptArrayOf<uint8_t>* Vx2ScriptWeb::LoadRaw(ScriptString*)
+{
+    CheckWWWUsage();
+    CheckDownloadUsage();
+    return get_data();
+}
+
+TE::Texture2D* Vx2ScriptWeb::LoadImage()
+{
+    ScriptArrayOf<uint8_t>* bytes = LoadRaw(nullptr);
+    auto* texture = static_cast<TE::Texture2D*>(ScriptObjectNew(ScriptClassSlot<TE::Texture2D>::klass));
+    ScriptNullCheck(texture)->Construct(1, 1);
+    texture->LoadImage(bytes);
+    return texture;
+}
+
+ScriptArrayOf<ScriptString*>* Vx2ScriptWeb::GetFilenames()
+{
+    const std::string text = ScriptStringToUtf8(get_text()).c_str();
+    std::vector<std::string> names;
+    for (size_t start = 0; start <= text.size();)
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            names.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return static_cast<ScriptArrayOf<ScriptString*>*>(Vx2ScriptDetail::ToArray<ScriptString*>(names));
+}
+
+void Vx2ScriptWeb::SaveToFile(ScriptString* identifier)
+{
+    Vx2::Delete(identifier);
+    Vx2::SaveRaw(get_data(), identifier);
+}
+
+void Vx2ScriptWeb::SaveToFile(ScriptString* identifier, Vx2ScriptSettings* with)
+{
+    Vx2::Delete(identifier);
+    Vx2::SaveRaw(get_data(), identifier, ScriptNullCheck(with)->CloneIdentifier(identifier));
+}
+
+void Vx2ScriptWeb::CheckWWWUsage()
+{
+    if (www != nullptr && !www->get_isDone())
+        ErrorString(kInUse);
+}
+
+void Vx2ScriptWeb::CheckDownloadUsage()
+{
+    if (ScriptArrayLength(get_data()) == 0)
+        ErrorString(kNoData);
+}
+
+bool Vx2ScriptWeb::getError()
+{
+    isError = false;
+    error = ScriptStringNew("");
+    errorCode = ScriptStringNew("");
+    if (ScriptString* engineError = ScriptNullCheck(www)->get_error())
+    {
+        isError = true;
+        error = Text(kEngineError + std::string(ScriptStringToUtf8(engineError).c_str()));
+        errorCode = ScriptStringNew("00");
+        return true;
+    }
+    ScriptString* answer = www->get_text();
+    if (answer->length == 2 && ScriptStringChars(answer)[0] == u'0')
+    {
+        const char16_t digit = ScriptStringChars(answer)[1];
+        if (digit >= u'1' && digit <= u'5')
+        {
+            isError = true;
+            errorCode = answer;
+            error = ScriptStringNew(kServerErrors[digit - u'1']);
+            return true;
+        }
+    }
+    return false;
+}
+
+TE::WWWForm* Vx2ScriptWeb::CreateForm()
+{
+    const Vx2Settings s = NativeSettings();
+    TE::WWWForm* form = TE::WWWForm::New();
+    Field(form, "filename", s.webFilename);
+    Field(form, "tag", s.tag());
+    Field(form, "username", s.webUsername);
+    if (hashType == MD5)
+        form->AddField(ScriptStringNew("password"), StringToMD5(Text(s.webPassword)));
+    else
+        Field(form, "password", s.webPassword);
+    return form;
+}
+
+TE::WWWForm* Vx2ScriptWeb::CreateUploadForm(ScriptArrayOf<uint8_t>* bytes)
+{
+    TE::WWWForm* form = CreateForm();
+    Field(form, "mode", "upload");
+    form->AddBinaryData(ScriptStringNew("data"), bytes);
+    return form;
+}
+
+TE::WWWForm* Vx2ScriptWeb::CreateDownloadForm()
+{
+    TE::WWWForm* form = CreateForm();
+    Field(form, "mode", "download");
+    TypeField(form, NativeSettings());
+    return form;
+}
+
+TE::WWWForm* Vx2ScriptWeb::CreateDeleteForm()
+{
+    TE::WWWForm* form = CreateForm();
+    Field(form, "mode", "delete");
+    TypeField(form, NativeSettings());
+    return form;
+}
+
+TE::WWWForm* Vx2ScriptWeb::CreateGetFilesForm()
+{
+    TE::WWWForm* form = CreateForm();
+    Field(form, "mode", "getfilenames");
+    return form;
+}
+
+ScriptString* Vx2ScriptWeb::StringToMD5(ScriptString* text)
+{
+    const RtString utf8 = ScriptStringToUtf8(ScriptNullCheck(text));
+    return Text(MD5ToHex(ComputeMD5(utf8.data(), utf8.size())));
+}
+
+Vx2ScriptWebRoutine* Vx2ScriptWebRoutine::New(Vx2ScriptWeb* owner, Kind kind, ScriptObject* value, Vx2WebValueWriter writeValue)
+{
+    ScriptNullCheck(owner);
+    auto* r = static_cast<Vx2ScriptWebRoutine*>(ScriptObjectNew(ScriptClassSlot<Vx2ScriptWebRoutine>::klass));
+    ScriptNullCheck(r);
+    r->owner = owner;
+    r->kind = kind;
+    r->value = value;
+    r->writeValue = reinterpret_cast<void*>(writeValue);
+    r->step = 0;
+    return r;
+}
+
+bool Vx2ScriptWebRoutine::MoveNext()
+{
+    if (step == 0)
+    {
+        step = 2;
+        owner->CheckWWWUsage();
+        const Vx2Settings settings = owner->NativeSettings();
+        TE::WWWForm* form = nullptr;
+        std::string url = settings.filenameData.fullString;
+        switch (kind)
+        {
+        case kRaw: form = owner->CreateUploadForm(static_cast<ScriptArrayOf<uint8_t>*>(value)); break;
+        case kImage: form = owner->CreateUploadForm(ScriptNullCheck(static_cast<TE::Texture2D*>(value))->EncodeToPNG()); break;
+        case kTyped:
+        {
+            auto* w = new Vx2Writer(settings);
+            writer = w;
+            Vx2Check(w->Status());
+            reinterpret_cast<Vx2WebValueWriter>(writeValue)(*w, w->settings.tag(), value);
+            Vx2Check(w->Save());
+            Vx2Bytes bytes;
+            Vx2Check(w->Stream().ReadAllBytes(bytes));
+            form = owner->CreateUploadForm(Copy(bytes));
+            url = settings.filenameData.filePath;
+            break;
+        }
+        case kDownload: form = owner->CreateDownloadForm(); break;
+        case kDelete: form = owner->CreateDeleteForm(); break;
+        case kFilenames: form = owner->CreateGetFilesForm(); break;
+        }
+        owner->www = Post(url, form);
+        current = owner->www;
+        step = 1;
+        return true;
+    }
+    if (step == 1)
+    {
+        step = 2;
+        current = nullptr;
+        owner->getError();
+        owner->isDone = true;
+        DropWriter(*this);
+    }
+    return false;
+}
+
+void Vx2ScriptWebRoutine::Reset() { ScriptRaiseCorlib("System", "NotSupportedException", "Specified method is not supported."); }
+
+void Vx2ScriptWebRoutine::Dispose()
+{
+    step = 2;
+    current = nullptr;
+    DropWriter(*this);
+}
+
+// A routine dropped while it waits still lets its writer go.
+void Vx2ScriptWebRoutine::Finalize() { DropWriter(*this); }
+
+void RegisterVx2WebClasses(ScriptImage* image)
+{
+    const ScriptCorlibClasses& corlib = ScriptGetCorlib();
+    constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
+    ScriptRegisterEnum<Vx2ScriptWeb::HashType>(image, "", "HashType", {{"MD5", Vx2ScriptWeb::MD5}, {"None", Vx2ScriptWeb::None}});
+    ScriptClassBuilder<Vx2ScriptWebRoutine>(image, "", "Vx2Web/TransferIterator", corlib.objectClass, kScriptClassSealed)
+        .Field("owner", &Vx2ScriptWebRoutine::owner, kScriptFieldPrivate)
+        .Field("current", &Vx2ScriptWebRoutine::current, kScriptFieldPrivate)
+        .Field("value", &Vx2ScriptWebRoutine::value, kScriptFieldPrivate)
+        .Field("writeValue", &Vx2ScriptWebRoutine::writeValue, kScriptFieldPrivate)
+        .Field("writer", &Vx2ScriptWebRoutine::writer, kScriptFieldPrivate)
+        .Field("kind", &Vx2ScriptWebRoutine::kind, kScriptFieldPrivate)
+        .Field("step", &Vx2ScriptWebRoutine::step, kScriptFieldPrivate)
+        .Method<&Vx2ScriptWebRoutine::MoveNext>("MoveNext", kVirtual)
+        .Method<&Vx2ScriptWebRoutine::get_Current>("get_Current", kVirtual)
+        .Method<&Vx2ScriptWebRoutine::Reset>("Reset", kVirtual)
+        .Method<&Vx2ScriptWebRoutine::Dispose>("Dispose", kVirtual)
+        .Method<&Vx2ScriptWebRoutine::Finalize>("Finalize", kScriptMethodFamily | kScriptMethodVirtual)
+        .Interface(corlib.enumeratorInterface)
+        .Interface(corlib.disposableInterface);
+    ScriptClassBuilder<Vx2ScriptWeb>(image, "", "Vx2Web", corlib.objectClass)
+        .Field("isDone", &Vx2ScriptWeb::isDone)
+        .Field("isError", &Vx2ScriptWeb::isError)
+        .Field("error", &Vx2ScriptWeb::error)
+        .Field("errorCode", &Vx2ScriptWeb::errorCode)
+        .Field("hashType", &Vx2ScriptWeb::hashType)
+        .Field("settings", &Vx2ScriptWeb::settings)
+        .Field("www", &Vx2ScriptWeb::www, kScriptFieldPrivate)
+        .Method<&Vx2ScriptWeb::Construct>(".ctor")
+        .Method<&Vx2ScriptWeb::ConstructWithSettings>(".ctor")
+        .Method<&Vx2ScriptWeb::get_data>("get_data")
+        .Method<&Vx2ScriptWeb::get_text>("get_text")
+        .Method<&Vx2ScriptWeb::UploadRaw>("UploadRaw")
+        .Method<&Vx2ScriptWeb::UploadRawText>("UploadRaw")
+        .Method<&Vx2ScriptWeb::UploadImage>("UploadImage")
+        .Method<&Vx2ScriptWeb::Download>("Download")
+        .Method<&Vx2ScriptWeb::Delete>("Delete")
+        .Method<&Vx2ScriptWeb::DownloadFilenames>("DownloadFilenames")
+        .Method<&Vx2ScriptWeb::LoadRaw>("LoadRaw")
+        .Method<&Vx2ScriptWeb::LoadImage>("LoadImage")
+        .Method<&Vx2ScriptWeb::GetFilenames>("GetFilenames")
+        .Method<static_cast<void (Vx2ScriptWeb::*)(ScriptString*)>(&Vx2ScriptWeb::SaveToFile)>("SaveToFile")
+        .Method<static_cast<void (Vx2ScriptWeb::*)(ScriptString*, Vx2ScriptSettings*)>(&Vx2ScriptWeb::SaveToFile)>("SaveToFile")
+        .Method<&Vx2ScriptWeb::CheckWWWUsage>("CheckWWWUsage", kScriptMethodPrivate)
+        .Method<&Vx2ScriptWeb::CheckDownloadUsage>("CheckDownloadUsage", kScriptMethodPrivate)
+        .Method<&Vx2ScriptWeb::getError>("getError", kScriptMethodPrivate)
+        .Method<&Vx2ScriptWeb::CreateForm>("CreateForm", kScriptMethodPrivate)
+        .Method<&Vx2ScriptWeb::CreateUploadForm>("CreateUploadForm", kScriptMethodPrivate)
+        .Method<&Vx2ScriptWeb::CreateDownloadForm>("CreateDownloadForm", kScriptMethodPrivate)
+        .Method<&Vx2ScriptWeb::CreateDeleteForm>("CreateDeleteForm", kScriptMethodPrivate)
+        .Method<&Vx2ScriptWeb::CreateGetFilesForm>("CreateGetFilesForm", kScriptMethodPrivate)
+        .Method<&Vx2ScriptWeb::StringToMD5>("StringToMD5", kScriptMethodPrivate);
+}

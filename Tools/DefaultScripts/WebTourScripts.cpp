@@ -1,0 +1,146 @@
+#include "Tools/DefaultScripts/WebTourScripts.h"
+#include <string>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Player/InputManager.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
+#include "ScriptApi/Core/WWWApi.h"
+#include "ScriptApi/Core/WWWForm.h"
+
+namespace
+{
+using namespace TevloEngine;
+
+std::string Utf8(const ScriptString* s) { return s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : std::string("none"); }
+
+// One request of the tour: a path below the base address and, for a POST,
+// the form's fields.
+struct TourRequest
+{
+    const char* name;
+    const char* path;
+    const char* const* fields; // name, value, ..., null; null for a GET
+};
+const char* const kFormFields[] = {"player", "tevlo one", "score", "10", nullptr};
+const TourRequest kRequests[] = {
+    {"get", "/echo?tour=get", nullptr},
+    {"post", "/echo?tour=post", kFormFields},
+    {"missing", "/status/404", nullptr},
+};
+constexpr int kRequestCount = int(sizeof(kRequests) / sizeof(kRequests[0]));
+
+struct WebTour;
+
+// The tour's coroutine: starts every request, then yields each until done.
+struct WebTourRoutine : ScriptObject
+{
+    WebTour* owner;
+    ScriptArrayOf<WWW*>* requests;
+    ScriptObject* current;
+    int32_t next;
+
+    bool MoveNext();
+    ScriptObject* get_Current() { return current; }
+    void Reset() {}
+};
+
+struct WebTour : MonoBehaviour
+{
+    ScriptString* baseUrl;
+
+    void Start()
+    {
+        auto* r = static_cast<WebTourRoutine*>(ScriptObjectNew(ScriptClassSlot<WebTourRoutine>::klass));
+        r->owner = this;
+        r->next = -1;
+        StartCoroutine(reinterpret_cast<IEnumeratorObject*>(r));
+    }
+
+    WWW* Request(const TourRequest& request)
+    {
+        const std::string url = Utf8(baseUrl) + request.path;
+        auto* www = static_cast<WWW*>(ScriptObjectNew(ScriptClassSlot<WWW>::klass));
+        if (request.fields == nullptr)
+        {
+            www->Construct(ScriptStringNew(url.c_str()));
+            return www;
+        }
+        WWWForm* form = WWWForm::New();
+        for (const char* const* f = request.fields; *f != nullptr; f += 2)
+            form->AddField(ScriptStringNew(f[0]), ScriptStringNew(f[1]));
+        www->ConstructWithForm(ScriptStringNew(url.c_str()), form);
+        return www;
+    }
+
+    static void Report(const TourRequest& request, WWW* www)
+    {
+        std::string text = Utf8(www->get_text());
+        for (char& c : text)
+            if (c == '\n' || c == '\r')
+                c = '|';
+        ScriptString* key = ScriptStringNew("CONTENT-TYPE");
+        WWWHeaderDictionary* headers = www->get_responseHeaders();
+        const int32_t entry = ScriptHashedFind(headers, &key);
+        const std::string type = entry >= 0 ? Utf8(*static_cast<ScriptString**>(ScriptHashedValueAt(headers, entry))) : "none";
+        ConsolePrintf("WebTour: %s text=%s bytes=%u type=%s error=%s\n", request.name, text.c_str(),
+            unsigned(ScriptArrayLength(www->get_bytes())), type.c_str(), Utf8(www->get_error()).c_str());
+    }
+};
+
+bool WebTourRoutine::MoveNext()
+{
+    if (next < 0)
+    {
+        requests = static_cast<ScriptArrayOf<WWW*>*>(ScriptArrayNew(ScriptClassSlot<WWW>::klass, kRequestCount));
+        for (int i = 0; i < kRequestCount; ++i)
+            ScriptArraySetReference(requests, uintptr_t(i), owner->Request(kRequests[i]));
+        next = 0;
+    }
+    // Resumed once the yielded download is done: the next one, or the report.
+    if (next < kRequestCount)
+    {
+        current = requests->Data()[next++];
+        return true;
+    }
+    current = nullptr;
+    for (int i = 0; i < kRequestCount; ++i)
+    {
+        WebTour::Report(kRequests[i], requests->Data()[i]);
+        requests->Data()[i]->Dispose();
+    }
+    ConsolePrintf("WebTour: done\n");
+    if (InputManager* input = GetInputManagerPtr())
+        input->QuitApplication();
+    return false;
+}
+
+void RegisterClasses(ScriptImage* image)
+{
+    ScriptClassBuilder<WebTourRoutine>(image, "", "WebTour/TourIterator", ScriptGetCorlib().objectClass)
+        .Field("owner", &WebTourRoutine::owner, kScriptFieldPrivate)
+        .Field("requests", &WebTourRoutine::requests, kScriptFieldPrivate)
+        .Field("current", &WebTourRoutine::current, kScriptFieldPrivate)
+        .Field("next", &WebTourRoutine::next, kScriptFieldPrivate)
+        .Method<&WebTourRoutine::MoveNext>("MoveNext", kScriptMethodPublic | kScriptMethodVirtual)
+        .Method<&WebTourRoutine::get_Current>("get_Current", kScriptMethodPublic | kScriptMethodVirtual)
+        .Method<&WebTourRoutine::Reset>("Reset", kScriptMethodPublic | kScriptMethodVirtual)
+        .Interface(ScriptGetCorlib().enumeratorInterface);
+    ScriptClassBuilder<WebTour>(image, "", kWebTourClassName, ScriptClassSlot<MonoBehaviour>::klass)
+        .Field("baseUrl", &WebTour::baseUrl)
+        .Method<&WebTour::Start>("Start", kScriptMethodPrivate);
+}
+
+ScriptImage* g_Image = nullptr;
+} // namespace
+
+ScriptImage* RegisterWebTourScriptsAssembly()
+{
+    if (g_Image != nullptr)
+        return g_Image;
+    RtString error;
+    g_Image = ScriptRegisterAssembly(kWebTourScriptsAssembly, &RegisterClasses, &error);
+    if (g_Image == nullptr)
+        ErrorString(std::string(kWebTourScriptsAssembly) + " could not be registered: " + error.c_str());
+    return g_Image;
+}
