@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TerrainManager.h"
@@ -26,6 +27,14 @@ namespace
 bool TerrainDataHasUser(TerrainData* self, GameObject* user)
 {
     return ScriptingObjectToObject<::TerrainData>(self).HasUser(ScriptingObjectToObjectOrNull<::GameObject>(user));
+}
+
+void TerrainColliderSetTerrainData(TerrainCollider* self, TerrainData* value)
+{
+    // The wrapper's instance ID as it stands: null or 0 clears the terrain.
+    PPtr<::TerrainData> data;
+    data.SetInstanceID(value != nullptr ? value->GetInstanceID() : 0);
+    ScriptingObjectToObject<::TerrainCollider>(self).SetTerrainData(data);
 }
 
 void TerrainMakeSureObjectIsAlive(Terrain* self)
@@ -156,6 +165,7 @@ ScriptArrayOf<Terrain*>* TerrainGetActiveTerrains()
 } // namespace
 
 TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_TERRAIN_DATA_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_TERRAIN_COLLIDER_MEMBERS)
 TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_TERRAIN_MEMBERS)
-TEVLO_SCRIPT_CALL_GROUP(GetTerrainBindings, TEVLO_TERRAIN_DATA_MEMBERS, TEVLO_TERRAIN_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetTerrainBindings, TEVLO_TERRAIN_DATA_MEMBERS, TEVLO_TERRAIN_COLLIDER_MEMBERS, TEVLO_TERRAIN_MEMBERS)
 } // namespace TevloEngine

@@ -1,5 +1,6 @@
 #include "ScriptApi/Terrain/TerrainScriptClasses.h"
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -186,6 +187,24 @@ void Terrain::OnDestroy()
     m_TerrainInstance = nullptr;
 }
 
+GameObject* Terrain::CreateTerrainGameObject(TerrainData* assignTerrain)
+{
+    auto* types = static_cast<ScriptArrayOf<ScriptTypeObject*>*>(ScriptArrayNew(ScriptGetCorlib().typeClass, 2));
+    auto* go = static_cast<GameObject*>(ScriptObjectNew(::ScriptClassSlot<GameObject>::klass));
+    if (types == nullptr || go == nullptr)
+        ScriptRaiseCorlib("System", "OutOfMemoryException", "the terrain's game object could not be made");
+    ScriptArraySetReference(types, 0, ScriptClassGetTypeObject(::ScriptClassSlot<Terrain>::klass));
+    ScriptArraySetReference(types, 1, ScriptClassGetTypeObject(::ScriptClassSlot<TerrainCollider>::klass));
+    go->ConstructWithComponents(ScriptStringNew("Terrain"), types);
+    go->set_isStatic(true);
+    Terrain* terrain = ScriptNullCheck(go->GetComponent<Terrain>());
+    TerrainCollider* collider = ScriptNullCheck(go->GetComponent<TerrainCollider>());
+    collider->set_terrainData(assignTerrain);
+    terrain->set_terrainData(assignTerrain);
+    terrain->OnEnable();
+    return go;
+}
+
 void Terrain::ReconnectTerrainData()
 {
     ScriptArrayOf<Terrain*>* active = get_activeTerrains();
@@ -242,6 +261,8 @@ void RegisterTerrainScriptClasses(ScriptImage* image, ScriptClass* object, Scrip
         .Method<&TreeInstance::get_prototypeIndex>("get_prototypeIndex")
         .Method<&TreeInstance::set_prototypeIndex>("set_prototypeIndex");
     ScriptClassBuilder<TerrainData>(image, ns, "TerrainData", object, kSealed) TEVLO_TERRAIN_DATA_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
+    ScriptClassBuilder<TerrainCollider>(image, ns, "TerrainCollider", ScriptClassSlot<Collider>::klass, kSealed)
+        TEVLO_TERRAIN_COLLIDER_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 
     ScriptClassBuilder<Terrain>(image, ns, "Terrain", monoBehaviour, kSealed)
         .Record(ExecuteInEditModeRecord())
@@ -331,6 +352,7 @@ void RegisterTerrainScriptClasses(ScriptImage* image, ScriptClass* object, Scrip
         .Method<&Terrain::OnEnable>("OnEnable", kScriptMethodPrivate)
         .Method<&Terrain::OnDisable>("OnDisable", kScriptMethodPrivate)
         .Method<&Terrain::OnDestroy>("OnDestroy", kScriptMethodPrivate)
+        .Method<&Terrain::CreateTerrainGameObject>("CreateTerrainGameObject")
         .Method<&Terrain::ReconnectTerrainData>("ReconnectTerrainData")
         TEVLO_TERRAIN_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 }

@@ -4,6 +4,7 @@
 #include "ScriptApi/Core/ScriptCalls.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Maths/MathTypes.h"
+#include "ScriptApi/Physics/PhysicsScriptClasses.h"
 #include "ScriptApi/Rendering/MaterialScriptClasses.h"
 
 struct ScriptClass;
@@ -70,6 +71,17 @@ struct TerrainData : Object
 };
 
 TEVLO_TERRAIN_DATA_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_TERRAIN_COLLIDER_MEMBERS(X) \
+    X(TerrainCollider, Call, Public, void, set_terrainData, (TerrainData* value), (value), { TerrainColliderSetTerrainData(self, value); })
+
+// The collider over a terrain data's heightmap and trees.
+struct TerrainCollider : Collider
+{
+    TEVLO_TERRAIN_COLLIDER_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+};
+
+TEVLO_TERRAIN_COLLIDER_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct Terrain;
 
@@ -222,6 +234,9 @@ struct Terrain : MonoBehaviour
     void OnDisable() { Internal_OnDisable(get_InstanceObject()); }
     void OnDestroy();
 
+    // A static game object "Terrain" with a terrain and a terrain collider
+    // over `assignTerrain` (which may be null), enabled.
+    static GameObject* CreateTerrainGameObject(TerrainData* assignTerrain);
     // Terrains whose data is gone are disabled; those whose data no longer
     // lists their game object are enabled again, which lists it.
     static void ReconnectTerrainData();

@@ -3,12 +3,14 @@
 // instance, and ask terrain data for its users.
 #include <gtest/gtest.h>
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TerrainManager.h"
@@ -263,4 +265,34 @@ TEST_F(TerrainScriptClassTest, DestroyingAnUnusedTerrainMakesAndReleasesItsInsta
     // Construct on a destroyed component raises.
     DestroyObjectChecked(&go, true);
     EXPECT_EQ(RaisedBy([&] { terrain->Construct(); }), "System.NullReferenceException: ");
+}
+
+TEST_F(TerrainScriptClassTest, CreateTerrainGameObjectMakesAnEnabledTerrainWithItsCollider)
+{
+    ::TerrainData& data = Slope();
+    TE::GameObject* made = TE::Terrain::CreateTerrainGameObject(Managed(data));
+    ASSERT_NE(made, nullptr);
+    auto* go = ScriptingObjectToObjectOrNull<::GameObject>(made);
+    ASSERT_NE(go, nullptr);
+    m_Objects.emplace_back(go, go->GetInstanceID());
+    EXPECT_STREQ(go->GetName(), "Terrain");
+    auto* collider = static_cast<::TerrainCollider*>(go->QueryComponentExactType(::TerrainCollider::kClassID));
+    ASSERT_NE(collider, nullptr);
+    EXPECT_EQ(collider->GetTerrainData().Get(), &data);
+    TE::Terrain* terrain = made->GetComponent<TE::Terrain>();
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(terrain->get_terrainData(), Managed(data));
+    EXPECT_EQ(TE::Terrain::get_activeTerrain(), terrain);
+    EXPECT_TRUE(data.HasUser(go));
+    DestroyObjectChecked(go, true);
+    EXPECT_TRUE(GetTerrainManagerInterface()->GetActiveTerrains().empty());
+
+    // Without data the object still has both components.
+    TE::GameObject* bare = TE::Terrain::CreateTerrainGameObject(nullptr);
+    auto* bareObject = ScriptingObjectToObjectOrNull<::GameObject>(bare);
+    ASSERT_NE(bareObject, nullptr);
+    m_Objects.emplace_back(bareObject, bareObject->GetInstanceID());
+    EXPECT_NE(bareObject->QueryComponentExactType(::TerrainCollider::kClassID), nullptr);
+    EXPECT_NE(bare->GetComponent<TE::Terrain>(), nullptr);
+    DestroyObjectChecked(bareObject, true);
 }
