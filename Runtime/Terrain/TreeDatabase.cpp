@@ -125,18 +125,33 @@ void TreeDatabase::RefreshPrototypes()
     m_Owner->NotifyUsers(kTerrainFlushEverythingImmediately);
 }
 
+namespace
+{
+// Destroys a copy the record made, unless something else destroyed it.
+void DestroyCopy(Material*& material, std::vector<int>& ids)
+{
+    if (material == nullptr)
+        return;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (Object::FindObjectByInstanceID(ids[i]) == material)
+        {
+            ids.erase(ids.begin() + std::ptrdiff_t(i));
+            DestroyObjectChecked(material, true);
+            break;
+        }
+    material = nullptr;
+}
+} // namespace
+
 void TreeDatabase::Prototype::DestroyMaterials()
 {
     for (std::vector<Material*>* list : {&materials, &imposterMaterials})
     {
         for (Material*& material : *list)
-        {
-            if (material != nullptr)
-                DestroyObjectChecked(material, true);
-            material = nullptr;
-        }
+            DestroyCopy(material, m_CopyIDs);
         list->clear();
     }
+    m_CopyIDs.clear();
 }
 
 void TreeDatabase::Prototype::Set(PPtr<GameObject> prefabReference, float bend, TerrainData* terrainData)
@@ -206,13 +221,14 @@ bool TreeDatabase::Prototype::SetMaterial(int index, Material* material)
         const float inverse = 0.5f / cutoff;
         inverseAlphaCutoff[i] = cutoff != 0.0f && std::isfinite(inverse) ? inverse : 1.0f;
     }
-    if (materials[i] != nullptr)
-        DestroyObjectChecked(materials[i], true);
+    DestroyCopy(materials[i], m_CopyIDs);
     materials[i] = Material::CreateMaterialCopy(*material, kHideAndDontSave);
-    if (imposterMaterials[i] != nullptr)
-        DestroyObjectChecked(imposterMaterials[i], true);
+    DestroyCopy(imposterMaterials[i], m_CopyIDs);
     Material* imposter = Material::CreateMaterialCopy(*material, kHideAndDontSave);
     imposterMaterials[i] = imposter;
+    for (Material* copy : {materials[i], imposter})
+        if (copy != nullptr)
+            m_CopyIDs.push_back(copy->GetInstanceID());
     Shader* shader = imposter != nullptr ? imposter->GetShader() : nullptr;
     Shader* billboard = shader != nullptr ? shader->GetDependency("BillboardShader") : nullptr;
     if (billboard == nullptr)

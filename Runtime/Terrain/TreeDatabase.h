@@ -37,6 +37,11 @@ public:
         bool SetMaterial(int index, Material* material);
         // Destroys the copies the record owns.
         void DestroyMaterials();
+
+    private:
+        // The copies' instance IDs, so that one destroyed elsewhere is not
+        // destroyed again.
+        std::vector<int> m_CopyIDs;
     };
 
     explicit TreeDatabase(TerrainData* owner) : m_Owner(owner) {}

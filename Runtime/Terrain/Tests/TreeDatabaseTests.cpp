@@ -8,6 +8,7 @@
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -282,6 +283,8 @@ TEST_F(TreeDatabaseTest, PrototypesArePreparedFromTheirPrefabs)
     // the copies, which go with the records.
     mesh->SetBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 0, 1)));
     const int oldCopy = pine.materials[0]->GetInstanceID();
+    // A copy destroyed elsewhere is not destroyed again.
+    DestroyObjectChecked(pine.imposterMaterials[1], true);
     trees.RefreshPrototypes();
     EXPECT_EQ(Object::FindObjectByInstanceID(oldCopy), nullptr);
     EXPECT_EQ(trees.GetPrototypes()[0].treeAspectRatio, 1.0f);

@@ -2,7 +2,8 @@
 // writes the files of the project's default Data folder; -targetIOSGraphics
 // caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
 // -apiTour adds the script-API tour and its resources folder, -physicsTour
-// the physics tour's pushed bodies, -levelTour a second scene and the script
+// the physics tour's pushed bodies, -terrainTour the terrain tour (a hill
+// with trees, two balls and a script), -levelTour a second scene and the script
 // that keeps its object across the load, -sceneSwitchByName and
 // -sceneSwitchByIndex two more scenes with a main camera each and a script
 // that goes from scene to scene by name or build index, -clickTour a box whose script
