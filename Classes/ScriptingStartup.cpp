@@ -24,6 +24,7 @@
 #include "Tools/DefaultScripts/AnimatorTourScripts.h"
 #include "Tools/DefaultScripts/SocialTourScripts.h"
 #include "Tools/DefaultScripts/PhysicsTourScripts.h"
+#include "Tools/DefaultScripts/TerrainTourScripts.h"
 
 namespace
 {
@@ -49,6 +50,7 @@ void InitializeScripting()
     RegisterLogTourScriptsAssembly();
     RegisterEventTourScriptsAssembly();
     RegisterPhysicsTourScriptsAssembly();
+    RegisterTerrainTourScriptsAssembly();
     RegisterLevelTourScriptsAssembly();
     RegisterSocialTourScriptsAssembly();
     RegisterSaveTourScriptsAssembly();

@@ -16,6 +16,7 @@
 #include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
 #include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Terrain/TerrainScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
 #include "ScriptApi/Player/ApplicationApi.h"
@@ -72,6 +73,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetPhysicsBindings);
     AddInternalCallGroup(&TevloEngine::GetAudioBindings);
     AddInternalCallGroup(&TevloEngine::GetParticleBindings);
+    AddInternalCallGroup(&TevloEngine::GetTerrainBindings);
     AddInternalCallGroup(&TevloEngine::GetUIBindings);
     AddInternalCallGroup(&TevloEngine::GetAnimatorBindings);
     AddInternalCallGroup(&TevloEngine::GetMaterialBindings);

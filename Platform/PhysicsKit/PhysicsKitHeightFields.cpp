@@ -123,6 +123,14 @@ btCollisionShape* kit::CreateHeightFieldShape(const KitShapeDesc& desc)
     record->terrain = terrain;
     record->field = field;
     record->grid = grid;
+    // The table costs memory per triangle: larger grids go without it.
+    if (grid->rows <= kMaxSmoothedHeightFieldSide && grid->columns <= kMaxSmoothedHeightFieldSide)
+    {
+        record->edges = NewKit<btTriangleInfoMap>();
+        btGenerateInternalEdgeInfo(terrain, record->edges);
+        record->edgeHolder = NewKit<btCollisionObject>();
+        record->edgeHolder->setCollisionShape(terrain);
+    }
     placed->setUserPointer(record);
     return placed;
 }
@@ -131,8 +139,36 @@ void kit::DestroyHeightFieldShape(btCollisionShape* shape)
 {
     HeightFieldCollision* record = static_cast<HeightFieldCollision*>(shape->getUserPointer());
     DeleteKit(record->placed);
+    if (record->edgeHolder != nullptr)
+        DeleteKit(record->edgeHolder);
+    if (record->edges != nullptr)
+    {
+        record->terrain->setTriangleInfoMap(nullptr);
+        DeleteKit(record->edges);
+    }
     DeleteKit(record->terrain);
     ReleaseGrid(record->grid);
     KitHeightField::Release(record->field);
     DeleteKit(record);
+}
+
+void kit::SmoothHeightFieldContact(btManifoldPoint& cp, const btCollisionShape* placed, const btCollisionObjectWrapper* triangleWrap,
+    const btCollisionObjectWrapper* other, int partId, int index)
+{
+    const btCollisionObjectWrapper* fieldWrap = triangleWrap->m_parent;
+    if (triangleWrap->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE || fieldWrap == nullptr ||
+        fieldWrap->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE)
+        return;
+    const auto* record = static_cast<const HeightFieldCollision*>(placed->getUserPointer());
+    if (record == nullptr || record->edgeHolder == nullptr || fieldWrap->getCollisionShape() != record->terrain)
+        return;
+    // The triangle as the library expects it: on an object whose shape is
+    // the terrain, where the terrain keeps its edge table, with the contact
+    // point in the terrain's frame (the object's frame is the placed one).
+    const btCollisionObjectWrapper view(fieldWrap, triangleWrap->getCollisionShape(), record->edgeHolder, triangleWrap->getWorldTransform(), partId,
+        index);
+    const btTransform& centring = record->placed->getChildTransform(0);
+    cp.m_localPointB = centring.invXform(cp.m_localPointB);
+    btAdjustInternalEdgeContacts(cp, &view, other, partId, index);
+    cp.m_localPointB = centring(cp.m_localPointB);
 }

@@ -131,7 +131,17 @@ struct HeightFieldCollision
     btHeightfieldTerrainShape* terrain = nullptr;
     HeightFieldImpl* field = nullptr;
     HeightFieldGrid* grid = nullptr;
+    // The grid's inner edges, so that a body rolling over the surface meets
+    // the triangles' own normals and not their edges; null for grids larger
+    // than kMaxSmoothedHeightFieldSide a side. The library finds the table
+    // through a collision object whose shape is the terrain itself.
+    btTriangleInfoMap* edges = nullptr;
+    btCollisionObject* edgeHolder = nullptr;
 };
+constexpr int kMaxSmoothedHeightFieldSide = 1025;
+// Moves a contact with a height-field triangle off its inner edges.
+void SmoothHeightFieldContact(btManifoldPoint& cp, const btCollisionShape* placed, const btCollisionObjectWrapper* triangleWrap,
+    const btCollisionObjectWrapper* other, int partId, int index);
 btCollisionShape* CreateHeightFieldShape(const KitShapeDesc& desc);
 void DestroyHeightFieldShape(btCollisionShape* shape);
 // The table of the mesh's inner edges that smooth sphere collisions use,

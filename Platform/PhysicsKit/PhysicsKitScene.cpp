@@ -64,6 +64,10 @@ bool CombineMaterialsCallback(btManifoldPoint& cp, const btCollisionObjectWrappe
         return false;
     SmoothMeshContact(cp, *s1, wrap1, wrap0, partId1, index1);
     SmoothMeshContact(cp, *s0, wrap0, wrap1, partId0, index0);
+    if (s1->desc.kind == kKitShapeHeightField)
+        SmoothHeightFieldContact(cp, s1->collision, wrap1, wrap0, partId1, index1);
+    if (s0->desc.kind == kKitShapeHeightField)
+        SmoothHeightFieldContact(cp, s0->collision, wrap0, wrap1, partId0, index0);
     SceneImpl& scene = *s0->actor->scene;
     auto material = [&scene](int index) -> const KitMaterialDesc& {
         if (index < 0 || size_t(index) >= scene.materials.size() || !scene.materialUsed[size_t(index)])

@@ -138,7 +138,17 @@ void* PrepareArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument, Co
         case kScriptTypeString:
             return argumentClass != nullptr && argumentClass == GetCommonScriptingClasses().systemString ? argument : nullptr;
         case kScriptTypeObject: return argument;
-        case kScriptTypeValueType: return argumentClass == parameterClass ? ScriptObjectUnbox(argument) : nullptr;
+        case kScriptTypeValueType:
+        {
+            if (argumentClass == parameterClass)
+                return ScriptObjectUnbox(argument);
+            // An enumeration takes a value of its underlying type, as
+            // messages with flags send them.
+            ScriptingTypePtr base = parameterClass != nullptr && ScriptingClassIsEnum(parameterClass) ? ScriptingClassGetEnumBaseType(parameterClass) : nullptr;
+            if (base != nullptr && ScriptingClassIsValueType(argumentClass) && ScriptingTypeGetTypeCode(base) == TypeCodeOfClass(argumentClass))
+                return ScriptObjectUnbox(argument);
+            return nullptr;
+        }
         case kScriptTypeClass:
         case kScriptTypeSzArray:
             return parameterClass != nullptr && ScriptingClassIsSubclassOf(argumentClass, parameterClass) ? argument : nullptr;

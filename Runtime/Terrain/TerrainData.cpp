@@ -67,6 +67,7 @@ void TerrainData::AwakeFromLoad(int awakeMode)
         m_LoadErrorReported = true;
         ErrorStringObject(FormatString("Terrain data '%s' is invalid: %s", GetName(), m_LoadError.c_str()), GetInstanceID());
     }
+    m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kTerrainFlushEverythingImmediately);
     m_Heightmap.AwakeFromLoad();
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 
@@ -31,6 +32,29 @@ void TerrainManager::SetLightmapIndexOnAllTerrains(int index)
 {
     for (TerrainInstance* terrain : m_ActiveTerrains)
         terrain->SetLightmapIndex(index);
+}
+
+void TerrainManager::CullAllTerrains(int cameraInstanceID, uint32_t cullingMask, int frame)
+{
+    m_VisibleTerrains.clear();
+    for (TerrainInstance* terrain : m_ActiveTerrains)
+    {
+        const GameObject* go = terrain->GetGameObject();
+        const int layer = go != nullptr ? int(go->GetLayer() & 31) : 0;
+        if ((cullingMask & (1u << layer)) == 0)
+            continue;
+        m_VisibleTerrains.push_back(terrain);
+        const Vector3f position = terrain->GetPosition();
+        Vector3f& last = terrain->GetLastPosition();
+        if (position.x != last.x || position.y != last.y || position.z != last.z)
+        {
+            last = position;
+            terrain->Flush();
+        }
+        terrain->CollectUnusedRenderers(frame);
+        terrain->ApplyPendingChanges();
+        terrain->GetRenderers(cameraInstanceID, cullingMask, frame);
+    }
 }
 
 void TerrainManager::AddTerrainAndSetActive(TerrainInstance& terrain)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 #include "Runtime/Core/Vector3.h"
 
@@ -23,6 +24,12 @@ public:
     // position is off the terrain.
     virtual bool GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition, const Vector3f& position, float& height) = 0;
     virtual void SetLightmapIndexOnAllTerrains(int index) = 0;
+    // Readies the active terrains that a camera (by instance ID, with its
+    // culling mask) sees at frame `frame`: a terrain that moved drops its
+    // renderers, unused records are collected, pending changes applied and
+    // the camera's record made. The terrains culled are listed in order.
+    virtual void CullAllTerrains(int cameraInstanceID, uint32_t cullingMask, int frame) = 0;
+    virtual const std::vector<TerrainInstance*>& GetVisibleTerrains() = 0;
     // Enabled terrains in the order they were enabled; the one enabled last
     // is the active terrain until it is disabled.
     virtual void AddTerrainAndSetActive(TerrainInstance& terrain) = 0;
@@ -39,6 +46,8 @@ public:
     Vector3f GetTerrainSize(const Heightmap& heightmap) override;
     bool GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition, const Vector3f& position, float& height) override;
     void SetLightmapIndexOnAllTerrains(int index) override;
+    void CullAllTerrains(int cameraInstanceID, uint32_t cullingMask, int frame) override;
+    const std::vector<TerrainInstance*>& GetVisibleTerrains() override { return m_VisibleTerrains; }
     void AddTerrainAndSetActive(TerrainInstance& terrain) override;
     void RemoveTerrain(TerrainInstance& terrain) override;
     TerrainInstance* GetActiveTerrain() override { return m_ActiveTerrain; }
@@ -49,6 +58,7 @@ public:
     static void CleanupClass();
 
 private:
+    std::vector<TerrainInstance*> m_VisibleTerrains;
     std::vector<TerrainInstance*> m_ActiveTerrains;
     TerrainInstance* m_ActiveTerrain = nullptr;
 };

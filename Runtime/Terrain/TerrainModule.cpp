@@ -4,6 +4,7 @@
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/Tree.h"
 
 namespace
 {
@@ -12,6 +13,7 @@ void RecordTerrainClasses(void*)
     RegisterEngineClasses({
         EngineClass<TerrainData>({.initialize = &TerrainManager::InitializeClass, .cleanup = &TerrainManager::CleanupClass}),
         EngineClass<TerrainCollider>({.initialize = &TerrainCollider::InitializeClass}),
+        EngineClass<Tree>({.initialize = &Tree::InitializeClass}),
     });
     RecordModuleClasses(kTerrainModule);
 }

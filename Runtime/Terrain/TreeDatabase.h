@@ -26,9 +26,32 @@ public:
         float treeAspectRatio = 1.0f;
         AABB bounds = AABB::zero;
         float bendFactor = 0.0f;
+
+        // Fills the record from the prefab's mesh filter and renderer; a
+        // missing prefab, mesh or material leaves it without materials (with
+        // an error or a warning), and the renderers skip it.
+        void Set(PPtr<GameObject> prefab, float bendFactor, TerrainData* terrainData);
+        // Copies material `index` twice, the second copy for billboards with
+        // the shader's "BillboardShader" dependency; false when the shader
+        // has none. True without doing anything for an index out of range.
+        bool SetMaterial(int index, Material* material);
+        // Destroys the copies the record owns.
+        void DestroyMaterials();
+
+    private:
+        // The copies' instance IDs, so that one destroyed elsewhere is not
+        // destroyed again.
+        std::vector<int> m_CopyIDs;
     };
 
     explicit TreeDatabase(TerrainData* owner) : m_Owner(owner) {}
+    ~TreeDatabase();
+    TreeDatabase(const TreeDatabase&) = delete;
+    TreeDatabase& operator=(const TreeDatabase&) = delete;
+
+    // Rebuilds every prototype record from the stored prototypes, then tells
+    // the users to drop their renderers.
+    void RefreshPrototypes();
 
     // Appends a tree standing on the terrain at its (x, z); false (with an
     // error) for a prototype index out of range.
@@ -53,11 +76,13 @@ public:
     {
         m_Instances.clear();
         m_Prototypes.clear();
-        m_PrototypeRecords.clear();
+        DestroyPrototypeRecords();
     }
     TerrainData* GetOwner() const { return m_Owner; }
 
 private:
+    void DestroyPrototypeRecords();
+
     TerrainData* m_Owner;
     std::vector<TreeInstance> m_Instances;
     std::vector<TreePrototype> m_Prototypes;

@@ -28,6 +28,7 @@
 #include "ScriptApi/Animation/AnimatorApi.h"
 #include "ScriptApi/Audio/AudioApi.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Terrain/TerrainScriptClasses.h"
 #include "ScriptApi/UI/UIScriptClasses.h"
 #include "ScriptApi/Rendering/ProceduralScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
@@ -276,6 +277,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterPhysicsScriptClasses(image, object, component);
     RegisterAudioScriptClasses(image, object, behaviour);
     RegisterParticleScriptClasses(image, component, ScriptClassFromName(image, "TevloEngine", "Renderer"));
+    RegisterTerrainScriptClasses(image, object, ScriptClassFromName(image, "TevloEngine", "MonoBehaviour"));
     RegisterUIScriptClasses(image, behaviour, component);
     RegisterAnimatorScriptClasses(image, object, behaviour);
     RegisterMathClasses(image);

@@ -24,6 +24,7 @@
 #include "Tools/DataBuilder/GlyphwellFontBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/PhysicsTourBuilder.h"
+#include "Tools/DataBuilder/TerrainTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
@@ -91,6 +92,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddEventTourData(builder, main, *manager);
         if (options.physicsTour)
             AddPhysicsTourData(builder, *manager);
+        if (options.terrainTour)
+            AddTerrainTourData(builder, *manager);
         if (options.levelTour)
             AddLevelTourData(builder, *manager);
         if (options.sceneSwitch != 0)

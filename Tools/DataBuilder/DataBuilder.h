@@ -51,6 +51,9 @@ struct DefaultDataOptions
     bool eventTour = false;
     // Adds the physics tour (a 2D and a 3D body pushed by a script).
     bool physicsTour = false;
+    // Adds the terrain tour (a terrain with trees and a collider, a wind
+    // zone, two balls and a script that reports heights, hits and trees).
+    bool terrainTour = false;
     // Adds the level tour (a second scene, and a script that keeps its
     // object across the load of it).
     bool levelTour = false;

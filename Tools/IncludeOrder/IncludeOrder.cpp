@@ -98,7 +98,7 @@ const LayerRule kLayers[] = {
     // The script-facing API over every module, then what builds on it.
     {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute",
                      "Runtime/Audio", "Runtime/Animation", "Runtime/Text", "Runtime/Particles", "Runtime/IMGUI",
-                     "Runtime/Substance", "Runtime/UI", "Runtime/Network"}},
+                     "Runtime/Substance", "Runtime/UI", "Runtime/Network", "Runtime/Terrain"}},
     {"Libraries/*", {"ScriptApi"}},
     {"Game", {"Libraries/*"}},
     {"Samples", {"Libraries/*"}},

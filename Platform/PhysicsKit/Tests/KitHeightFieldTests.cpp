@@ -191,3 +191,41 @@ TEST_F(KitHeightFieldTest, ABallRestsOnTheGround)
     scene->ReleaseActor(ground);
     KitHeightField::Release(field);
 }
+
+// A ball rolled across flat ground keeps its line and its pace as on a
+// box: the triangles' inner edges, the diagonals among them, neither push it
+// aside nor hold it back.
+TEST_F(KitHeightFieldTest, ABallRollsOverFlatGroundAsOverABox)
+{
+    std::vector<int16_t> samples(33 * 33, 0);
+    KitHeightField* field = KitHeightField::Create(33, 33, samples.data());
+    KitShapeDesc box;
+    box.kind = kKitShapeBox;
+    box.halfExtents = Vector3f(16, 0.5f, 16);
+    box.localPose.position = Vector3f(0, -1.5f, 0);
+    Vector3f ends[2];
+    for (int ground = 0; ground < 2; ++ground)
+    {
+        KitActor* floor = scene->CreateStaticActor(ground == 0 ? box : FieldShape(field, 1, 1, 0.01f, Vector3f(-16, -1, -16)));
+        ASSERT_NE(floor, nullptr);
+        KitPose pose;
+        pose.position = Vector3f(-12.0f, -0.5f, 0.4f);
+        KitActor* ball = scene->CreateDynamicActor(pose, KitBodyDesc(), nullptr);
+        KitShapeDesc sphere;
+        sphere.kind = kKitShapeSphere;
+        sphere.radius = 0.5f;
+        ASSERT_NE(ball->CreateShape(sphere), nullptr);
+        ball->SetLinearVelocity(Vector3f(4, 0, 0));
+        for (int i = 0; i < 150; ++i)
+            scene->Simulate(0.02f);
+        ends[ground] = ball->GetGlobalPose().position;
+        scene->ReleaseActor(ball);
+        scene->ReleaseActor(floor);
+    }
+    // Over some five metres and as many diagonals.
+    EXPECT_GT(ends[0].x, -9.0f);
+    EXPECT_NEAR(ends[1].x, ends[0].x, 0.02f);
+    EXPECT_NEAR(ends[1].z, 0.4f, 0.005f);
+    EXPECT_NEAR(ends[1].y, -0.5f, 0.01f);
+    KitHeightField::Release(field);
+}

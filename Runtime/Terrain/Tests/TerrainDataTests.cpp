@@ -174,7 +174,11 @@ TEST_F(TerrainDataTest, StoredFormRoundTripsThroughTheAsset)
     const ByteVector bytes = stored.Write();
     LogCapture log;
     TerrainData& data = Load(bytes);
-    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+    // Its tree prototypes name no prefab: one error each, and no other.
+    const size_t prototypes = data.GetTreeDatabase().GetTreePrototypes().size();
+    EXPECT_EQ(log.Count(), prototypes) << log.AllText();
+    for (const std::string& message : log.Messages())
+        EXPECT_EQ(message.rfind("A tree couldn't be loaded because the prefab is missing.", 0), 0u) << message;
     EXPECT_STREQ(data.GetName(), "Hills");
     EXPECT_TRUE(data.GetLoadError().empty());
     EXPECT_EQ(data.GetHeightmap().GetWidth(), 33);
@@ -341,7 +345,12 @@ TEST_F(TerrainDataTest, ValidationOfTrees)
     t.details.trees.push_back(TreeInstance{Vector3f(nan, INFINITY, 0.5f), nan, -INFINITY, {}, {}, 0});
     LogCapture log;
     TerrainData& data = Load(t.Write());
-    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Tree removed: invalid prototype index 7", "Tree removed: invalid prototype index 9"}));
+    // The prototypes have no prefabs, which their refresh reports apart.
+    std::vector<std::string> removals;
+    for (const std::string& message : log.Messages())
+        if (message.rfind("Tree removed", 0) == 0)
+            removals.push_back(message);
+    EXPECT_EQ(removals, (std::vector<std::string>{"Tree removed: invalid prototype index 7", "Tree removed: invalid prototype index 9"}));
     const std::vector<TreeInstance>& trees = data.GetTreeDatabase().GetInstances();
     ASSERT_EQ(trees.size(), 2u);
     EXPECT_EQ(trees[0].position.x, 1.0f);

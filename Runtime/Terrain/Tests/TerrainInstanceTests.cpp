@@ -167,3 +167,47 @@ TEST_F(TerrainInstanceTest, ChangesAndRendererRecords)
     terrain.CollectUnusedRenderers(202);
     EXPECT_TRUE(terrain.GetRecords().empty());
 }
+
+TEST_F(TerrainInstanceTest, CullingDropsTheRenderersOfATerrainThatMoved)
+{
+    ITerrainManager* manager = GetTerrainManagerInterface();
+    ASSERT_NE(manager, nullptr);
+    GameObject& go = MakeGameObject("Terrain");
+    go.SetLayer(2);
+    TerrainInstance terrain(&go);
+    terrain.SetTerrainData(PPtr<TerrainData>(&Slope()));
+    GameObject& hidden = MakeGameObject("Hidden");
+    hidden.SetLayer(3);
+    TerrainInstance other(&hidden);
+    other.SetTerrainData(terrain.GetTerrainData());
+    manager->AddTerrainAndSetActive(terrain);
+    manager->AddTerrainAndSetActive(other);
+    const int camera = MakeGameObject("Camera").GetInstanceID();
+    const uint32_t mask = 1u << 2;
+
+    manager->CullAllTerrains(camera, mask, 1);
+    EXPECT_EQ(manager->GetVisibleTerrains(), std::vector<TerrainInstance*>{&terrain});
+    ASSERT_EQ(terrain.GetRecords().size(), 1u);
+    EXPECT_TRUE(other.GetRecords().empty());
+    // Standing still keeps the record; its use moves on.
+    manager->CullAllTerrains(camera, mask, 2);
+    ASSERT_EQ(terrain.GetRecords().size(), 1u);
+    EXPECT_EQ(terrain.GetRecords()[0].lastUsedFrame, 2);
+
+    // A move: the old record goes and the camera gets a new one, made at
+    // this frame; the pending changes are applied on the way.
+    go.QueryTransform()->SetPosition(Vector3f(0, 0.5f, 0));
+    terrain.OnTerrainChanged(kTerrainHeightmap);
+    terrain.GetRenderers(MakeGameObject("Second camera").GetInstanceID(), ~0u, 3);
+    ASSERT_EQ(terrain.GetRecords().size(), 2u);
+    manager->CullAllTerrains(camera, mask, 4);
+    ASSERT_EQ(terrain.GetRecords().size(), 1u);
+    EXPECT_EQ(terrain.GetRecords()[0].cameraInstanceID, camera);
+    EXPECT_EQ(terrain.GetPendingChanges(), 0);
+    EXPECT_EQ(terrain.GetLastPosition().y, 0.5f);
+
+    manager->RemoveTerrain(terrain);
+    manager->RemoveTerrain(other);
+    manager->CullAllTerrains(camera, mask, 5);
+    EXPECT_TRUE(manager->GetVisibleTerrains().empty());
+}

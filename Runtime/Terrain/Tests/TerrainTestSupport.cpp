@@ -7,6 +7,12 @@
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Particles/ParticleModule.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
@@ -22,9 +28,17 @@ void EnsureTerrainEngine()
     s_Done = true;
     InstallPhysicsModule();
     InstallTerrainModule();
+    // Tree prototypes copy the materials of their prefabs' renderers.
+    InstallShaderAssetModule();
+    InstallMaterialModule();
+    InstallRendererModule();
+    // Trees feel the wind zones.
+    InstallParticleModule();
+    Prismcode::InitPrismcode();
     InstallPlayerEngineServices();
     RegisterPlayerClasses();
     InitializeEngineWithoutGraphics();
+    InstallShaderAssetSeams();
     if (!GetMessageDispatcher().IsInitialized())
         GetMessageDispatcher().Initialize();
 }

@@ -2,6 +2,21 @@
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Particles/WindZone.h"
+#include "Runtime/Terrain/Tree.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -148,4 +163,181 @@ TEST_F(TreeDatabaseTest, PartitionOfTheTrees)
     EXPECT_NEAR(root->bounds.GetMin().x, 100 + 8 - 2, 1e-4f);
     EXPECT_NEAR(root->bounds.GetMax().z, 50 + 4 + 2, 1e-4f);
     EXPECT_NEAR(root->bounds.m_Extent.y, 1.0f, 1e-4f);
+}
+
+namespace
+{
+// A tree's shader with its billboard dependency, one without a cutoff, and
+// one without a billboard shader.
+const char* const kBillboardShader = R"(Shader "Test/Tree Billboard" { Properties { _Color ("Color", Color) = (1, 1, 1, 1) } SubShader { Pass { Color [_Color] } } })";
+const char* const kTreeShader = R"(Shader "Test/Tree" {
+  Properties { _Color ("Color", Color) = (0.5, 0.25, 1, 1) _Cutoff ("Cutoff", Float) = 0.5 }
+  Dependency "BillboardShader" = "Test/Tree Billboard"
+  SubShader { Pass { Color [_Color] } } })";
+const char* const kUncutShader = R"(Shader "Test/Tree Uncut" {
+  Properties { _Gloss ("Gloss", Float) = 1 }
+  Dependency "BillboardShader" = "Test/Tree Billboard"
+  SubShader { Pass { Color (1, 1, 1, 1) } } })";
+const char* const kLoneShader = R"(Shader "Test/Tree Lone" { Properties { _Cutoff ("Cutoff", Float) = 0 } SubShader { Pass { Color (1, 1, 1, 1) } } })";
+} // namespace
+
+TEST_F(TreeDatabaseTest, PrototypesArePreparedFromTheirPrefabs)
+{
+    // Shaders load against a device.
+    struct DeviceScope
+    {
+        NullGfxDevice* device = TEVLO_NEW(NullGfxDevice, kMemGfxDevice)();
+        DeviceScope() { SetGfxDevice(device); }
+        ~DeviceScope() { SetGfxDevice(nullptr); }
+    } deviceScope;
+    auto make = [this](int classID) {
+        Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        object->Reset();
+        m_Objects.push_back(object->GetInstanceID());
+        return object;
+    };
+    Shader* billboard = nullptr;
+    // As built data holds them: the dependencies named beside the text.
+    auto shader = [&](const char* text) {
+        auto* s = static_cast<Shader*>(make(Shader::kClassID));
+        if (billboard != nullptr)
+            s->SetDependencies({PPtr<Shader>(billboard)});
+        s->SetShaderIsBaked(true);
+        EXPECT_TRUE(s->SetScriptText(text)) << text;
+        return s;
+    };
+    billboard = shader(kBillboardShader);
+    Shader* tree = shader(kTreeShader);
+    Shader* uncut = shader(kUncutShader);
+    Shader* lone = shader(kLoneShader);
+    Material* cut = Material::CreateMaterial(tree, 0);
+    Material* plain = Material::CreateMaterial(uncut, 0);
+    Material* zero = Material::CreateMaterial(lone, 0);
+    for (Material* m : {cut, plain, zero})
+        m_Objects.push_back(m->GetInstanceID());
+    auto* mesh = static_cast<Mesh*>(make(Mesh::kClassID));
+    mesh->SetBounds(AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1)));
+
+    GameObject& prefab = MakeGameObject("Pine");
+    auto* filter = static_cast<MeshFilter*>(make(MeshFilter::kClassID));
+    auto* renderer = static_cast<MeshRenderer*>(make(MeshRenderer::kClassID));
+    prefab.AppendComponentNoNotify(*filter);
+    prefab.AppendComponentNoNotify(*renderer);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    renderer->SetMaterialCount(3);
+    renderer->SetMaterial(PPtr<Material>(cut), 0);
+    renderer->SetMaterial(PPtr<Material>(plain), 1);
+    renderer->SetMaterial(PPtr<Material>(zero), 2);
+    GameObject& bare = MakeGameObject("Bare");
+
+    TerrainData& data = Slope(0);
+    TreeDatabase& trees = data.GetTreeDatabase();
+    trees.GetTreePrototypes() = {TreePrototype{PPtr<GameObject>(&prefab), 0.25f}, TreePrototype{PPtr<GameObject>(&bare), 0},
+        TreePrototype{PPtr<GameObject>(), 0}};
+    LogCapture log;
+    trees.RefreshPrototypes();
+    ASSERT_EQ(trees.GetPrototypes().size(), 3u);
+    const TreeDatabase::Prototype& pine = trees.GetPrototypes()[0];
+    // One entry per material, in the renderer's order.
+    ASSERT_EQ(pine.materials.size(), 3u);
+    ASSERT_EQ(pine.imposterMaterials.size(), 3u);
+    ASSERT_EQ(pine.materialColors.size(), 3u);
+    ASSERT_EQ(pine.inverseAlphaCutoff.size(), 3u);
+    // Cutoff 0.5 and no cutoff both give 1; a cutoff of 0 gives 1 too.
+    EXPECT_EQ(pine.inverseAlphaCutoff, (std::vector<float>{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(pine.materialColors[0], ColorRGBAf(0.5f, 0.25f, 1, 1));
+    EXPECT_EQ(pine.materialColors[1], ColorRGBAf(1, 1, 1, 1));
+    for (size_t i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(pine.materials[i], nullptr);
+        EXPECT_NE(pine.materials[i], renderer->GetMaterial(int(i)).Get());
+        EXPECT_EQ(pine.materials[i]->GetHideFlags(), kHideAndDontSave);
+        EXPECT_EQ(pine.materials[i]->GetShader(), renderer->GetMaterial(int(i)).Get()->GetShader());
+    }
+    EXPECT_EQ(pine.imposterMaterials[0]->GetShader(), billboard);
+    EXPECT_EQ(pine.imposterMaterials[1]->GetShader(), billboard);
+    EXPECT_EQ(pine.imposterMaterials[0]->GetFloat(FastPropertyName("_HalfOverCutoff").index), 1.0f);
+    // Without a billboard shader the copy keeps its own.
+    EXPECT_EQ(pine.imposterMaterials[2]->GetShader(), lone);
+    EXPECT_EQ(pine.imposterMaterials[0]->GetColor(FastPropertyName("_Color").index), ColorRGBAf(0.5f, 0.25f, 1, 1));
+    EXPECT_EQ(pine.treeHeight, 4.0f);
+    EXPECT_EQ(pine.treeVisibleHeight, 4.0f);
+    EXPECT_FLOAT_EQ(pine.treeWidth, 1.9f);
+    EXPECT_FLOAT_EQ(pine.treeAspectRatio, 0.475f);
+    EXPECT_EQ(pine.bendFactor, 0.25f);
+    EXPECT_EQ(pine.mesh, PPtr<Mesh>(mesh));
+    // The prefab without a mesh and the missing prefab keep the defaults.
+    for (size_t i : {size_t(1), size_t(2)})
+    {
+        EXPECT_TRUE(trees.GetPrototypes()[i].materials.empty());
+        EXPECT_EQ(trees.GetPrototypes()[i].treeHeight, 1.0f);
+        EXPECT_EQ(trees.GetPrototypes()[i].treeAspectRatio, 1.0f);
+    }
+    EXPECT_EQ(log.Messages(),
+        (std::vector<std::string>{"The tree Pine must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting will not work correctly.",
+            "The tree Bare couldn't be instanced because the prefab contains no valid mesh renderer",
+            "A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of the Slope asset in a scene and make it "
+            "reference only tree prefabs that exist."}));
+
+    // A flat mesh has no aspect to divide out; refreshing again replaces
+    // the copies, which go with the records.
+    mesh->SetBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 0, 1)));
+    const int oldCopy = pine.materials[0]->GetInstanceID();
+    // A copy destroyed elsewhere is not destroyed again.
+    DestroyObjectChecked(pine.imposterMaterials[1], true);
+    trees.RefreshPrototypes();
+    EXPECT_EQ(Object::FindObjectByInstanceID(oldCopy), nullptr);
+    EXPECT_EQ(trees.GetPrototypes()[0].treeAspectRatio, 1.0f);
+    // A missing material stops before any copy is made.
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterial(PPtr<Material>(), 1);
+    LogCapture second;
+    trees.RefreshPrototypes();
+    EXPECT_TRUE(trees.GetPrototypes()[0].materials.empty());
+    EXPECT_EQ(second.Messages().front(), "The tree Pine couldn't be instanced because one of the materials is missing");
+}
+
+TEST_F(TreeDatabaseTest, ATreeHandsItsRendererTheLocalWind)
+{
+    auto windOf = [](MeshRenderer& renderer) {
+        ColorRGBAf wind(-1, -1, -1, -1);
+        const ShaderPropertyBlock* block = renderer.GetCustomProperties();
+        EXPECT_TRUE(block != nullptr && block->GetColor(FastPropertyName("_Wind").index, wind));
+        return wind;
+    };
+    GameObject& bare = CreateGameObject("Bare", "Transform", "Tree", nullptr);
+    m_Objects.push_back(bare.GetInstanceID());
+    MessageData none;
+    // Without a mesh renderer there is nothing to feed.
+    bare.SendMessageToComponents(kOnWillRenderObject, none);
+
+    GameObject& oak = CreateGameObject("Oak", "Transform", "MeshRenderer", "Tree", nullptr);
+    m_Objects.push_back(oak.GetInstanceID());
+    auto& renderer = *static_cast<MeshRenderer*>(oak.QueryComponentExactType(MeshRenderer::kClassID));
+    EXPECT_NE(oak.GetSupportedMessages() & Tree::kWillRenderMessageMask, 0);
+    // Another property in the block is dropped.
+    const float other[4] = {5, 5, 5, 5};
+    renderer.GetOrCreatePropertyBlock().AddPropertyVector(FastPropertyName("_Other").index, other);
+    oak.SendMessageToComponents(kOnWillRenderObject, none);
+    EXPECT_EQ(windOf(renderer), ColorRGBAf(0, 0, 0, 0));
+    ColorRGBAf unused;
+    EXPECT_FALSE(renderer.GetCustomProperties()->GetColor(FastPropertyName("_Other").index, unused));
+
+    // A directional zone blowing along +z, felt by a tree turned a quarter
+    // about y: along its own -x.
+    GameObject& zoneObject = CreateGameObject("Wind", "Transform", "WindZone", nullptr);
+    m_Objects.push_back(zoneObject.GetInstanceID());
+    auto& zone = *static_cast<WindZone*>(zoneObject.QueryComponentExactType(WindZone::kClassID));
+    zone.m_WindPulseMagnitude = 0;
+    zone.m_WindMain = 2;
+    ASSERT_EQ(GetWindZoneList().size(), 1u);
+    oak.QueryTransform()->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 3.14159265f / 2));
+    const Vector4f world = ComputeTotalWindAt(GetWindZoneList(), renderer.GetWorldAABB());
+    ASSERT_GT(world.z, 0.0f);
+    oak.SendMessageToComponents(kOnWillRenderObject, none);
+    const ColorRGBAf local = windOf(renderer);
+    EXPECT_NEAR(local.r, -world.z, 1e-5f);
+    EXPECT_NEAR(local.g, world.y, 1e-5f);
+    EXPECT_NEAR(local.b, 0.0f, 1e-5f);
+    EXPECT_EQ(local.a, world.w);
 }

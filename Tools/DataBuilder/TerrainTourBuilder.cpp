@@ -1,0 +1,219 @@
+#include "Tools/DataBuilder/TerrainTourBuilder.h"
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include "Runtime/Core/PerlinNoise.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Particles/WindZone.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/MeshDataBuilder.h"
+#include "Tools/DataBuilder/ScriptFieldBytes.h"
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/TextureDataBuilder.h"
+#include "Tools/DefaultScripts/TerrainTourScripts.h"
+
+namespace
+{
+using L = TerrainTourLayout;
+
+// The built-in Terrain script's local identifier in the default resources.
+constexpr int kTerrainScriptLocalID = 12000;
+// Rays pass through what is on this layer.
+constexpr int kIgnoreRaycastLayer = 2;
+constexpr float kPi = 3.14159265358979f;
+
+// The hill's height at (u, v), 0..1 of the terrain's.
+float HillHeight(float u, float v)
+{
+    const float d = std::hypot(u - L::kHillX, v - L::kHillZ);
+    if (d <= L::kTopRadius)
+        return L::kHillTop;
+    if (d >= L::kTopRadius + L::kHillRadius)
+        return 0.0f;
+    const float t = (d - L::kTopRadius) / L::kHillRadius;
+    const float flank = L::kHillTop * 0.5f * (1.0f + std::cos(kPi * t));
+    const float noise = L::kNoise * PerlinNoise2D(u * 24.0f + 0.5f, v * 24.0f + 0.5f) * std::sin(kPi * t);
+    return std::clamp(flank + noise, 0.0f, 1.0f);
+}
+
+TerrainData* AddHillData(DataFolderBuilder& builder)
+{
+    auto* data = dynamic_cast<TerrainData*>(builder.CreateObject("mainData", TerrainData::kClassID));
+    if (data == nullptr)
+        return nullptr;
+    data->Reset();
+    data->SetName("Hill");
+    const int side = Heightmap::GetResolutionForLevels(L::kLevels);
+    std::vector<int16_t> samples(size_t(side) * size_t(side));
+    for (int x = 0; x < side; ++x)
+        for (int z = 0; z < side; ++z)
+        {
+            const float h = HillHeight(float(x) / float(side - 1), float(z) / float(side - 1));
+            samples[size_t(x) * size_t(side) + size_t(z)] = int16_t(std::lround(h * 32766.0f));
+        }
+    Heightmap& heightmap = data->GetHeightmap();
+    heightmap.SetScale(Vector3f(L::kSize / float(side - 1), L::kHeight, L::kSize / float(side - 1)));
+    heightmap.SetSamples(L::kLevels, samples);
+
+    // Two texture layers, drawn once terrains are.
+    const uint8_t colors[2][4] = {{70, 120, 50, 255}, {120, 100, 80, 255}};
+    for (int i = 0; i < 2; ++i)
+    {
+        const uint8_t* color = colors[i];
+        Texture2D* texture = AddGeneratedTexture(builder, "mainData", i == 0 ? "Grass" : "Rock", 4, 4, kTexFormatRGBA32, false,
+            [color](uint8_t* texel, int, int) { std::copy(color, color + 4, texel); });
+        SplatPrototype splat;
+        splat.texture = PPtr<Texture2D>(texture);
+        data->GetSplatDatabase().GetSplatPrototypes().push_back(splat);
+    }
+
+    // The tree's prefab, in the shared assets: a mesh, its renderer and the
+    // capsule that the terrain collider copies for each tree.
+    Transform* pine = AddSceneGameObject(builder, kDefaultMeshFileName, "Pine", nullptr);
+    auto* filter = dynamic_cast<MeshFilter*>(builder.CreateObject(kDefaultMeshFileName, MeshFilter::kClassID));
+    auto* renderer = dynamic_cast<MeshRenderer*>(builder.CreateObject(kDefaultMeshFileName, MeshRenderer::kClassID));
+    auto* capsule = dynamic_cast<CapsuleCollider*>(builder.CreateObject(kDefaultMeshFileName, CapsuleCollider::kClassID));
+    Mesh* mesh = FindObjectNamed<Mesh>("Cube");
+    if (pine != nullptr && filter != nullptr && renderer != nullptr && capsule != nullptr)
+    {
+        GameObject& prefab = *pine->GetGameObjectPtr();
+        for (Component* c : {static_cast<Component*>(filter), static_cast<Component*>(renderer), static_cast<Component*>(capsule)})
+        {
+            c->Reset();
+            prefab.AppendComponentNoNotify(*c);
+        }
+        filter->SetSharedMesh(PPtr<Mesh>(mesh));
+        // No materials until terrains draw their trees.
+        renderer->SetMaterialCount(0);
+        capsule->SetRadius(L::kTreeRadius);
+        capsule->SetHeight(L::kTreeHeight);
+        capsule->SetCenter(Vector3f(0.0f, L::kTreeHeight * 0.5f, 0.0f));
+        TreeDatabase& trees = data->GetTreeDatabase();
+        trees.GetTreePrototypes().push_back(TreePrototype{PPtr<GameObject>(&prefab), 1.0f});
+        for (int row = 0; row < L::kTreeRows; ++row)
+            for (int column = 0; column < L::kTreeColumns; ++column)
+            {
+                TreeInstance tree;
+                tree.position = Vector3f(L::kTreeX + L::kTreeStep * float(column), 0.0f, L::kTreeZ + L::kTreeStep * float(row));
+                trees.GetInstances().push_back(tree);
+            }
+    }
+    return data;
+}
+
+// A ball of radius kBallRadius with a rigid body, on the layer rays ignore;
+// its drags bring it to rest once nothing pushes it.
+void AddBall(DataFolderBuilder& builder, const char* name, const Vector3f& position, float drag, float angularDrag)
+{
+    Transform* transform = AddSceneGameObject(builder, "mainData", name, nullptr);
+    auto* sphere = dynamic_cast<SphereCollider*>(builder.CreateObject("mainData", SphereCollider::kClassID));
+    auto* body = dynamic_cast<Rigidbody*>(builder.CreateObject("mainData", Rigidbody::kClassID));
+    if (transform == nullptr || sphere == nullptr || body == nullptr)
+        return;
+    transform->SetLocalPosition(position);
+    GameObject& go = *transform->GetGameObjectPtr();
+    go.SetLayer(kIgnoreRaycastLayer);
+    sphere->Reset();
+    body->Reset();
+    sphere->SetRadius(L::kBallRadius);
+    body->SetDrag(drag);
+    body->SetAngularDrag(angularDrag);
+    go.AppendComponentNoNotify(*sphere);
+    go.AppendComponentNoNotify(*body);
+}
+
+// The Terrain script's serialized fields, in their order: the data and the
+// defaults.
+ByteVector TerrainFields(const DataFolderBuilder& builder, const TerrainData& data)
+{
+    using namespace ScriptFieldBytes;
+    ByteVector bytes;
+    AppendReference(bytes, builder, &data);
+    Append<float>(bytes, 5000.0f);
+    Append<float>(bytes, 50.0f);
+    Append<float>(bytes, 5.0f);
+    Append<int32_t>(bytes, 50);
+    Append<float>(bytes, 80.0f);
+    Append<float>(bytes, 1.0f);
+    Append<float>(bytes, 5.0f);
+    Append<float>(bytes, 1000.0f);
+    Append<int32_t>(bytes, 0);
+    bytes.push_back(1);
+    Align(bytes);
+    Append<int32_t>(bytes, -1);
+    Append<int32_t>(bytes, 1024);
+    bytes.push_back(1);
+    Align(bytes);
+    bytes.push_back(1);
+    Align(bytes);
+    AppendReference(bytes, 0);
+    return bytes;
+}
+} // namespace
+
+void AddTerrainTourData(DataFolderBuilder& builder, MonoManager& manager)
+{
+    auto* builtin = dynamic_cast<MonoScript*>(builder.CreateObjectAt(kDefaultResourcesFileName, MonoScript::kClassID, kTerrainScriptLocalID));
+    auto* tourScript = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
+    if (builtin == nullptr || tourScript == nullptr)
+        return;
+    TerrainData* data = AddHillData(builder);
+    if (data == nullptr)
+        return;
+    builtin->Init("Terrain", "Terrain", "TevloEngine", "TevloEngine.dll", false);
+    manager.GetAssemblyNames().push_back(kTerrainTourScriptsAssembly);
+    tourScript->Init(kTerrainTourClassName, kTerrainTourClassName, "", kTerrainTourScriptsAssembly, false);
+
+    const Vector3f origin(L::kPositionX, L::kPositionY, L::kPositionZ);
+    if (Transform* terrain = AddSceneGameObject(builder, "mainData", "Terrain", nullptr))
+    {
+        terrain->SetLocalPosition(origin);
+        GameObject& go = *terrain->GetGameObjectPtr();
+        auto* component = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID));
+        auto* collider = dynamic_cast<TerrainCollider*>(builder.CreateObject("mainData", TerrainCollider::kClassID));
+        if (component != nullptr)
+        {
+            component->SetScriptReference(builtin->GetInstanceID());
+            go.AppendComponentNoNotify(*component);
+            builder.SetTrailingBytes(*component, TerrainFields(builder, *data));
+        }
+        if (collider != nullptr)
+        {
+            collider->Reset();
+            go.AppendComponentNoNotify(*collider);
+            collider->SetTerrainData(PPtr<TerrainData>(data));
+        }
+    }
+    if (Transform* wind = AddSceneGameObject(builder, "mainData", "Wind", nullptr))
+        if (auto* zone = dynamic_cast<WindZone*>(builder.CreateObject("mainData", WindZone::kClassID)))
+        {
+            zone->Reset();
+            wind->GetGameObjectPtr()->AppendComponentNoNotify(*zone);
+        }
+
+    const float top = origin.y + L::kHillTop * L::kHeight;
+    AddBall(builder, "Ball",
+        Vector3f(origin.x + L::kHillX * L::kSize, top + L::kBallRadius + L::kDropHeight, origin.z + L::kHillZ * L::kSize), L::kBallDrag, L::kBallAngularDrag);
+    AddBall(builder, "Roller",
+        Vector3f(origin.x + L::kTreeX * L::kSize - L::kRollerStart, origin.y + L::kBallRadius + 0.01f, origin.z + L::kTreeZ * L::kSize), L::kRollerDrag, L::kRollerAngularDrag);
+
+    if (Transform* tour = AddSceneGameObject(builder, "mainData", "Terrain Tour", nullptr))
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID)))
+        {
+            behaviour->SetScriptReference(tourScript->GetInstanceID());
+            tour->GetGameObjectPtr()->AppendComponentNoNotify(*behaviour);
+        }
+}
