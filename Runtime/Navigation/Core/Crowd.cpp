@@ -331,6 +331,8 @@ bool Crowd::AddAgent(int& handle, const float* pos, const CrowdAgentParams& para
         return false;
     freeAgentHead = agent.neighbourCount;
     handle = slot;
+    // A slot used before keeps no area costs of the agent that had it.
+    filters[slot] = filter;
     agent.corridor.reset(ref, nearest);
     agent.boundary.reset();
     agent.active = 1;

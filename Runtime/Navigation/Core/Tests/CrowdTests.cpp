@@ -233,11 +233,20 @@ TEST_F(CrowdTest, SlotsGrowKeepHandlesAndFarAddsLeaveThemFree)
         EXPECT_FLOAT_EQ(crowd.GetAgent(i)->npos[0], 1.0f + float(i)) << "kept through the growth";
         EXPECT_EQ(crowd.GetAgent(i)->corridor.getPathCount(), 1);
     }
-    // A removed slot is the next one taken.
+    // A removed slot is the next one taken, without the costs and mask of
+    // the agent that had it.
+    const float costs[] = {5.0f, 7.0f};
+    crowd.SetAgentLayerCosts(handles[3], costs, 2);
+    EXPECT_FLOAT_EQ(crowd.GetAgentFilter(handles[3])->areaCost[1], 7.0f);
     int third = handles[3];
     crowd.RemoveAgent(third);
     EXPECT_EQ(third, -1);
-    EXPECT_EQ(Add(3, 3), 3);
+    CrowdAgentParams masked = NavCrowdTestAgent();
+    masked.walkableMask = 0x3u;
+    EXPECT_EQ(Add(3, 3, masked), 3);
+    EXPECT_FLOAT_EQ(crowd.GetAgentFilter(3)->areaCost[0], 1.0f);
+    EXPECT_FLOAT_EQ(crowd.GetAgentFilter(3)->areaCost[1], 1.0f);
+    EXPECT_EQ(crowd.GetAgentFilter(3)->includeFlags, 0x3u);
     // Obstacles grow the same way.
     std::vector<int> obstacles;
     for (int i = 0; i < 6; ++i)
