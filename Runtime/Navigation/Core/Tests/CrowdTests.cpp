@@ -400,3 +400,27 @@ TEST(CrowdJobs, OneHundredAgentsRunInTwoJobsOnThreeWorkers)
     EXPECT_EQ(crowd.GetLastJobCount(), 2);
     DestroyJobScheduler();
 }
+
+namespace
+{
+class RecordTimers : public dtContext
+{
+public:
+    void startTimer(int label) override { calls.push_back(label); }
+    void stopTimer(int label) override { calls.push_back(-label); }
+    std::vector<int> calls;
+};
+} // namespace
+
+TEST_F(CrowdTest, TheProfilerTimesRequestsAndTheGridWhenEnabled)
+{
+    RecordTimers timers;
+    crowd.Update(kDt, &timers);
+    EXPECT_TRUE(timers.calls.empty()) << "disabled";
+    timers.enabled = true;
+    crowd.Update(kDt, &timers);
+    EXPECT_TRUE(timers.calls.empty()) << "no agent: the steps are skipped";
+    Add(2, 4);
+    crowd.Update(kDt, &timers);
+    EXPECT_EQ(timers.calls, std::vector<int>({6, -6, 4, -4}));
+}

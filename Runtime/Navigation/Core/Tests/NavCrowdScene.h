@@ -90,7 +90,7 @@ inline unsigned int NavCrowdPolyAt(const dtNavMesh& mesh, const float* pos, floa
 // 500 agents on the open square, each walking to a far point, for 600
 // frames at 1/60 s: a hash of every agent's position and velocity bits,
 // taken every 60 frames.
-inline uint64_t NavCrowdRunHash(const dtNavMesh& mesh, int agents = 500, int frames = 600)
+inline uint64_t NavCrowdRunHash(const dtNavMesh& mesh, int agents = 500, int frames = 600, int every = 60)
 {
     Crowd crowd;
     EXPECT_TRUE(crowd.Init(agents, 100));
@@ -104,7 +104,11 @@ inline uint64_t NavCrowdRunHash(const dtNavMesh& mesh, int agents = 500, int fra
     for (int i = 0; i < agents; ++i)
     {
         const float pos[] = {1.0f + next() * 62.0f, 0.0f, 1.0f + next() * 62.0f};
-        CrowdAgentParams params = NavCrowdTestAgent(0.3f + 0.2f * next(), 2.5f + next() * 2.0f);
+        // One draw per statement: the order of function arguments is the
+        // compiler's, and the hash must not depend on it.
+        const float radius = 0.3f + 0.2f * next();
+        const float speed = 2.5f + next() * 2.0f;
+        CrowdAgentParams params = NavCrowdTestAgent(radius, speed);
         params.priority = int(next() * 3.0f);
         params.avoidanceType = uint8_t(i % 5);
         int handle = -1;
@@ -130,7 +134,7 @@ inline uint64_t NavCrowdRunHash(const dtNavMesh& mesh, int agents = 500, int fra
     for (int f = 0; f < frames; ++f)
     {
         crowd.Update(1.0f / 60.0f, nullptr);
-        if ((f + 1) % 60 == 0)
+        if ((f + 1) % every == 0)
             for (int h : handles)
             {
                 mix(crowd.GetAgent(h)->npos);

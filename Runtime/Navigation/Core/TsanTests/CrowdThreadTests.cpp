@@ -1,5 +1,8 @@
 // The crowd's job groups on worker threads, also run under ThreadSanitizer:
-// the same positions whatever the number of workers, and no data race.
+// the same positions whatever the number of workers, and no data race. The
+// hash is also pinned, so that the sanitizer's build (another compiler) is
+// held to the same positions as the main one; a change to how agents move
+// changes it on purpose, and then the new value goes here.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <vector>
@@ -21,4 +24,5 @@ TEST(CrowdThreads, WorkerCountsGiveOnePositionHash)
     DestroyJobScheduler();
     for (size_t i = 1; i < hashes.size(); ++i)
         EXPECT_EQ(hashes[i], hashes[0]) << "worker count number " << i;
+    EXPECT_EQ(hashes[0], 0xd884486b98ea76b4ull);
 }
