@@ -424,3 +424,93 @@ TEST_F(CrowdTest, TheProfilerTimesRequestsAndTheGridWhenEnabled)
     crowd.Update(kDt, &timers);
     EXPECT_EQ(timers.calls, std::vector<int>({6, -6, 4, -4}));
 }
+
+TEST_F(CrowdTest, RequestsForTheOwnPolygonAndAdjustmentsGoThroughTheQueue)
+{
+    const int agent = Add(2, 2);
+    // The goal in the polygon the agent stands on.
+    MoveTo(agent, 3, 3);
+    const CrowdAgent* a = crowd.GetAgent(agent);
+    EXPECT_EQ(a->movePending, 1);
+    crowd.Update(kDt, nullptr);
+    EXPECT_EQ(a->movePending, 0);
+    EXPECT_EQ(a->corridor.getPathCount(), 1);
+    EXPECT_FLOAT_EQ(a->corridor.getTarget()[0], 3.0f);
+
+    // A slow search (2 iterations a frame) and two adjustments while it runs:
+    // both move the goal, and the path ends where the second put it.
+    ASSERT_TRUE(crowd.Init(4, 2));
+    ASSERT_TRUE(crowd.SetNavMesh(&scene.mesh, 0.5f));
+    const int walker = Add(2, 4);
+    MoveTo(walker, 21, 17);
+    crowd.Update(kDt, nullptr);
+    ASSERT_EQ(crowd.GetAgent(walker)->movePending, 1);
+    float nearest[3];
+    const float first[] = {21, 0, 19}, second[] = {21, 0, 21};
+    ASSERT_TRUE(crowd.AdjustMoveTarget(walker, NavCrowdPolyAt(scene.mesh, first, nearest), first));
+    crowd.Update(kDt, nullptr);
+    ASSERT_TRUE(crowd.AdjustMoveTarget(walker, NavCrowdPolyAt(scene.mesh, second, nearest), second));
+    for (int f = 0; f < 30 && crowd.GetAgent(walker)->movePending != 0; ++f)
+        crowd.Update(kDt, nullptr);
+    const CrowdAgent* w = crowd.GetAgent(walker);
+    ASSERT_EQ(w->movePending, 0);
+    EXPECT_NEAR(w->corridor.getTarget()[0], 21.0f, 1e-4f);
+    EXPECT_NEAR(w->corridor.getTarget()[2], 21.0f, 1e-4f);
+    EXPECT_EQ(w->corridor.getLastPoly(), NavCrowdPolyAt(scene.mesh, second, nearest));
+    // An adjustment of an agent without a search moves its corridor's end.
+    const float third[] = {21, 0, 22.5f};
+    ASSERT_TRUE(crowd.AdjustMoveTarget(walker, NavCrowdPolyAt(scene.mesh, third, nearest), third));
+    crowd.Update(kDt, nullptr);
+    EXPECT_NEAR(w->corridor.getTarget()[2], 22.5f, 1e-4f);
+}
+
+TEST_F(CrowdTest, ObstaclesAndHigherPrioritiesAreAvoidedLowerOnesIgnored)
+{
+    // A standing obstacle in the way: the agent passes it without touching.
+    const int agent = Add(1, 4);
+    MoveTo(agent, 15, 4);
+    int obstacle = -1;
+    ASSERT_TRUE(crowd.AddObstacle(obstacle));
+    const float at[] = {8, 0, 4};
+    crowd.SetObstaclePosition(obstacle, at);
+    crowd.SetObstacleSize(obstacle, 0.6f, 2.0f);
+    float closest = 1e9f;
+    for (int f = 0; f < 400; ++f)
+    {
+        crowd.Update(kDt, nullptr);
+        closest = std::fmin(closest, Dist2D(crowd.GetAgent(agent)->npos, 8, 4));
+    }
+    EXPECT_GE(closest, 0.6f + 0.4f - 0.05f) << "kept clear of the obstacle";
+    EXPECT_LT(Dist2D(crowd.GetAgent(agent)->npos, 15, 4), 0.3f);
+
+    // Priorities: an agent does not see a neighbour of lower priority.
+    CrowdAgentParams high = NavCrowdTestAgent();
+    high.priority = 5;
+    const int important = Add(4, 2, high);
+    const int ordinary = Add(4.6f, 2);
+    crowd.Update(kDt, nullptr);
+    EXPECT_EQ(crowd.GetAgent(important)->neighbourCount, 0);
+    ASSERT_GE(crowd.GetAgent(ordinary)->neighbourCount, 1);
+}
+
+TEST_F(CrowdTest, AnAgentIsPutBackOnTheMeshAfterItChanged)
+{
+    const int agent = Add(2, 4);
+    MoveTo(agent, 21, 21);
+    for (int f = 0; f < 30; ++f)
+        crowd.Update(kDt, nullptr);
+    ASSERT_GT(crowd.GetAgent(agent)->cornerCount, 0);
+    EXPECT_TRUE(crowd.ReplaceAgentOnMesh(agent));
+    const CrowdAgent* a = crowd.GetAgent(agent);
+    EXPECT_TRUE(a->corridor.isStale());
+    EXPECT_TRUE(a->corridor.isPartial());
+    EXPECT_EQ(a->cornerCount, 1);
+    EXPECT_EQ(a->cornerFlags[0], dtNavMeshQuery::kStraightPathEnd);
+    EXPECT_LT(OffMesh(a->npos), 1e-3f);
+    // Off the mesh altogether: the move is reset and the corridor invalid.
+    CrowdAgent* moved = crowd.GetAgent(agent);
+    moved->npos[0] = 100.0f;
+    EXPECT_FALSE(crowd.ReplaceAgentOnMesh(agent));
+    EXPECT_FALSE(a->corridor.isValid());
+    EXPECT_EQ(a->state, CrowdAgent::kStateIdle);
+}
