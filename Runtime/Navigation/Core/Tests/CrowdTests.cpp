@@ -150,7 +150,8 @@ TEST_F(CrowdTest, AnAgentTakesAConnectionAcrossAndOneStraightUp)
         {
             crowd.Update(kDt, nullptr);
             const CrowdAgent* a = crowd.GetAgent(agent);
-            ASSERT_TRUE(NavIsFinite(a->npos) && NavIsFinite(a->vel)) << c.what << " frame " << f;
+            ASSERT_TRUE(NavIsFinite(a->npos) && NavIsFinite(a->vel) && NavIsFinite(a->measuredVel)) << c.what << " frame " << f;
+            ASSERT_TRUE(a->corridor.isValid()) << c.what << " frame " << f;
             // A connection without length is crossed within one update.
             traversed = traversed || a->state == CrowdAgent::kStateOffMesh || a->npos[1] > 3.0f;
             if (a->state != CrowdAgent::kStateOffMesh)
