@@ -2,13 +2,21 @@
 // the sliced search run to completion and the straight path along its
 // corridor, beside a plain A* over the same polygon adjacency graph with
 // centroid distances, both for the same fixed pairs of polygons.
+// On the same mesh: one crowd update of 500 agents with 3 workers beside the
+// same update with none, and the crowd's proximity grid query beside a
+// linear scan of the same agents.
 #include <benchmark/benchmark.h>
 #include "BenchmarkPair.h"
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <queue>
 #include <random>
 #include <vector>
+#include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/Navigation/Core/Crowd.h"
+#include "Runtime/Navigation/Core/NavProximityGrid.h"
 #include "Runtime/Navigation/Core/NavMeshQuery.h"
 #include "Runtime/Navigation/Core/NavMemory.h"
 #include "Runtime/Navigation/TileBuilder/NavTileBuilder.h"
@@ -187,6 +195,152 @@ void BM_PlainAStarPath(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlainAStarPath);
+
+constexpr int kCrowdAgents = 500;
+constexpr int kCrowdFramesPerRun = 120;
+
+// 500 agents at fixed random places, each walking to the mirror point.
+std::unique_ptr<Crowd> MakeCrowd()
+{
+    Scene& scene = GetScene();
+    auto crowd = std::make_unique<Crowd>();
+    crowd->Init(kCrowdAgents, 100);
+    crowd->SetNavMesh(&scene.mesh, 0.5f);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(1.0f, 63.0f);
+    dtQueryFilter filter;
+    const float extents[] = {0.5f, 0.5f, 0.5f};
+    for (int i = 0; i < kCrowdAgents; ++i)
+    {
+        const float pos[] = {place(random), 0.0f, place(random)};
+        CrowdAgentParams params;
+        params.radius = 0.4f;
+        params.updateFlags = CrowdAgent::kUseNeighbours | CrowdAgent::kAutoTraverseOffMesh | CrowdAgent::kAutoBraking;
+        int handle = -1;
+        if (!crowd->AddAgent(handle, pos, params))
+            continue;
+        const float target[] = {64.0f - pos[0], 0.0f, 64.0f - pos[2]};
+        unsigned int ref = 0;
+        float nearest[3];
+        scene.query->findNearestPoly(target, extents, filter, &ref, nearest);
+        crowd->RequestMoveTarget(handle, ref, nearest);
+    }
+    return crowd;
+}
+
+// Every 120 frames the crowd starts again, so that each run measures agents
+// on their way rather than standing at their goals.
+void RunCrowd(benchmark::State& state, int workers)
+{
+    DestroyJobScheduler();
+    CreateJobScheduler(workers);
+    std::unique_ptr<Crowd> crowd = MakeCrowd();
+    int frame = 0;
+    for (auto _ : state)
+    {
+        if (frame == kCrowdFramesPerRun)
+        {
+            state.PauseTiming();
+            crowd = MakeCrowd();
+            frame = 0;
+            state.ResumeTiming();
+        }
+        crowd->Update(1.0f / 60.0f, nullptr);
+        ++frame;
+    }
+    crowd.reset();
+    DestroyJobScheduler();
+    state.SetItemsProcessed(state.iterations() * kCrowdAgents);
+}
+
+void BM_CrowdUpdate3Workers(benchmark::State& state)
+{
+    NameBaseline(state, "BM_CrowdUpdate0Workers");
+    RunCrowd(state, 3);
+}
+BENCHMARK(BM_CrowdUpdate3Workers)->UseRealTime();
+
+void BM_CrowdUpdate0Workers(benchmark::State& state) { RunCrowd(state, 0); }
+BENCHMARK(BM_CrowdUpdate0Workers)->UseRealTime();
+
+// 500 agent boxes (radius 0.4, moving up to 2 per second) on the 64 x 64
+// square; each iteration asks for the neighbours of every agent.
+struct Boxes
+{
+    std::vector<float> box; // minX, minZ, maxX, maxZ per agent
+    float cellX = 0.0f, cellZ = 0.0f;
+};
+const Boxes& GetBoxes()
+{
+    static const Boxes boxes = [] {
+        Boxes b;
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> place(1.0f, 63.0f), speed(-2.0f, 2.0f);
+        for (int i = 0; i < kCrowdAgents; ++i)
+        {
+            const float x = place(random), z = place(random), vx = speed(random), vz = speed(random), r = 0.4f;
+            b.box.push_back(std::min(x, x + 2 * vx) - r);
+            b.box.push_back(std::min(z, z + 2 * vz) - r);
+            b.box.push_back(std::max(x, x + 2 * vx) + r);
+            b.box.push_back(std::max(z, z + 2 * vz) + r);
+            b.cellX = std::max(b.cellX, 2 * r + 2 * std::fabs(vx));
+            b.cellZ = std::max(b.cellZ, 2 * r + 2 * std::fabs(vz));
+        }
+        return b;
+    }();
+    return boxes;
+}
+
+void BM_ProximityGridQuery(benchmark::State& state)
+{
+    NameBaseline(state, "BM_LinearNeighbourScan");
+    const Boxes& boxes = GetBoxes();
+    NavProximityGrid grid;
+    grid.init(4 * kCrowdAgents);
+    grid.clear(boxes.cellX, boxes.cellZ);
+    for (int i = 0; i < kCrowdAgents; ++i)
+        grid.addItem(uint16_t(i), boxes.box[size_t(i) * 4], boxes.box[size_t(i) * 4 + 1], boxes.box[size_t(i) * 4 + 2],
+            boxes.box[size_t(i) * 4 + 3]);
+    uint16_t ids[64];
+    for (auto _ : state)
+    {
+        int found = 0;
+        for (int i = 0; i < kCrowdAgents; ++i)
+        {
+            const float* b = &boxes.box[size_t(i) * 4];
+            found += grid.queryItems(b[0], b[1], b[2], b[3], ids, 64, 0);
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * kCrowdAgents);
+}
+BENCHMARK(BM_ProximityGridQuery);
+
+void BM_LinearNeighbourScan(benchmark::State& state)
+{
+    const Boxes& boxes = GetBoxes();
+    uint16_t ids[64];
+    for (auto _ : state)
+    {
+        int found = 0;
+        for (int i = 0; i < kCrowdAgents; ++i)
+        {
+            const float* b = &boxes.box[size_t(i) * 4];
+            int n = 0;
+            for (int j = 0; j < kCrowdAgents && n < 64; ++j)
+            {
+                const float* o = &boxes.box[size_t(j) * 4];
+                if (o[0] <= b[2] && o[2] >= b[0] && o[1] <= b[3] && o[3] >= b[1])
+                    ids[n++] = uint16_t(j);
+            }
+            found += n;
+        }
+        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(ids);
+    }
+    state.SetItemsProcessed(state.iterations() * kCrowdAgents);
+}
+BENCHMARK(BM_LinearNeighbourScan);
 } // namespace
 
 int main(int argc, char** argv)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include "Fuzz/FuzzRuntime.h"
+#include "Runtime/Navigation/Core/Crowd.h"
 #include "Runtime/Navigation/Core/NavMemory.h"
 #include "Runtime/Navigation/Core/NavMesh.h"
 #include "Runtime/Navigation/Core/NavMeshQuery.h"
@@ -218,6 +219,49 @@ void Exercise(dtNavMesh& mesh, const dtMeshTile* tile)
         mesh.getOffMeshConnectionPolyEndPoints(mesh.getTileRef(tile), baked, a, b);
     }
 }
+// A few agents on the accepted mesh walk from corner to corner of every tile
+// for a few frames: corridors, boundaries, connections and the whole update
+// over whatever polygons the tiles hold.
+void ExerciseCrowd(const dtNavMesh& mesh)
+{
+    Crowd crowd;
+    if (!crowd.Init(8, 64) || !crowd.SetNavMesh(&mesh, 0.5f))
+        return;
+    CrowdAgentParams params;
+    params.radius = 0.4f;
+    params.updateFlags = CrowdAgent::kUseNeighbours | CrowdAgent::kAutoTraverseOffMesh | CrowdAgent::kAutoBraking;
+    int added = 0;
+    for (int i = 0; i < mesh.getMaxTiles() && added < 8; ++i)
+    {
+        const dtMeshTile* tile = mesh.getTile(i);
+        if (tile == nullptr || tile->header == nullptr)
+            continue;
+        const NavTileHeader& h = *tile->header;
+        const float corners[2][3] = {{h.bmin[0] + 0.5f, h.bmin[1], h.bmin[2] + 0.5f}, {h.bmax[0] - 0.5f, h.bmin[1], h.bmax[2] - 0.5f}};
+        for (int c = 0; c < 2 && added < 8; ++c)
+        {
+            int handle = -1;
+            if (!crowd.AddAgent(handle, corners[c], params))
+                continue;
+            ++added;
+            const float* goal = corners[1 - c];
+            unsigned int ref = 0;
+            float nearest[3];
+            dtQueryFilter filter;
+            crowd.GetNavMeshQuery()->findNearestPoly(goal, crowd.GetQueryExtents(), filter, &ref, nearest);
+            if (ref != 0)
+                crowd.RequestMoveTarget(handle, ref, nearest);
+        }
+    }
+    for (int f = 0; f < 30; ++f)
+        crowd.Update(1.0f / 30.0f, nullptr);
+    for (int a = 0; a < crowd.GetMaxAgents(); ++a)
+        if (crowd.GetAgent(a)->active != 0)
+        {
+            crowd.GetRemainingDistance(a);
+            crowd.ReplaceAgentOnMesh(a);
+        }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -241,6 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         for (int i = 0; i < mesh.getMaxTiles(); ++i)
             Exercise(mesh, mesh.getTile(i));
+        ExerciseCrowd(mesh);
         mesh.reloadTileFromSet(set.data(), int(set.size()), 0);
         for (int i = 0; i < mesh.getMaxTiles(); ++i)
             Exercise(mesh, mesh.getTile(i));
@@ -266,6 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int i = 0; i < mesh.getMaxTiles(); ++i)
         Exercise(mesh, mesh.getTile(i));
+    ExerciseCrowd(mesh);
     mesh.removeTile(ref, nullptr, nullptr);
     for (int i = 0; i < mesh.getMaxTiles(); ++i)
         Exercise(mesh, mesh.getTile(i));

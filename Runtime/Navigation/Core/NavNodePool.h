@@ -40,6 +40,10 @@ public:
     int getMaxNodes() const { return m_maxNodes; }
     int getHashSize() const { return m_hashSize; }
     int getNodeCount() const { return m_nodeCount; }
+    // The hash chains, for walking every node: the first node index of a
+    // bucket and the next in its chain (kNullIndex ends both).
+    uint16_t getFirst(int bucket) const { return m_first[bucket]; }
+    uint16_t getNext(int index) const { return m_next[index]; }
 
 private:
     NavNodePool() = default;
