@@ -1,0 +1,8 @@
+#include "Libraries/UI/Tests/UITestFixture.h"
+
+void RegisterUIBehaviourTestClasses(ScriptImage* image);
+
+void RegisterUILibraryTestClasses(ScriptImage* image)
+{
+    RegisterUIBehaviourTestClasses(image);
+}

@@ -1,0 +1,26 @@
+#include "Libraries/UI/UIAssembly.h"
+#include <string>
+#include "Libraries/UI/UIBehaviour.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Core/LogAssert.h"
+
+namespace
+{
+ScriptImage* g_Image = nullptr;
+}
+
+void RegisterUILibraryClasses(ScriptImage* image)
+{
+    TevloEngine::EventSystems::RegisterUIBehaviourClass(image);
+}
+
+ScriptImage* RegisterUIAssembly()
+{
+    if (g_Image != nullptr)
+        return g_Image;
+    RtString error;
+    g_Image = ScriptRegisterAssembly(kUIAssembly, &RegisterUILibraryClasses, &error);
+    if (g_Image == nullptr)
+        ErrorString(std::string(kUIAssembly) + " could not be registered: " + error.c_str());
+    return g_Image;
+}
