@@ -1,5 +1,6 @@
 #include "Libraries/UI/UIAssembly.h"
 #include <string>
+#include "Libraries/UI/Collections.h"
 #include "Libraries/UI/UIBehaviour.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
@@ -12,6 +13,7 @@ ScriptImage* g_Image = nullptr;
 void RegisterUILibraryClasses(ScriptImage* image)
 {
     TevloEngine::EventSystems::RegisterUIBehaviourClass(image);
+    TevloEngine::UI::RegisterCollectionClasses(image);
 }
 
 ScriptImage* RegisterUIAssembly()

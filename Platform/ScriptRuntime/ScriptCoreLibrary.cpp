@@ -20,6 +20,7 @@ ScriptCorlibClasses g_Corlib;
 
 ScriptClass* g_ActionDefinition = nullptr;
 ScriptClass* g_ComparisonDefinition = nullptr;
+ScriptClass* g_PredicateDefinition = nullptr;
 
 // Action<T>.Invoke(T): the argument goes on as it came.
 ScriptObject* ActionInvoke(const ScriptMethod* m, void* self, void** args)
@@ -56,7 +57,7 @@ void PopulateAction(ScriptClass* instance)
         &ActionInvoke);
 }
 
-// Comparison<T>.Invoke(T, T): the parts' last answer.
+// Comparison<T>.Invoke(T, T) and Predicate<T>.Invoke(T): the parts' last answer.
 ScriptObject* ComparisonInvoke(const ScriptMethod* m, void* self, void** args)
 {
     ScriptStackFrame frame(m);
@@ -70,6 +71,15 @@ void PopulateComparison(ScriptClass* instance)
     ScriptType result = ScriptMakeType<int32_t>();
     result.klass = g_Corlib.int32Class;
     ScriptClassAddMethod(instance, "Invoke", kScriptMethodPublic | kScriptMethodVirtual, both, 2, result, &ComparisonInvoke);
+}
+
+// Predicate<T>.Invoke(T): the parts' last answer.
+void PopulatePredicate(ScriptClass* instance)
+{
+    ScriptType argument = instance->genericArguments[0]->byValType;
+    ScriptType result = ScriptMakeType<bool>();
+    result.klass = g_Corlib.booleanClass;
+    ScriptClassAddMethod(instance, "Invoke", kScriptMethodPublic | kScriptMethodVirtual, &argument, 1, result, &ComparisonInvoke);
 }
 
 constexpr int64_t kTicksPerDay = ScriptDateTime::kTicksPerSecond * 86400;
@@ -451,6 +461,11 @@ ScriptClass* ScriptGetComparisonClass(ScriptClass* elementClass)
     return elementClass != nullptr ? ScriptClassMakeGenericInstance(g_ComparisonDefinition, &elementClass, 1) : nullptr;
 }
 
+ScriptClass* ScriptGetPredicateClass(ScriptClass* elementClass)
+{
+    return elementClass != nullptr ? ScriptClassMakeGenericInstance(g_PredicateDefinition, &elementClass, 1) : nullptr;
+}
+
 ScriptClass* ScriptGetActionClass(ScriptClass* argumentClass)
 {
     return argumentClass != nullptr ? ScriptClassMakeGenericInstance(g_ActionDefinition, &argumentClass, 1) : nullptr;
@@ -670,6 +685,10 @@ void ScriptRegisterCoreLibrary()
         kScriptClassPublic | kScriptClassSealed, int32_t(sizeof(ScriptMulticastDelegate)));
     g_ComparisonDefinition->genericDefinition = true;
     g_ComparisonDefinition->genericPopulate = &PopulateComparison;
+    g_PredicateDefinition = PlainClass(img, "System", "Predicate`1", g_Corlib.multicastDelegateClass,
+        kScriptClassPublic | kScriptClassSealed, int32_t(sizeof(ScriptMulticastDelegate)));
+    g_PredicateDefinition->genericDefinition = true;
+    g_PredicateDefinition->genericPopulate = &PopulatePredicate;
     ScriptClassBuilder<ScriptDateTime>(img, "System", "DateTime", g_Corlib.valueTypeClass, pub)
         .Field("_dateData", &ScriptDateTime::_dateData, kScriptFieldPrivate)
         .Method<&ScriptDateTime::get_Now>("get_Now")

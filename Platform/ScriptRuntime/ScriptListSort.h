@@ -34,3 +34,6 @@ void ScriptListSortWith(ScriptList* list, F&& compare)
 // System.Comparison`1 of an element class: a delegate whose Invoke takes two
 // values of it and answers an int.
 ScriptClass* ScriptGetComparisonClass(ScriptClass* elementClass);
+// System.Predicate`1 of an element class: a delegate whose Invoke takes one
+// value of it and answers a bool.
+ScriptClass* ScriptGetPredicateClass(ScriptClass* elementClass);

@@ -1,8 +1,10 @@
 #include "Libraries/UI/Tests/UITestFixture.h"
 
 void RegisterUIBehaviourTestClasses(ScriptImage* image);
+void RegisterCollectionTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
     RegisterUIBehaviourTestClasses(image);
+    RegisterCollectionTestClasses(image);
 }
