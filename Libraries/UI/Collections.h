@@ -8,6 +8,8 @@
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Maths/MathTypes.h"
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
 struct ScriptImage;
 
 // The UI library's collections and pools, generic over reference elements:
@@ -161,5 +163,31 @@ struct Misc : ScriptObject
     static void DestroyImmediate(Object* obj);
 };
 
+// Typed views for fields and signatures (E as ScriptTypeOf knows it, for
+// example ICanvasElement*).
+template<class E>
+struct IndexedSetOf : IndexedSet
+{
+};
+template<class E>
+struct ObjectPoolOf : ObjectPool
+{
+};
+
 void RegisterCollectionClasses(ScriptImage* image);
 } // namespace TevloEngine::UI
+
+template<class E>
+struct ScriptTypeOf<TevloEngine::UI::IndexedSetOf<E>*>
+{
+    static constexpr uint8_t kCode = kScriptTypeGenericInst;
+    static constexpr bool kByRef = false;
+    static ScriptClass* Resolve() { return TevloEngine::UI::IndexedSetClass(ScriptTypeOf<E>::Resolve()); }
+};
+template<class E>
+struct ScriptTypeOf<TevloEngine::UI::ObjectPoolOf<E>*>
+{
+    static constexpr uint8_t kCode = kScriptTypeGenericInst;
+    static constexpr bool kByRef = false;
+    static ScriptClass* Resolve() { return TevloEngine::UI::ObjectPoolClass(ScriptTypeOf<E>::Resolve()); }
+};

@@ -1,6 +1,11 @@
 #include "Libraries/UI/UIAssembly.h"
 #include <string>
+#include "Libraries/UI/CanvasUpdateRegistry.h"
 #include "Libraries/UI/Collections.h"
+#include "Libraries/UI/Graphic.h"
+#include "Libraries/UI/GraphicRegistry.h"
+#include "Libraries/UI/LayoutRebuilder.h"
+#include "Libraries/UI/UIInterfaces.h"
 #include "Libraries/UI/UIBehaviour.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
@@ -14,6 +19,11 @@ void RegisterUILibraryClasses(ScriptImage* image)
 {
     TevloEngine::EventSystems::RegisterUIBehaviourClass(image);
     TevloEngine::UI::RegisterCollectionClasses(image);
+    TevloEngine::UI::RegisterUIInterfaces(image);
+    TevloEngine::UI::RegisterCanvasUpdateRegistryClass(image);
+    TevloEngine::UI::RegisterLayoutRebuilderClass(image);
+    TevloEngine::UI::RegisterGraphicClass(image);
+    TevloEngine::UI::RegisterGraphicRegistryClass(image);
 }
 
 ScriptImage* RegisterUIAssembly()

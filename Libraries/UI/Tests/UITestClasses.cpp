@@ -2,9 +2,11 @@
 
 void RegisterUIBehaviourTestClasses(ScriptImage* image);
 void RegisterCollectionTestClasses(ScriptImage* image);
+void RegisterGraphicTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
     RegisterUIBehaviourTestClasses(image);
     RegisterCollectionTestClasses(image);
+    RegisterGraphicTestClasses(image);
 }
