@@ -5,6 +5,9 @@
 #include "Libraries/UI/Graphic.h"
 #include "Libraries/UI/GraphicRegistry.h"
 #include "Libraries/UI/LayoutRebuilder.h"
+#include "Libraries/UI/Masking.h"
+#include "Libraries/UI/RawImage.h"
+#include "Libraries/UI/VertexEffects.h"
 #include "Libraries/UI/UIInterfaces.h"
 #include "Libraries/UI/UIBehaviour.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -24,6 +27,9 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterLayoutRebuilderClass(image);
     TevloEngine::UI::RegisterGraphicClass(image);
     TevloEngine::UI::RegisterGraphicRegistryClass(image);
+    TevloEngine::UI::RegisterMaskingClasses(image);
+    TevloEngine::UI::RegisterRawImageClass(image);
+    TevloEngine::UI::RegisterVertexEffectClasses(image);
 }
 
 ScriptImage* RegisterUIAssembly()

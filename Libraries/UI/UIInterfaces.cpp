@@ -36,6 +36,9 @@ void RegisterUIInterfaces(ScriptImage* image)
                                 .AbstractMethod<Material*, Material*>("GetModifiedMaterial");
     ScriptClass* sibling = ScriptClassBuilder<IGraphicEnabledDisabled>(image, ns, "IGraphicEnabledDisabled", nullptr, kInterface)
                                .AbstractMethod<void>("OnSiblingGraphicEnabledDisabled");
+    ScriptClass* mask = ScriptClassBuilder<IMask>(image, ns, "IMask", nullptr, kInterface).AbstractMethod<bool>("MaskEnabled");
+    ScriptClass* maskable =
+        ScriptClassBuilder<IMaskable>(image, ns, "IMaskable", nullptr, kInterface).AbstractMethod<void>("ParentMaskStateChanged");
     ScriptClassBuilder<ILayoutElement>(image, ns, "ILayoutElement", nullptr, kInterface)
         .AbstractMethod<void>("CalculateLayoutInputHorizontal")
         .AbstractMethod<void>("CalculateLayoutInputVertical")
@@ -59,6 +62,8 @@ void RegisterUIInterfaces(ScriptImage* image)
     g_Methods.modifyVertices = Find(vertex, "ModifyVertices", 1);
     g_Methods.getModifiedMaterial = Find(material, "GetModifiedMaterial", 1);
     g_Methods.siblingGraphicEnabledDisabled = Find(sibling, "OnSiblingGraphicEnabledDisabled", 0);
+    g_Methods.maskEnabled = Find(mask, "MaskEnabled", 0);
+    g_Methods.parentMaskStateChanged = Find(maskable, "ParentMaskStateChanged", 0);
     g_Methods.isRaycastLocationValid = Find(::ScriptClassSlot<ICanvasRaycastFilter>::klass, "IsRaycastLocationValid", 2);
 }
 } // namespace TevloEngine::UI

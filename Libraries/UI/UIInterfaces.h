@@ -37,6 +37,13 @@ struct IMaterialModifier : ScriptObject
 struct IGraphicEnabledDisabled : ScriptObject
 {
 };
+// Masking: a mask above a graphic, and a graphic that masks can clip.
+struct IMask : ScriptObject
+{
+};
+struct IMaskable : ScriptObject
+{
+};
 // Layout: elements report sizes, controllers set rects.
 struct ILayoutElement : ScriptObject
 {
@@ -64,6 +71,8 @@ struct UIInterfaceMethods
     const ScriptMethod* getModifiedMaterial; // IMaterialModifier.GetModifiedMaterial(Material)
     const ScriptMethod* siblingGraphicEnabledDisabled; // IGraphicEnabledDisabled.OnSiblingGraphicEnabledDisabled()
     const ScriptMethod* isRaycastLocationValid; // ICanvasRaycastFilter.IsRaycastLocationValid(Vector2, Camera)
+    const ScriptMethod* maskEnabled;            // IMask.MaskEnabled()
+    const ScriptMethod* parentMaskStateChanged; // IMaskable.ParentMaskStateChanged()
 };
 const UIInterfaceMethods& GetUIInterfaceMethods();
 

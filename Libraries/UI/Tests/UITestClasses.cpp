@@ -3,10 +3,12 @@
 void RegisterUIBehaviourTestClasses(ScriptImage* image);
 void RegisterCollectionTestClasses(ScriptImage* image);
 void RegisterGraphicTestClasses(ScriptImage* image);
+void RegisterMaskingTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
     RegisterUIBehaviourTestClasses(image);
     RegisterCollectionTestClasses(image);
     RegisterGraphicTestClasses(image);
+    RegisterMaskingTestClasses(image);
 }
