@@ -4,6 +4,7 @@
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/Graphic.h"
 #include "Libraries/UI/GraphicRegistry.h"
+#include "Libraries/UI/Image.h"
 #include "Libraries/UI/LayoutRebuilder.h"
 #include "Libraries/UI/Masking.h"
 #include "Libraries/UI/RawImage.h"
@@ -29,6 +30,7 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterGraphicRegistryClass(image);
     TevloEngine::UI::RegisterMaskingClasses(image);
     TevloEngine::UI::RegisterRawImageClass(image);
+    TevloEngine::UI::RegisterImageClass(image);
     TevloEngine::UI::RegisterVertexEffectClasses(image);
 }
 
