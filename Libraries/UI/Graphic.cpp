@@ -109,6 +109,33 @@ void Graphic::Construct()
 {
     MonoBehaviour::Construct();
     m_Color = Color::get_white();
+    m_ColorTweenRunner = CoroutineTween::NewColorTweenRunner();
+    m_ColorTweenRunner->Init(this);
+}
+
+void Graphic::CrossFadeColorRGB(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB)
+{
+    CanvasRenderer* renderer = get_canvasRenderer();
+    if (!Object::op_Implicit(renderer) || (!useRGB && !useAlpha))
+        return;
+    const Color current = renderer->GetColor();
+    if (current.r == targetColor.r && current.g == targetColor.g && current.b == targetColor.b && current.a == targetColor.a)
+        return;
+    using CoroutineTween::ColorTween;
+    ColorTween tween{};
+    tween.m_Duration = duration;
+    tween.m_StartColor = current;
+    tween.m_TargetColor = targetColor;
+    tween.m_IgnoreTimeScale = ignoreTimeScale;
+    tween.m_TweenMode = useRGB && useAlpha ? ColorTween::All : (useRGB ? ColorTween::RGB : ColorTween::Alpha);
+    static const ScriptMethod* setColor = ScriptClassFindMethod(ScriptClassSlot<CanvasRenderer>::klass, "SetColor", 1, kScriptFindInstance);
+    tween.AddOnChangedCallback(CoroutineTween::NewColorAction(renderer, setColor));
+    if (m_ColorTweenRunner == nullptr)
+    {
+        m_ColorTweenRunner = CoroutineTween::NewColorTweenRunner();
+        m_ColorTweenRunner->Init(this);
+    }
+    m_ColorTweenRunner->StartTween(tween);
 }
 
 void Graphic::set_color(Color value)
@@ -423,6 +450,7 @@ void RegisterGraphicClass(ScriptImage* image)
         .Field("m_OnDirtyLayoutCallback", &Graphic::m_OnDirtyLayoutCallback, kScriptFieldFamily)
         .Field("m_OnDirtyVertsCallback", &Graphic::m_OnDirtyVertsCallback, kScriptFieldFamily)
         .Field("m_OnDirtyMaterialCallback", &Graphic::m_OnDirtyMaterialCallback, kScriptFieldFamily)
+        .Field("m_ColorTweenRunner", &Graphic::m_ColorTweenRunner, kScriptFieldFamily)
         .Method<&Graphic::Construct>(".ctor", kScriptMethodFamily)
         .Method<&Graphic::Rebuild>("Rebuild", kVirtual)
         .Method<&Graphic::SetAllDirty>("SetAllDirty", kVirtual)
@@ -449,6 +477,9 @@ void RegisterGraphicClass(ScriptImage* image)
         .Method<&Graphic::GetPixelAdjustedRect>("GetPixelAdjustedRect")
         .Method<&Graphic::PixelAdjustPoint>("PixelAdjustPoint")
         .Method<&Graphic::CreateColorFromAlpha>("CreateColorFromAlpha", kScriptMethodPrivate)
+        .Method<&Graphic::CrossFadeColor>("CrossFadeColor")
+        .Method<&Graphic::CrossFadeColorRGB>("CrossFadeColor")
+        .Method<&Graphic::CrossFadeAlpha>("CrossFadeAlpha")
         .Method<&Graphic::RegisterDirtyLayoutCallback>("RegisterDirtyLayoutCallback")
         .Method<&Graphic::UnregisterDirtyLayoutCallback>("UnregisterDirtyLayoutCallback")
         .Method<&Graphic::RegisterDirtyVerticesCallback>("RegisterDirtyVerticesCallback")

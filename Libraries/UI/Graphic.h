@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "Libraries/UI/ColorTween.h"
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/UIBehaviour.h"
 #include "Libraries/UI/UIInterfaces.h"
@@ -40,6 +41,7 @@ struct Graphic : EventSystems::UIBehaviour
     Events::TevloAction* m_OnDirtyLayoutCallback;
     Events::TevloAction* m_OnDirtyVertsCallback;
     Events::TevloAction* m_OnDirtyMaterialCallback;
+    CoroutineTween::TweenRunner* m_ColorTweenRunner;
 
     void Construct();
     Color get_color() { return m_Color; }
@@ -73,6 +75,14 @@ struct Graphic : EventSystems::UIBehaviour
     Rect GetPixelAdjustedRect();
     Vector2 PixelAdjustPoint(Vector2 point);
     static Color CreateColorFromAlpha(float alpha) { return {0.0f, 0.0f, 0.0f, alpha}; }
+    // Tweens the renderer's colour (which multiplies the vertex colours);
+    // the graphic's own colour stays.
+    void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha) { CrossFadeColorRGB(targetColor, duration, ignoreTimeScale, useAlpha, true); }
+    void CrossFadeColorRGB(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
+    {
+        CrossFadeColorRGB(CreateColorFromAlpha(alpha), duration, ignoreTimeScale, true, false);
+    }
 
     void RegisterDirtyLayoutCallback(Events::TevloAction* action);
     void UnregisterDirtyLayoutCallback(Events::TevloAction* action);

@@ -1,6 +1,7 @@
 #include "Libraries/UI/UIAssembly.h"
 #include <string>
 #include "Libraries/UI/CanvasUpdateRegistry.h"
+#include "Libraries/UI/ColorTween.h"
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/Graphic.h"
 #include "Libraries/UI/GraphicRegistry.h"
@@ -24,6 +25,7 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::EventSystems::RegisterUIBehaviourClass(image);
     TevloEngine::UI::RegisterCollectionClasses(image);
     TevloEngine::UI::RegisterUIInterfaces(image);
+    TevloEngine::UI::CoroutineTween::RegisterTweenClasses(image);
     TevloEngine::UI::RegisterCanvasUpdateRegistryClass(image);
     TevloEngine::UI::RegisterLayoutRebuilderClass(image);
     TevloEngine::UI::RegisterGraphicClass(image);

@@ -326,7 +326,18 @@ TEST(UILibraryClasses, FieldsAreRegisteredInSerializedOrder)
         {"TevloEngine.EventSystems", "UIBehaviour", {}},
         {"TevloEngine.UI", "Graphic",
             {"m_Material", "m_Color", "m_RectTransform", "m_CanvasRender", "m_Canvas", "m_VertsDirty", "m_MaterialDirty",
-                "m_OnDirtyLayoutCallback", "m_OnDirtyVertsCallback", "m_OnDirtyMaterialCallback"}},
+                "m_OnDirtyLayoutCallback", "m_OnDirtyVertsCallback", "m_OnDirtyMaterialCallback", "m_ColorTweenRunner"}},
+        {"TevloEngine.UI", "MaskableGraphic", {"m_Maskable", "m_MaskMaterial", "m_IncludeForMasking", "m_StencilValue", "m_ShouldRecalculate"}},
+        {"TevloEngine.UI", "Image",
+            {"m_Sprite", "m_OverrideSprite", "m_Type", "m_PreserveAspect", "m_FillCenter", "m_FillMethod", "m_FillAmount", "m_FillClockwise",
+                "m_FillOrigin", "m_EventAlphaThreshold"}},
+        {"TevloEngine.UI", "RawImage", {"m_Texture", "m_UVRect"}},
+        {"TevloEngine.UI", "Mask", {"m_ShowMaskGraphic", "m_RenderMaterial", "m_Graphic", "m_RectTransform"}},
+        {"TevloEngine.UI", "BaseVertexEffect", {"m_Graphic"}},
+        {"TevloEngine.UI", "Shadow", {"m_EffectColor", "m_EffectDistance", "m_UseGraphicAlpha"}},
+        {"TevloEngine.UI", "Outline", {}},
+        {"TevloEngine.UI.CoroutineTween", "ColorTween",
+            {"m_Target", "m_StartColor", "m_TargetColor", "m_TweenMode", "m_Duration", "m_IgnoreTimeScale"}},
     };
     ScriptImage* image = ScriptImageFind("TevloEngine.UI");
     ASSERT_NE(image, nullptr);

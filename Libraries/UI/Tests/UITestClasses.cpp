@@ -4,6 +4,7 @@ void RegisterUIBehaviourTestClasses(ScriptImage* image);
 void RegisterCollectionTestClasses(ScriptImage* image);
 void RegisterGraphicTestClasses(ScriptImage* image);
 void RegisterMaskingTestClasses(ScriptImage* image);
+void RegisterColorTweenTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -11,4 +12,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterCollectionTestClasses(image);
     RegisterGraphicTestClasses(image);
     RegisterMaskingTestClasses(image);
+    RegisterColorTweenTestClasses(image);
 }
