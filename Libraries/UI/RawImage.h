@@ -16,6 +16,7 @@ struct RawImage : MaskableGraphic
     Texture* get_texture() { return m_Texture; }
     void set_texture(Texture* value);
     Rect get_uvRect() { return m_UVRect; }
+    // A rect with a value that is not a number is refused.
     void set_uvRect(Rect value);
     Texture* get_mainTexture();
     void SetNativeSize();
