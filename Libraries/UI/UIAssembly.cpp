@@ -9,6 +9,7 @@
 #include "Libraries/UI/LayoutRebuilder.h"
 #include "Libraries/UI/Masking.h"
 #include "Libraries/UI/RawImage.h"
+#include "Libraries/UI/Text.h"
 #include "Libraries/UI/VertexEffects.h"
 #include "Libraries/UI/UIInterfaces.h"
 #include "Libraries/UI/UIBehaviour.h"
@@ -33,6 +34,7 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterMaskingClasses(image);
     TevloEngine::UI::RegisterRawImageClass(image);
     TevloEngine::UI::RegisterImageClass(image);
+    TevloEngine::UI::RegisterTextClasses(image);
     TevloEngine::UI::RegisterVertexEffectClasses(image);
 }
 

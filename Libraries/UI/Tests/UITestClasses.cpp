@@ -5,6 +5,7 @@ void RegisterCollectionTestClasses(ScriptImage* image);
 void RegisterGraphicTestClasses(ScriptImage* image);
 void RegisterMaskingTestClasses(ScriptImage* image);
 void RegisterColorTweenTestClasses(ScriptImage* image);
+void RegisterTextTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -13,4 +14,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterGraphicTestClasses(image);
     RegisterMaskingTestClasses(image);
     RegisterColorTweenTestClasses(image);
+    RegisterTextTestClasses(image);
 }

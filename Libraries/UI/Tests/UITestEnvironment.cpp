@@ -4,6 +4,7 @@
 #include "Libraries/UI/UIAssembly.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "Runtime/UI/UIModule.h"
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
@@ -19,6 +20,7 @@ struct UILibraryEnvironment : testing::Environment
         InstallShaderAssetModule();
         InstallMaterialModule();
         InstallTextureModule();
+        InstallTextModule();
         InstallUIModule();
         std::string error;
         const TestScriptAssembly assemblies[] = {{kUIAssembly, &RegisterUILibraryClasses}, {"UILibraryTests.dll", &RegisterUILibraryTestClasses}};
