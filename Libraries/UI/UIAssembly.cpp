@@ -1,5 +1,6 @@
 #include "Libraries/UI/UIAssembly.h"
 #include <string>
+#include "Libraries/UI/CanvasScaler.h"
 #include "Libraries/UI/CanvasUpdateRegistry.h"
 #include "Libraries/UI/ColorTween.h"
 #include "Libraries/UI/Collections.h"
@@ -35,6 +36,7 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterRawImageClass(image);
     TevloEngine::UI::RegisterImageClass(image);
     TevloEngine::UI::RegisterTextClasses(image);
+    TevloEngine::UI::RegisterCanvasScalerClass(image);
     TevloEngine::UI::RegisterVertexEffectClasses(image);
 }
 
