@@ -7,6 +7,7 @@
 #include "Libraries/UI/Graphic.h"
 #include "Libraries/UI/GraphicRegistry.h"
 #include "Libraries/UI/Image.h"
+#include "Libraries/UI/LayoutGroups.h"
 #include "Libraries/UI/LayoutRebuilder.h"
 #include "Libraries/UI/Masking.h"
 #include "Libraries/UI/RawImage.h"
@@ -37,6 +38,7 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterImageClass(image);
     TevloEngine::UI::RegisterTextClasses(image);
     TevloEngine::UI::RegisterCanvasScalerClass(image);
+    TevloEngine::UI::RegisterLayoutGroupClasses(image);
     TevloEngine::UI::RegisterVertexEffectClasses(image);
 }
 

@@ -6,6 +6,7 @@ void RegisterGraphicTestClasses(ScriptImage* image);
 void RegisterMaskingTestClasses(ScriptImage* image);
 void RegisterColorTweenTestClasses(ScriptImage* image);
 void RegisterTextTestClasses(ScriptImage* image);
+void RegisterLayoutTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -15,4 +16,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterMaskingTestClasses(image);
     RegisterColorTweenTestClasses(image);
     RegisterTextTestClasses(image);
+    RegisterLayoutTestClasses(image);
 }
