@@ -5,6 +5,7 @@
 #include "Libraries/UI/ColorTween.h"
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/Graphic.h"
+#include "Libraries/UI/GridAndFitters.h"
 #include "Libraries/UI/GraphicRegistry.h"
 #include "Libraries/UI/Image.h"
 #include "Libraries/UI/LayoutGroups.h"
@@ -39,6 +40,7 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterTextClasses(image);
     TevloEngine::UI::RegisterCanvasScalerClass(image);
     TevloEngine::UI::RegisterLayoutGroupClasses(image);
+    TevloEngine::UI::RegisterGridAndFitterClasses(image);
     TevloEngine::UI::RegisterVertexEffectClasses(image);
 }
 
