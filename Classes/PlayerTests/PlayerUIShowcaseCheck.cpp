@@ -9,7 +9,8 @@
 // in front of it; and a second overlay canvas of the UI library's components,
 // which the data builder writes with their fields: a plain image, a sliced
 // image of a bordered sprite, a radial fill at a quarter, a raw image of half
-// a texture, a mask clipping its child, an image with a shadow). The real
+// a texture, a mask clipping its child, an image with a shadow, a vertical
+// layout group of three images and a three-column grid of six). The real
 // player runs it
 // headless, the camera's script saves the fourth frame, and that screenshot
 // must equal the image this check builds from the layout within 2 per
@@ -118,6 +119,21 @@ void LibraryPixel(float c[3], int x, int y)
         Set(c, CoversRect(B::kClipped, x, y) ? B::kClippedColor : B::kMaskColor);
     const float shadow[4] = {B::kShadowed[0] + B::kShadowOffset[0], B::kShadowed[1] + B::kShadowOffset[1],
         B::kShadowed[2] + B::kShadowOffset[0], B::kShadowed[3] + B::kShadowOffset[1]};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float top = B::kColumn[3] - float(i) * (B::kColumnChildHeight + B::kColumnSpacing);
+        const float cell[4] = {B::kColumn[0], top - B::kColumnChildHeight, B::kColumn[2], top};
+        if (CoversRect(cell, x, y))
+            Set(c, B::kColumnColors[i]);
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        const float left = B::kGrid[0] + float(i % B::kGridColumns) * (B::kGridCell + B::kGridGap);
+        const float top = B::kGrid[3] - float(i / B::kGridColumns) * (B::kGridCell + B::kGridGap);
+        const float cell[4] = {left, top - B::kGridCell, left + B::kGridCell, top};
+        if (CoversRect(cell, x, y))
+            Set(c, B::kGridColors[i % 2]);
+    }
     if (CoversRect(B::kShadowed, x, y))
         Set(c, B::kShadowedColor);
     else if (CoversRect(shadow, x, y))

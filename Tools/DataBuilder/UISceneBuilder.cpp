@@ -199,6 +199,59 @@ Texture2D* AddNearestTexture(DataFolderBuilder& builder, const char* name, int s
     return texture;
 }
 
+// LayoutGroup's fields: padding (left, right, top, bottom) and the child
+// alignment.
+void AppendLayoutGroupFields(ByteVector& b, int32_t alignment)
+{
+    for (int i = 0; i < 4; ++i)
+        ScriptFieldBytes::Append<int32_t>(b, 0);
+    ScriptFieldBytes::Append<int32_t>(b, alignment);
+}
+
+void AddLibraryLayouts(DataFolderBuilder& builder, MonoManager& manager, GameObject& canvas)
+{
+    using L = UIShowcaseLibraryLayout;
+    if (GameObject* column = AddUIObject(builder, "Lib Column", &canvas))
+    {
+        PlaceRect(*column, L::kColumn);
+        ByteVector group;
+        AppendLayoutGroupFields(group, 0);
+        ScriptFieldBytes::Append<float>(group, L::kColumnSpacing); // m_Spacing
+        AppendFlag(group, true);                                   // m_ChildForceExpandWidth
+        AppendFlag(group, false);                                  // m_ChildForceExpandHeight
+        AddLibraryComponent(builder, manager, *column, "VerticalLayoutGroup", group);
+        const float anywhere[4] = {0, 0, 10, 10}; // the group places them
+        for (int i = 0; i < 3; ++i)
+            if (GameObject* child = AddGraphicObject(builder, "Lib Column Cell", column, anywhere))
+            {
+                AddLibraryComponent(builder, manager, *child, "Image", ImageFields(builder, L::kColumnColors[i], {}));
+                ByteVector element;
+                AppendFlag(element, false); // m_IgnoreLayout
+                const float sizes[6] = {-1, -1, -1, L::kColumnChildHeight, -1, -1}; // min, preferred, flexible: each width, height
+                AppendFloats(element, sizes, 6);
+                AddLibraryComponent(builder, manager, *child, "LayoutElement", element);
+            }
+    }
+    if (GameObject* grid = AddUIObject(builder, "Lib Grid", &canvas))
+    {
+        PlaceRect(*grid, L::kGrid);
+        ByteVector fields;
+        AppendLayoutGroupFields(fields, 0);
+        ScriptFieldBytes::Append<int32_t>(fields, 0); // m_StartCorner: upper left
+        ScriptFieldBytes::Append<int32_t>(fields, 0); // m_StartAxis: horizontal
+        const float cell[2] = {L::kGridCell, L::kGridCell}, gap[2] = {L::kGridGap, L::kGridGap};
+        AppendFloats(fields, cell, 2);
+        AppendFloats(fields, gap, 2);
+        ScriptFieldBytes::Append<int32_t>(fields, 1); // m_Constraint: fixed column count
+        ScriptFieldBytes::Append<int32_t>(fields, L::kGridColumns);
+        AddLibraryComponent(builder, manager, *grid, "GridLayoutGroup", fields);
+        const float anywhere[4] = {0, 0, 10, 10};
+        for (int i = 0; i < 6; ++i)
+            if (GameObject* child = AddGraphicObject(builder, "Lib Grid Cell", grid, anywhere))
+                AddLibraryComponent(builder, manager, *child, "Image", ImageFields(builder, L::kGridColors[i % 2], {}));
+    }
+}
+
 void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)
 {
     using L = UIShowcaseLibraryLayout;
@@ -273,6 +326,7 @@ void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)
         AppendFlag(shadow, true);                  // m_UseGraphicAlpha
         AddLibraryComponent(builder, manager, *go, "Shadow", shadow);
     }
+    AddLibraryLayouts(builder, manager, *canvas);
 }
 } // namespace
 

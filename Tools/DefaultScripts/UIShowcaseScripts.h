@@ -98,8 +98,20 @@ struct UIShowcaseLibraryLayout
     static constexpr float kShadowedColor[4] = {0, 0.6f, 0, 1};
     static constexpr float kShadowColor[4] = {0, 0, 0, 0.5f};
     static constexpr float kShadowOffset[2] = {6, -6};
-    // Graphics the library made and handed to their renderers.
-    static constexpr int kGraphicCount = 7;
+    // A vertical layout group (spacing 5, children stretched across and
+    // kept at their preferred height) of three images, each with a layout
+    // element asking for a height of 40: stacked down from the top.
+    static constexpr float kColumn[4] = {-480, 240, -400, 370};
+    static constexpr float kColumnSpacing = 5;
+    static constexpr float kColumnChildHeight = 40;
+    static constexpr float kColumnColors[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    // A grid of three fixed columns of 50 x 50 cells 10 apart, six images
+    // filled row by row from the upper left.
+    static constexpr float kGrid[4] = {-380, 240, -200, 370};
+    static constexpr float kGridCell = 50;
+    static constexpr float kGridGap = 10;
+    static constexpr int kGridColumns = 3;
+    static constexpr float kGridColors[2][4] = {{1, 0, 1, 1}, {1, 1, 0, 1}};
 };
 
 // Registers "UIShowcaseScripts.dll": `UIShowcaseFeeder`, a script on the
