@@ -33,12 +33,17 @@ R ResultOf(ScriptObject* result)
         return result != nullptr ? *static_cast<R*>(ScriptObjectUnbox(result)) : R{};
 }
 
+// The implementation a class uses for a virtual or interface method, looked
+// up once per pair: class metadata live as long as the runtime, so the
+// answer never changes. Main thread.
+ScriptMethod* ResolveOverride(const ScriptObject* self, const ScriptMethod* method);
+
 // Invokes `method` (virtual or an interface method) on `self` through the
 // implementation its class uses; MissingMethodException when none has a body.
 template<class R, class... A>
 R CallOverride(ScriptObject* self, const ScriptMethod* method, A... args)
 {
-    ScriptMethod* m = ScriptObjectGetVirtualMethod(ScriptNullCheck(self), const_cast<ScriptMethod*>(method));
+    ScriptMethod* m = ResolveOverride(ScriptNullCheck(self), method);
     if (m == nullptr || m->thunk == nullptr)
         ScriptRaiseCorlib("System", "MissingMethodException", method != nullptr ? method->name.c_str() : "?");
     void* argv[sizeof...(A) + 1] = {ArgumentSlot(args)...};
@@ -51,7 +56,7 @@ decltype(auto) Virtual(C* self, A... args)
 {
     using R = typename ScriptMethodTraits<F>::Return;
     const ScriptMethod* base = ScriptMethodSlot<F>::method;
-    ScriptMethod* m = ScriptObjectGetVirtualMethod(ScriptNullCheck(static_cast<ScriptObject*>(self)), const_cast<ScriptMethod*>(base));
+    ScriptMethod* m = ResolveOverride(ScriptNullCheck(static_cast<ScriptObject*>(self)), base);
     if (m == base || m == nullptr)
         return ScriptCall<F>(self, args...);
     return CallOverride<R>(self, m, args...);
