@@ -9,6 +9,7 @@
 #include "Runtime/Network/WWW.h"
 #include "Game/GameAssembly.h"
 #include "Libraries/Glyphwell/GlyphwellAssembly.h"
+#include "Libraries/UI/UIAssembly.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "ScriptApi/Core/TevloEngineAssembly.h"
 #include "Tools/DefaultScripts/ApiTourScripts.h"
@@ -44,6 +45,7 @@ void InitializeScripting()
     RegisterTevloEngineAssembly();
     RegisterVaultkeepAssembly();
     RegisterGlyphwellAssembly();
+    RegisterUIAssembly();
     RegisterGameAssembly();
     RegisterDefaultScriptsAssembly();
     RegisterApiTourScriptsAssembly();

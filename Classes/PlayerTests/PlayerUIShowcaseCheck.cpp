@@ -6,7 +6,12 @@
 // sorting drawn on top, a mask whose child is clipped to it, a textured
 // quad - a world-space canvas in front of the main camera, and a
 // camera-space canvas on the camera's plane, partly hidden by an opaque mesh
-// in front of it). The real player runs it
+// in front of it; and a second overlay canvas of the UI library's components,
+// which the data builder writes with their fields: a plain image, a sliced
+// image of a bordered sprite, a radial fill at a quarter, a raw image of half
+// a texture, a mask clipping its child, an image with a shadow, a vertical
+// layout group of three images and a three-column grid of six). The real
+// player runs it
 // headless, the camera's script saves the fourth frame, and that screenshot
 // must equal the image this check builds from the layout within 2 per
 // channel. On a difference both images are written into the test folder
@@ -61,6 +66,85 @@ bool Covers(const UIShowcaseElement& e, int x, int y)
     return px >= e.rect[0] && px < e.rect[2] && py >= e.rect[1] && py < e.rect[3];
 }
 
+bool CoversRect(const float r[4], int x, int y)
+{
+    const float px = float(x) + 0.5f - float(L::kWidth) / 2;
+    const float py = float(y) + 0.5f - float(L::kHeight) / 2;
+    return px >= r[0] && px < r[2] && py >= r[1] && py < r[3];
+}
+
+// The 8-bit vertex colour a graphic makes of a colour channel.
+float Byte(float c)
+{
+    if (!(c >= 0.0f))
+        return 0.0f;
+    if (c > 1.0f)
+        return 1.0f;
+    return float(static_cast<unsigned char>(c * 255.0f)) / 255.0f;
+}
+
+void Set(float c[3], const float color[4])
+{
+    for (int k = 0; k < 3; ++k)
+        c[k] = Byte(color[k]);
+}
+
+void SetTexel(float c[3], const unsigned char texel[3])
+{
+    for (int k = 0; k < 3; ++k)
+        c[k] = float(texel[k]) / 255.0f;
+}
+
+// The library's part, over what the pixel shows so far.
+void LibraryPixel(float c[3], int x, int y)
+{
+    using B = UIShowcaseLibraryLayout;
+    if (CoversRect(B::kRed, x, y))
+        Set(c, B::kRedColor);
+    if (CoversRect(B::kSliced, x, y))
+    {
+        const float inset = float(B::kSlicedBorder);
+        const float inner[4] = {B::kSliced[0] + inset, B::kSliced[1] + inset, B::kSliced[2] - inset, B::kSliced[3] - inset};
+        SetTexel(c, CoversRect(inner, x, y) ? B::kInnerTexel : B::kBorderTexel);
+    }
+    const float quadrant[4] = {B::kFilled[0], B::kFilled[1], (B::kFilled[0] + B::kFilled[2]) / 2, (B::kFilled[1] + B::kFilled[3]) / 2};
+    if (CoversRect(quadrant, x, y))
+        Set(c, B::kFilledColor);
+    if (CoversRect(B::kRaw, x, y))
+    {
+        const float lower[4] = {B::kRaw[0], B::kRaw[1], B::kRaw[2], (B::kRaw[1] + B::kRaw[3]) / 2};
+        SetTexel(c, B::kQuadrantTexels[CoversRect(lower, x, y) ? 1 : 3]);
+    }
+    if (CoversRect(B::kMask, x, y))
+        Set(c, CoversRect(B::kClipped, x, y) ? B::kClippedColor : B::kMaskColor);
+    const float shadow[4] = {B::kShadowed[0] + B::kShadowOffset[0], B::kShadowed[1] + B::kShadowOffset[1],
+        B::kShadowed[2] + B::kShadowOffset[0], B::kShadowed[3] + B::kShadowOffset[1]};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float top = B::kColumn[3] - float(i) * (B::kColumnChildHeight + B::kColumnSpacing);
+        const float cell[4] = {B::kColumn[0], top - B::kColumnChildHeight, B::kColumn[2], top};
+        if (CoversRect(cell, x, y))
+            Set(c, B::kColumnColors[i]);
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        const float left = B::kGrid[0] + float(i % B::kGridColumns) * (B::kGridCell + B::kGridGap);
+        const float top = B::kGrid[3] - float(i / B::kGridColumns) * (B::kGridCell + B::kGridGap);
+        const float cell[4] = {left, top - B::kGridCell, left + B::kGridCell, top};
+        if (CoversRect(cell, x, y))
+            Set(c, B::kGridColors[i % 2]);
+    }
+    if (CoversRect(B::kShadowed, x, y))
+        Set(c, B::kShadowedColor);
+    else if (CoversRect(shadow, x, y))
+    {
+        // The copy's alpha is its colour's byte times the image's (255) / 255.
+        const float a = Byte(B::kShadowColor[3]);
+        for (int k = 0; k < 3; ++k)
+            c[k] = Byte(B::kShadowColor[k]) * a + c[k] * (1.0f - a);
+    }
+}
+
 RgbImage ExpectedImage()
 {
     RgbImage image;
@@ -97,6 +181,7 @@ RgbImage ExpectedImage()
                 }
                 Blend(c, e, std::strcmp(name, "UI Faded") == 0 ? L::kGroupAlpha : 1.0f);
             }
+            LibraryPixel(c, x, y);
             for (int k = 0; k < 3; ++k)
                 image.rgb[(size_t(row) * L::kWidth + size_t(x)) * 3 + size_t(k)] = static_cast<unsigned char>(c[k] * 255.0f + 0.5f);
         }

@@ -541,6 +541,11 @@ struct Bounds2D
 constexpr size_t kBoundsAlign = alignof(Bounds2D);
 } // namespace
 
+bool ScriptElementsEqual(const ScriptClass* elementClass, const void* a, const void* b)
+{
+    return ElementsEqual(elementClass, a, b);
+}
+
 // ---- Instance classes
 
 ScriptClass* ScriptGetGenericDictionaryClass(ScriptClass* keyClass, ScriptClass* valueClass)

@@ -81,6 +81,10 @@ int32_t ScriptHashedNextEntry(const ScriptHashedCollection* c, int32_t entry);
 void* ScriptHashedKeyAt(ScriptHashedCollection* c, int32_t entry);
 void* ScriptHashedValueAt(ScriptHashedCollection* c, int32_t entry); // null for sets
 
+// Whether two elements of a class are one key in the sense above (the
+// equality List`1's IndexOf, Remove and Contains use too).
+bool ScriptElementsEqual(const ScriptClass* elementClass, const void* a, const void* b);
+
 // Queues: Dequeue and Peek copy the front element to `out` (which may be null
 // for Dequeue) and return false when the queue is empty. QueueAt(0) is the
 // front.

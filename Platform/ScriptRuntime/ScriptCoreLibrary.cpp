@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptEncoding.h"
 #include "Platform/ScriptRuntime/ScriptHashtable.h"
+#include "Platform/ScriptRuntime/ScriptListSort.h"
 #include "Platform/ScriptRuntime/ScriptReflectionObjects.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -20,6 +21,8 @@ ScriptCorlibClasses g_Corlib;
 // ---- System.Action`1 and System.DateTime
 
 ScriptClass* g_ActionDefinition = nullptr;
+ScriptClass* g_ComparisonDefinition = nullptr;
+ScriptClass* g_PredicateDefinition = nullptr;
 
 // Action<T>.Invoke(T): the argument goes on as it came.
 ScriptObject* ActionInvoke(const ScriptMethod* m, void* self, void** args)
@@ -54,6 +57,31 @@ void PopulateAction(ScriptClass* instance)
     ScriptType argument = instance->genericArguments[0]->byValType;
     ScriptClassAddMethod(instance, "Invoke", kScriptMethodPublic | kScriptMethodVirtual, &argument, 1, ScriptMakeType<void>(),
         &ActionInvoke);
+}
+
+// Comparison<T>.Invoke(T, T) and Predicate<T>.Invoke(T): the parts' last answer.
+ScriptObject* ComparisonInvoke(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    return ScriptDelegateInvoke(ScriptNullCheck(static_cast<ScriptMulticastDelegate*>(static_cast<ScriptObject*>(self))), args);
+}
+
+void PopulateComparison(ScriptClass* instance)
+{
+    ScriptType argument = instance->genericArguments[0]->byValType;
+    ScriptType both[] = {argument, argument};
+    ScriptType result = ScriptMakeType<int32_t>();
+    result.klass = g_Corlib.int32Class;
+    ScriptClassAddMethod(instance, "Invoke", kScriptMethodPublic | kScriptMethodVirtual, both, 2, result, &ComparisonInvoke);
+}
+
+// Predicate<T>.Invoke(T): the parts' last answer.
+void PopulatePredicate(ScriptClass* instance)
+{
+    ScriptType argument = instance->genericArguments[0]->byValType;
+    ScriptType result = ScriptMakeType<bool>();
+    result.klass = g_Corlib.booleanClass;
+    ScriptClassAddMethod(instance, "Invoke", kScriptMethodPublic | kScriptMethodVirtual, &argument, 1, result, &ComparisonInvoke);
 }
 
 constexpr int64_t kTicksPerDay = ScriptDateTime::kTicksPerSecond * 86400;
@@ -101,6 +129,7 @@ struct ScriptSecurityException : ScriptSystemException {};
 struct ScriptOutOfMemoryException : ScriptSystemException {};
 struct ScriptInvalidOperationException : ScriptSystemException {};
 struct ScriptNotSupportedException : ScriptSystemException {};
+struct ScriptNotImplementedException : ScriptSystemException {};
 struct ScriptKeyNotFoundException : ScriptSystemException {};
 struct ScriptArgumentNullException : ScriptArgumentException {};
 struct ScriptOverflowException : ScriptSystemException {};
@@ -285,6 +314,138 @@ ScriptObject* ListRemoveAt(const ScriptMethod* m, void* self, void** args)
     return nullptr;
 }
 
+[[noreturn]] void RaiseIndexOutOfRange()
+{
+    ScriptRaiseCorlib("System", "ArgumentOutOfRangeException", "Index was out of range. Must be non-negative and less than the size of the collection.");
+}
+
+char* ListSlot(ScriptList* list, const ScriptMethod* m, int32_t index)
+{
+    return ScriptArrayData(list->_items) + size_t(index) * size_t(ScriptClassGetArrayElementSize(ListElement(m)));
+}
+
+// Reference arguments are the objects themselves; values come through a pointer.
+const void* ElementArgument(const ScriptMethod* m, void*& arg)
+{
+    return ListElement(m)->valueType ? ScriptNullCheck(arg) : static_cast<const void*>(&arg);
+}
+
+void StoreElement(const ScriptMethod* m, char* slot, void* arg)
+{
+    ScriptClass* e = ListElement(m);
+    if (e->valueType)
+        memcpy(slot, ScriptNullCheck(arg), size_t(ScriptClassGetArrayElementSize(e)));
+    else
+        *reinterpret_cast<void**>(slot) = arg;
+}
+
+int32_t ListFind(ScriptList* list, const ScriptMethod* m, void*& arg)
+{
+    ScriptClass* e = ListElement(m);
+    const void* wanted = ElementArgument(m, arg);
+    for (int32_t i = 0; i < list->_size; ++i)
+        if (ScriptElementsEqual(e, ListSlot(list, m, i), wanted))
+            return i;
+    return -1;
+}
+
+ScriptObject* ListSetItem(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    auto* list = static_cast<ScriptList*>(self);
+    int32_t index = *static_cast<int32_t*>(ScriptNullCheck(args[0]));
+    if (index < 0 || index >= list->_size)
+        RaiseIndexOutOfRange();
+    StoreElement(m, ListSlot(list, m, index), args[1]);
+    ++list->_version;
+    return nullptr;
+}
+
+// Insert(index, item): 0 <= index <= Count; the entries from `index` on
+// move up one place.
+ScriptObject* ListInsert(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    auto* list = static_cast<ScriptList*>(self);
+    int32_t index = *static_cast<int32_t*>(ScriptNullCheck(args[0]));
+    if (index < 0 || index > list->_size)
+        ScriptRaiseCorlib("System", "ArgumentOutOfRangeException", "Index must be within the bounds of the List.\nParameter name: index");
+    // Add grows the array and appends; the tail then moves up over it.
+    void* tail[] = {args[1]};
+    ListAdd(m, self, tail);
+    const size_t size = size_t(ScriptClassGetArrayElementSize(ListElement(m)));
+    char* data = ScriptArrayData(list->_items);
+    const size_t after = size_t(list->_size - 1 - index);
+    if (after > 0)
+    {
+        memmove(data + size_t(index + 1) * size, data + size_t(index) * size, after * size);
+        StoreElement(m, data + size_t(index) * size, args[1]);
+    }
+    return nullptr;
+}
+
+ScriptObject* ListIndexOf(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    int32_t index = ListFind(static_cast<ScriptList*>(self), m, args[0]);
+    return ScriptValueBox(g_Corlib.int32Class, &index);
+}
+
+ScriptObject* ListContains(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    bool found = ListFind(static_cast<ScriptList*>(self), m, args[0]) >= 0;
+    return ScriptValueBox(g_Corlib.booleanClass, &found);
+}
+
+ScriptObject* ListRemove(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    int32_t index = ListFind(static_cast<ScriptList*>(self), m, args[0]);
+    bool removed = index >= 0;
+    if (removed)
+    {
+        void* at[] = {&index};
+        ListRemoveAt(m, self, at);
+    }
+    return ScriptValueBox(g_Corlib.booleanClass, &removed);
+}
+
+// Sort(Comparison<T>): the script comparison through ScriptListSort.
+struct ComparisonCall
+{
+    ScriptMulticastDelegate* comparison;
+    bool valueElements;
+};
+int32_t CompareThroughDelegate(const void* a, const void* b, void* context)
+{
+    auto* call = static_cast<ComparisonCall*>(context);
+    void* args[2];
+    if (call->valueElements)
+    {
+        args[0] = const_cast<void*>(a);
+        args[1] = const_cast<void*>(b);
+    }
+    else
+    {
+        args[0] = *static_cast<void* const*>(a);
+        args[1] = *static_cast<void* const*>(b);
+    }
+    ScriptObject* answer = ScriptDelegateInvoke(call->comparison, args);
+    return answer != nullptr ? *static_cast<int32_t*>(ScriptObjectUnbox(answer)) : 0;
+}
+
+ScriptObject* ListSortComparison(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    auto* comparison = static_cast<ScriptMulticastDelegate*>(args[0]);
+    if (comparison == nullptr)
+        ScriptRaiseCorlib("System", "ArgumentNullException", "Value cannot be null.\nParameter name: comparison");
+    ComparisonCall call{comparison, ListElement(m)->valueType};
+    ScriptListSort(static_cast<ScriptList*>(self), &CompareThroughDelegate, &call);
+    return nullptr;
+}
+
 ScriptObject* ListClear(const ScriptMethod* m, void* self, void**)
 {
     ScriptStackFrame frame(m);
@@ -296,6 +457,16 @@ ScriptObject* ListClear(const ScriptMethod* m, void* self, void**)
     return nullptr;
 }
 } // namespace
+
+ScriptClass* ScriptGetComparisonClass(ScriptClass* elementClass)
+{
+    return elementClass != nullptr ? ScriptClassMakeGenericInstance(g_ComparisonDefinition, &elementClass, 1) : nullptr;
+}
+
+ScriptClass* ScriptGetPredicateClass(ScriptClass* elementClass)
+{
+    return elementClass != nullptr ? ScriptClassMakeGenericInstance(g_PredicateDefinition, &elementClass, 1) : nullptr;
+}
 
 ScriptClass* ScriptGetActionClass(ScriptClass* argumentClass)
 {
@@ -372,6 +543,19 @@ void ScriptAddGenericListMethods(ScriptClass* k)
     ScriptClassAddMethod(k, "get_Item", kScriptMethodPublic, &index, 1, element, ListGetItem);
     ScriptClassAddMethod(k, "RemoveAt", kScriptMethodPublic, &index, 1, none, ListRemoveAt);
     ScriptClassAddMethod(k, "Clear", kScriptMethodPublic, nullptr, 0, none, ListClear);
+    ScriptType boolean = ScriptMakeType<bool>();
+    boolean.klass = g_Corlib.booleanClass;
+    ScriptType indexAndElement[] = {index, element};
+    ScriptClassAddMethod(k, "set_Item", kScriptMethodPublic, indexAndElement, 2, none, ListSetItem);
+    ScriptClassAddMethod(k, "Insert", kScriptMethodPublic, indexAndElement, 2, none, ListInsert);
+    ScriptClassAddMethod(k, "IndexOf", kScriptMethodPublic, &element, 1, index, ListIndexOf);
+    ScriptClassAddMethod(k, "Contains", kScriptMethodPublic, &element, 1, boolean, ListContains);
+    ScriptClassAddMethod(k, "Remove", kScriptMethodPublic, &element, 1, boolean, ListRemove);
+    if (ScriptClass* comparison = ScriptGetComparisonClass(k->genericArguments[0]))
+    {
+        ScriptType byComparison = comparison->byValType;
+        ScriptClassAddMethod(k, "Sort", kScriptMethodPublic, &byComparison, 1, none, ListSortComparison);
+    }
 }
 
 void ScriptRegisterCoreLibrary()
@@ -466,6 +650,7 @@ void ScriptRegisterCoreLibrary()
     RegisterException<ScriptOutOfMemoryException>(img, "System", "OutOfMemoryException", sys);
     RegisterException<ScriptInvalidOperationException>(img, "System", "InvalidOperationException", sys);
     RegisterException<ScriptNotSupportedException>(img, "System", "NotSupportedException", sys);
+    RegisterException<ScriptNotImplementedException>(img, "System", "NotImplementedException", sys);
     RegisterException<ScriptKeyNotFoundException>(img, "System.Collections.Generic", "KeyNotFoundException", sys);
     RegisterException<ScriptArgumentNullException>(img, "System", "ArgumentNullException", g_Corlib.argumentExceptionClass);
     RegisterException<ScriptOverflowException>(img, "System", "OverflowException", sys);
@@ -498,6 +683,14 @@ void ScriptRegisterCoreLibrary()
         int32_t(sizeof(ScriptMulticastDelegate)));
     g_ActionDefinition->genericDefinition = true;
     g_ActionDefinition->genericPopulate = &PopulateAction;
+    g_ComparisonDefinition = PlainClass(img, "System", "Comparison`1", g_Corlib.multicastDelegateClass,
+        kScriptClassPublic | kScriptClassSealed, int32_t(sizeof(ScriptMulticastDelegate)));
+    g_ComparisonDefinition->genericDefinition = true;
+    g_ComparisonDefinition->genericPopulate = &PopulateComparison;
+    g_PredicateDefinition = PlainClass(img, "System", "Predicate`1", g_Corlib.multicastDelegateClass,
+        kScriptClassPublic | kScriptClassSealed, int32_t(sizeof(ScriptMulticastDelegate)));
+    g_PredicateDefinition->genericDefinition = true;
+    g_PredicateDefinition->genericPopulate = &PopulatePredicate;
     ScriptClassBuilder<ScriptDateTime>(img, "System", "DateTime", g_Corlib.valueTypeClass, pub)
         .Field("_dateData", &ScriptDateTime::_dateData, kScriptFieldPrivate)
         .Method<&ScriptDateTime::get_Now>("get_Now")

@@ -286,7 +286,11 @@ void RegisterUIScriptClasses(ScriptImage* image, ScriptClass* behaviour, ScriptC
     ScriptClassBuilder<Canvas>(image, ns, "Canvas", behaviour, kSealed)
         .StaticField("willRenderCanvases", &Canvas::willRenderCanvases, kPrivateStatic)
         TEVLO_CANVAS_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
+    ScriptClassBuilder<ICanvasRaycastFilter>(image, ns, "ICanvasRaycastFilter", nullptr,
+        kScriptClassPublic | kScriptClassInterface | kScriptClassAbstract)
+        .AbstractMethod<bool, Vector2, Camera*>("IsRaycastLocationValid");
     ScriptClassBuilder<CanvasGroup>(image, ns, "CanvasGroup", behaviour, kSealed)
+        .Interface(::ScriptClassSlot<ICanvasRaycastFilter>::klass)
         TEVLO_CANVAS_GROUP_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<CanvasRenderer>(image, ns, "CanvasRenderer", component, kSealed)
         TEVLO_CANVAS_RENDERER_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);

@@ -204,6 +204,12 @@ struct Canvas : Behaviour
     static void ForceUpdateCanvases() { SendWillRenderCanvases(); }
 };
 
+// A component that decides whether a screen point that hit a graphic's rect
+// really hits it (canvas groups, masks, images).
+struct ICanvasRaycastFilter : ScriptObject
+{
+};
+
 #define TEVLO_CANVAS_GROUP_MEMBERS(X) \
     X(CanvasGroup, Call, Public, bool, get_interactable, (), (), { return SelfCanvasGroup(self).GetInteractable(); }) \
     X(CanvasGroup, Call, Public, bool, get_blocksRaycasts, (), (), { return SelfCanvasGroup(self).GetBlocksRaycasts(); }) \

@@ -61,13 +61,13 @@ Material* AddSpritesDefaultMaterial(DataFolderBuilder& builder)
 }
 
 Sprite* AddSpriteAsset(DataFolderBuilder& builder, const std::string& fileName, const char* name, Texture2D& texture, const Rectf& rect,
-    const Vector2f& pivot, float pixelsToUnits, int meshType)
+    const Vector2f& pivot, float pixelsToUnits, int meshType, const Vector4f& border)
 {
     auto* sprite = dynamic_cast<Sprite*>(builder.CreateObject(fileName, Sprite::kClassID));
     if (sprite == nullptr)
         return nullptr;
     sprite->SetName(name);
-    if (!sprite->CreateSprite(&texture, rect, pivot, pixelsToUnits, 1, meshType, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)))
+    if (!sprite->CreateSprite(&texture, rect, pivot, pixelsToUnits, 1, meshType, border))
         return nullptr;
     return sprite;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Rect.h"
 #include "Runtime/Core/Vector2.h"
 #include "Runtime/Core/Vector3.h"
+#include "Runtime/Core/Vector4.h"
 
 class DataFolderBuilder;
 class Material;
@@ -26,9 +27,11 @@ const std::string& GetSpritesDefaultShaderText();
 Material* AddSpritesDefaultMaterial(DataFolderBuilder& builder);
 
 // A sprite over a rectangle of a texture already in the builder, placed in
-// the file; null when the sprite refuses the rectangle.
+// the file; null when the sprite refuses the rectangle. The border (left,
+// bottom, right, top, in pixels of the rectangle) is what sliced and tiled
+// UI images keep unstretched.
 Sprite* AddSpriteAsset(DataFolderBuilder& builder, const std::string& fileName, const char* name, Texture2D& texture, const Rectf& rect,
-    const Vector2f& pivot, float pixelsToUnits, int meshType = 0);
+    const Vector2f& pivot, float pixelsToUnits, int meshType = 0, const Vector4f& border = Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
 
 // Sprites of the generated textures, beside them in the shared assets: one
 // per texture over the whole of it, pivot in the middle, 100 pixels per

@@ -1,5 +1,9 @@
 #include "Tools/DataBuilder/UISceneBuilder.h"
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <string>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -13,7 +17,14 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
+#include "Tools/DataBuilder/ScriptFieldBytes.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/SpriteDataBuilder.h"
+#include "Tools/DataBuilder/TextureDataBuilder.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tools/DefaultScripts/UIShowcaseScripts.h"
 
 namespace
@@ -74,6 +85,248 @@ void AddRenderer(DataFolderBuilder& builder, const char* name, GameObject* paren
 {
     if (GameObject* go = AddUIObject(builder, name, parent))
         AddComponent<UI::CanvasRenderer>(builder, *go);
+}
+// ---- The UI library's part
+
+constexpr const char* kUILibraryAssembly = "TevloEngine.UI.dll";
+constexpr const char* kUILibraryNamespace = "TevloEngine.UI";
+
+// A rect transform at the canvas's centre over a canvas-space rectangle.
+void PlaceRect(GameObject& go, const float r[4])
+{
+    auto* rect = dynamic_cast<UI::RectTransform*>(go.QueryTransform());
+    if (rect == nullptr)
+        return;
+    rect->SetAnchorMin(Vector2f(0.5f, 0.5f));
+    rect->SetAnchorMax(Vector2f(0.5f, 0.5f));
+    rect->SetPivot(Vector2f(0.5f, 0.5f));
+    rect->SetSizeDelta(Vector2f(r[2] - r[0], r[3] - r[1]));
+    rect->SetAnchoredPosition(Vector2f((r[0] + r[2]) / 2, (r[1] + r[3]) / 2));
+}
+
+// One script of the library's classes, made once per class.
+MonoScript* LibraryScript(DataFolderBuilder& builder, MonoManager& manager, const char* className)
+{
+    static std::vector<std::pair<std::string, int>> made;
+    for (const auto& entry : made)
+        if (entry.first == className)
+            if (auto* script = dynamic_cast<MonoScript*>(Object::FindObjectByInstanceID(entry.second)))
+                return script;
+    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject(kFile, MonoScript::kClassID));
+    if (script == nullptr)
+        return nullptr;
+    auto& assemblies = manager.GetAssemblyNames();
+    if (std::find(assemblies.begin(), assemblies.end(), kUILibraryAssembly) == assemblies.end())
+        assemblies.push_back(kUILibraryAssembly);
+    script->Init(className, className, kUILibraryNamespace, kUILibraryAssembly, false);
+    made.emplace_back(className, script->GetInstanceID());
+    return script;
+}
+
+// A component of the library with its serialized fields.
+bool AddLibraryComponent(DataFolderBuilder& builder, MonoManager& manager, GameObject& go, const char* className, const ByteVector& fields)
+{
+    MonoScript* script = LibraryScript(builder, manager, className);
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject(kFile, MonoBehaviour::kClassID));
+    if (script == nullptr || behaviour == nullptr)
+        return false;
+    behaviour->SetScriptReference(script->GetInstanceID());
+    go.AppendComponentNoNotify(*behaviour);
+    builder.SetTrailingBytes(*behaviour, fields);
+    return true;
+}
+
+void AppendFlag(ByteVector& b, bool v)
+{
+    b.push_back(v ? 1 : 0);
+    ScriptFieldBytes::Align(b);
+}
+
+void AppendFloats(ByteVector& b, const float* v, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ScriptFieldBytes::Append<float>(b, v[i]);
+}
+
+// Graphic's fields: no material of its own (the default UI material), and
+// the colour.
+ByteVector GraphicFields(const float color[4])
+{
+    ByteVector b;
+    ScriptFieldBytes::AppendReference(b, 0);
+    AppendFloats(b, color, 4);
+    return b;
+}
+
+struct ImageSettings
+{
+    const Sprite* sprite = nullptr;
+    int32_t type = 0;
+    int32_t fillMethod = 4;
+    float fillAmount = 1.0f;
+    int32_t fillOrigin = 0;
+};
+
+ByteVector ImageFields(const DataFolderBuilder& builder, const float color[4], const ImageSettings& s)
+{
+    ByteVector b = GraphicFields(color);
+    ScriptFieldBytes::AppendReference(b, builder, s.sprite); // m_Sprite
+    ScriptFieldBytes::Append<int32_t>(b, s.type);
+    AppendFlag(b, false); // m_PreserveAspect
+    AppendFlag(b, true);  // m_FillCenter
+    ScriptFieldBytes::Append<int32_t>(b, s.fillMethod);
+    ScriptFieldBytes::Append<float>(b, s.fillAmount);
+    AppendFlag(b, true); // m_FillClockwise
+    ScriptFieldBytes::Append<int32_t>(b, s.fillOrigin);
+    return b;
+}
+
+// A graphic's object: rect transform, canvas renderer, then the graphic.
+GameObject* AddGraphicObject(DataFolderBuilder& builder, const char* name, GameObject* parent, const float rect[4])
+{
+    GameObject* go = AddUIObject(builder, name, parent);
+    if (go == nullptr || AddComponent<UI::CanvasRenderer>(builder, *go) == nullptr)
+        return nullptr;
+    PlaceRect(*go, rect);
+    return go;
+}
+
+Texture2D* AddNearestTexture(DataFolderBuilder& builder, const char* name, int size, const std::function<void(uint8_t*, int, int)>& fill)
+{
+    Texture2D* texture = AddGeneratedTexture(builder, kFile, name, size, size, kTexFormatRGBA32, false, fill);
+    if (texture != nullptr)
+        texture->SetFilterMode(kTexFilterNearest);
+    return texture;
+}
+
+// LayoutGroup's fields: padding (left, right, top, bottom) and the child
+// alignment.
+void AppendLayoutGroupFields(ByteVector& b, int32_t alignment)
+{
+    for (int i = 0; i < 4; ++i)
+        ScriptFieldBytes::Append<int32_t>(b, 0);
+    ScriptFieldBytes::Append<int32_t>(b, alignment);
+}
+
+void AddLibraryLayouts(DataFolderBuilder& builder, MonoManager& manager, GameObject& canvas)
+{
+    using L = UIShowcaseLibraryLayout;
+    if (GameObject* column = AddUIObject(builder, "Lib Column", &canvas))
+    {
+        PlaceRect(*column, L::kColumn);
+        ByteVector group;
+        AppendLayoutGroupFields(group, 0);
+        ScriptFieldBytes::Append<float>(group, L::kColumnSpacing); // m_Spacing
+        AppendFlag(group, true);                                   // m_ChildForceExpandWidth
+        AppendFlag(group, false);                                  // m_ChildForceExpandHeight
+        AddLibraryComponent(builder, manager, *column, "VerticalLayoutGroup", group);
+        const float anywhere[4] = {0, 0, 10, 10}; // the group places them
+        for (int i = 0; i < 3; ++i)
+            if (GameObject* child = AddGraphicObject(builder, "Lib Column Cell", column, anywhere))
+            {
+                AddLibraryComponent(builder, manager, *child, "Image", ImageFields(builder, L::kColumnColors[i], {}));
+                ByteVector element;
+                AppendFlag(element, false); // m_IgnoreLayout
+                const float sizes[6] = {-1, -1, -1, L::kColumnChildHeight, -1, -1}; // min, preferred, flexible: each width, height
+                AppendFloats(element, sizes, 6);
+                AddLibraryComponent(builder, manager, *child, "LayoutElement", element);
+            }
+    }
+    if (GameObject* grid = AddUIObject(builder, "Lib Grid", &canvas))
+    {
+        PlaceRect(*grid, L::kGrid);
+        ByteVector fields;
+        AppendLayoutGroupFields(fields, 0);
+        ScriptFieldBytes::Append<int32_t>(fields, 0); // m_StartCorner: upper left
+        ScriptFieldBytes::Append<int32_t>(fields, 0); // m_StartAxis: horizontal
+        const float cell[2] = {L::kGridCell, L::kGridCell}, gap[2] = {L::kGridGap, L::kGridGap};
+        AppendFloats(fields, cell, 2);
+        AppendFloats(fields, gap, 2);
+        ScriptFieldBytes::Append<int32_t>(fields, 1); // m_Constraint: fixed column count
+        ScriptFieldBytes::Append<int32_t>(fields, L::kGridColumns);
+        AddLibraryComponent(builder, manager, *grid, "GridLayoutGroup", fields);
+        const float anywhere[4] = {0, 0, 10, 10};
+        for (int i = 0; i < 6; ++i)
+            if (GameObject* child = AddGraphicObject(builder, "Lib Grid Cell", grid, anywhere))
+                AddLibraryComponent(builder, manager, *child, "Image", ImageFields(builder, L::kGridColors[i % 2], {}));
+    }
+}
+
+void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)
+{
+    using L = UIShowcaseLibraryLayout;
+    GameObject* canvas = AddUIObject(builder, "UI Library", nullptr);
+    if (canvas == nullptr || AddCanvas(builder, *canvas, UI::Canvas::kScreenSpaceOverlay) == nullptr)
+        return;
+    Texture2D* bordered = AddNearestTexture(builder, "UI Library Bordered", 8, [](uint8_t* t, int x, int y) {
+        const bool border = x < L::kSlicedBorder || y < L::kSlicedBorder || x >= 8 - L::kSlicedBorder || y >= 8 - L::kSlicedBorder;
+        const unsigned char* c = border ? L::kBorderTexel : L::kInnerTexel;
+        t[0] = c[0], t[1] = c[1], t[2] = c[2], t[3] = 255;
+    });
+    Texture2D* white = AddNearestTexture(builder, "UI Library White", 8, [](uint8_t* t, int, int) { t[0] = t[1] = t[2] = t[3] = 255; });
+    Texture2D* quadrants = AddNearestTexture(builder, "UI Library Quadrants", 4, [](uint8_t* t, int x, int y) {
+        const unsigned char* c = L::kQuadrantTexels[(y >= 2 ? 2 : 0) + (x >= 2 ? 1 : 0)];
+        t[0] = c[0], t[1] = c[1], t[2] = c[2], t[3] = 255;
+    });
+    if (bordered == nullptr || white == nullptr || quadrants == nullptr)
+        return;
+    const float b = float(L::kSlicedBorder);
+    Sprite* borderedSprite = AddSpriteAsset(builder, kFile, "UI Library Bordered Sprite", *bordered, Rectf(0, 0, 8, 8),
+        Vector2f(0.5f, 0.5f), 100.0f, 0, Vector4f(b, b, b, b));
+    Sprite* whiteSprite = AddSpriteAsset(builder, kFile, "UI Library White Sprite", *white, Rectf(0, 0, 8, 8), Vector2f(0.5f, 0.5f), 100.0f);
+    if (borderedSprite == nullptr || whiteSprite == nullptr)
+        return;
+
+    if (GameObject* go = AddGraphicObject(builder, "Lib Red", canvas, L::kRed))
+        AddLibraryComponent(builder, manager, *go, "Image", ImageFields(builder, L::kRedColor, {}));
+    if (GameObject* go = AddGraphicObject(builder, "Lib Sliced", canvas, L::kSliced))
+    {
+        const float white4[4] = {1, 1, 1, 1};
+        ImageSettings s;
+        s.sprite = borderedSprite;
+        s.type = 1;
+        AddLibraryComponent(builder, manager, *go, "Image", ImageFields(builder, white4, s));
+    }
+    if (GameObject* go = AddGraphicObject(builder, "Lib Filled", canvas, L::kFilled))
+    {
+        ImageSettings s;
+        s.sprite = whiteSprite;
+        s.type = 3;
+        s.fillMethod = 4;
+        s.fillAmount = 0.25f;
+        AddLibraryComponent(builder, manager, *go, "Image", ImageFields(builder, L::kFilledColor, s));
+    }
+    if (GameObject* go = AddGraphicObject(builder, "Lib Raw", canvas, L::kRaw))
+    {
+        const float white4[4] = {1, 1, 1, 1};
+        ByteVector fields = GraphicFields(white4);
+        ScriptFieldBytes::AppendReference(fields, builder, quadrants); // m_Texture
+        const float uv[4] = {0.5f, 0.0f, 0.5f, 1.0f};
+        AppendFloats(fields, uv, 4); // m_UVRect
+        AddLibraryComponent(builder, manager, *go, "RawImage", fields);
+    }
+    if (GameObject* mask = AddGraphicObject(builder, "Lib Mask", canvas, L::kMask))
+    {
+        AddLibraryComponent(builder, manager, *mask, "Image", ImageFields(builder, L::kMaskColor, {}));
+        ByteVector maskFields;
+        AppendFlag(maskFields, true); // m_ShowMaskGraphic
+        AddLibraryComponent(builder, manager, *mask, "Mask", maskFields);
+        // The child's rect is relative to the mask's centre.
+        const float cx = (L::kMask[0] + L::kMask[2]) / 2, cy = (L::kMask[1] + L::kMask[3]) / 2;
+        const float local[4] = {L::kClipped[0] - cx, L::kClipped[1] - cy, L::kClipped[2] - cx, L::kClipped[3] - cy};
+        if (GameObject* child = AddGraphicObject(builder, "Lib Clipped", mask, local))
+            AddLibraryComponent(builder, manager, *child, "Image", ImageFields(builder, L::kClippedColor, {}));
+    }
+    if (GameObject* go = AddGraphicObject(builder, "Lib Shadowed", canvas, L::kShadowed))
+    {
+        AddLibraryComponent(builder, manager, *go, "Image", ImageFields(builder, L::kShadowedColor, {}));
+        ByteVector shadow;
+        AppendFloats(shadow, L::kShadowColor, 4);  // m_EffectColor
+        AppendFloats(shadow, L::kShadowOffset, 2); // m_EffectDistance
+        AppendFlag(shadow, true);                  // m_UseGraphicAlpha
+        AddLibraryComponent(builder, manager, *go, "Shadow", shadow);
+    }
+    AddLibraryLayouts(builder, manager, *canvas);
 }
 } // namespace
 
@@ -153,6 +406,7 @@ void AddUIShowcaseScene(DataFolderBuilder& builder, MonoManager& manager)
     auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject(kFile, MonoBehaviour::kClassID));
     if (script == nullptr || behaviour == nullptr)
         return;
+    AddUILibraryShowcase(builder, manager);
     manager.GetAssemblyNames().push_back(kUIShowcaseScriptsAssembly);
     script->Init(kUIShowcaseFeederClassName, kUIShowcaseFeederClassName, "", kUIShowcaseScriptsAssembly, false);
     behaviour->SetScriptReference(script->GetInstanceID());

@@ -63,6 +63,57 @@ struct UIShowcaseLayout
     };
 };
 
+// The second part of the showcase: components of the UI library
+// ("TevloEngine.UI.dll") that the data builder writes with their fields on
+// a second overlay canvas, in the band between the two rows above. Every
+// texture is sampled by nearest texel, so each screen pixel shows one texel.
+struct UIShowcaseLibraryLayout
+{
+    // A plain image without a sprite: the white texture in its colour.
+    static constexpr float kRed[4] = {-480, -100, -400, -20};
+    static constexpr float kRedColor[4] = {1, 0, 0, 1};
+    // A sliced image of an 8 x 8 sprite with a 2-texel border all round:
+    // the border texels kBorderTexel, the inner ones kInnerTexel.
+    static constexpr float kSliced[4] = {-380, -100, -280, -20};
+    static constexpr int kSlicedBorder = 2;
+    static constexpr unsigned char kBorderTexel[3] = {255, 255, 0};
+    static constexpr unsigned char kInnerTexel[3] = {0, 0, 255};
+    // A radial 360 fill at 0.25 of a white sprite, clockwise from the
+    // bottom: its lower-left quadrant.
+    static constexpr float kFilled[4] = {-260, -100, -180, -20};
+    static constexpr float kFilledColor[4] = {1, 0, 1, 1};
+    // A raw image of a 4 x 4 texture of four 2 x 2 quadrants, showing its
+    // right half (uvRect 0.5, 0, 0.5, 1): the lower-right quadrant below,
+    // the upper-right one above.
+    static constexpr float kRaw[4] = {-160, -100, -80, -20};
+    static constexpr unsigned char kQuadrantTexels[4][3] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {200, 200, 200}}; // LL, LR, UL, UR
+    // A mask (its own image shown) and a child image that reaches below
+    // and above it, clipped to it.
+    static constexpr float kMask[4] = {-60, -100, 20, -20};
+    static constexpr float kMaskColor[4] = {0, 1, 1, 1};
+    static constexpr float kClipped[4] = {-40, -120, 0, 0};
+    static constexpr float kClippedColor[4] = {1, 0.5f, 0, 1};
+    // An image with a shadow: a copy in kShadowColor offset by kShadowOffset, behind it.
+    static constexpr float kShadowed[4] = {40, -100, 120, -20};
+    static constexpr float kShadowedColor[4] = {0, 0.6f, 0, 1};
+    static constexpr float kShadowColor[4] = {0, 0, 0, 0.5f};
+    static constexpr float kShadowOffset[2] = {6, -6};
+    // A vertical layout group (spacing 5, children stretched across and
+    // kept at their preferred height) of three images, each with a layout
+    // element asking for a height of 40: stacked down from the top.
+    static constexpr float kColumn[4] = {-480, 240, -400, 370};
+    static constexpr float kColumnSpacing = 5;
+    static constexpr float kColumnChildHeight = 40;
+    static constexpr float kColumnColors[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    // A grid of three fixed columns of 50 x 50 cells 10 apart, six images
+    // filled row by row from the upper left.
+    static constexpr float kGrid[4] = {-380, 240, -200, 370};
+    static constexpr float kGridCell = 50;
+    static constexpr float kGridGap = 10;
+    static constexpr int kGridColumns = 3;
+    static constexpr float kGridColors[2][4] = {{1, 0, 1, 1}, {1, 1, 0, 1}};
+};
+
 // Registers "UIShowcaseScripts.dll": `UIShowcaseFeeder`, a script on the
 // overlay canvas that, when it starts, hands every element of the layout to
 // the canvas renderer of the object of its name (CanvasRenderer.SetVertices,

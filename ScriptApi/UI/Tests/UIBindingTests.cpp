@@ -111,6 +111,8 @@ TEST_F(UIBindingTest, TheClassesSitUnderTheirEngineBases)
     }
     for (const char* name : {"RectTransformUtility", "RenderMode", "DrivenTransformProperties", "DrivenRectTransformTracker", "UIVertex"})
         EXPECT_NE(GetTestClass("TevloEngine", name), nullptr) << name;
+    // Canvas groups are raycast filters.
+    EXPECT_TRUE(ScriptClassIsSubclassOf(GetTestClass("TevloEngine", "CanvasGroup"), GetTestClass("TevloEngine", "ICanvasRaycastFilter")));
     // The wrapper of an engine rect transform is of the script class.
     GameObject& go = MakeUI("panel");
     auto* wrapper = W<ScriptObject>(go.QueryTransform());

@@ -1,0 +1,499 @@
+#include "Libraries/UI/Graphic.h"
+#include <cstring>
+#include "Libraries/UI/CanvasUpdateRegistry.h"
+#include "Libraries/UI/GraphicRegistry.h"
+#include "Libraries/UI/LayoutRebuilder.h"
+#include "Libraries/UI/UIScriptSupport.h"
+#include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "ScriptApi/Core/AttributeRecords.h"
+
+namespace TevloEngine::UI
+{
+Material* Graphic::s_DefaultUI = nullptr;
+Texture2D* Graphic::s_WhiteTexture = nullptr;
+ObjectPoolOf<UIVertexList*>* Graphic::s_VboPool = nullptr;
+
+namespace
+{
+using Support::Virtual;
+constexpr int32_t kPooledVertexCapacity = 300;
+
+ScriptClass* VertexClass() { return ScriptClassSlot<UIVertex>::klass; }
+
+ICanvasElement* AsElement(Graphic* g) { return reinterpret_cast<ICanvasElement*>(g); }
+
+// The components of this object that implement an interface.
+ScriptListOf<Component*>* ComponentsOf(Component* self, ScriptClass* interfaceClass)
+{
+    ScriptListOf<Component*>* list = ComponentListPool::Get();
+    self->GetComponents(TypeObjectOfClass(interfaceClass), list);
+    return list;
+}
+
+Component* At(ScriptListOf<Component*>* list, int32_t i) { return list->Items()->Data()[i]; }
+
+void InvokeCallback(Events::TevloAction* callback)
+{
+    if (callback != nullptr)
+        ScriptDelegateInvoke(callback, nullptr);
+}
+
+Events::TevloAction* Combine(Events::TevloAction* list, Events::TevloAction* action)
+{
+    return static_cast<Events::TevloAction*>(ScriptDelegateCombine(list, action));
+}
+Events::TevloAction* Remove(Events::TevloAction* list, Events::TevloAction* action)
+{
+    return static_cast<Events::TevloAction*>(ScriptDelegateRemove(list, action));
+}
+
+UIVertex Vertex(Color32 color, float x, float y, float u, float v)
+{
+    UIVertex vertex = UIVertex::simpleVert;
+    vertex.color = color;
+    vertex.position = {x, y, 0.0f};
+    vertex.uv0 = {u, v};
+    return vertex;
+}
+} // namespace
+
+// ---- Pooled vertex lists
+
+UIVertexList* GetVertexList()
+{
+    if (Graphic::s_VboPool == nullptr)
+        Graphic::s_VboPool = static_cast<ObjectPoolOf<UIVertexList*>*>(NewObjectPool(ScriptGetGenericListClass(VertexClass()), nullptr, nullptr));
+    auto* list = static_cast<UIVertexList*>(Graphic::s_VboPool->Get());
+    if (ScriptArrayLength(list->_items) < uintptr_t(kPooledVertexCapacity))
+    {
+        ScriptArray* room = ScriptArrayNew(VertexClass(), kPooledVertexCapacity);
+        if (room == nullptr)
+            ScriptRaiseCorlib("System", "OutOfMemoryException", "the vertex list could not grow");
+        std::memcpy(ScriptArrayData(room), ScriptArrayData(list->_items), size_t(list->_size) * sizeof(UIVertex));
+        list->_items = room;
+    }
+    return list;
+}
+
+void ReleaseVertexList(UIVertexList* list)
+{
+    if (list == nullptr)
+        return;
+    list->_size = 0;
+    ++list->_version;
+    Graphic::s_VboPool->Release(list);
+}
+
+void AddVertex(UIVertexList* list, const UIVertex& vertex)
+{
+    ScriptNullCheck(list);
+    const uintptr_t capacity = ScriptArrayLength(list->_items);
+    if (uintptr_t(list->_size) >= capacity)
+    {
+        if (capacity >= uintptr_t(INT32_MAX / 2))
+            ScriptRaiseCorlib("System", "OutOfMemoryException", "the vertex list cannot grow any further");
+        ScriptArray* grown = ScriptArrayNew(VertexClass(), intptr_t(capacity < 4 ? 4 : capacity * 2));
+        if (grown == nullptr)
+            ScriptRaiseCorlib("System", "OutOfMemoryException", "the vertex list could not grow");
+        std::memcpy(ScriptArrayData(grown), ScriptArrayData(list->_items), size_t(list->_size) * sizeof(UIVertex));
+        list->_items = grown;
+    }
+    list->Items()->Data()[list->_size] = vertex;
+    ++list->_size;
+    ++list->_version;
+}
+
+// ---- Graphic
+
+void Graphic::Construct()
+{
+    MonoBehaviour::Construct();
+    m_Color = Color::get_white();
+    m_ColorTweenRunner = CoroutineTween::NewColorTweenRunner();
+    m_ColorTweenRunner->Init(this);
+}
+
+void Graphic::CrossFadeColorRGB(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB)
+{
+    CanvasRenderer* renderer = get_canvasRenderer();
+    if (!Object::op_Implicit(renderer) || (!useRGB && !useAlpha))
+        return;
+    const Color current = renderer->GetColor();
+    if (current.r == targetColor.r && current.g == targetColor.g && current.b == targetColor.b && current.a == targetColor.a)
+        return;
+    using CoroutineTween::ColorTween;
+    ColorTween tween{};
+    tween.m_Duration = duration;
+    tween.m_StartColor = current;
+    tween.m_TargetColor = targetColor;
+    tween.m_IgnoreTimeScale = ignoreTimeScale;
+    tween.m_TweenMode = useRGB && useAlpha ? ColorTween::All : (useRGB ? ColorTween::RGB : ColorTween::Alpha);
+    static const ScriptMethod* setColor = ScriptClassFindMethod(ScriptClassSlot<CanvasRenderer>::klass, "SetColor", 1, kScriptFindInstance);
+    tween.AddOnChangedCallback(CoroutineTween::NewColorAction(renderer, setColor));
+    if (m_ColorTweenRunner == nullptr)
+    {
+        m_ColorTweenRunner = CoroutineTween::NewColorTweenRunner();
+        m_ColorTweenRunner->Init(this);
+    }
+    m_ColorTweenRunner->StartTween(tween);
+}
+
+void Graphic::set_color(Color value)
+{
+    if (SetPropertyUtility::SetColor(&m_Color, value))
+        Virtual<&Graphic::SetVerticesDirty>(this);
+}
+
+RectTransform* Graphic::get_rectTransform()
+{
+    if (m_RectTransform == nullptr)
+        m_RectTransform = GetComponent<RectTransform>();
+    return m_RectTransform;
+}
+
+CanvasRenderer* Graphic::get_canvasRenderer()
+{
+    if (!Object::op_Implicit(m_CanvasRender))
+        m_CanvasRender = GetComponent<CanvasRenderer>();
+    return m_CanvasRender;
+}
+
+Canvas* Graphic::get_canvas()
+{
+    if (!Object::op_Implicit(m_Canvas))
+        CacheCanvas();
+    return m_Canvas;
+}
+
+int32_t Graphic::get_depth() { return ScriptNullCheck(get_canvasRenderer())->get_absoluteDepth(); }
+
+Material* Graphic::get_defaultGraphicMaterial()
+{
+    if (!Object::op_Implicit(s_DefaultUI))
+        s_DefaultUI = Canvas::GetDefaultCanvasMaterial();
+    return s_DefaultUI;
+}
+
+Material* Graphic::get_material()
+{
+    if (Object::op_Implicit(m_Material))
+        return m_Material;
+    return Virtual<&Graphic::get_defaultMaterial>(this);
+}
+
+void Graphic::set_material(Material* value)
+{
+    if (m_Material == value)
+        return;
+    m_Material = value;
+    Virtual<&Graphic::SetMaterialDirty>(this);
+}
+
+Material* Graphic::get_materialForRendering()
+{
+    Material* material = Virtual<&Graphic::get_material>(this);
+    ScriptListOf<Component*>* modifiers = ComponentsOf(this, ScriptClassSlot<IMaterialModifier>::klass);
+    for (int32_t i = 0; i < modifiers->_size; ++i)
+        material = Support::CallOverride<Material*>(At(modifiers, i), GetUIInterfaceMethods().getModifiedMaterial, material);
+    ComponentListPool::Release(modifiers);
+    return material;
+}
+
+void Graphic::SetAllDirty()
+{
+    Virtual<&Graphic::SetLayoutDirty>(this);
+    Virtual<&Graphic::SetVerticesDirty>(this);
+    Virtual<&Graphic::SetMaterialDirty>(this);
+}
+
+void Graphic::SetAllDirtyVirtual() { Virtual<&Graphic::SetAllDirty>(this); }
+
+void Graphic::SetLayoutDirty()
+{
+    if (!Virtual<&UIBehaviour::IsActive>(this))
+        return;
+    LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
+    InvokeCallback(m_OnDirtyLayoutCallback);
+}
+
+void Graphic::SetVerticesDirty()
+{
+    if (!Virtual<&UIBehaviour::IsActive>(this))
+        return;
+    m_VertsDirty = true;
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(AsElement(this));
+    InvokeCallback(m_OnDirtyVertsCallback);
+}
+
+void Graphic::SetMaterialDirty()
+{
+    if (!Virtual<&UIBehaviour::IsActive>(this))
+        return;
+    m_MaterialDirty = true;
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(AsElement(this));
+    InvokeCallback(m_OnDirtyMaterialCallback);
+}
+
+void Graphic::Rebuild(CanvasUpdate update)
+{
+    if (update != CanvasUpdate::PreRender)
+        return;
+    if (m_VertsDirty)
+    {
+        Virtual<&Graphic::UpdateGeometry>(this);
+        m_VertsDirty = false;
+    }
+    if (m_MaterialDirty)
+    {
+        Virtual<&Graphic::UpdateMaterial>(this);
+        m_MaterialDirty = false;
+    }
+}
+
+void Graphic::UpdateGeometry()
+{
+    UIVertexList* vbo = GetVertexList();
+    RectTransform* rect = get_rectTransform();
+    if (Object::op_Implicit(rect))
+    {
+        const Rect r = rect->get_rect();
+        if (r.m_Width >= 0.0f && r.m_Height >= 0.0f)
+            Virtual<&Graphic::OnFillVBO>(this, vbo);
+    }
+    ScriptListOf<Component*>* modifiers = ComponentsOf(this, ScriptClassSlot<IVertexModifier>::klass);
+    for (int32_t i = 0; i < modifiers->_size; ++i)
+        Support::CallOverride<void>(At(modifiers, i), GetUIInterfaceMethods().modifyVertices, vbo);
+    ComponentListPool::Release(modifiers);
+    ScriptNullCheck(get_canvasRenderer())->SetVertices(vbo);
+    ReleaseVertexList(vbo);
+}
+
+void Graphic::UpdateMaterial()
+{
+    if (!Virtual<&UIBehaviour::IsActive>(this))
+        return;
+    Material* material = Virtual<&Graphic::get_materialForRendering>(this);
+    Texture* texture = Virtual<&Graphic::get_mainTexture>(this);
+    ScriptNullCheck(get_canvasRenderer())->SetMaterial(material, texture);
+}
+
+void Graphic::OnFillVBO(UIVertexList* vbo)
+{
+    const Rect r = GetPixelAdjustedRect();
+    const float xMin = r.m_XMin, yMin = r.m_YMin, xMax = r.m_XMin + r.m_Width, yMax = r.m_YMin + r.m_Height;
+    const Color32 color = Color32::FromColor(m_Color);
+    AddVertex(vbo, Vertex(color, xMin, yMin, 0.0f, 0.0f));
+    AddVertex(vbo, Vertex(color, xMin, yMax, 0.0f, 1.0f));
+    AddVertex(vbo, Vertex(color, xMax, yMax, 1.0f, 1.0f));
+    AddVertex(vbo, Vertex(color, xMax, yMin, 1.0f, 0.0f));
+}
+
+Rect Graphic::GetPixelAdjustedRect()
+{
+    Canvas* c = get_canvas();
+    if (Object::op_Implicit(c) && c->get_pixelPerfect())
+        return RectTransformUtility::PixelAdjustRect(get_rectTransform(), c);
+    return ScriptNullCheck(get_rectTransform())->get_rect();
+}
+
+Vector2 Graphic::PixelAdjustPoint(Vector2 point)
+{
+    Canvas* c = get_canvas();
+    if (Object::op_Implicit(c) && c->get_pixelPerfect())
+        return RectTransformUtility::PixelAdjustPoint(point, get_transform(), c);
+    return point;
+}
+
+bool Graphic::Raycast(Vector2 sp, Camera* eventCamera)
+{
+    ScriptClass* filter = ScriptClassSlot<ICanvasRaycastFilter>::klass;
+    ScriptClass* group = ScriptClassSlot<CanvasGroup>::klass;
+    ScriptListOf<Component*>* components = ComponentListPool::Get();
+    bool ignoreParentGroups = false;
+    for (Transform* t = get_transform(); Object::op_Implicit(t); t = t->get_parent())
+    {
+        t->GetComponents(TypeObjectOfClass(ScriptClassSlot<Component>::klass), components);
+        for (int32_t i = 0; i < components->_size; ++i)
+        {
+            Component* c = At(components, i);
+            if (c == nullptr || !ScriptClassIsSubclassOf(c->klass, filter))
+                continue;
+            const bool isGroup = ScriptClassIsSubclassOf(c->klass, group);
+            if (isGroup && ignoreParentGroups)
+                continue;
+            const bool valid = Support::CallOverride<bool>(c, GetUIInterfaceMethods().isRaycastLocationValid, sp, eventCamera);
+            if (!valid)
+            {
+                ComponentListPool::Release(components);
+                return false;
+            }
+            if (isGroup && static_cast<CanvasGroup*>(c)->get_ignoreParentGroups())
+                ignoreParentGroups = true;
+        }
+    }
+    ComponentListPool::Release(components);
+    return true;
+}
+
+void Graphic::RegisterDirtyLayoutCallback(Events::TevloAction* action) { m_OnDirtyLayoutCallback = Combine(m_OnDirtyLayoutCallback, action); }
+void Graphic::UnregisterDirtyLayoutCallback(Events::TevloAction* action) { m_OnDirtyLayoutCallback = Remove(m_OnDirtyLayoutCallback, action); }
+void Graphic::RegisterDirtyVerticesCallback(Events::TevloAction* action) { m_OnDirtyVertsCallback = Combine(m_OnDirtyVertsCallback, action); }
+void Graphic::UnregisterDirtyVerticesCallback(Events::TevloAction* action) { m_OnDirtyVertsCallback = Remove(m_OnDirtyVertsCallback, action); }
+void Graphic::RegisterDirtyMaterialCallback(Events::TevloAction* action)
+{
+    m_OnDirtyMaterialCallback = Combine(m_OnDirtyMaterialCallback, action);
+}
+void Graphic::UnregisterDirtyMaterialCallback(Events::TevloAction* action)
+{
+    m_OnDirtyMaterialCallback = Remove(m_OnDirtyMaterialCallback, action);
+}
+
+void Graphic::CacheCanvas()
+{
+    ScriptListOf<Canvas*>* list = CanvasListPool::Get();
+    ScriptNullCheck(get_gameObject())->GetComponentsInParent<Canvas>(false, list);
+    m_Canvas = list->_size > 0 ? list->Items()->Data()[0] : nullptr;
+    CanvasListPool::Release(list);
+}
+
+void Graphic::SendGraphicEnabledDisabled()
+{
+    ScriptListOf<Component*>* listeners = ComponentsOf(this, ScriptClassSlot<IGraphicEnabledDisabled>::klass);
+    for (int32_t i = 0; i < listeners->_size; ++i)
+        Support::CallOverride<void>(At(listeners, i), GetUIInterfaceMethods().siblingGraphicEnabledDisabled);
+    ComponentListPool::Release(listeners);
+}
+
+void Graphic::OnEnable()
+{
+    CacheCanvas();
+    GraphicRegistry::RegisterGraphicForCanvas(get_canvas(), this);
+    if (!Object::op_Implicit(s_WhiteTexture))
+        s_WhiteTexture = Texture2D::get_whiteTexture();
+    SetAllDirtyVirtual();
+    SendGraphicEnabledDisabled();
+}
+
+void Graphic::OnDisable()
+{
+    GraphicRegistry::UnregisterGraphicForCanvas(get_canvas(), this);
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(AsElement(this));
+    if (CanvasRenderer* r = get_canvasRenderer(); Object::op_Implicit(r))
+        r->Clear();
+    LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
+    SendGraphicEnabledDisabled();
+}
+
+void Graphic::OnRectTransformDimensionsChange()
+{
+    GameObject* go = get_gameObject();
+    if (go == nullptr || !go->get_activeInHierarchy())
+        return;
+    Virtual<&Graphic::SetVerticesDirty>(this);
+    if (!CanvasUpdateRegistry::IsRebuildingLayout())
+        Virtual<&Graphic::SetLayoutDirty>(this);
+}
+
+void Graphic::OnBeforeTransformParentChanged()
+{
+    GraphicRegistry::UnregisterGraphicForCanvas(get_canvas(), this);
+    LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
+}
+
+void Graphic::OnTransformParentChanged()
+{
+    if (!Virtual<&UIBehaviour::IsActive>(this))
+        return;
+    CacheCanvas();
+    GraphicRegistry::RegisterGraphicForCanvas(get_canvas(), this);
+    SetAllDirtyVirtual();
+}
+
+void Graphic::OnCanvasHierarchyChanged()
+{
+    if (!Virtual<&UIBehaviour::IsActive>(this))
+        return;
+    Canvas* previous = m_Canvas;
+    CacheCanvas();
+    if (previous == m_Canvas)
+        return;
+    GraphicRegistry::UnregisterGraphicForCanvas(previous, this);
+    GraphicRegistry::RegisterGraphicForCanvas(m_Canvas, this);
+}
+
+void RegisterGraphicClass(ScriptImage* image)
+{
+    constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
+    constexpr uint32_t kHook = kScriptMethodFamily | kScriptMethodVirtual;
+    constexpr uint32_t kRun = kScriptFieldPrivate;
+    constexpr uint32_t kStored = kScriptFieldFamily;
+    ScriptClassBuilder<Graphic>(image, "TevloEngine.UI", "Graphic", ScriptClassSlot<EventSystems::UIBehaviour>::klass,
+        kScriptClassPublic | kScriptClassAbstract)
+        .Interface(ScriptClassSlot<ICanvasElement>::klass)
+        .Record(RequireComponentRecord(&ScriptClassOf<CanvasRenderer>))
+        .Record(RequireComponentRecord(&ScriptClassOf<RectTransform>))
+        .Record(DisallowMultipleComponentRecord())
+        .Record(ExecuteInEditModeRecord())
+        .StaticField("s_DefaultUI", &Graphic::s_DefaultUI, kScriptFieldFamily)
+        .StaticField("s_WhiteTexture", &Graphic::s_WhiteTexture, kScriptFieldFamily)
+        .StaticField("s_VboPool", &Graphic::s_VboPool, kScriptFieldFamily)
+        .Field("m_Material", &Graphic::m_Material, kStored)
+        .FieldRecord(FormerlySerializedAsRecord("m_Mat"))
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_Color", &Graphic::m_Color, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_RectTransform", &Graphic::m_RectTransform, kRun)
+        .Field("m_CanvasRender", &Graphic::m_CanvasRender, kRun)
+        .Field("m_Canvas", &Graphic::m_Canvas, kRun)
+        .Field("m_VertsDirty", &Graphic::m_VertsDirty, kRun)
+        .Field("m_MaterialDirty", &Graphic::m_MaterialDirty, kRun)
+        .Field("m_OnDirtyLayoutCallback", &Graphic::m_OnDirtyLayoutCallback, kScriptFieldFamily)
+        .Field("m_OnDirtyVertsCallback", &Graphic::m_OnDirtyVertsCallback, kScriptFieldFamily)
+        .Field("m_OnDirtyMaterialCallback", &Graphic::m_OnDirtyMaterialCallback, kScriptFieldFamily)
+        .Field("m_ColorTweenRunner", &Graphic::m_ColorTweenRunner, kScriptFieldFamily)
+        .Method<&Graphic::Construct>(".ctor", kScriptMethodFamily)
+        .Method<&Graphic::Rebuild>("Rebuild", kVirtual)
+        .Method<&Graphic::SetAllDirty>("SetAllDirty", kVirtual)
+        .Method<&Graphic::SetLayoutDirty>("SetLayoutDirty", kVirtual)
+        .Method<&Graphic::SetVerticesDirty>("SetVerticesDirty", kVirtual)
+        .Method<&Graphic::SetMaterialDirty>("SetMaterialDirty", kVirtual)
+        .Method<&Graphic::get_defaultMaterial>("get_defaultMaterial", kVirtual)
+        .Method<&Graphic::get_material>("get_material", kVirtual)
+        .Method<&Graphic::set_material>("set_material", kVirtual)
+        .Method<&Graphic::get_materialForRendering>("get_materialForRendering", kVirtual)
+        .Method<&Graphic::get_mainTexture>("get_mainTexture", kVirtual)
+        .Method<&Graphic::UpdateGeometry>("UpdateGeometry", kHook)
+        .Method<&Graphic::UpdateMaterial>("UpdateMaterial", kHook)
+        .Method<&Graphic::OnFillVBO>("OnFillVBO", kHook)
+        .Method<&Graphic::SetNativeSize>("SetNativeSize", kVirtual)
+        .Method<&Graphic::Raycast>("Raycast", kVirtual)
+        .Method<&Graphic::get_color>("get_color")
+        .Method<&Graphic::set_color>("set_color")
+        .Method<&Graphic::get_rectTransform>("get_rectTransform")
+        .Method<&Graphic::get_canvas>("get_canvas")
+        .Method<&Graphic::get_canvasRenderer>("get_canvasRenderer")
+        .Method<&Graphic::get_depth>("get_depth")
+        .Method<&Graphic::get_defaultGraphicMaterial>("get_defaultGraphicMaterial")
+        .Method<&Graphic::GetPixelAdjustedRect>("GetPixelAdjustedRect")
+        .Method<&Graphic::PixelAdjustPoint>("PixelAdjustPoint")
+        .Method<&Graphic::CreateColorFromAlpha>("CreateColorFromAlpha", kScriptMethodPrivate)
+        .Method<&Graphic::CrossFadeColor>("CrossFadeColor")
+        .Method<&Graphic::CrossFadeColorRGB>("CrossFadeColor")
+        .Method<&Graphic::CrossFadeAlpha>("CrossFadeAlpha")
+        .Method<&Graphic::RegisterDirtyLayoutCallback>("RegisterDirtyLayoutCallback")
+        .Method<&Graphic::UnregisterDirtyLayoutCallback>("UnregisterDirtyLayoutCallback")
+        .Method<&Graphic::RegisterDirtyVerticesCallback>("RegisterDirtyVerticesCallback")
+        .Method<&Graphic::UnregisterDirtyVerticesCallback>("UnregisterDirtyVerticesCallback")
+        .Method<&Graphic::RegisterDirtyMaterialCallback>("RegisterDirtyMaterialCallback")
+        .Method<&Graphic::UnregisterDirtyMaterialCallback>("UnregisterDirtyMaterialCallback")
+        .Method<&Graphic::OnEnable>("OnEnable", kHook)
+        .Method<&Graphic::OnDisable>("OnDisable", kHook)
+        .Method<&Graphic::OnRectTransformDimensionsChange>("OnRectTransformDimensionsChange", kHook)
+        .Method<&Graphic::OnBeforeTransformParentChanged>("OnBeforeTransformParentChanged", kHook)
+        .Method<&Graphic::OnTransformParentChanged>("OnTransformParentChanged", kHook)
+        .Method<&Graphic::OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties", kHook)
+        .Method<&Graphic::OnCanvasHierarchyChanged>("OnCanvasHierarchyChanged", kHook)
+        .Method<&Graphic::CacheCanvas>("CacheCanvas", kScriptMethodPrivate)
+        .Method<&Graphic::SendGraphicEnabledDisabled>("SendGraphicEnabledDisabled", kScriptMethodPrivate);
+}
+} // namespace TevloEngine::UI

@@ -1,0 +1,116 @@
+#pragma once
+#include <cstdint>
+#include "Libraries/UI/ColorTween.h"
+#include "Libraries/UI/Collections.h"
+#include "Libraries/UI/UIBehaviour.h"
+#include "Libraries/UI/UIInterfaces.h"
+#include "ScriptApi/Core/Events.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/Rendering/MaterialScriptClasses.h"
+#include "ScriptApi/Rendering/TextureScriptClasses.h"
+#include "ScriptApi/Text/TextScriptClasses.h"
+#include "ScriptApi/UI/UIScriptClasses.h"
+
+struct ScriptImage;
+
+// TevloEngine.UI.Graphic: the abstract base of every visible element. It
+// owns a colour and an optional material, finds its canvas, and queues
+// itself with the canvas update registry when its vertices or material are
+// dirty; in the pre-render stage it fills a quad over its rect (or what a
+// subclass fills), lets the vertex modifiers beside it rewrite it, and hands
+// vertices, material and texture to its canvas renderer.
+namespace TevloEngine::UI
+{
+using UIVertexList = ScriptListOf<UIVertex>;
+
+struct Graphic : EventSystems::UIBehaviour
+{
+    static Material* s_DefaultUI;
+    static Texture2D* s_WhiteTexture;
+    static ObjectPoolOf<UIVertexList*>* s_VboPool;
+
+    // Serialized.
+    Material* m_Material;
+    Color m_Color;
+    // Run time.
+    RectTransform* m_RectTransform;
+    CanvasRenderer* m_CanvasRender;
+    Canvas* m_Canvas;
+    bool m_VertsDirty;
+    bool m_MaterialDirty;
+    Events::TevloAction* m_OnDirtyLayoutCallback;
+    Events::TevloAction* m_OnDirtyVertsCallback;
+    Events::TevloAction* m_OnDirtyMaterialCallback;
+    CoroutineTween::TweenRunner* m_ColorTweenRunner;
+
+    void Construct();
+    Color get_color() { return m_Color; }
+    // Only a real change marks the vertices dirty.
+    void set_color(Color value);
+    RectTransform* get_rectTransform();
+    Canvas* get_canvas();
+    CanvasRenderer* get_canvasRenderer();
+    int32_t get_depth();
+    static Material* get_defaultGraphicMaterial();
+    Material* get_defaultMaterial() { return get_defaultGraphicMaterial(); }
+    Material* get_material();
+    void set_material(Material* value);
+    Material* get_materialForRendering();
+    Texture* get_mainTexture() { return s_WhiteTexture; }
+
+    void SetAllDirty();
+    void SetLayoutDirty();
+    void SetVerticesDirty();
+    void SetMaterialDirty();
+    // ICanvasElement: the pre-render stage rebuilds vertices, then the material.
+    void Rebuild(CanvasUpdate update);
+    void UpdateGeometry();
+    void UpdateMaterial();
+    // One quad over the pixel-adjusted rect: bottom-left, top-left,
+    // top-right, bottom-right, uv0 from (0, 0) to (1, 1).
+    void OnFillVBO(UIVertexList* vbo);
+    void SetNativeSize() {}
+    // Through every raycast filter on this object and its parents.
+    bool Raycast(Vector2 sp, Camera* eventCamera);
+    Rect GetPixelAdjustedRect();
+    Vector2 PixelAdjustPoint(Vector2 point);
+    static Color CreateColorFromAlpha(float alpha) { return {0.0f, 0.0f, 0.0f, alpha}; }
+    // Tweens the renderer's colour (which multiplies the vertex colours);
+    // the graphic's own colour stays.
+    void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha) { CrossFadeColorRGB(targetColor, duration, ignoreTimeScale, useAlpha, true); }
+    void CrossFadeColorRGB(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
+    {
+        CrossFadeColorRGB(CreateColorFromAlpha(alpha), duration, ignoreTimeScale, true, false);
+    }
+
+    void RegisterDirtyLayoutCallback(Events::TevloAction* action);
+    void UnregisterDirtyLayoutCallback(Events::TevloAction* action);
+    void RegisterDirtyVerticesCallback(Events::TevloAction* action);
+    void UnregisterDirtyVerticesCallback(Events::TevloAction* action);
+    void RegisterDirtyMaterialCallback(Events::TevloAction* action);
+    void UnregisterDirtyMaterialCallback(Events::TevloAction* action);
+
+    void OnEnable();
+    void OnDisable();
+    void OnRectTransformDimensionsChange();
+    void OnBeforeTransformParentChanged();
+    void OnTransformParentChanged();
+    void OnDidApplyAnimationProperties() { SetAllDirtyVirtual(); }
+    void OnCanvasHierarchyChanged();
+
+    // The nearest enabled canvas of this object or its parents; none when
+    // there is none (a graphic moved out of every canvas belongs to none).
+    void CacheCanvas();
+    void SendGraphicEnabledDisabled();
+    void SetAllDirtyVirtual();
+};
+
+// The pooled vertex lists: handed out empty with room for 300 vertices.
+UIVertexList* GetVertexList();
+void ReleaseVertexList(UIVertexList* list);
+// Appends one vertex, growing the list as List<T>.Add does.
+void AddVertex(UIVertexList* list, const UIVertex& vertex);
+
+void RegisterGraphicClass(ScriptImage* image);
+} // namespace TevloEngine::UI

@@ -1,0 +1,485 @@
+#include "Libraries/UI/LayoutGroups.h"
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include "Libraries/UI/Collections.h"
+#include "Libraries/UI/UIScriptSupport.h"
+#include "ScriptApi/Core/AttributeRecords.h"
+
+namespace TevloEngine::UI
+{
+namespace
+{
+using Support::Virtual;
+
+Component* LayoutComponentAt(ScriptListOf<Component*>* list, int32_t i) { return list->Items()->Data()[i]; }
+
+const ScriptMethod* ElementGetter(const char* name)
+{
+    return ScriptClassFindMethod(ScriptClassSlot<ILayoutElement>::klass, name, 0, kScriptFindThisClassOnly);
+}
+
+RectTransform* AsRectOrNull(ScriptObject* o) { return static_cast<RectTransform*>(AsClassOrNull(o, ScriptClassSlot<RectTransform>::klass)); }
+
+// A NaN from a loaded field never wins a comparison; the element's value
+// then counts as unspecified.
+bool Specified(float v) { return v >= 0.0f; }
+} // namespace
+
+// ---- LayoutUtility
+
+float LayoutUtility::GetLayoutProperty(RectTransform* rect, const char* property, float defaultValue)
+{
+    if (!Object::op_Implicit(rect))
+        return 0.0f;
+    const ScriptMethod* getter = ElementGetter(property);
+    const ScriptMethod* priorityGetter = ElementGetter("get_layoutPriority");
+    float min = defaultValue;
+    int32_t maxPriority = INT32_MIN;
+    ScriptListOf<Component*>* elements = ComponentListPool::Get();
+    rect->GetComponents(TypeObjectOfClass(ScriptClassSlot<ILayoutElement>::klass), elements);
+    ScriptClass* behaviour = ScriptClassSlot<Behaviour>::klass;
+    for (int32_t i = 0; i < elements->_size; ++i)
+    {
+        Component* c = LayoutComponentAt(elements, i);
+        if (c == nullptr)
+            continue;
+        if (ScriptClassIsSubclassOf(c->klass, behaviour))
+        {
+            auto* b = static_cast<Behaviour*>(c);
+            if (!b->get_enabled() || !b->get_isActiveAndEnabled())
+                continue;
+        }
+        const int32_t priority = Support::CallOverride<int32_t>(c, priorityGetter);
+        if (priority < maxPriority)
+            continue;
+        const float value = Support::CallOverride<float>(c, getter);
+        if (!Specified(value))
+            continue;
+        if (priority > maxPriority)
+        {
+            min = value;
+            maxPriority = priority;
+        }
+        else if (value > min)
+            min = value;
+    }
+    ComponentListPool::Release(elements);
+    return min;
+}
+
+float LayoutUtility::GetMinWidth(RectTransform* rect) { return GetLayoutProperty(rect, "get_minWidth", 0.0f); }
+float LayoutUtility::GetPreferredWidth(RectTransform* rect)
+{
+    return std::max(GetLayoutProperty(rect, "get_minWidth", 0.0f), GetLayoutProperty(rect, "get_preferredWidth", 0.0f));
+}
+float LayoutUtility::GetFlexibleWidth(RectTransform* rect) { return GetLayoutProperty(rect, "get_flexibleWidth", 0.0f); }
+float LayoutUtility::GetMinHeight(RectTransform* rect) { return GetLayoutProperty(rect, "get_minHeight", 0.0f); }
+float LayoutUtility::GetPreferredHeight(RectTransform* rect)
+{
+    return std::max(GetLayoutProperty(rect, "get_minHeight", 0.0f), GetLayoutProperty(rect, "get_preferredHeight", 0.0f));
+}
+float LayoutUtility::GetFlexibleHeight(RectTransform* rect) { return GetLayoutProperty(rect, "get_flexibleHeight", 0.0f); }
+
+// ---- LayoutElement
+
+void LayoutElement::Construct()
+{
+    MonoBehaviour::Construct();
+    m_MinWidth = m_MinHeight = m_PreferredWidth = m_PreferredHeight = m_FlexibleWidth = m_FlexibleHeight = -1.0f;
+}
+
+void LayoutElement::SetFloat(float& field, float v)
+{
+    if (SetPropertyUtility::SetStruct(field, v))
+        SetDirty();
+}
+void LayoutElement::set_ignoreLayout(bool v)
+{
+    if (SetPropertyUtility::SetStruct(m_IgnoreLayout, v))
+        SetDirty();
+}
+void LayoutElement::set_minWidth(float v) { SetFloat(m_MinWidth, v); }
+void LayoutElement::set_minHeight(float v) { SetFloat(m_MinHeight, v); }
+void LayoutElement::set_preferredWidth(float v) { SetFloat(m_PreferredWidth, v); }
+void LayoutElement::set_preferredHeight(float v) { SetFloat(m_PreferredHeight, v); }
+void LayoutElement::set_flexibleWidth(float v) { SetFloat(m_FlexibleWidth, v); }
+void LayoutElement::set_flexibleHeight(float v) { SetFloat(m_FlexibleHeight, v); }
+
+void LayoutElement::SetDirty()
+{
+    if (!Virtual<&UIBehaviour::IsActive>(this))
+        return;
+    LayoutRebuilder::MarkLayoutForRebuild(AsRectOrNull(get_transform()));
+}
+
+// ---- LayoutGroup
+
+void LayoutGroup::Construct()
+{
+    MonoBehaviour::Construct();
+    auto* padding = Support::NewObject<RectOffset>();
+    padding->Construct();
+    m_Padding = padding;
+    m_RectChildren =
+        static_cast<ScriptListOf<RectTransform*>*>(ScriptCollectionNew(ScriptGetGenericListClass(ScriptClassSlot<RectTransform>::klass)));
+}
+
+void LayoutGroup::set_padding(RectOffset* v)
+{
+    if (m_Padding == v)
+        return;
+    m_Padding = v;
+    SetDirty();
+}
+
+void LayoutGroup::set_childAlignment(TextAnchor v)
+{
+    if (SetPropertyUtility::SetStruct(m_ChildAlignment, v))
+        SetDirty();
+}
+
+RectTransform* LayoutGroup::get_rectTransform()
+{
+    if (!Object::op_Implicit(m_Rect))
+        m_Rect = GetComponent<RectTransform>();
+    return m_Rect;
+}
+
+void LayoutGroup::CalculateLayoutInputHorizontal()
+{
+    ScriptListOf<RectTransform*>* children = ScriptNullCheck(m_RectChildren);
+    for (int32_t i = 0; i < children->_size; ++i)
+        children->Items()->Data()[i] = nullptr;
+    children->_size = 0;
+    RectTransform* rect = get_rectTransform();
+    const int32_t count = rect->get_childCount();
+    const ScriptMethod* ignoreGetter =
+        ScriptClassFindMethod(ScriptClassSlot<ILayoutIgnorer>::klass, "get_ignoreLayout", 0, kScriptFindThisClassOnly);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        RectTransform* child = AsRectOrNull(rect->GetChild(i));
+        if (child == nullptr)
+            continue;
+        GameObject* go = child->get_gameObject();
+        if (go == nullptr || !go->get_activeInHierarchy())
+            continue;
+        Component* ignorer = static_cast<Component*>(child->GetComponent(TypeObjectOfClass(ScriptClassSlot<ILayoutIgnorer>::klass)));
+        if (ignorer != nullptr && Support::CallOverride<bool>(ignorer, ignoreGetter))
+            continue;
+        void* args[] = {child};
+        ScriptMethod* add = ScriptClassFindMethod(children->klass, "Add", 1, kScriptFindInstance);
+        add->thunk(add, children, args);
+    }
+    m_Tracker.Clear();
+}
+
+void LayoutGroup::SetLayoutInputForAxis(float totalMin, float totalPreferred, float totalFlexible, int32_t axis)
+{
+    (axis == 0 ? m_TotalMinSize.x : m_TotalMinSize.y) = totalMin;
+    (axis == 0 ? m_TotalPreferredSize.x : m_TotalPreferredSize.y) = totalPreferred;
+    (axis == 0 ? m_TotalFlexibleSize.x : m_TotalFlexibleSize.y) = totalFlexible;
+}
+
+int32_t LayoutGroup::PaddingSum(int32_t axis) { return axis == 0 ? ScriptNullCheck(m_Padding)->get_horizontal() : m_Padding->get_vertical(); }
+int32_t LayoutGroup::NearPadding(int32_t axis) { return axis == 0 ? ScriptNullCheck(m_Padding)->get_left() : m_Padding->get_top(); }
+
+float LayoutGroup::GetStartOffset(int32_t axis, float requiredSpaceWithoutPadding)
+{
+    const float requiredSpace = requiredSpaceWithoutPadding + float(PaddingSum(axis));
+    const Rect r = get_rectTransform()->get_rect();
+    const float available = axis == 0 ? r.m_Width : r.m_Height;
+    const float surplus = available - requiredSpace;
+    const int32_t anchor = int32_t(m_ChildAlignment) >= 0 && int32_t(m_ChildAlignment) <= 8 ? int32_t(m_ChildAlignment) : 0;
+    const float factor = axis == 0 ? float(anchor % 3) * 0.5f : float(anchor / 3) * 0.5f;
+    return float(NearPadding(axis)) + surplus * factor;
+}
+
+void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int32_t axis, float pos, float size)
+{
+    if (!Object::op_Implicit(rect))
+        return;
+    m_Tracker.Add(this, rect, DrivenTransformProperties(0x3F06));
+    rect->SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransformEdge::Left : RectTransformEdge::Top, pos, size);
+}
+
+bool LayoutGroup::get_isRootLayoutGroup()
+{
+    Transform* parent = get_transform()->get_parent();
+    if (!Object::op_Implicit(parent))
+        return true;
+    return parent->GetComponent(TypeObjectOfClass(ScriptClassSlot<ILayoutGroup>::klass)) == nullptr;
+}
+
+void LayoutGroup::OnDisable()
+{
+    m_Tracker.Clear();
+    LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
+}
+
+void LayoutGroup::OnRectTransformDimensionsChange()
+{
+    if (get_isRootLayoutGroup())
+        SetDirty();
+}
+
+void LayoutGroup::SetDirty()
+{
+    if (!Virtual<&UIBehaviour::IsActive>(this))
+        return;
+    LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
+}
+
+// ---- Horizontal and vertical groups
+
+void HorizontalOrVerticalLayoutGroup::Construct()
+{
+    LayoutGroup::Construct();
+    m_ChildForceExpandWidth = true;
+    m_ChildForceExpandHeight = true;
+}
+
+void HorizontalOrVerticalLayoutGroup::set_spacing(float v)
+{
+    if (SetPropertyUtility::SetStruct(m_Spacing, v))
+        SetDirty();
+}
+void HorizontalOrVerticalLayoutGroup::set_childForceExpandWidth(bool v)
+{
+    if (SetPropertyUtility::SetStruct(m_ChildForceExpandWidth, v))
+        SetDirty();
+}
+void HorizontalOrVerticalLayoutGroup::set_childForceExpandHeight(bool v)
+{
+    if (SetPropertyUtility::SetStruct(m_ChildForceExpandHeight, v))
+        SetDirty();
+}
+
+void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertical)
+{
+    const float padding = float(PaddingSum(axis));
+    const float spacing = std::isfinite(m_Spacing) ? m_Spacing : 0.0f;
+    float totalMin = padding, totalPreferred = padding, totalFlexible = 0.0f;
+    const bool across = isVertical != (axis == 1);
+    const bool expand = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
+    ScriptListOf<RectTransform*>* children = ScriptNullCheck(m_RectChildren);
+    for (int32_t i = 0; i < children->_size; ++i)
+    {
+        RectTransform* child = children->Items()->Data()[i];
+        const float min = LayoutUtility::GetMinSize(child, axis);
+        const float preferred = LayoutUtility::GetPreferredSize(child, axis);
+        float flexible = LayoutUtility::GetFlexibleSize(child, axis);
+        if (expand)
+            flexible = std::max(flexible, 1.0f);
+        if (across)
+        {
+            totalMin = std::max(min + padding, totalMin);
+            totalPreferred = std::max(preferred + padding, totalPreferred);
+            totalFlexible = std::max(flexible, totalFlexible);
+        }
+        else
+        {
+            totalMin += min + spacing;
+            totalPreferred += preferred + spacing;
+            totalFlexible += flexible;
+        }
+    }
+    if (!across && children->_size > 0)
+    {
+        totalMin -= spacing;
+        totalPreferred -= spacing;
+    }
+    totalPreferred = std::max(totalMin, totalPreferred);
+    SetLayoutInputForAxis(totalMin, totalPreferred, totalFlexible, axis);
+}
+
+void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool isVertical)
+{
+    const Rect r = get_rectTransform()->get_rect();
+    const float size = axis == 0 ? r.m_Width : r.m_Height;
+    const float padding = float(PaddingSum(axis));
+    const float spacing = std::isfinite(m_Spacing) ? m_Spacing : 0.0f;
+    const bool across = isVertical != (axis == 1);
+    const bool expand = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
+    ScriptListOf<RectTransform*>* children = ScriptNullCheck(m_RectChildren);
+    auto sizes = [&](RectTransform* child, float& min, float& preferred, float& flexible) {
+        min = LayoutUtility::GetMinSize(child, axis);
+        preferred = LayoutUtility::GetPreferredSize(child, axis);
+        flexible = LayoutUtility::GetFlexibleSize(child, axis);
+        if (expand)
+            flexible = std::max(flexible, 1.0f);
+    };
+    if (across)
+    {
+        const float innerSize = size - padding;
+        for (int32_t i = 0; i < children->_size; ++i)
+        {
+            RectTransform* child = children->Items()->Data()[i];
+            float min, preferred, flexible;
+            sizes(child, min, preferred, flexible);
+            const float space = Mathf::Clamp(innerSize, min, flexible > 0.0f ? size : preferred);
+            SetChildAlongAxis(child, axis, GetStartOffset(axis, space), space);
+        }
+        return;
+    }
+    float pos = float(NearPadding(axis));
+    const float totalMin = GetTotalMinSize(axis), totalPreferred = GetTotalPreferredSize(axis), totalFlexible = GetTotalFlexibleSize(axis);
+    if (totalFlexible == 0.0f && totalPreferred < size)
+        pos = GetStartOffset(axis, totalPreferred - padding);
+    float t = 0.0f;
+    if (totalMin != totalPreferred)
+        t = Mathf::Clamp01((size - totalMin) / (totalPreferred - totalMin));
+    float m = 0.0f;
+    if (size > totalPreferred && totalFlexible > 0.0f)
+        m = (size - totalPreferred) / totalFlexible;
+    for (int32_t i = 0; i < children->_size; ++i)
+    {
+        RectTransform* child = children->Items()->Data()[i];
+        float min, preferred, flexible;
+        sizes(child, min, preferred, flexible);
+        const float childSize = Mathf::Lerp(min, preferred, t) + flexible * m;
+        SetChildAlongAxis(child, axis, pos, childSize);
+        pos += childSize + spacing;
+    }
+}
+
+void RegisterLayoutGroupClasses(ScriptImage* image)
+{
+    constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
+    constexpr uint32_t kHook = kScriptMethodFamily | kScriptMethodVirtual;
+    const char* ns = "TevloEngine.UI";
+    ScriptClassBuilder<LayoutUtility>(image, ns, "LayoutUtility", ScriptGetCorlib().objectClass,
+        kScriptClassPublic | kScriptClassAbstract | kScriptClassSealed)
+        .Method<&LayoutUtility::GetMinWidth>("GetMinWidth")
+        .Method<&LayoutUtility::GetPreferredWidth>("GetPreferredWidth")
+        .Method<&LayoutUtility::GetFlexibleWidth>("GetFlexibleWidth")
+        .Method<&LayoutUtility::GetMinHeight>("GetMinHeight")
+        .Method<&LayoutUtility::GetPreferredHeight>("GetPreferredHeight")
+        .Method<&LayoutUtility::GetFlexibleHeight>("GetFlexibleHeight")
+        .Method<&LayoutUtility::GetMinSize>("GetMinSize")
+        .Method<&LayoutUtility::GetPreferredSize>("GetPreferredSize")
+        .Method<&LayoutUtility::GetFlexibleSize>("GetFlexibleSize");
+    ScriptClassBuilder<LayoutElement>(image, ns, "LayoutElement", ScriptClassSlot<EventSystems::UIBehaviour>::klass)
+        .Interface(ScriptClassSlot<ILayoutElement>::klass)
+        .Interface(ScriptClassSlot<ILayoutIgnorer>::klass)
+        .Record(RequireComponentRecord(&ScriptClassOf<RectTransform>))
+        .Record(ExecuteInEditModeRecord())
+        .Record(AddComponentMenuRecord("Layout/Layout Element", 140))
+        .Field("m_IgnoreLayout", &LayoutElement::m_IgnoreLayout, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_MinWidth", &LayoutElement::m_MinWidth, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_MinHeight", &LayoutElement::m_MinHeight, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_PreferredWidth", &LayoutElement::m_PreferredWidth, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_PreferredHeight", &LayoutElement::m_PreferredHeight, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_FlexibleWidth", &LayoutElement::m_FlexibleWidth, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_FlexibleHeight", &LayoutElement::m_FlexibleHeight, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Method<&LayoutElement::Construct>(".ctor", kScriptMethodFamily)
+        .Method<&LayoutElement::get_ignoreLayout>("get_ignoreLayout", kVirtual)
+        .Method<&LayoutElement::set_ignoreLayout>("set_ignoreLayout", kVirtual)
+        .Method<&LayoutElement::CalculateLayoutInputHorizontal>("CalculateLayoutInputHorizontal", kVirtual)
+        .Method<&LayoutElement::CalculateLayoutInputVertical>("CalculateLayoutInputVertical", kVirtual)
+        .Method<&LayoutElement::get_minWidth>("get_minWidth", kVirtual)
+        .Method<&LayoutElement::set_minWidth>("set_minWidth", kVirtual)
+        .Method<&LayoutElement::get_minHeight>("get_minHeight", kVirtual)
+        .Method<&LayoutElement::set_minHeight>("set_minHeight", kVirtual)
+        .Method<&LayoutElement::get_preferredWidth>("get_preferredWidth", kVirtual)
+        .Method<&LayoutElement::set_preferredWidth>("set_preferredWidth", kVirtual)
+        .Method<&LayoutElement::get_preferredHeight>("get_preferredHeight", kVirtual)
+        .Method<&LayoutElement::set_preferredHeight>("set_preferredHeight", kVirtual)
+        .Method<&LayoutElement::get_flexibleWidth>("get_flexibleWidth", kVirtual)
+        .Method<&LayoutElement::set_flexibleWidth>("set_flexibleWidth", kVirtual)
+        .Method<&LayoutElement::get_flexibleHeight>("get_flexibleHeight", kVirtual)
+        .Method<&LayoutElement::set_flexibleHeight>("set_flexibleHeight", kVirtual)
+        .Method<&LayoutElement::get_layoutPriority>("get_layoutPriority", kVirtual)
+        .Method<&LayoutElement::OnEnable>("OnEnable", kHook)
+        .Method<&LayoutElement::OnDisable>("OnDisable", kHook)
+        .Method<&LayoutElement::OnTransformParentChanged>("OnTransformParentChanged", kHook)
+        .Method<&LayoutElement::OnBeforeTransformParentChanged>("OnBeforeTransformParentChanged", kHook)
+        .Method<&LayoutElement::OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties", kHook)
+        .Method<&LayoutElement::SetDirty>("SetDirty", kScriptMethodFamily);
+    ScriptClassBuilder<LayoutGroup>(image, ns, "LayoutGroup", ScriptClassSlot<EventSystems::UIBehaviour>::klass,
+        kScriptClassPublic | kScriptClassAbstract)
+        .Interface(ScriptClassSlot<ILayoutElement>::klass)
+        .Interface(ScriptClassSlot<ILayoutController>::klass)
+        .Interface(ScriptClassSlot<ILayoutGroup>::klass)
+        .Record(RequireComponentRecord(&ScriptClassOf<RectTransform>))
+        .Record(DisallowMultipleComponentRecord())
+        .Record(ExecuteInEditModeRecord())
+        .Field("m_Padding", &LayoutGroup::m_Padding, kScriptFieldFamily)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_ChildAlignment", &LayoutGroup::m_ChildAlignment, kScriptFieldFamily)
+        .FieldRecord(FormerlySerializedAsRecord("m_Alignment"))
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_Rect", &LayoutGroup::m_Rect, kScriptFieldPrivate | kScriptFieldNotSerialized)
+        .Field("m_Tracker", &LayoutGroup::m_Tracker, kScriptFieldFamily | kScriptFieldNotSerialized)
+        .Field("m_TotalMinSize", &LayoutGroup::m_TotalMinSize, kScriptFieldPrivate | kScriptFieldNotSerialized)
+        .Field("m_TotalPreferredSize", &LayoutGroup::m_TotalPreferredSize, kScriptFieldPrivate | kScriptFieldNotSerialized)
+        .Field("m_TotalFlexibleSize", &LayoutGroup::m_TotalFlexibleSize, kScriptFieldPrivate | kScriptFieldNotSerialized)
+        .Field("m_RectChildren", &LayoutGroup::m_RectChildren, kScriptFieldPrivate | kScriptFieldNotSerialized)
+        .Method<&LayoutGroup::Construct>(".ctor", kScriptMethodFamily)
+        .Method<&LayoutGroup::CalculateLayoutInputHorizontal>("CalculateLayoutInputHorizontal", kVirtual)
+        .AbstractMethod<void>("CalculateLayoutInputVertical")
+        .Method<&LayoutGroup::get_minWidth>("get_minWidth", kVirtual)
+        .Method<&LayoutGroup::get_preferredWidth>("get_preferredWidth", kVirtual)
+        .Method<&LayoutGroup::get_flexibleWidth>("get_flexibleWidth", kVirtual)
+        .Method<&LayoutGroup::get_minHeight>("get_minHeight", kVirtual)
+        .Method<&LayoutGroup::get_preferredHeight>("get_preferredHeight", kVirtual)
+        .Method<&LayoutGroup::get_flexibleHeight>("get_flexibleHeight", kVirtual)
+        .Method<&LayoutGroup::get_layoutPriority>("get_layoutPriority", kVirtual)
+        .AbstractMethod<void>("SetLayoutHorizontal")
+        .AbstractMethod<void>("SetLayoutVertical")
+        .Method<&LayoutGroup::OnTransformChildrenChanged>("OnTransformChildrenChanged", kHook)
+        .Method<&LayoutGroup::get_padding>("get_padding")
+        .Method<&LayoutGroup::set_padding>("set_padding")
+        .Method<&LayoutGroup::get_childAlignment>("get_childAlignment")
+        .Method<&LayoutGroup::set_childAlignment>("set_childAlignment")
+        .Method<&LayoutGroup::get_rectTransform>("get_rectTransform", kScriptMethodFamily)
+        .Method<&LayoutGroup::GetTotalMinSize>("GetTotalMinSize", kScriptMethodFamily)
+        .Method<&LayoutGroup::GetTotalPreferredSize>("GetTotalPreferredSize", kScriptMethodFamily)
+        .Method<&LayoutGroup::GetTotalFlexibleSize>("GetTotalFlexibleSize", kScriptMethodFamily)
+        .Method<&LayoutGroup::SetLayoutInputForAxis>("SetLayoutInputForAxis", kScriptMethodFamily)
+        .Method<&LayoutGroup::GetStartOffset>("GetStartOffset", kScriptMethodFamily)
+        .Method<&LayoutGroup::SetChildAlongAxis>("SetChildAlongAxis", kScriptMethodFamily)
+        .Method<&LayoutGroup::get_isRootLayoutGroup>("get_isRootLayoutGroup", kScriptMethodPrivate)
+        .Method<&LayoutGroup::OnEnable>("OnEnable", kHook)
+        .Method<&LayoutGroup::OnDisable>("OnDisable", kHook)
+        .Method<&LayoutGroup::OnRectTransformDimensionsChange>("OnRectTransformDimensionsChange", kHook)
+        .Method<&LayoutGroup::OnDidApplyAnimationProperties>("OnDidApplyAnimationProperties", kHook)
+        .Method<&LayoutGroup::SetDirty>("SetDirty", kScriptMethodFamily);
+    ScriptClassBuilder<HorizontalOrVerticalLayoutGroup>(image, ns, "HorizontalOrVerticalLayoutGroup", ScriptClassSlot<LayoutGroup>::klass,
+        kScriptClassPublic | kScriptClassAbstract)
+        .Field("m_Spacing", &HorizontalOrVerticalLayoutGroup::m_Spacing, kScriptFieldFamily)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_ChildForceExpandWidth", &HorizontalOrVerticalLayoutGroup::m_ChildForceExpandWidth, kScriptFieldFamily)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_ChildForceExpandHeight", &HorizontalOrVerticalLayoutGroup::m_ChildForceExpandHeight, kScriptFieldFamily)
+        .FieldRecord(SerializeFieldRecord())
+        .Method<&HorizontalOrVerticalLayoutGroup::Construct>(".ctor", kScriptMethodFamily)
+        .Method<&HorizontalOrVerticalLayoutGroup::get_spacing>("get_spacing")
+        .Method<&HorizontalOrVerticalLayoutGroup::set_spacing>("set_spacing")
+        .Method<&HorizontalOrVerticalLayoutGroup::get_childForceExpandWidth>("get_childForceExpandWidth")
+        .Method<&HorizontalOrVerticalLayoutGroup::set_childForceExpandWidth>("set_childForceExpandWidth")
+        .Method<&HorizontalOrVerticalLayoutGroup::get_childForceExpandHeight>("get_childForceExpandHeight")
+        .Method<&HorizontalOrVerticalLayoutGroup::set_childForceExpandHeight>("set_childForceExpandHeight")
+        .Method<&HorizontalOrVerticalLayoutGroup::CalcAlongAxis>("CalcAlongAxis", kScriptMethodFamily)
+        .Method<&HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis>("SetChildrenAlongAxis", kScriptMethodFamily);
+    ScriptClassBuilder<HorizontalLayoutGroup>(image, ns, "HorizontalLayoutGroup", ScriptClassSlot<HorizontalOrVerticalLayoutGroup>::klass)
+        .Record(AddComponentMenuRecord("Layout/Horizontal Layout Group", 150))
+        .Method<&HorizontalLayoutGroup::CalculateLayoutInputHorizontal>("CalculateLayoutInputHorizontal", kVirtual)
+        .Method<&HorizontalLayoutGroup::CalculateLayoutInputVertical>("CalculateLayoutInputVertical", kVirtual)
+        .Method<&HorizontalLayoutGroup::SetLayoutHorizontal>("SetLayoutHorizontal", kVirtual)
+        .Method<&HorizontalLayoutGroup::SetLayoutVertical>("SetLayoutVertical", kVirtual);
+    ScriptClassBuilder<VerticalLayoutGroup>(image, ns, "VerticalLayoutGroup", ScriptClassSlot<HorizontalOrVerticalLayoutGroup>::klass)
+        .Record(AddComponentMenuRecord("Layout/Vertical Layout Group", 151))
+        .Method<&VerticalLayoutGroup::CalculateLayoutInputHorizontal>("CalculateLayoutInputHorizontal", kVirtual)
+        .Method<&VerticalLayoutGroup::CalculateLayoutInputVertical>("CalculateLayoutInputVertical", kVirtual)
+        .Method<&VerticalLayoutGroup::SetLayoutHorizontal>("SetLayoutHorizontal", kVirtual)
+        .Method<&VerticalLayoutGroup::SetLayoutVertical>("SetLayoutVertical", kVirtual);
+}
+} // namespace TevloEngine::UI

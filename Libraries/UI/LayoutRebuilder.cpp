@@ -1,0 +1,213 @@
+#include "Libraries/UI/LayoutRebuilder.h"
+#include <vector>
+#include "Libraries/UI/CanvasUpdateRegistry.h"
+#include "Libraries/UI/UIScriptSupport.h"
+#include "Platform/ScriptRuntime/ScriptDelegates.h"
+
+namespace TevloEngine::UI
+{
+ScriptDictionaryOf<RectTransform*, LayoutRebuilder*>* LayoutRebuilder::s_Queued = nullptr;
+
+namespace
+{
+ScriptClass* RectClass() { return ScriptClassSlot<RectTransform>::klass; }
+
+RectTransform* AsRect(ScriptObject* o) { return static_cast<RectTransform*>(AsClassOrNull(o, RectClass())); }
+
+Component* ComponentAt(ScriptListOf<Component*>* list, int32_t i) { return list->Items()->Data()[i]; }
+
+// The rect's components of an interface, disabled behaviours stripped.
+ScriptListOf<Component*>* EnabledOf(RectTransform* rect, ScriptClass* interfaceClass)
+{
+    ScriptListOf<Component*>* list = ComponentListPool::Get();
+    rect->GetComponents(TypeObjectOfClass(interfaceClass), list);
+    StripDisabledBehavioursFromList(list);
+    return list;
+}
+
+bool HasEnabled(RectTransform* rect, ScriptClass* interfaceClass)
+{
+    if (!Object::op_Implicit(rect))
+        return false;
+    ScriptListOf<Component*>* list = EnabledOf(rect, interfaceClass);
+    const bool any = list->_size > 0;
+    ComponentListPool::Release(list);
+    return any;
+}
+
+ScriptHashedCollection* Queued()
+{
+    if (LayoutRebuilder::s_Queued == nullptr)
+        LayoutRebuilder::s_Queued = static_cast<ScriptDictionaryOf<RectTransform*, LayoutRebuilder*>*>(
+            ScriptCollectionNew(ScriptTypeOf<ScriptDictionaryOf<RectTransform*, LayoutRebuilder*>*>::Resolve()));
+    return ScriptNullCheck(LayoutRebuilder::s_Queued);
+}
+
+void MarkLayoutRootForRebuild(RectTransform* root)
+{
+    if (!Object::op_Implicit(root))
+        return;
+    ScriptHashedCollection* queued = Queued();
+    LayoutRebuilder* rebuilder = nullptr;
+    const int32_t entry = ScriptHashedFind(queued, &root);
+    if (entry >= 0)
+        rebuilder = *static_cast<LayoutRebuilder**>(ScriptHashedValueAt(queued, entry));
+    else
+    {
+        // Roots that died while queued leave with their rebuilders.
+        std::vector<RectTransform*> dead;
+        for (int32_t e = ScriptHashedNextEntry(queued, 0); e >= 0; e = ScriptHashedNextEntry(queued, e + 1))
+            if (!Object::op_Implicit(*static_cast<RectTransform**>(ScriptHashedKeyAt(queued, e))))
+                dead.push_back(*static_cast<RectTransform**>(ScriptHashedKeyAt(queued, e)));
+        for (RectTransform* r : dead)
+            ScriptHashedRemove(queued, &r);
+        rebuilder = Support::NewObject<LayoutRebuilder>();
+        rebuilder->m_ToRebuild = root;
+        rebuilder->m_CachedHashFromTransform = root->GetHashCode();
+        ScriptHashedAdd(queued, &root, &rebuilder, true);
+    }
+    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(reinterpret_cast<ICanvasElement*>(rebuilder));
+}
+
+// Children first, and only below a rect with an enabled layout element.
+void PerformLayoutCalculation(RectTransform* rect, const ScriptMethod* action)
+{
+    if (!Object::op_Implicit(rect))
+        return;
+    ScriptListOf<Component*>* list = EnabledOf(rect, ScriptClassSlot<ILayoutElement>::klass);
+    if (list->_size > 0)
+    {
+        const int32_t children = rect->get_childCount();
+        for (int32_t i = 0; i < children; ++i)
+            PerformLayoutCalculation(AsRect(rect->GetChild(i)), action);
+        for (int32_t i = 0; i < list->_size; ++i)
+            Support::CallOverride<void>(ComponentAt(list, i), action);
+    }
+    ComponentListPool::Release(list);
+}
+
+// Parents first; on one rect the self controllers (fitters) before the rest.
+void PerformLayoutControl(RectTransform* rect, const ScriptMethod* action)
+{
+    if (!Object::op_Implicit(rect))
+        return;
+    ScriptListOf<Component*>* list = EnabledOf(rect, ScriptClassSlot<ILayoutController>::klass);
+    if (list->_size > 0)
+    {
+        ScriptClass* self = ScriptClassSlot<ILayoutSelfController>::klass;
+        for (int32_t i = 0; i < list->_size; ++i)
+            if (ScriptClassIsSubclassOf(ComponentAt(list, i)->klass, self))
+                Support::CallOverride<void>(ComponentAt(list, i), action);
+        for (int32_t i = 0; i < list->_size; ++i)
+            if (!ScriptClassIsSubclassOf(ComponentAt(list, i)->klass, self))
+                Support::CallOverride<void>(ComponentAt(list, i), action);
+        const int32_t children = rect->get_childCount();
+        for (int32_t i = 0; i < children; ++i)
+            PerformLayoutControl(AsRect(rect->GetChild(i)), action);
+    }
+    ComponentListPool::Release(list);
+}
+
+const ScriptMethod* InterfaceMethod(ScriptClass* k, const char* name)
+{
+    return ScriptClassFindMethod(k, name, 0, kScriptFindThisClassOnly);
+}
+} // namespace
+
+void StripDisabledBehavioursFromList(ScriptListOf<Component*>* components)
+{
+    ScriptNullCheck(components);
+    ScriptClass* behaviour = ScriptClassSlot<Behaviour>::klass;
+    int32_t kept = 0;
+    Component** data = components->Items()->Data();
+    for (int32_t i = 0; i < components->_size; ++i)
+    {
+        Component* c = data[i];
+        if (c != nullptr && ScriptClassIsSubclassOf(c->klass, behaviour))
+        {
+            auto* b = static_cast<Behaviour*>(c);
+            if (!b->get_enabled() || !b->get_isActiveAndEnabled())
+                continue;
+        }
+        data[kept++] = c;
+    }
+    for (int32_t i = kept; i < components->_size; ++i)
+        data[i] = nullptr;
+    components->_size = kept;
+    ++components->_version;
+}
+
+void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect)
+{
+    if (!Object::op_Implicit(rect))
+        return;
+    RectTransform* root = rect;
+    for (;;)
+    {
+        RectTransform* parent = AsRect(root->get_parent());
+        if (!HasEnabled(parent, ScriptClassSlot<ILayoutGroup>::klass))
+            break;
+        root = parent;
+    }
+    if (root == rect && !HasEnabled(rect, ScriptClassSlot<ILayoutController>::klass))
+        return;
+    MarkLayoutRootForRebuild(root);
+}
+
+void LayoutRebuilder::Rebuild(CanvasUpdate executing)
+{
+    if (executing == CanvasUpdate::PostLayout)
+    {
+        // The root may be marked again from now on.
+        RectTransform* root = m_ToRebuild;
+        ScriptHashedCollection* queued = Queued();
+        const int32_t entry = ScriptHashedFind(queued, &root);
+        if (entry >= 0 && *static_cast<LayoutRebuilder**>(ScriptHashedValueAt(queued, entry)) == this)
+            ScriptHashedRemove(queued, &root);
+        return;
+    }
+    if (executing != CanvasUpdate::Layout)
+        return;
+    ScriptClass* element = ScriptClassSlot<ILayoutElement>::klass;
+    ScriptClass* controller = ScriptClassSlot<ILayoutController>::klass;
+    PerformLayoutCalculation(m_ToRebuild, InterfaceMethod(element, "CalculateLayoutInputHorizontal"));
+    PerformLayoutControl(m_ToRebuild, InterfaceMethod(controller, "SetLayoutHorizontal"));
+    PerformLayoutCalculation(m_ToRebuild, InterfaceMethod(element, "CalculateLayoutInputVertical"));
+    PerformLayoutControl(m_ToRebuild, InterfaceMethod(controller, "SetLayoutVertical"));
+}
+
+bool LayoutRebuilder::Equals(ScriptObject* other)
+{
+    auto* rebuilder = static_cast<LayoutRebuilder*>(ScriptCastOrNull(other, klass));
+    return rebuilder != nullptr && Object::op_Equality(m_ToRebuild, rebuilder->m_ToRebuild);
+}
+
+ScriptString* LayoutRebuilder::ToString()
+{
+    static ScriptMethod* toString = ScriptClassFindMethod(ScriptGetCorlib().objectClass, "ToString", 0, kScriptFindInstance);
+    RtString text = "(Layout Rebuilder for) ";
+    if (m_ToRebuild != nullptr)
+        text += ScriptStringToUtf8(Support::CallOverride<ScriptString*>(m_ToRebuild, toString));
+    else
+        text += "null";
+    return ScriptStringNew(text.c_str());
+}
+
+void RegisterLayoutRebuilderClass(ScriptImage* image)
+{
+    constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
+    ScriptClassBuilder<LayoutRebuilder>(image, "TevloEngine.UI", "LayoutRebuilder", ScriptGetCorlib().objectClass, kScriptClassPublic | kScriptClassSealed)
+        .Interface(ScriptClassSlot<ICanvasElement>::klass)
+        .StaticField("s_Queued", &LayoutRebuilder::s_Queued, kScriptFieldPrivate)
+        .Field("m_ToRebuild", &LayoutRebuilder::m_ToRebuild, kScriptFieldPrivate)
+        .Field("m_CachedHashFromTransform", &LayoutRebuilder::m_CachedHashFromTransform, kScriptFieldPrivate)
+        .Method<&LayoutRebuilder::MarkLayoutForRebuild>("MarkLayoutForRebuild")
+        .Method<&LayoutRebuilder::Rebuild>("Rebuild")
+        .Method<&LayoutRebuilder::get_transform>("get_transform")
+        .Method<&LayoutRebuilder::IsDestroyed>("IsDestroyed")
+        .Method<&LayoutRebuilder::Equals>("Equals", kVirtual)
+        .Method<&LayoutRebuilder::GetHashCode>("GetHashCode", kVirtual)
+        .Method<&LayoutRebuilder::ToString>("ToString", kVirtual)
+        .Method<&LayoutRebuilder::ReapplyDrivenProperties>("ReapplyDrivenProperties", kScriptMethodPrivate);
+}
+} // namespace TevloEngine::UI

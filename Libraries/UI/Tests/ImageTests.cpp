@@ -1,0 +1,216 @@
+// Images over real sprites of a real texture: the four kinds of vertices,
+// their layout sizes, the repairs of loaded fields and the alpha hit test.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+#include "Libraries/UI/Image.h"
+#include "Libraries/UI/Tests/UITestFixture.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace
+{
+namespace TE = TevloEngine;
+using TE::UI::Image;
+
+class ImageTest : public UILibraryTest
+{
+protected:
+    void TearDown() override
+    {
+        UILibraryTest::TearDown();
+        for (int id : m_Assets)
+            if (Object* o = Object::FindObjectByInstanceID(id))
+                Object::DestroyImmediate(o);
+    }
+    // A 64 x 64 texture and a sprite over all of it at 100 pixels per unit,
+    // so one sprite pixel is one canvas unit.
+    TE::Sprite* MakeSprite(const Vector4f& border, bool readable = true)
+    {
+        auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+        texture->InitTexture(64, 64, kTexFormatRGBA32);
+        texture->SetIsReadable(readable);
+        m_Assets.push_back(texture->GetInstanceID());
+        auto* sprite = static_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, kMemTexture, kCreateObjectDefault));
+        m_Assets.insert(m_Assets.begin(), sprite->GetInstanceID());
+        EXPECT_TRUE(sprite->CreateSprite(texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 100.0f, 0, 0, border));
+        return Managed<TE::Sprite>(sprite);
+    }
+    Image* MakeImage(float width, float height, TE::Sprite* sprite)
+    {
+        if (m_Canvas == nullptr)
+        {
+            m_Canvas = &MakeUI("canvas");
+            AddNative(*m_Canvas, "Canvas");
+        }
+        m_Go = &MakeUI("image", m_Canvas);
+        Size(*m_Go, width, height);
+        Image* image = Add<Image>(*m_Go);
+        image->set_sprite(sprite);
+        return image;
+    }
+    std::vector<::UI::UIVertex> Vertices()
+    {
+        TE::Canvas::SendWillRenderCanvases();
+        const ::UI::CanvasRenderer& r = *m_Go->QueryComponentOfType<::UI::CanvasRenderer>();
+        return std::vector<::UI::UIVertex>(r.GetVertices(), r.GetVertices() + r.GetVertexCount());
+    }
+
+    std::vector<int> m_Assets;
+    GameObject* m_Canvas = nullptr;
+    GameObject* m_Go = nullptr;
+};
+} // namespace
+
+TEST_F(ImageTest, SimpleAndSlicedImagesFollowTheSpriteAndItsBorder)
+{
+    TE::Sprite* bordered = MakeSprite(Vector4f(16, 16, 16, 16));
+    Image* image = MakeImage(200, 100, bordered);
+    std::vector<::UI::UIVertex> v = Vertices();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_FLOAT_EQ(v[0].position.x, -100);
+    EXPECT_FLOAT_EQ(v[2].position.y, 50);
+    EXPECT_FLOAT_EQ(v[2].uv0.x, 1);
+    // Preserving the square sprite's aspect in a wide rect: 100 x 100 in the middle.
+    image->set_preserveAspect(true);
+    v = Vertices();
+    EXPECT_FLOAT_EQ(v[0].position.x, -50);
+    EXPECT_FLOAT_EQ(v[2].position.x, 50);
+
+    image->set_type(Image::Sliced);
+    v = Vertices();
+    ASSERT_EQ(v.size(), 36u); // nine cells, column by column from the left, bottom to top
+    EXPECT_FLOAT_EQ(v[0].position.x, -100);
+    EXPECT_FLOAT_EQ(v[2].position.x, -84); // the left border: 16 pixels at one pixel per unit
+    EXPECT_FLOAT_EQ(v[2].position.y, -34);
+    EXPECT_FLOAT_EQ(v[2].uv0.x, 0.25f); // the inner UV of a 16-pixel border on 64
+    EXPECT_FLOAT_EQ(v[16 + 2].position.x, 84); // the centre cell reaches the right border
+    image->set_fillCenter(false);
+    EXPECT_EQ(Vertices().size(), 32u);
+
+    // A rect smaller than both borders scales them to fit.
+    Size(*m_Go, 10, 100);
+    v = Vertices();
+    EXPECT_FLOAT_EQ(v[2].position.x, 0); // 5 + 5 over a width of 10
+    EXPECT_FLOAT_EQ(v[12 + 2].position.x, 0);
+
+    // Layout sizes: the border for sliced, the whole sprite for simple.
+    EXPECT_FLOAT_EQ(image->get_preferredWidth(), 32);
+    image->set_type(Image::Simple);
+    EXPECT_FLOAT_EQ(image->get_preferredWidth(), 64);
+    EXPECT_FLOAT_EQ(image->get_flexibleWidth(), -1);
+    image->SetNativeSize();
+    EXPECT_EQ(Rect(*m_Go).GetSizeDelta(), Vector2f(64, 64));
+}
+
+TEST_F(ImageTest, TiledImagesCutTheLastTileAndNeverDrawMoreThanAHundredPerAxis)
+{
+    TE::Sprite* plain = MakeSprite(Vector4f(0, 0, 0, 0));
+    Image* image = MakeImage(160, 64, plain);
+    image->set_type(Image::Tiled);
+    std::vector<::UI::UIVertex> v = Vertices();
+    ASSERT_EQ(v.size(), 12u); // 64, 64 and the last 32 of a 160-wide row
+    EXPECT_FLOAT_EQ(v[8].position.x, 48);
+    EXPECT_FLOAT_EQ(v[10].position.x, 80);
+    EXPECT_FLOAT_EQ(v[10].uv0.x, 0.5f); // cut in the same proportion
+    EXPECT_FLOAT_EQ(v[2].uv0.x, 1.0f);
+
+    // 10,000 units wide: 157 tiles would be too many; 100 of span / 100 on
+    // both axes.
+    Size(*m_Go, 10000, 64);
+    v = Vertices();
+    ASSERT_GE(v.size(), 4u * 100 * 100);
+    ASSERT_LE(v.size(), 4u * 101 * 101);
+    EXPECT_NEAR(v[2].position.x - v[0].position.x, 100.0f, 1e-3);
+    EXPECT_NEAR(v[1].position.y - v[0].position.y, 0.64f, 1e-3);
+}
+
+TEST_F(ImageTest, FilledImagesCutTheirQuad)
+{
+    TE::Sprite* plain = MakeSprite(Vector4f(0, 0, 0, 0));
+    Image* image = MakeImage(100, 100, plain);
+    image->set_type(Image::Filled);
+    EXPECT_EQ(image->get_fillMethod(), Image::Radial360);
+    image->set_fillAmount(0.0005f);
+    EXPECT_EQ(Vertices().size(), 0u);
+    image->set_fillAmount(0.25f);
+    std::vector<::UI::UIVertex> v = Vertices();
+    // Clockwise from the bottom: exactly the quadrant from the centre to
+    // the lower left.
+    ASSERT_EQ(v.size(), 4u);
+    float xMin = 1e9f, xMax = -1e9f, yMin = 1e9f, yMax = -1e9f;
+    for (const ::UI::UIVertex& p : v)
+    {
+        xMin = std::min(xMin, p.position.x);
+        xMax = std::max(xMax, p.position.x);
+        yMin = std::min(yMin, p.position.y);
+        yMax = std::max(yMax, p.position.y);
+    }
+    EXPECT_FLOAT_EQ(xMin, -50);
+    EXPECT_NEAR(xMax, 0, 1e-4);
+    EXPECT_FLOAT_EQ(yMin, -50);
+    EXPECT_NEAR(yMax, 0, 1e-4);
+    image->set_fillAmount(0.6f);
+    EXPECT_EQ(Vertices().size(), 12u); // three pieces
+    image->set_fillAmount(7.0f);
+    EXPECT_EQ(image->get_fillAmount(), 1.0f);
+    image->set_fillAmount(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(image->get_fillAmount(), 1.0f);
+
+    // Horizontal from the right keeps the right part.
+    image->set_fillOrigin(3);
+    image->set_fillMethod(Image::Horizontal);
+    EXPECT_EQ(image->get_fillOrigin(), 0); // a new method starts at origin 0
+    image->set_fillOrigin(1);
+    image->set_fillAmount(0.25f);
+    v = Vertices();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_FLOAT_EQ(v[0].position.x, 25);
+    EXPECT_FLOAT_EQ(v[0].uv0.x, 0.75f);
+    image->set_fillOrigin(7); // outside 0..3
+    EXPECT_EQ(image->get_fillOrigin(), 0);
+
+    // Loaded fields out of their range are repaired.
+    const struct
+    {
+        int32_t type, method, origin;
+        float amount;
+        int32_t wantType, wantMethod, wantOrigin;
+        float wantAmount;
+    } rows[] = {
+        {3, 0, 2, 0.5f, 3, 0, 0, 0.5f},
+        {3, 2, 3, 2.0f, 3, 2, 3, 1.0f},
+        {9, 17, -1, std::numeric_limits<float>::quiet_NaN(), 0, 4, 0, 1.0f},
+        {-2, 4, 4, -1.0f, 0, 4, 0, 0.0f},
+    };
+    for (const auto& row : rows)
+    {
+        image->m_Type = Image::Type(row.type);
+        image->m_FillMethod = Image::FillMethod(row.method);
+        image->m_FillOrigin = row.origin;
+        image->m_FillAmount = row.amount;
+        image->OnAfterDeserialize();
+        EXPECT_EQ(int32_t(image->m_Type), row.wantType);
+        EXPECT_EQ(int32_t(image->m_FillMethod), row.wantMethod);
+        EXPECT_EQ(image->m_FillOrigin, row.wantOrigin);
+        EXPECT_EQ(image->m_FillAmount, row.wantAmount);
+    }
+}
+
+TEST_F(ImageTest, TheAlphaTestReadsTheSpriteShownAndCountsAnUnreadableTextureAsAHit)
+{
+    TE::Sprite* unreadable = MakeSprite(Vector4f(0, 0, 0, 0), false);
+    Image* image = MakeImage(100, 100, nullptr);
+    // Only an override: the test maps into it.
+    image->set_overrideSprite(unreadable);
+    EXPECT_TRUE(image->IsRaycastLocationValid({512, 384}, nullptr)); // threshold 1: no read at all
+    image->set_eventAlphaThreshold(0.5f);
+    LogCapture log;
+    EXPECT_TRUE(image->IsRaycastLocationValid({512, 384}, nullptr));
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].rfind("Using clickAlphaThreshold lower than 1 on Image whose sprite texture cannot be read. ", 0), 0u);
+}

@@ -1,0 +1,166 @@
+// Layout through the canvas update: sizes combined by priority, the
+// horizontal and vertical groups' shares and placements, and the rebuild's
+// root at the outermost group.
+#include <vector>
+#include "Libraries/UI/LayoutGroups.h"
+#include "Libraries/UI/Tests/UITestFixture.h"
+
+namespace TevloEngine::UI
+{
+// A layout element of priority 0 with the sizes a test gives it.
+struct FixedElement : EventSystems::UIBehaviour
+{
+    float minWidth, preferredWidth, flexibleWidth;
+    void CalculateLayoutInputHorizontal() {}
+    void CalculateLayoutInputVertical() {}
+    float get_minWidth() { return minWidth; }
+    float get_preferredWidth() { return preferredWidth; }
+    float get_flexibleWidth() { return flexibleWidth; }
+    float get_minHeight() { return minWidth; }
+    float get_preferredHeight() { return preferredWidth; }
+    float get_flexibleHeight() { return flexibleWidth; }
+    int32_t get_layoutPriority() { return 0; }
+};
+} // namespace TevloEngine::UI
+
+void RegisterLayoutTestClasses(ScriptImage* image)
+{
+    using namespace TevloEngine::UI;
+    ScriptClassBuilder<FixedElement>(image, "UITests", "FixedElement", ScriptClassSlot<TevloEngine::EventSystems::UIBehaviour>::klass)
+        .Interface(ScriptClassSlot<ILayoutElement>::klass)
+        .Field("minWidth", &FixedElement::minWidth)
+        .Field("preferredWidth", &FixedElement::preferredWidth)
+        .Field("flexibleWidth", &FixedElement::flexibleWidth)
+        .Method<&FixedElement::CalculateLayoutInputHorizontal>("CalculateLayoutInputHorizontal")
+        .Method<&FixedElement::CalculateLayoutInputVertical>("CalculateLayoutInputVertical")
+        .Method<&FixedElement::get_minWidth>("get_minWidth")
+        .Method<&FixedElement::get_preferredWidth>("get_preferredWidth")
+        .Method<&FixedElement::get_flexibleWidth>("get_flexibleWidth")
+        .Method<&FixedElement::get_minHeight>("get_minHeight")
+        .Method<&FixedElement::get_preferredHeight>("get_preferredHeight")
+        .Method<&FixedElement::get_flexibleHeight>("get_flexibleHeight")
+        .Method<&FixedElement::get_layoutPriority>("get_layoutPriority");
+}
+
+namespace
+{
+namespace TE = TevloEngine;
+using TE::UI::FixedElement;
+using TE::UI::LayoutUtility;
+
+class LayoutTest : public UILibraryTest
+{
+protected:
+    FixedElement* Element(GameObject& go, float min, float preferred, float flexible)
+    {
+        FixedElement* e = Add<FixedElement>(go);
+        e->minWidth = min;
+        e->preferredWidth = preferred;
+        e->flexibleWidth = flexible;
+        return e;
+    }
+    // Left edge and width of a child the group placed.
+    static std::pair<float, float> Placed(GameObject& child)
+    {
+        const Vector2f pos = Rect(child).GetAnchoredPosition(), size = Rect(child).GetSizeDelta();
+        const float pivot = Rect(child).GetPivot().x;
+        return {pos.x - size.x * pivot, size.x};
+    }
+    static void Update() { TE::Canvas::SendWillRenderCanvases(); }
+    TE::RectTransform* ScriptRect(GameObject& go) { return Managed<TE::RectTransform>(go.QueryTransform()); }
+};
+} // namespace
+
+TEST_F(LayoutTest, SizesCombineByPriorityAndPreferredIsNeverBelowMinimum)
+{
+    GameObject& go = MakeUI("element");
+    Element(go, 50, 30, -1);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 50);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetFlexibleWidth(ScriptRect(go)), 0); // unspecified: the default
+    // Priority 1 with -1 keeps the priority-0 value; with 200 it wins.
+    auto* override = Add<TE::UI::LayoutElement>(go);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetMinWidth(ScriptRect(go)), 50);
+    override->set_minWidth(20);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetMinWidth(ScriptRect(go)), 20);
+    override->set_enabled(false);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetMinWidth(ScriptRect(go)), 50);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetMinWidth(nullptr), 0);
+}
+
+TEST_F(LayoutTest, AHorizontalGroupSharesItsWidth)
+{
+    struct Case
+    {
+        float width;
+        bool expand;
+        int alignment;
+        float x[3];
+        float w;
+    } cases[] = {
+        {55, false, 0, {0, 20, 40}, 15},
+        {100, true, 0, {0, 35, 70}, 30},
+        {100, false, 4, {15, 40, 65}, 20},
+        {30, false, 0, {0, 15, 30}, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        GameObject& group = MakeUI("group");
+        Size(group, c.width, 50);
+        auto* h = Add<TE::UI::HorizontalLayoutGroup>(group);
+        h->set_spacing(5);
+        h->set_childForceExpandWidth(c.expand);
+        h->set_childAlignment(TE::TextAnchor(c.alignment));
+        std::vector<GameObject*> children;
+        for (int i = 0; i < 3; ++i)
+        {
+            GameObject& child = MakeUI("child", &group);
+            Element(child, 10, 20, 0);
+            children.push_back(&child);
+        }
+        Update();
+        EXPECT_FLOAT_EQ(h->get_minWidth(), 40);
+        EXPECT_FLOAT_EQ(h->get_preferredWidth(), 70);
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto [x, w] = Placed(*children[size_t(i)]);
+            EXPECT_FLOAT_EQ(x, c.x[i]) << i;
+            EXPECT_FLOAT_EQ(w, c.w) << i;
+        }
+        // An inactive child takes no part.
+        children[1]->SetActive(false);
+        h->SetDirty();
+        Update();
+        EXPECT_FLOAT_EQ(h->get_minWidth(), 25);
+    }
+}
+
+TEST_F(LayoutTest, AVerticalGroupStacksDownFromItsPaddingAndTheRebuildStartsAtTheOutermostGroup)
+{
+    GameObject& outer = MakeUI("outer");
+    Size(outer, 100, 200);
+    auto* v = Add<TE::UI::VerticalLayoutGroup>(outer);
+    v->get_padding()->set_top(7);
+    v->set_childForceExpandHeight(false);
+    GameObject& middle = MakeUI("middle", &outer);
+    Add<TE::UI::VerticalLayoutGroup>(middle);
+    GameObject& inner = MakeUI("inner", &middle);
+    Add<TE::UI::VerticalLayoutGroup>(inner);
+    GameObject& leaf = MakeUI("leaf", &inner);
+    Element(leaf, 10, 20, 0);
+    Update();
+    // The middle group's top edge lies 7 below the outer group's top.
+    const Vector2f pos = Rect(middle).GetAnchoredPosition(), size = Rect(middle).GetSizeDelta();
+    const float top = -(pos.y + size.y * (1.0f - Rect(middle).GetPivot().y)); // anchored to the top edge
+    EXPECT_FLOAT_EQ(top, 7);
+    // The nested groups force-expand their children, so the middle group is
+    // flexible and takes the surplus: 200 - 7 padding.
+    EXPECT_FLOAT_EQ(size.y, 193);
+    // Marking the leaf queues the outermost group's rect.
+    TE::UI::LayoutRebuilder::MarkLayoutForRebuild(ScriptRect(leaf));
+    TE::RectTransform* root = ScriptRect(outer);
+    EXPECT_GE(ScriptHashedFind(TE::UI::LayoutRebuilder::s_Queued, &root), 0);
+    TE::RectTransform* inside = ScriptRect(inner);
+    EXPECT_LT(ScriptHashedFind(TE::UI::LayoutRebuilder::s_Queued, &inside), 0);
+    Update();
+}

@@ -1,0 +1,20 @@
+#include "Libraries/UI/Tests/UITestFixture.h"
+
+void RegisterUIBehaviourTestClasses(ScriptImage* image);
+void RegisterCollectionTestClasses(ScriptImage* image);
+void RegisterGraphicTestClasses(ScriptImage* image);
+void RegisterMaskingTestClasses(ScriptImage* image);
+void RegisterColorTweenTestClasses(ScriptImage* image);
+void RegisterTextTestClasses(ScriptImage* image);
+void RegisterLayoutTestClasses(ScriptImage* image);
+
+void RegisterUILibraryTestClasses(ScriptImage* image)
+{
+    RegisterUIBehaviourTestClasses(image);
+    RegisterCollectionTestClasses(image);
+    RegisterGraphicTestClasses(image);
+    RegisterMaskingTestClasses(image);
+    RegisterColorTweenTestClasses(image);
+    RegisterTextTestClasses(image);
+    RegisterLayoutTestClasses(image);
+}

@@ -1,0 +1,56 @@
+#include "Libraries/UI/UIAssembly.h"
+#include <string>
+#include "Libraries/UI/CanvasScaler.h"
+#include "Libraries/UI/CanvasUpdateRegistry.h"
+#include "Libraries/UI/ColorTween.h"
+#include "Libraries/UI/Collections.h"
+#include "Libraries/UI/Graphic.h"
+#include "Libraries/UI/GridAndFitters.h"
+#include "Libraries/UI/GraphicRegistry.h"
+#include "Libraries/UI/Image.h"
+#include "Libraries/UI/LayoutGroups.h"
+#include "Libraries/UI/LayoutRebuilder.h"
+#include "Libraries/UI/Masking.h"
+#include "Libraries/UI/RawImage.h"
+#include "Libraries/UI/Text.h"
+#include "Libraries/UI/VertexEffects.h"
+#include "Libraries/UI/UIInterfaces.h"
+#include "Libraries/UI/UIBehaviour.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Core/LogAssert.h"
+
+namespace
+{
+ScriptImage* g_Image = nullptr;
+}
+
+void RegisterUILibraryClasses(ScriptImage* image)
+{
+    TevloEngine::EventSystems::RegisterUIBehaviourClass(image);
+    TevloEngine::UI::RegisterCollectionClasses(image);
+    TevloEngine::UI::RegisterUIInterfaces(image);
+    TevloEngine::UI::CoroutineTween::RegisterTweenClasses(image);
+    TevloEngine::UI::RegisterCanvasUpdateRegistryClass(image);
+    TevloEngine::UI::RegisterLayoutRebuilderClass(image);
+    TevloEngine::UI::RegisterGraphicClass(image);
+    TevloEngine::UI::RegisterGraphicRegistryClass(image);
+    TevloEngine::UI::RegisterMaskingClasses(image);
+    TevloEngine::UI::RegisterRawImageClass(image);
+    TevloEngine::UI::RegisterImageClass(image);
+    TevloEngine::UI::RegisterTextClasses(image);
+    TevloEngine::UI::RegisterCanvasScalerClass(image);
+    TevloEngine::UI::RegisterLayoutGroupClasses(image);
+    TevloEngine::UI::RegisterGridAndFitterClasses(image);
+    TevloEngine::UI::RegisterVertexEffectClasses(image);
+}
+
+ScriptImage* RegisterUIAssembly()
+{
+    if (g_Image != nullptr)
+        return g_Image;
+    RtString error;
+    g_Image = ScriptRegisterAssembly(kUIAssembly, &RegisterUILibraryClasses, &error);
+    if (g_Image == nullptr)
+        ErrorString(std::string(kUIAssembly) + " could not be registered: " + error.c_str());
+    return g_Image;
+}
