@@ -1,3 +1,8 @@
 # Responses from a web server are outside input: arbitrary statuses, header
 # lines and body chunks through the connection delegate into a download.
 tevlo_fuzzer(WebResponse DEPS tevlo_shell tevlo_network tevlo_core)
+
+# Streamed web archives: header, directory and LZMA data through the memory
+# readers. The seeds are compressed with liblzma's encoder.
+find_package(LibLZMA REQUIRED)
+tevlo_fuzzer(WebArchive DEPS tevlo_network tevlo_core LibLZMA::LibLZMA)

@@ -72,6 +72,10 @@ packages=(
   unicode-data
   # web requests: the URL layer's HTTP and HTTPS transfers
   libcurl4-openssl-dev
+  # streamed web archives: the LZMA decoder's source (built into the
+  # network library), and the encoder the tests compress their archives with
+  lzma-dev
+  liblzma-dev
 )
 
 missing=()

@@ -7,7 +7,6 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/PathUtilities.h"
-#include "Runtime/Core/StartupCallbacks.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Network/WebStreamHeader.h"
@@ -23,13 +22,14 @@ std::atomic<uint64_t> g_MemoryPeak{0};
 Mutex g_SharedDictionaryLock;
 void* g_SharedDictionary = nullptr;
 bool g_SharedDictionaryInUse = false;
+bool g_SharedDictionaryClosed = false;
 
 void* LzmaAlloc(void*, size_t size)
 {
     if (size == kWebArchiveSharedDictionarySize)
     {
         Mutex::AutoLock lock(g_SharedDictionaryLock);
-        if (!g_SharedDictionaryInUse)
+        if (!g_SharedDictionaryInUse && !g_SharedDictionaryClosed)
         {
             if (g_SharedDictionary == nullptr)
                 g_SharedDictionary = AllocateWebArchiveMemory(size);
@@ -52,6 +52,12 @@ void LzmaFree(void*, void* address)
         if (address == g_SharedDictionary)
         {
             g_SharedDictionaryInUse = false;
+            if (g_SharedDictionaryClosed)
+            {
+                FreeWebArchiveMemory(g_SharedDictionary);
+                g_SharedDictionary = nullptr;
+                g_SharedDictionaryClosed = false;
+            }
             return;
         }
     }
@@ -60,14 +66,6 @@ void LzmaFree(void*, void* address)
 
 ISzAlloc g_LzmaAllocator = {&LzmaAlloc, &LzmaFree};
 
-void FreeSharedDictionary()
-{
-    Mutex::AutoLock lock(g_SharedDictionaryLock);
-    FreeWebArchiveMemory(g_SharedDictionary);
-    g_SharedDictionary = nullptr;
-    g_SharedDictionaryInUse = false;
-}
-int g_SharedDictionaryRegistered = RegisterStartupAndShutdownCallbacks(0, nullptr, &FreeSharedDictionary, 0);
 
 uint32_t ReadBigEndian(const uint8_t* p)
 {
@@ -100,6 +98,18 @@ void FreeWebArchiveMemory(void* address)
     std::memcpy(&size, block, sizeof(size));
     g_MemoryInUse.fetch_sub(size);
     FreeWithLabel(block, kMemFile);
+}
+
+void FreeSharedWebArchiveDictionary()
+{
+    Mutex::AutoLock lock(g_SharedDictionaryLock);
+    if (g_SharedDictionaryInUse)
+    {
+        g_SharedDictionaryClosed = true;
+        return;
+    }
+    FreeWebArchiveMemory(g_SharedDictionary);
+    g_SharedDictionary = nullptr;
 }
 
 uint64_t GetWebArchiveMemoryInUse() { return g_MemoryInUse.load(); }
@@ -325,7 +335,7 @@ void CompressedFileStream::ProcessData(const uint8_t* bytes, size_t length)
             SetError(FormatString(kWebArchiveBlockError, int(kWebArchiveOutputBufferSize)));
             return;
         }
-        m_LzmaHeaderParsed = true;
+        m_LzmaHeaderParsed.store(true, std::memory_order_release);
         bytes += kLzmaHeaderSize;
         length -= kLzmaHeaderSize;
     }

@@ -56,6 +56,8 @@ public:
     virtual int GetKind() const = 0;
     virtual uint64_t GetExpectedSize() const = 0;
     virtual uint64_t GetProcessedSize() const = 0;
+    // False while the expected size is still to come with the data.
+    virtual bool KnowsExpectedSize() const { return true; }
 
     // Rebuilds the file list from a directory at the start of `bytes`. With
     // `reportErrors` off a directory that has not fully arrived leaves no
@@ -120,6 +122,7 @@ public:
     void ProcessData(const uint8_t* bytes, size_t length) override;
     uint64_t GetExpectedSize() const override { return m_ExpectedSize.load(std::memory_order_acquire); }
     uint64_t GetProcessedSize() const override { return m_ProcessedSize.load(std::memory_order_acquire); }
+    bool KnowsExpectedSize() const override { return m_LzmaHeaderParsed.load(std::memory_order_acquire); }
 
 protected:
     // Stores the first `length` bytes of the output buffer, which hold the
@@ -131,7 +134,7 @@ protected:
 private:
     struct Decoder;
     Decoder* m_Decoder = nullptr;
-    bool m_LzmaHeaderParsed = false;
+    std::atomic<bool> m_LzmaHeaderParsed{false};
     std::atomic<uint64_t> m_ExpectedSize{0};
     std::atomic<uint64_t> m_ProcessedSize{0};
     uint8_t* m_Output = nullptr;
@@ -195,4 +198,7 @@ uint64_t GetWebArchiveMemoryInUse();
 uint64_t GetWebArchiveMemoryPeak();
 void ResetWebArchiveMemoryPeak();
 void* AllocateWebArchiveMemory(size_t size);
+// At engine shutdown: the LZMA dictionary buffer that archives share (freed
+// when its last user lets it go, if one still has it).
+void FreeSharedWebArchiveDictionary();
 void FreeWebArchiveMemory(void* block);
