@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -11,7 +12,12 @@
 #include "Runtime/Network/Tests/WebArchiveFixtures.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Network/WebStream.h"
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
 
 using namespace webarchive_fixtures;
 
@@ -22,6 +28,16 @@ const std::vector<size_t> kSplits = [] {
         return std::vector<size_t>{size_t(std::atoi(only))};
     return std::vector<size_t>{1, 13, 4096, 131071};
 }();
+
+// A fresh folder for this process under the tests' temporary folder.
+std::string GetTemporaryTestFolder(const std::string& name)
+{
+    const char* root = std::getenv("TEVLO_TEST_TMP");
+    const std::string folder = std::string(root != nullptr ? root : "/tmp") + "/" + name + "-" + std::to_string(::getpid());
+    DeleteFileOrDirectory(folder);
+    CreateDirectoryRecursive(folder);
+    return folder;
+}
 
 // Bytes that do not compress, so that the compressed archive spans several
 // of the stream's buffers too.
@@ -136,5 +152,162 @@ TEST_F(WebArchiveDownload, LevelsAreReadyBeforeTheTailArrives)
             EXPECT_EQ(download->GetExpectedSize(), archive.bytes.size());
             download->Release();
         }
+    }
+}
+
+TEST_F(WebArchiveDownload, ADamagedBodyFailsWithItsTextAndTheURL)
+{
+    TestArchive archive = MakeArchive(true);
+    // The compressed data sit after the header; damage them well inside.
+    WebStreamHeader header;
+    ASSERT_EQ(ParseWebStreamHeader(header, reinterpret_cast<const uint8_t*>(archive.bytes.data()),
+                  reinterpret_cast<const uint8_t*>(archive.bytes.data()) + archive.bytes.size()),
+        kWebStreamHeaderComplete);
+    for (size_t i = header.headerSize + 64; i < archive.bytes.size(); i += 11)
+        archive.bytes[i] = char(archive.bytes[i] ^ 0xA5);
+    server.SetArchive("damaged", archive.bytes);
+    for (size_t split : kSplits)
+    {
+        SCOPED_TRACE("deliveries of " + std::to_string(split));
+        const std::string url = server.Url("/archive/damaged?split=" + std::to_string(split));
+        WWW* download = WWW::Create(url.c_str(), nullptr, -1, {});
+        FramesUntil([&] { return download->IsDone(); });
+        EXPECT_EQ(Error(download), "Invalid Tevlo Web File (Decompression Failure). URL: " + url);
+        ASSERT_NE(download->GetWebStream(), nullptr);
+        EXPECT_TRUE(download->GetWebStream()->HasFailed());
+        // The rest of the body is taken and dropped; the transfer ends.
+        FramesUntil([&] { return download->IsDownloadingDone(); });
+        download->Release();
+    }
+}
+
+TEST_F(WebArchiveDownload, ARequestedCRCHoldsDoneUntilTheArchiveIsWhole)
+{
+    const TestArchive archive = MakeArchive(false);
+    server.SetArchive("raw", archive.bytes);
+    struct Case
+    {
+        const char* what;
+        uint32_t crc;
+        std::string error;
+    };
+    std::stringstream wrong;
+    wrong << "CRC Mismatch. Provided " << std::hex << (archive.crc ^ 1u) << ", calculated " << archive.crc
+          << " from downloaded data. Will not load AssetBundle URL: ";
+    const Case cases[] = {{"right", archive.crc, "<none>"}, {"wrong", archive.crc ^ 1u, wrong.str()}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string url = server.Url("/archive/raw?split=4096&hold=2000");
+        WWW* download = WWW::Create(url.c_str(), nullptr, -1, {}, false, 0, c.crc);
+        FramesUntil([&] { return download->GetWebStream() != nullptr && download->GetWebStream()->IsReady() && server.GetHeldCount() == 1; });
+        EXPECT_FALSE(download->IsDone()) << "ready, but not finished";
+        server.ReleaseHeld();
+        FramesUntil([&] { return download->IsDone(); });
+        EXPECT_EQ(Error(download), c.error == "<none>" ? c.error : c.error + url);
+        download->Release();
+    }
+}
+
+TEST_F(WebArchiveDownload, ALargeArchiveIsHandedOverAsBuffersFreeUp)
+{
+    // Far more than the stream's buffers hold, in deliveries of 128 KiB:
+    // what a stream cannot take yet follows on later frames.
+    const TestArchive archive = MakeArchive(true, {3000000, 2500000, 1000});
+    server.SetArchive("large", archive.bytes);
+    WWW* download = WWW::Create(server.Url("/archive/large?split=131071").c_str(), nullptr, -1, {});
+    FramesUntil([&] { return download->IsDone() && download->GetWebStream()->IsFinished(); });
+    EXPECT_EQ(Error(download), "<none>");
+    WebStream* stream = download->GetWebStream();
+    EXPECT_EQ(stream->GetLevelsComplete(), 3);
+    download->Release();
+}
+
+namespace
+{
+class WebArchiveLevels : public WebArchiveDownload
+{
+protected:
+    void SetUp() override
+    {
+        WebArchiveDownload::SetUp();
+        m_Folder = GetTemporaryTestFolder("web-archive-levels");
+        SetBaseDirectoryForRelativePaths(m_Folder);
+        m_Manager = CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        for (int id : m_Loaded)
+            if (Object* o = Object::FindObjectByInstanceID(id))
+                Object::DestroyImmediate(o);
+        DestroyPersistentManager();
+        ResetBaseDirectoryForRelativePaths();
+        DeleteFileOrDirectory(m_Folder);
+    }
+    std::string m_Folder;
+    PersistentManager* m_Manager = nullptr;
+    std::vector<int> m_Loaded;
+};
+} // namespace
+
+TEST_F(WebArchiveLevels, DecodedLevelsOpenInThePersistentManager)
+{
+    // Three serialized files from the data builder, one per level, each with
+    // a named game object.
+    std::vector<ArchiveFile> files;
+    const char* names[] = {"first", "second", "third"};
+    for (int i = 0; i < 3; ++i)
+    {
+        DataFolderBuilder builder;
+        const std::string file = "webLevel" + std::to_string(i);
+        builder.Create<GameObject>(file)->SetName(names[i]);
+        ByteVector bytes;
+        ASSERT_TRUE(builder.BuildFile(file, bytes));
+        std::string text(bytes.begin(), bytes.end());
+        // Each level spans more than one of the stream's buffers, so that
+        // the first two are decoded from full buffers before the tail.
+        text += NoiseBytes(200000, uint32_t(i));
+        files.push_back({file, text});
+    }
+    std::vector<uint32_t> ends;
+    const std::string data = BuildData(files, &ends);
+    for (bool compressed : {false, true})
+    {
+        SCOPED_TRACE(compressed ? "compressed" : "stored");
+        HeaderSpec spec;
+        spec.compressed = compressed;
+        spec.levelsNeeded = 2;
+        spec.levelEnds = ends;
+        server.SetArchive("levels", BuildArchive(spec, data));
+        WWW* download = WWW::Create(server.Url("/archive/levels?split=4096&hold=100").c_str(), nullptr, -1, {});
+        // A consumer of the stream asks for its files as soon as it exists.
+        FramesUntil([&] { return download->GetWebStream() != nullptr; });
+        WebStream* stream = download->GetWebStream();
+        stream->SetRegisterFiles(true);
+        FramesUntil([&] { return download->IsDone(); });
+        EXPECT_EQ(Error(download), "<none>");
+        EXPECT_TRUE(m_Manager->IsStreamOpen("webLevel0"));
+        EXPECT_TRUE(m_Manager->IsStreamOpen("webLevel1"));
+        EXPECT_FALSE(m_Manager->IsStreamOpen("webLevel2")) << "its bytes are still held";
+        Object* second = LoadPersistentObject(m_Manager->GetInstanceIDFromPathAndFileID("webLevel1", 1));
+        ASSERT_NE(second, nullptr);
+        m_Loaded.push_back(second->GetInstanceID());
+        EXPECT_STREQ(second->GetName(), "second");
+        FramesUntil([&] { return server.GetHeldCount() == 1; });
+        server.ReleaseHeld();
+        FramesUntil([&] { return stream->GetLevelsComplete() == 3; });
+        EXPECT_TRUE(m_Manager->IsStreamOpen("webLevel2"));
+        Object* third = LoadPersistentObject(m_Manager->GetInstanceIDFromPathAndFileID("webLevel2", 1));
+        ASSERT_NE(third, nullptr);
+        m_Loaded.push_back(third->GetInstanceID());
+        EXPECT_STREQ(third->GetName(), "third");
+        // The files read from the stream's blocks go before the stream does.
+        for (int id : m_Loaded)
+            if (Object* o = Object::FindObjectByInstanceID(id))
+                Object::DestroyImmediate(o);
+        m_Loaded.clear();
+        for (int i = 0; i < 3; ++i)
+            m_Manager->UnloadStream("webLevel" + std::to_string(i));
+        download->Release();
     }
 }

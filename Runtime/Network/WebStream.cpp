@@ -513,9 +513,11 @@ void WebStream::Update()
                 manager->Lock();
                 {
                     Mutex::AutoLock files(m_Reader->GetFileListLock());
+                    // The block storage's length counts from the first block:
+                    // the file lies between its offset and its end.
                     for (const FileStreamEntry& entry : m_Reader->GetFiles())
                         if (entry.blocks != nullptr && !manager->IsStreamOpen(entry.name))
-                            manager->LoadMemoryBlockStream(entry.name, entry.blocks, uint32_t(entry.offset), size_t(entry.end - entry.offset));
+                            manager->LoadMemoryBlockStream(entry.name, entry.blocks, uint32_t(entry.offset), size_t(entry.end));
                 }
                 manager->Unlock();
             }
