@@ -311,3 +311,48 @@ TEST_F(WebArchiveLevels, DecodedLevelsOpenInThePersistentManager)
         download->Release();
     }
 }
+
+TEST_F(WebArchiveDownload, StreamsReleasedMidWayAndAtShutdownStopCleanly)
+{
+    // From a clean pool, so that what the streams hold can be counted.
+    WebStream::StaticDestroy();
+    WebStream::StaticInitialize();
+    const uint64_t before = GetWebArchiveMemoryInUse();
+    const TestArchive stored = MakeArchive(false), compressed = MakeArchive(true);
+    server.SetArchive("raw", stored.bytes);
+    server.SetArchive("web", compressed.bytes);
+    std::vector<WWW*> downloads;
+    for (int i = 0; i < 8; ++i)
+        downloads.push_back(WWW::Create(
+            server.Url(std::string(i % 2 ? "/archive/web" : "/archive/raw") + "?split=4096&hold=2000" + (i == 5 || i == 7 ? "&keep=1" : ""))
+                .c_str(),
+            nullptr, -1, {}));
+    // All eight under way, each with its tail held.
+    FramesUntil([&] { return server.GetHeldCount() == 8; });
+    for (WWW* download : downloads)
+        ASSERT_NE(download->GetWebStream(), nullptr);
+    // Three let go mid-stream: their workers stop and their records go.
+    for (int i : {0, 3, 6})
+    {
+        downloads[size_t(i)]->Release();
+        downloads[size_t(i)] = nullptr;
+    }
+    // Three finish.
+    server.ReleaseHeld();
+    for (int i : {1, 2, 4})
+    {
+        FramesUntil([&] { return downloads[size_t(i)]->GetWebStream()->IsFinished(); });
+        EXPECT_EQ(Error(downloads[size_t(i)]), "<none>");
+        downloads[size_t(i)]->Release();
+        downloads[size_t(i)] = nullptr;
+    }
+    // The module shuts down with two streams still held by their downloads:
+    // their workers stop; the records stay until the downloads let them go.
+    for (int i : {5, 7})
+        EXPECT_FALSE(downloads[size_t(i)]->GetWebStream()->IsFinished());
+    WebStream::StaticDestroy();
+    for (int i : {5, 7})
+        downloads[size_t(i)]->Release();
+    EXPECT_EQ(GetWebArchiveMemoryInUse(), before);
+    WebStream::StaticInitialize();
+}

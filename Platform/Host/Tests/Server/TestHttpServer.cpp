@@ -413,7 +413,8 @@ void TestHttpServer::Serve(int client)
                 std::unique_lock<std::mutex> lock(m_Mutex);
                 ++m_Held;
                 const uint64_t generation = m_ReleaseGeneration;
-                while (m_ReleaseGeneration == generation && !m_Stopping)
+                const bool keep = QueryValue(request.target, "keep") == "1";
+                while ((keep || m_ReleaseGeneration == generation) && !m_Stopping)
                 {
                     m_HeldChanged.wait_for(lock, std::chrono::milliseconds(20));
                     char probe;

@@ -30,7 +30,8 @@
 //                        the bytes SetArchive gave NAME, their length
 //                        declared, written c bytes at a time (default 4096);
 //                        with hold the last k bytes wait for ReleaseHeld (or
-//                        the client going); with cut only the first n bytes
+//                        the client going; with keep=1 only the client going
+//                        lets it go); with cut only the first n bytes
 //                        are sent before the connection closes
 class TestHttpServer
 {
