@@ -7,6 +7,7 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/Mutex.h"
 #include "Runtime/Core/StartupCallbacks.h"
+#include "Runtime/Network/FileStreamDiskCache.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -386,8 +387,14 @@ void WebStream::CreateReader(bool cached)
 {
     std::unique_ptr<FileStream> reader;
     const bool compressed = m_Header.compressed;
-    (void)cached;
-    if (compressed)
+    if (cached)
+    {
+        if (compressed)
+            reader = std::make_unique<CompressedFileStreamDiskCache>(m_CacheURL, m_CacheVersion);
+        else
+            reader = std::make_unique<UncompressedFileStreamDiskCache>(m_CacheURL, m_CacheVersion);
+    }
+    else if (compressed)
         reader = std::make_unique<CompressedFileStreamMemory>();
     else
         reader = std::make_unique<UncompressedFileStream>();
@@ -415,14 +422,12 @@ bool WebStream::ProcessChunk(const Chunk& chunk)
         data += m_Header.headerSize;
         length -= m_Header.headerSize;
     }
-    bool isNew = false;
     if (m_Reader == nullptr)
-    {
         CreateReader(!m_CacheURL.empty());
-        isNew = true;
-    }
     if (length == 0)
         return true;
+    const bool isNew = !m_ReaderFed;
+    m_ReaderFed = true;
     m_Reader->ProcessData(data, length);
     if (m_Reader->HasError())
     {

@@ -121,6 +121,8 @@ private:
     // Made and replaced by the worker under the list mutex; the per-frame
     // update reads it under the same mutex.
     std::unique_ptr<FileStream> m_Reader;
+    // Whether the reader has had data yet (worker only).
+    bool m_ReaderFed = false;
     std::mutex m_QueueLock;
     std::condition_variable m_QueueChanged;
     std::deque<Chunk> m_Queue;

@@ -74,8 +74,6 @@ int64_t SumFolderSize(const std::string& path)
             total += SumFolderSize(item);
         else if (S_ISREG(st.st_mode))
             total += GetFileLength(item);
-        if (total > INT32_MAX)
-            return INT32_MAX;
     }
     return total;
 }
@@ -234,7 +232,7 @@ void Cache::Scan()
         if (m_Ready.load(std::memory_order_acquire) || m_ScanThread.IsQuitSignaled())
             break;
         if (IsRealDirectory(item))
-            AddEntry(item, uint32_t(GetFolderSize(item)));
+            AddEntry(item, uint64_t(GetFolderSize(item)));
     }
     Mutex::AutoLock lock(m_Lock);
     WriteCacheInfo(false);
@@ -252,11 +250,11 @@ std::string Cache::GetEntryPath(const std::string& name, bool create) const
     return path;
 }
 
-int32_t Cache::GetFolderSize(const std::string& path)
+int64_t Cache::GetFolderSize(const std::string& path)
 {
     if (!IsRealDirectory(path))
         return 0;
-    return int32_t(SumFolderSize(path));
+    return SumFolderSize(path);
 }
 
 int Cache::WriteInfoFile(const std::string& folder, const std::vector<std::string>& names, int32_t time)
@@ -365,7 +363,7 @@ bool Cache::WriteCacheInfo(bool refresh)
     return true;
 }
 
-void Cache::AddEntry(const std::string& folder, uint32_t size)
+void Cache::AddEntry(const std::string& folder, uint64_t size)
 {
     int32_t time = 0;
     if (!ReadInfoFile(folder, &time, nullptr))
@@ -400,7 +398,7 @@ void Cache::TouchEntry(const std::string& folder, int32_t time)
     }
 }
 
-bool Cache::FreeSpace(uint32_t bytes)
+bool Cache::FreeSpace(uint64_t bytes)
 {
     Mutex::AutoLock lock(m_Lock);
     // 128-bit so that neither a huge budget nor a negative one overflows.
