@@ -6,3 +6,6 @@ tevlo_fuzzer(WebResponse DEPS tevlo_shell tevlo_network tevlo_core)
 # readers. The seeds are compressed with liblzma's encoder.
 find_package(LibLZMA REQUIRED)
 tevlo_fuzzer(WebArchive DEPS tevlo_network tevlo_core LibLZMA::LibLZMA)
+
+# The disk-cache writer over hostile directories, in a scratch asset cache.
+tevlo_fuzzer(WebArchiveCache DEPS tevlo_network tevlo_player tevlo_core LibLZMA::LibLZMA)

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/AssetCache.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
@@ -355,4 +357,115 @@ TEST_F(WebArchiveDownload, StreamsReleasedMidWayAndAtShutdownStopCleanly)
         downloads[size_t(i)]->Release();
     EXPECT_EQ(GetWebArchiveMemoryInUse(), before);
     WebStream::StaticInitialize();
+}
+
+namespace
+{
+// Cached downloads (native WWW::Create with caching on) into an asset cache
+// of their own.
+class WebArchiveCachedDownload : public WebArchiveDownload
+{
+protected:
+    void SetUp() override
+    {
+        WebArchiveDownload::SetUp();
+        m_Library = GetTemporaryTestFolder("web-archive-cache");
+        SetAssetCacheLibraryFolder(m_Library);
+        UseCache(INT64_MAX);
+    }
+    void TearDown() override
+    {
+        GetCachingManager().SetCurrentCache("Shared", INT64_MAX, false);
+        SetAssetCacheLibraryFolder(std::string());
+        DeleteFileOrDirectory(m_Library);
+    }
+    static void UseCache(int64_t maximum)
+    {
+        GetCachingManager().SetCurrentCache("Shared", maximum, false);
+        while (!GetCachingManager().GetCurrentCache().IsReady())
+            std::this_thread::yield();
+    }
+    static std::string EntryFor(const std::string& url, int version)
+    {
+        ::Cache& cache = GetCachingManager().GetCurrentCache();
+        return cache.GetEntryPath(CachingManager::URLToEntryName(cache, url, version), false);
+    }
+    std::set<std::string> TemporaryFolders() const
+    {
+        std::set<std::string> items;
+        ListDirectory(JoinPath(m_Library, "TevloCache/Temp"), items);
+        return items;
+    }
+    WWW* Download(const std::string& url, int version)
+    {
+        WWW* download = WWW::Create(url.c_str(), nullptr, -1, {}, true, version);
+        FramesUntil([&] { return download->IsDone() && (download->GetWebStream() == nullptr || download->GetWebStream()->IsFinished() || download->GetWebStream()->HasFailed()); });
+        return download;
+    }
+    std::string m_Library;
+};
+} // namespace
+
+TEST_F(WebArchiveCachedDownload, TheArchiveLandsInTheCacheAndIsReplacedByTheNextDownload)
+{
+    for (bool compressed : {false, true})
+    {
+        SCOPED_TRACE(compressed ? "compressed" : "stored");
+        const TestArchive first = MakeArchive(compressed), second = MakeArchive(compressed, {1000, 2000, 3000});
+        server.SetArchive("cached", first.bytes);
+        const std::string url = server.Url("/archive/cached?split=4096");
+        WWW* download = Download(url, 5);
+        EXPECT_EQ(Error(download), "<none>");
+        EXPECT_TRUE(download->IsCached());
+        EXPECT_EQ(download->GetWebStream()->GetReaderKind(), compressed ? kFileStreamCompressedDiskCache : kFileStreamStoredDiskCache);
+        EXPECT_EQ(download->GetWebStream()->GetLevelsComplete(), 3);
+        download->Release();
+        const std::string entry = EntryFor(url, 5);
+        std::vector<std::string> names;
+        int32_t time = 0;
+        ASSERT_TRUE(Cache::ReadInfoFile(entry, &time, &names));
+        EXPECT_EQ(names, (std::vector<std::string>{"level0", "level1", "level2"}));
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(bytes, JoinPath(entry, "level1")));
+        EXPECT_EQ(bytes, first.files[1].bytes);
+
+        // The same URL and version again: the new archive replaces the old.
+        server.SetArchive("cached", second.bytes);
+        download = Download(url, 5);
+        EXPECT_EQ(Error(download), "<none>");
+        download->Release();
+        ASSERT_TRUE(ReadWholeFile(bytes, JoinPath(entry, "level1")));
+        EXPECT_EQ(bytes, second.files[1].bytes);
+
+        // Cut off mid-way: the entry stays as it was, and no temporary folder.
+        server.SetArchive("cached", first.bytes);
+        download = Download(server.Url("/archive/cached?split=4096&cut=" + std::to_string(first.bytes.size() / 2)), 5);
+        EXPECT_NE(Error(download), "<none>");
+        download->Release();
+        ASSERT_TRUE(ReadWholeFile(bytes, JoinPath(entry, "level1")));
+        EXPECT_EQ(bytes, second.files[1].bytes);
+        EXPECT_TRUE(TemporaryFolders().empty());
+        DeleteFileOrDirectory(entry);
+    }
+}
+
+TEST_F(WebArchiveCachedDownload, AnArchiveLargerThanTheCacheIsDecodedIntoMemory)
+{
+    for (bool compressed : {false, true})
+    {
+        SCOPED_TRACE(compressed ? "compressed" : "stored");
+        const TestArchive archive = MakeArchive(compressed);
+        server.SetArchive("big", archive.bytes);
+        UseCache(100000);
+        const std::string url = server.Url("/archive/big?split=131071");
+        WWW* download = Download(url, 0);
+        EXPECT_EQ(Error(download), "<none>");
+        WebStream* stream = download->GetWebStream();
+        EXPECT_EQ(stream->GetReaderKind(), compressed ? kFileStreamCompressedMemory : kFileStreamStoredMemory);
+        EXPECT_FALSE(download->IsCached());
+        EXPECT_EQ(stream->GetLevelsComplete(), 3);
+        download->Release();
+        EXPECT_FALSE(DirectoryExists(EntryFor(url, 0)));
+        EXPECT_TRUE(TemporaryFolders().empty());
+    }
 }
