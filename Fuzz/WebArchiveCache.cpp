@@ -3,8 +3,10 @@
 // input. Whatever they say, nothing may be written outside the cache, the
 // temporary folder is gone once its reader is, and nothing may crash.
 #include <stdlib.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include "Fuzz/FuzzInput.h"
