@@ -218,7 +218,7 @@ TEST_F(WebArchiveDownload, ALargeArchiveIsHandedOverAsBuffersFreeUp)
     const TestArchive archive = MakeArchive(true, {3000000, 2500000, 1000});
     server.SetArchive("large", archive.bytes);
     WWW* download = WWW::Create(server.Url("/archive/large?split=131071").c_str(), nullptr, -1, {});
-    FramesUntil([&] { return download->IsDone() && download->GetWebStream()->IsFinished(); });
+    FramesUntil([&] { return download->IsDone() && download->GetWebStream()->IsFinished() && download->GetWebStream()->GetLevelsComplete() == 3; });
     EXPECT_EQ(Error(download), "<none>");
     WebStream* stream = download->GetWebStream();
     EXPECT_EQ(stream->GetLevelsComplete(), 3);
@@ -330,9 +330,10 @@ TEST_F(WebArchiveDownload, StreamsReleasedMidWayAndAtShutdownStopCleanly)
                 .c_str(),
             nullptr, -1, {}));
     // All eight under way, each with its tail held.
-    FramesUntil([&] { return server.GetHeldCount() == 8; });
-    for (WWW* download : downloads)
-        ASSERT_NE(download->GetWebStream(), nullptr);
+    FramesUntil([&] {
+        return server.GetHeldCount() == 8 &&
+            std::all_of(downloads.begin(), downloads.end(), [](WWW* download) { return download->GetWebStream() != nullptr; });
+    });
     // Three let go mid-stream: their workers stop and their records go.
     for (int i : {0, 3, 6})
     {
@@ -399,7 +400,13 @@ protected:
     WWW* Download(const std::string& url, int version)
     {
         WWW* download = WWW::Create(url.c_str(), nullptr, -1, {}, true, version);
-        FramesUntil([&] { return download->IsDone() && (download->GetWebStream() == nullptr || download->GetWebStream()->IsFinished() || download->GetWebStream()->HasFailed()); });
+        // Done, and every level counted (a frame after the worker finished).
+        FramesUntil([&] {
+            WebStream* stream = download->GetWebStream();
+            return download->IsDone() &&
+                (stream == nullptr || stream->HasFailed() ||
+                    (stream->IsFinished() && stream->GetLevelsComplete() == int(stream->GetHeader().levels.size())));
+        });
         return download;
     }
     std::string m_Library;
