@@ -282,10 +282,16 @@ TEST_F(WebArchiveLevels, DecodedLevelsOpenInThePersistentManager)
         spec.levelEnds = ends;
         server.SetArchive("levels", BuildArchive(spec, data));
         WWW* download = WWW::Create(server.Url("/archive/levels?split=4096&hold=100").c_str(), nullptr, -1, {});
-        // A consumer of the stream asks for its files as soon as it exists.
-        FramesUntil([&] { return download->GetWebStream() != nullptr; });
+        // A consumer of the stream asks for its files as soon as it exists,
+        // before the frame's web-stream step.
+        while (download->GetWebStream() == nullptr)
+        {
+            PumpWebRequests();
+            if (download->GetWebStream() != nullptr)
+                download->GetWebStream()->SetRegisterFiles(true);
+            GetPlayerLoopSteps().updateWebStreams();
+        }
         WebStream* stream = download->GetWebStream();
-        stream->SetRegisterFiles(true);
         FramesUntil([&] { return download->IsDone(); });
         EXPECT_EQ(Error(download), "<none>");
         EXPECT_TRUE(m_Manager->IsStreamOpen("webLevel0"));
