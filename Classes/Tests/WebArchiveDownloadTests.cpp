@@ -482,3 +482,38 @@ TEST_F(WebArchiveCachedDownload, AnArchiveLargerThanTheCacheIsDecodedIntoMemory)
         EXPECT_TRUE(TemporaryFolders().empty());
     }
 }
+
+TEST_F(WebArchiveDownload, HostileHeadersEndWithTheHeaderError)
+{
+    const std::string data = BuildData({{"level0", NoiseBytes(5000, 9)}});
+    struct Case
+    {
+        const char* what;
+        HeaderSpec spec;
+        std::string error; // "<none>": a plain download
+    };
+    HeaderSpec huge, version1, allOnes, tooManyLevels;
+    huge.extraHeaderBytes = 200000;
+    huge.levelEnds = version1.levelEnds = allOnes.levelEnds = tooManyLevels.levelEnds = {uint32_t(data.size())};
+    version1.version = 1;
+    allOnes.overrideCompleteSize = true;
+    allOnes.completeSize = 0xFFFFFFFFu;
+    tooManyLevels.overrideLevelCount = true;
+    tooManyLevels.levelCount = 1000000;
+    const Case cases[] = {
+        {"a header size of 200,000", huge, kWWWArchiveHeaderError},
+        {"a stored version-1 archive", version1, kWWWArchiveHeaderError},
+        {"an all-ones complete size", allOnes, kWWWArchiveHeaderError},
+        {"more levels than the header holds", tooManyLevels, "<none>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        server.SetArchive("hostile", BuildArchive(c.spec, data));
+        WWW* download = WWW::Create(server.Url("/archive/hostile?split=4096").c_str(), nullptr, -1, {});
+        FramesUntil([&] { return download->IsDone(); });
+        EXPECT_EQ(Error(download), c.error);
+        EXPECT_EQ(download->GetWebStream(), nullptr);
+        download->Release();
+    }
+}
