@@ -382,7 +382,9 @@ protected:
     }
     void TearDown() override
     {
+        // The cache the process keeps, with its scan joined.
         GetCachingManager().SetCurrentCache("Shared", INT64_MAX, false);
+        GetCachingManager().GetCurrentCache().StopScan();
         SetAssetCacheLibraryFolder(std::string());
         DeleteFileOrDirectory(m_Library);
     }
