@@ -246,3 +246,14 @@ TEST_F(WebArchiveCache, TheTemporaryFolderIsHeldWhileWritingAndGoesAfter)
     late.ProcessData(reinterpret_cast<const uint8_t*>(data.data()), 6);
     EXPECT_EQ(late.GetError(), kWebArchiveDirectoryError);
 }
+
+TEST_F(WebArchiveCache, TheEntryIsNamedByTheURLsLastPathPieceAndVersion)
+{
+    // The asset cache keys entries by the URL's file name and version only:
+    // two servers' archives of the same name share an entry, and the newer
+    // download replaces the older one's files.
+    ::Cache& cache = GetCachingManager().GetCurrentCache();
+    EXPECT_EQ(CachingManager::URLToEntryName(cache, kURL, 2), CachingManager::URLToEntryName(cache, "http://127.0.0.2/other/cached.pack?x=1", 2));
+    EXPECT_NE(CachingManager::URLToEntryName(cache, kURL, 2), CachingManager::URLToEntryName(cache, kURL, 3));
+    EXPECT_NE(CachingManager::URLToEntryName(cache, kURL, 2), CachingManager::URLToEntryName(cache, "http://127.0.0.1/archives/other.pack", 2));
+}
