@@ -4,6 +4,7 @@
 #include <mutex>
 #include "Platform/Host/NetworkPolicy.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Network/WebStream.h"
 
 const char* ConnectionDelegateClassName = "TevloWWWConnectionDelegate";
 const char* RequestProviderClassName = "TevloWWWRequestDefaultProvider";
@@ -184,7 +185,12 @@ void ResetWWWRequestProvider()
 void SetMaxDownloadSize(uint64_t bytes) { g_MaxDownloadSize = bytes; }
 uint64_t GetMaxDownloadSize() { return g_MaxDownloadSize; }
 
-void InstallWebRequests() { SetWWWDelegateHost(&g_ShellHost); }
+void InstallWebRequests()
+{
+    SetWWWDelegateHost(&g_ShellHost);
+    // Downloads that carry a streamed archive decode it as it arrives.
+    InstallWebStreams();
+}
 void PumpWebRequests()
 {
     std::lock_guard<std::recursive_mutex> lock(g_ConnectionsMutex);

@@ -2,3 +2,11 @@
 # lines and body chunks through the connection delegate into a download,
 # then through the script side's header parser and charset choice.
 tevlo_fuzzer(WebResponse DEPS tevlo_shell tevlo_network tevlo_scriptapi tevlo_player tevlo_mono tevlo_objects tevlo_core)
+
+# Streamed web archives: header, directory and LZMA data through the memory
+# readers. The seeds are compressed with liblzma's encoder.
+find_package(LibLZMA REQUIRED)
+tevlo_fuzzer(WebArchive DEPS tevlo_network tevlo_core LibLZMA::LibLZMA)
+
+# The disk-cache writer over hostile directories, in a scratch asset cache.
+tevlo_fuzzer(WebArchiveCache DEPS tevlo_network tevlo_player tevlo_core LibLZMA::LibLZMA)

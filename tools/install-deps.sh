@@ -74,6 +74,10 @@ packages=(
   libcurl4-openssl-dev
   # the test server's TLS side: its authority and certificate made at test time
   libssl-dev
+  # streamed web archives: the LZMA decoder's source (built into the
+  # network library), and the encoder the tests compress their archives with
+  lzma-dev
+  liblzma-dev
 )
 
 missing=()

@@ -166,16 +166,16 @@ bool File::Open(const std::string& path, int mode, int options)
     {
         // Append streams may report 0 until the first write; ask the end.
         fseek(m_File, 0, SEEK_END);
-        m_Position = int(ftell(m_File));
+        m_Position = int64_t(ftello(m_File));
     }
     return true;
 }
 
-bool File::SeekTo(int offset)
+bool File::SeekTo(int64_t offset)
 {
     if (offset == m_Position)
         return true;
-    if (fseek(m_File, offset, SEEK_SET) != 0)
+    if (offset < 0 || fseeko(m_File, off_t(offset), SEEK_SET) != 0)
     {
         m_Position = -1;
         return false;
@@ -242,7 +242,7 @@ bool File::Write(const void* data, int length)
     return true;
 }
 
-bool File::WriteAt(int offset, const void* data, int length)
+bool File::WriteAt(int64_t offset, const void* data, int length)
 {
     if (m_File == nullptr)
     {
@@ -430,6 +430,30 @@ bool IsInUse(const std::string& path, VisitedDirectories& visited)
     return inUse;
 }
 } // namespace
+
+bool FileLock::Acquire(const std::string& path)
+{
+    Release();
+    const int fd = ::open(ToAbsolutePath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        close(fd);
+        return false;
+    }
+    m_Descriptor = fd;
+    return true;
+}
+
+void FileLock::Release()
+{
+    if (m_Descriptor < 0)
+        return;
+    flock(m_Descriptor, LOCK_UN);
+    close(m_Descriptor);
+    m_Descriptor = -1;
+}
 
 bool IsFileOrDirectoryInUse(const std::string& path)
 {

@@ -54,20 +54,38 @@ public:
     int Read(void* buffer, int length);
     int ReadAt(int offset, void* buffer, int length);
     bool Write(const void* data, int length);
-    bool WriteAt(int offset, const void* data, int length);
+    // The offset is 64-bit: files written from archives may pass 2 GiB.
+    bool WriteAt(int64_t offset, const void* data, int length);
     bool Close();
 
     bool IsOpen() const { return m_File != nullptr; }
     // -1 when a failed seek or positioned access left it unknown.
-    int GetPosition() const { return m_Position; }
+    int64_t GetPosition() const { return m_Position; }
     const std::string& GetPath() const { return m_Path; }
 
 private:
-    bool SeekTo(int offset);
+    bool SeekTo(int64_t offset);
 
-    int m_Position = 0;
+    int64_t m_Position = 0;
     std::string m_Path;
     FILE* m_File = nullptr;
+};
+
+// An exclusive advisory lock on a file, created when missing, held until
+// Release: IsFileOrDirectoryInUse reports the file (and its folders) as in use.
+class FileLock
+{
+public:
+    FileLock() = default;
+    ~FileLock() { Release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Acquire(const std::string& path);
+    void Release();
+    bool IsHeld() const { return m_Descriptor >= 0; }
+
+private:
+    int m_Descriptor = -1;
 };
 
 // 0 when the file cannot be opened.

@@ -156,7 +156,9 @@ void WWW::FeedWebStream(bool isDone)
         UnlockPartialData();
         if (parse)
         {
-            if (result.kind == WebArchiveHandler::HeaderResult::kComplete && result.stream != nullptr)
+            if (result.kind == WebArchiveHandler::HeaderResult::kNotArchive)
+                m_ArchiveCheckDone = true;
+            else if (result.kind == WebArchiveHandler::HeaderResult::kComplete && result.stream != nullptr)
             {
                 m_WebStream = result.stream;
                 g_ArchiveHandler->SetThreadPriority(m_WebStream, m_WorkerPriority);
@@ -179,8 +181,8 @@ void WWW::FeedWebStream(bool isDone)
     {
         LockPartialData();
         const uint64_t size = GetPartialSize();
-        g_ArchiveHandler->FeedData(m_WebStream, GetPartialData() + m_BytesFed, size - m_BytesFed, isDone);
-        m_BytesFed = size;
+        // A stream takes what its buffers allow; the rest is offered again.
+        m_BytesFed += g_ArchiveHandler->FeedData(m_WebStream, GetPartialData() + m_BytesFed, size - m_BytesFed, isDone);
         UnlockPartialData();
     }
 }

@@ -32,8 +32,9 @@ public:
         enum Kind
         {
             kNeedMore, // the header needs `needed` bytes in all
-            kComplete, // `stream` decodes the archive from byte 0 on
-            kFailed    // `error` says why
+            kComplete,  // `stream` decodes the archive from byte 0 on
+            kFailed,    // `error` says why
+            kNotArchive // a plain download for good
         };
         Kind kind = kNeedMore;
         uint64_t needed = 0;
@@ -42,7 +43,9 @@ public:
     };
     virtual ~WebArchiveHandler() = default;
     virtual HeaderResult ParseHeader(WWW& download, const uint8_t* bytes, uint64_t size) = 0;
-    virtual void FeedData(WebStream* stream, const uint8_t* bytes, uint64_t size, bool downloadDone) = 0;
+    // Returns the bytes the stream took; the download offers the rest again
+    // on a later call. `downloadDone` counts once every byte was taken.
+    virtual uint64_t FeedData(WebStream* stream, const uint8_t* bytes, uint64_t size, bool downloadDone) = 0;
     virtual bool IsDone(WebStream* stream) = 0;
     // The failed stream's text, null while it has not failed.
     virtual const char* GetError(WebStream* stream) = 0;
@@ -117,6 +120,10 @@ public:
     // whenever bytes arrive and when the transfer ends.
     virtual void FeedWebStream(bool isDone);
     virtual uint64_t GetExpectedSize() = 0;
+
+    // What a stream made from this download is created with.
+    int GetCacheVersion() const { return m_CacheVersion; }
+    uint32_t GetRequestedCRC() const { return m_RequestedCRC; }
 
 protected:
     WWW(bool cached, int cacheVersion, uint32_t crc);

@@ -9,6 +9,7 @@
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/SHA1.h"
 #include "Runtime/Core/StringUtilities.h"
 
 namespace
@@ -73,8 +74,6 @@ int64_t SumFolderSize(const std::string& path)
             total += SumFolderSize(item);
         else if (S_ISREG(st.st_mode))
             total += GetFileLength(item);
-        if (total > INT32_MAX)
-            return INT32_MAX;
     }
     return total;
 }
@@ -105,71 +104,6 @@ bool WriteTextFile(const std::string& path, const std::string& text)
     return written && closed;
 }
 
-// SHA-1 of the entry name text; only entry names need it here.
-std::string SHA1Hex(const std::string& text)
-{
-    uint32_t h[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
-    std::string message = text;
-    uint64_t bitLength = uint64_t(text.size()) * 8u;
-    message.push_back(char(0x80));
-    while (message.size() % 64 != 56)
-        message.push_back('\0');
-    for (int i = 7; i >= 0; --i)
-        message.push_back(char((bitLength >> (i * 8)) & 0xFF));
-
-    auto rotl = [](uint32_t v, int n) { return (v << n) | (v >> (32 - n)); };
-    for (size_t chunk = 0; chunk < message.size(); chunk += 64)
-    {
-        uint32_t w[80];
-        for (int i = 0; i < 16; ++i)
-        {
-            const unsigned char* p = reinterpret_cast<const unsigned char*>(message.data() + chunk + i * 4);
-            w[i] = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-        }
-        for (int i = 16; i < 80; ++i)
-            w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-        uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-        for (int i = 0; i < 80; ++i)
-        {
-            uint32_t f, k;
-            if (i < 20)
-            {
-                f = (b & c) | (~b & d);
-                k = 0x5A827999u;
-            }
-            else if (i < 40)
-            {
-                f = b ^ c ^ d;
-                k = 0x6ED9EBA1u;
-            }
-            else if (i < 60)
-            {
-                f = (b & c) | (b & d) | (c & d);
-                k = 0x8F1BBCDCu;
-            }
-            else
-            {
-                f = b ^ c ^ d;
-                k = 0xCA62C1D6u;
-            }
-            uint32_t temp = rotl(a, 5) + f + e + k + w[i];
-            e = d;
-            d = c;
-            c = rotl(b, 30);
-            b = a;
-            a = temp;
-        }
-        h[0] += a;
-        h[1] += b;
-        h[2] += c;
-        h[3] += d;
-        h[4] += e;
-    }
-    char out[41];
-    for (int i = 0; i < 5; ++i)
-        snprintf(out + i * 8, 9, "%08x", h[i]);
-    return std::string(out, 40);
-}
 } // namespace
 
 void SetAssetCacheClock(AssetCacheClock clock)
@@ -298,7 +232,7 @@ void Cache::Scan()
         if (m_Ready.load(std::memory_order_acquire) || m_ScanThread.IsQuitSignaled())
             break;
         if (IsRealDirectory(item))
-            AddEntry(item, uint32_t(GetFolderSize(item)));
+            AddEntry(item, uint64_t(GetFolderSize(item)));
     }
     Mutex::AutoLock lock(m_Lock);
     WriteCacheInfo(false);
@@ -316,11 +250,11 @@ std::string Cache::GetEntryPath(const std::string& name, bool create) const
     return path;
 }
 
-int32_t Cache::GetFolderSize(const std::string& path)
+int64_t Cache::GetFolderSize(const std::string& path)
 {
     if (!IsRealDirectory(path))
         return 0;
-    return int32_t(SumFolderSize(path));
+    return SumFolderSize(path);
 }
 
 int Cache::WriteInfoFile(const std::string& folder, const std::vector<std::string>& names, int32_t time)
@@ -429,7 +363,7 @@ bool Cache::WriteCacheInfo(bool refresh)
     return true;
 }
 
-void Cache::AddEntry(const std::string& folder, uint32_t size)
+void Cache::AddEntry(const std::string& folder, uint64_t size)
 {
     int32_t time = 0;
     if (!ReadInfoFile(folder, &time, nullptr))
@@ -464,7 +398,7 @@ void Cache::TouchEntry(const std::string& folder, int32_t time)
     }
 }
 
-bool Cache::FreeSpace(uint32_t bytes)
+bool Cache::FreeSpace(uint64_t bytes)
 {
     Mutex::AutoLock lock(m_Lock);
     // 128-bit so that neither a huge budget nor a negative one overflows.
@@ -542,7 +476,7 @@ std::string CachingManager::URLToEntryName(const Cache& cache, const std::string
         name += std::string();
     if (version != 0)
         name += FormatString("@%d", version);
-    return SHA1Hex(name);
+    return ComputeSHA1HexString(name.data(), name.size());
 }
 
 std::string CachingManager::CreateTempFolder()

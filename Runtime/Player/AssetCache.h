@@ -43,7 +43,7 @@ public:
     struct Entry
     {
         std::string path;
-        uint32_t size = 0;
+        uint64_t size = 0;
         int32_t version = 0;
         int32_t time = 0;
     };
@@ -60,7 +60,7 @@ public:
 
     std::string GetEntryPath(const std::string& name, bool create) const;
     // Symbolic links inside the folder are not followed.
-    static int32_t GetFolderSize(const std::string& path);
+    static int64_t GetFolderSize(const std::string& path);
 
     // Bytes written, 0 on failure.
     static int WriteInfoFile(const std::string& folder, const std::vector<std::string>& names, int32_t time);
@@ -73,9 +73,9 @@ public:
     static bool ReadCacheInfo(const std::string& folder, int32_t& outExpiration, int32_t& outOldest);
     static bool ParseCacheInfo(const std::string& text, int32_t& outExpiration, int32_t& outOldest);
 
-    void AddEntry(const std::string& folder, uint32_t size);
+    void AddEntry(const std::string& folder, uint64_t size);
     void TouchEntry(const std::string& folder, int32_t time);
-    bool FreeSpace(uint32_t bytes);
+    bool FreeSpace(uint64_t bytes);
 
     bool IsReady() const { return m_Ready.load(std::memory_order_acquire); }
     const std::string& GetName() const { return m_Name; }

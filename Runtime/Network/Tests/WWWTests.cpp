@@ -264,10 +264,11 @@ public:
         result.stream = reinterpret_cast<WebStream*>(&fed);
         return result;
     }
-    void FeedData(WebStream*, const uint8_t* bytes, uint64_t size, bool done) override
+    uint64_t FeedData(WebStream*, const uint8_t* bytes, uint64_t size, bool done) override
     {
         fed.append(reinterpret_cast<const char*>(bytes), size_t(size));
         fedDone = done;
+        return size;
     }
     bool IsDone(WebStream*) override { return streamDone; }
     const char* GetError(WebStream*) override { return error.empty() ? nullptr : error.c_str(); }

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -209,6 +210,25 @@ bool WritePem(const std::string& path, X509* certificate)
     return std::fclose(file) == 0 && written;
 }
 } // namespace
+
+void TestHttpServer::SetArchive(const std::string& name, const std::string& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Archives[name] = bytes;
+}
+
+void TestHttpServer::ReleaseHeld()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    ++m_ReleaseGeneration;
+    m_HeldChanged.notify_all();
+}
+
+size_t TestHttpServer::GetHeldCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Held;
+}
 
 std::string TestHttpServer::Request::Header(const std::string& name) const
 {
@@ -521,6 +541,52 @@ void TestHttpServer::Serve(int client)
             while (!m_Stopping && peer.Recv(buffer, sizeof(buffer)) > 0)
             {
             }
+    }
+    else if (path.rfind("/archive/", 0) == 0)
+    {
+        std::string bytes;
+        bool found = false;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            auto it = m_Archives.find(path.substr(9));
+            if (it != m_Archives.end())
+                bytes = it->second, found = true;
+        }
+        auto number = [&](const char* name, size_t fallback) {
+            const std::string v = QueryValue(request.target, name);
+            return !v.empty() && v.find_first_not_of("0123456789") == std::string::npos ? size_t(std::stoull(v)) : fallback;
+        };
+        const size_t chunk = std::max<size_t>(1, number("split", 4096));
+        const size_t hold = std::min(number("hold", 0), bytes.size());
+        const size_t send = std::min(number("cut", bytes.size()), bytes.size());
+        if (!found)
+            SendAll(client, Head(404, "Content-Length: 0\r\n"));
+        else if (SendAll(client, Head(200, "Content-Type: application/octet-stream\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n")))
+        {
+            const size_t first = std::min(send, bytes.size() - hold);
+            bool sent = true;
+            for (size_t at = 0; sent && at < first; at += chunk)
+                sent = SendAll(client, bytes.data() + at, std::min(chunk, first - at));
+            if (sent && first < send)
+            {
+                // The tail waits for the test (or the client going away).
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                ++m_Held;
+                const uint64_t generation = m_ReleaseGeneration;
+                const bool keep = QueryValue(request.target, "keep") == "1";
+                while ((keep || m_ReleaseGeneration == generation) && !m_Stopping)
+                {
+                    m_HeldChanged.wait_for(lock, std::chrono::milliseconds(20));
+                    char probe;
+                    if (::recv(client, &probe, 1, MSG_DONTWAIT | MSG_PEEK) == 0)
+                        break;
+                }
+                --m_Held;
+                lock.unlock();
+                for (size_t at = first; sent && at < send; at += chunk)
+                    sent = SendAll(client, bytes.data() + at, std::min(chunk, send - at));
+            }
+        }
     }
     else if (path == "/declared-huge")
     {

@@ -27,6 +27,13 @@
 //                        until the client goes
 //   /declared-huge       declares 5 GiB, sends 1 KiB and closes
 //   /endless             chunked bytes until the client goes
+//   /archive/NAME?split=c&hold=k&cut=n
+//                        the bytes SetArchive gave NAME, their length
+//                        declared, written c bytes at a time (default 4096);
+//                        with hold the last k bytes wait for ReleaseHeld (or
+//                        the client going; with keep=1 only the client going
+//                        lets it go); with cut only the first n bytes
+//                        are sent before the connection closes
 //
 // A test adds routes of its own with AddRoute. An https server makes a
 // certificate authority and a server certificate for 127.0.0.1 and
@@ -86,6 +93,13 @@ public:
     // the wait has no time limit of its own: ctest's bounds the run.
     void WaitForRequests(size_t count) const;
 
+    // What /archive/NAME serves.
+    void SetArchive(const std::string& name, const std::string& bytes);
+    // Lets the tails held now go; later requests hold theirs again.
+    void ReleaseHeld();
+    // How many responses are waiting with a held tail.
+    size_t GetHeldCount() const;
+
     // The body of /len/N: byte i is 'a' + i % 26.
     static std::string PatternBytes(size_t count);
 
@@ -109,6 +123,10 @@ private:
     std::vector<std::thread> m_Workers;
     std::vector<int> m_Clients;
     std::map<std::string, Route> m_Routes;
+    std::map<std::string, std::string> m_Archives;
+    uint64_t m_ReleaseGeneration = 0;
+    size_t m_Held = 0;
+    mutable std::condition_variable m_HeldChanged;
     std::string m_User = "tevlo";
     std::string m_Password = "s3cret";
 };
