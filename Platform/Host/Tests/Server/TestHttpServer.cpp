@@ -560,13 +560,13 @@ void TestHttpServer::Serve(int client)
         const size_t hold = std::min(number("hold", 0), bytes.size());
         const size_t send = std::min(number("cut", bytes.size()), bytes.size());
         if (!found)
-            SendAll(client, Head(404, "Content-Length: 0\r\n"));
-        else if (SendAll(client, Head(200, "Content-Type: application/octet-stream\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n")))
+            SendAll(peer, Head(404, "Content-Length: 0\r\n"));
+        else if (SendAll(peer, Head(200, "Content-Type: application/octet-stream\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n")))
         {
             const size_t first = std::min(send, bytes.size() - hold);
             bool sent = true;
             for (size_t at = 0; sent && at < first; at += chunk)
-                sent = SendAll(client, bytes.data() + at, std::min(chunk, first - at));
+                sent = SendAll(peer, bytes.data() + at, std::min(chunk, first - at));
             if (sent && first < send)
             {
                 // The tail waits for the test (or the client going away).
@@ -584,7 +584,7 @@ void TestHttpServer::Serve(int client)
                 --m_Held;
                 lock.unlock();
                 for (size_t at = first; sent && at < send; at += chunk)
-                    sent = SendAll(client, bytes.data() + at, std::min(chunk, send - at));
+                    sent = SendAll(peer, bytes.data() + at, std::min(chunk, send - at));
             }
         }
     }
