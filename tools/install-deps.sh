@@ -72,6 +72,8 @@ packages=(
   unicode-data
   # web requests: the URL layer's HTTP and HTTPS transfers
   libcurl4-openssl-dev
+  # the network kit's transport on loopback
+  libenet-dev
 )
 
 missing=()
