@@ -28,6 +28,8 @@ const LayerRule kLayers[] = {
     // so they sit directly above it and the core reaches none of them.
     {"Runtime/Core", {}},
     {"Platform/*", {"Runtime/Core"}},
+    // The network kit binds and looks names up through the host's policy.
+    {"Platform/NetworkKit", {"Platform/Host", "Runtime/Core"}},
     {"Runtime/Image", {"Platform/*"}},
 
     // The navigation mesh needs memory and nothing else; the tile builder
