@@ -155,6 +155,9 @@ const TestReach kTestReaches[] = {
     // Script audio filters and clip callbacks run script code; the audio
     // tests drive them through the audio script classes.
     {"Runtime/Audio", "ScriptApi"},
+    // RPCs arrive on script methods; the tests' scripts take the engine
+    // assembly's vectors and behaviours.
+    {"Runtime/Network", "ScriptApi"},
     // Lens flares are hidden by colliders through the ray-cast interface; the
     // camera's pixel tests install the physics module and its manager.
     {"Runtime/Camera", "Runtime/Physics"},
