@@ -243,7 +243,8 @@ public:
     bool Send(const uint8_t* data, size_t length, PacketPriority, PacketReliability reliability, int orderingChannel,
               const SystemAddress& target, bool broadcast) override
     {
-        if (m_Host == nullptr || length == 0 || orderingChannel < 0 || orderingChannel >= kOrderingChannels)
+        if (m_Host == nullptr || length == 0 || orderingChannel < 0 || orderingChannel >= kOrderingChannels ||
+            IsTransportEventIdentifier(data[0]))
             return false;
         ENetPacket* packet = enet_packet_create(nullptr, length + 1, FlagsFor(reliability));
         if (packet == nullptr)
@@ -434,7 +435,7 @@ private:
         switch (data[0])
         {
         case kFrameData:
-            if (connection->state == State::Connected)
+            if (connection->state == State::Connected && length > 1 && !IsTransportEventIdentifier(data[1]))
                 m_Ready.push_back(AllocatePacket(connection->address, connection->guid, data + 1, length - 1));
             return;
         case kFrameConnectRequest:

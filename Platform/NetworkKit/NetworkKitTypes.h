@@ -109,6 +109,15 @@ enum MessageIdentifier : uint8_t
     kIdUserPacketEnum = 127,
 };
 
+// The connection events only a transport reports (14 to 23, 26). A remote
+// system's data that starts with one of them never passes: it could end or
+// fake a connection in the receiver's eyes.
+inline bool IsTransportEventIdentifier(uint8_t identifier)
+{
+    return (identifier >= kIdConnectionRequestAccepted && identifier <= kIdInvalidPassword) ||
+           identifier == kIdModifiedPacket;
+}
+
 // One received packet: owned by the peer that handed it out until it is
 // given back with DeallocatePacket.
 struct Packet

@@ -63,7 +63,8 @@ public:
     virtual int MaximumNumberOfPeers() const = 0;
 
     // With `broadcast`, to every connected system but `target` (which may be
-    // unassigned); else to `target` alone. False when nothing could go.
+    // unassigned); else to `target` alone. False when nothing could go, and
+    // for data that starts with a connection event's identifier.
     virtual bool Send(const uint8_t* data, size_t length, PacketPriority priority, PacketReliability reliability,
                       int orderingChannel, const SystemAddress& target, bool broadcast) = 0;
     virtual Packet* Receive() = 0;

@@ -130,7 +130,8 @@ public:
     bool Send(const uint8_t* data, size_t length, PacketPriority, PacketReliability reliability, int orderingChannel,
               const SystemAddress& target, bool broadcast) override
     {
-        if (!m_Active || length == 0 || orderingChannel < 0 || orderingChannel >= kOrderingChannels)
+        if (!m_Active || length == 0 || orderingChannel < 0 || orderingChannel >= kOrderingChannels ||
+            IsTransportEventIdentifier(data[0]))
             return false;
         bool sent = false;
         for (const auto& [address, connection] : m_Connections)
@@ -225,6 +226,8 @@ private:
         {
             const bool connected = m_Connections.count(datagram.from) != 0;
             if (!connected && !datagram.injected)
+                return;
+            if (!datagram.injected && !datagram.bytes.empty() && IsTransportEventIdentifier(datagram.bytes[0]))
                 return;
             if (datagram.reliability == kUnreliableSequenced || datagram.reliability == kReliableSequenced)
             {

@@ -268,6 +268,14 @@ TEST_P(NetworkPeerTest, ReliableOrderedDataArrivesInOrderAndBroadcastLeavesOneOu
     transport->PumpUntil(*a, aGot, [] { return false; }, {}, 20);
     EXPECT_FALSE(Has(aGot, kIdUserPacketEnum + 1)) << "the excluded system got the broadcast";
 
+    // Data may not pose as the transport's own connection events.
+    for (uint8_t event : {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26})
+    {
+        const uint8_t forged[] = {event, 0};
+        EXPECT_FALSE(a->Send(forged, 2, kPriorityHigh, kReliableOrdered, 0, server->GetInternalID(), false)) << int(event);
+    }
+    const uint8_t notAnEvent[] = {kIdRemoteProcedureCall, 0};
+    EXPECT_TRUE(a->Send(notAnEvent, 2, kPriorityHigh, kReliableOrdered, 0, server->GetInternalID(), false));
     EXPECT_FALSE(a->Send(hello, 2, kPriorityHigh, kReliableOrdered, kOrderingChannels, server->GetInternalID(), false));
     EXPECT_FALSE(a->Send(hello, 0, kPriorityHigh, kReliableOrdered, 0, server->GetInternalID(), false));
     EXPECT_FALSE(a->Send(hello, 2, kPriorityHigh, kReliableOrdered, 0, MakeAddress("127.0.0.1", 9), false))
