@@ -78,6 +78,8 @@ packages=(
   # network library), and the encoder the tests compress their archives with
   lzma-dev
   liblzma-dev
+  # the network kit's transport on loopback
+  libenet-dev
 )
 
 missing=()

@@ -28,6 +28,8 @@ const LayerRule kLayers[] = {
     // so they sit directly above it and the core reaches none of them.
     {"Runtime/Core", {}},
     {"Platform/*", {"Runtime/Core"}},
+    // The network kit binds and looks names up through the host's policy.
+    {"Platform/NetworkKit", {"Platform/Host", "Runtime/Core"}},
     {"Runtime/Image", {"Platform/*"}},
 
     // The navigation mesh needs memory and nothing else; the tile builder
@@ -153,6 +155,9 @@ const TestReach kTestReaches[] = {
     // Script audio filters and clip callbacks run script code; the audio
     // tests drive them through the audio script classes.
     {"Runtime/Audio", "ScriptApi"},
+    // RPCs arrive on script methods; the tests' scripts take the engine
+    // assembly's vectors and behaviours.
+    {"Runtime/Network", "ScriptApi"},
     // Lens flares are hidden by colliders through the ray-cast interface; the
     // camera's pixel tests install the physics module and its manager.
     {"Runtime/Camera", "Runtime/Physics"},

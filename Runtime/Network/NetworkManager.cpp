@@ -1,0 +1,533 @@
+#include "Runtime/Network/NetworkManager.h"
+#include <climits>
+#include <cmath>
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Objects/MessageDescriptor.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+
+using NetKit::BitStream;
+using NetKit::SystemAddress;
+
+namespace
+{
+constexpr int32_t kProtocolVersion = 1;
+// The pseudo class of an int32 message argument.
+constexpr int kIntArgument = 100000;
+
+NetKit::ConnectOptions DefaultConnect()
+{
+    return NetKit::ConnectOptions{12, 500};
+}
+} // namespace
+
+NetworkManager::NetworkManager(std::unique_ptr<NetKit::NetworkPeer> peer) : m_Peer(std::move(peer))
+{
+    Disconnect(0, true);
+}
+
+NetworkManager::~NetworkManager()
+{
+    if (m_Peer != nullptr)
+        m_Peer->Shutdown(0, 0, NetKit::kPriorityLow);
+}
+
+void NetworkManager::NetworkError(const std::string& text) const
+{
+    if (m_DebugLevel >= 0)
+        ErrorString(text);
+}
+
+void NetworkManager::NetworkInfo(const std::string& text) const
+{
+    if (m_DebugLevel >= 1)
+        LogString(text);
+}
+
+void NetworkManager::NetworkLog(const std::string& text) const
+{
+    if (m_DebugLevel >= 2)
+        LogString(text);
+}
+
+void NetworkManager::SendMessageToEveryone(const MessageDescriptor& message, bool hasArgument, int32_t argument)
+{
+    if (m_Observer != nullptr)
+    {
+        m_Observer(m_ObserverContext, message.name, hasArgument, argument);
+        return;
+    }
+    MessageData data;
+    if (hasArgument)
+        data = MessageData(kIntArgument, intptr_t(argument));
+    SendMessageToAllActiveGameObjects(message, data);
+}
+
+void NetworkManager::SetSendrate(float rate)
+{
+    m_Sendrate = rate;
+    m_SendrateWarned = false;
+}
+
+uint16_t NetworkManager::GetOwnPort() const
+{
+    return m_Peer->IsActive() ? m_Peer->GetInternalID().port : 0;
+}
+
+bool NetworkManager::HasIncomingPassword() const
+{
+    return !m_Peer->GetIncomingPassword().empty();
+}
+
+bool NetworkManager::StartServer(int connections, uint16_t port)
+{
+    if (m_Peer->IsActive() || !m_Peer->Startup(connections, port))
+        return false;
+    m_PeerType = kServer;
+    m_OwnPlayerID = 0;
+    m_SendGroups = 0xFFFFFFFFu;
+    m_ViewIDAllocator.Reset(m_ViewIDAllocator.batchSize, m_MinimumAllocatableViewIDs, 0, 0);
+    return true;
+}
+
+int NetworkManager::Connect(const std::string& address, int port, const std::string& password)
+{
+    m_ConnectingAsClient = true;
+    if (!m_Peer->IsActive() && !m_Peer->Startup(1, 0))
+    {
+        ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                    "connections.");
+        return -3;
+    }
+    if (port < 0 || port > 65535 || !m_Peer->Connect(address, uint16_t(port), password, DefaultConnect()))
+    {
+        ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                    "connections.");
+        return -3;
+    }
+    m_ConnectPassword = password;
+    NetworkInfo("Running as client. No player ID set yet.");
+    return 0;
+}
+
+void NetworkManager::ResetState()
+{
+    m_Players.clear();
+    m_PeerType = kDisconnected;
+    m_MessageQueueRunning = true;
+    m_SendGroups = 0;
+    m_LevelPrefix = 0;
+    m_ServerAddress = NetKit::kUnassignedSystemAddress;
+    m_ConnectPassword.clear();
+    m_OwnPlayerID = -1;
+    m_HighestPlayerID = 0;
+    m_LastSendTime = -1.0;
+    m_InitIndices.clear();
+}
+
+void NetworkManager::Disconnect(int blockMs, bool resetPasswords)
+{
+    const bool wasRunning = m_PeerType == kServer || m_PeerType == kClient;
+    m_Peer->Shutdown(blockMs, 0, NetKit::kPriorityLow);
+    if (wasRunning)
+        SendMessageToEveryone(kOnDisconnectedFromServer, true, NetKit::kIdDisconnectionNotification);
+    if (resetPasswords)
+        m_Peer->SetIncomingPassword("");
+    ResetState();
+}
+
+void NetworkManager::NetworkOnApplicationQuit()
+{
+    Disconnect(100, true);
+    m_MinimumAllocatableViewIDs = 100;
+}
+
+int32_t NetworkManager::GetPlayerID(const SystemAddress& address) const
+{
+    const NetworkPlayerEntry* entry = FindPlayer(address);
+    return entry != nullptr ? entry->playerID : -1;
+}
+
+SystemAddress NetworkManager::GetPlayerAddress(int32_t playerID) const
+{
+    for (const NetworkPlayerEntry& entry : m_Players)
+        if (entry.playerID == playerID)
+            return entry.address;
+    return NetKit::kUnassignedSystemAddress;
+}
+
+const NetworkPlayerEntry* NetworkManager::FindPlayer(const SystemAddress& address) const
+{
+    for (const NetworkPlayerEntry& entry : m_Players)
+        if (entry.address == address)
+            return &entry;
+    return nullptr;
+}
+
+bool NetworkManager::MayReceiveGroup(const SystemAddress& address, int group) const
+{
+    const NetworkPlayerEntry* entry = FindPlayer(address);
+    return entry != nullptr && group >= 0 && group < 32 && (entry->receiveGroups & (1u << group)) != 0;
+}
+
+bool NetworkManager::MaySendGroup(const SystemAddress& address, int group) const
+{
+    const NetworkPlayerEntry* entry = FindPlayer(address);
+    if (entry == nullptr)
+    {
+        NetworkInfo(FormatString("NetworkPlayer instance not found for address %s, probably not connected",
+                                 address.ToString().c_str()));
+        return false;
+    }
+    return group >= 0 && group < 32 && (entry->sendGroups & (1u << group)) != 0;
+}
+
+void NetworkManager::NetworkUpdate()
+{
+    m_CurrentPacket = nullptr;
+    // A flood waits for later frames instead of holding this one.
+    for (int handled = 0; handled < kMaxPacketsPerFrame && m_MessageQueueRunning && m_Peer->IsActive(); ++handled)
+    {
+        NetKit::Packet* packet = m_Peer->Receive();
+        if (packet == nullptr)
+            break;
+        ProcessPacket(*packet);
+        m_Peer->DeallocatePacket(packet);
+    }
+    m_CurrentPacket = nullptr;
+    if (!m_Peer->IsActive())
+        return;
+    SendStates();
+}
+
+void NetworkManager::SendStates()
+{
+    if (!(m_Sendrate > 0.0f) || !std::isfinite(m_Sendrate))
+    {
+        if (!m_SendrateWarned)
+            WarningString(FormatString("The network send rate %g is not a positive number: no state is sent.",
+                                       double(m_Sendrate)));
+        m_SendrateWarned = true;
+        return;
+    }
+    const double now = double(m_Peer->GetTimeMS()) / 1000.0;
+    if (now > m_LastSendTime + 1.0 / double(m_Sendrate) && !m_Players.empty())
+    {
+        // The views' states go out from here.
+        ++m_StateSends;
+        m_LastSendTime = now;
+    }
+}
+
+void NetworkManager::ProcessPacket(const NetKit::Packet& packet)
+{
+    if (packet.length == 0)
+    {
+        NetworkError(FormatString("Received an empty packet from %s", packet.systemAddress.ToString().c_str()));
+        return;
+    }
+    uint8_t identifier = packet.data[0];
+    if (identifier == NetKit::kIdTimestamp && packet.length > 9)
+        identifier = packet.data[9];
+    m_CurrentPacket = &packet;
+    ProcessPacket(identifier);
+    m_CurrentPacket = nullptr;
+}
+
+void NetworkManager::ProcessPacket(uint8_t identifier)
+{
+    const NetKit::Packet& packet = *m_CurrentPacket;
+    const std::string sender = packet.systemAddress.ToString();
+    switch (identifier)
+    {
+    case NetKit::kIdInternalPing:
+        return;
+    case NetKit::kIdRemoteProcedureCall:
+    {
+        const std::string error = m_Peer->DispatchRPC(packet.data, packet.length, packet.systemAddress);
+        if (!error.empty())
+            NetworkError(error);
+        return;
+    }
+    case NetKit::kIdConnectionRequestAccepted:
+        HandleConnectionAccepted();
+        return;
+    case NetKit::kIdConnectionAttemptFailed:
+        ErrorString(FormatString("The connection request to %s failed. Are you sure the server can be connected to?",
+                                 sender.c_str()));
+        SendMessageToEveryone(kOnFailedToConnect, true, identifier);
+        return;
+    case NetKit::kIdAlreadyConnected:
+        NetworkError(FormatString("Failed to connect to %s because this system is already connected. This can occur "
+                                  "when the network connection is disconnected too quickly for the remote system to "
+                                  "receive the disconnect notification, for example when using Network.Disconnect(0).",
+                                  sender.c_str()));
+        SendMessageToEveryone(kOnFailedToConnect, true, identifier);
+        return;
+    case NetKit::kIdNewIncomingConnection:
+        if (m_PeerType == kServer)
+            NetworkInfo(FormatString("New connection established (%s)", sender.c_str()));
+        else
+        {
+            m_Peer->CloseConnection(packet.systemAddress, true, 0, NetKit::kPriorityLow);
+            NetworkError("New incoming connection but not a server.");
+        }
+        return;
+    case NetKit::kIdNoFreeIncomingConnections:
+        ErrorString("The system we attempted to connect to is not accepting new connections.");
+        SendMessageToEveryone(kOnFailedToConnect, true, identifier);
+        return;
+    case NetKit::kIdDisconnectionNotification:
+    case NetKit::kIdConnectionLost:
+        HandleDisconnection(identifier);
+        return;
+    case NetKit::kIdRSAPublicKeyMismatch:
+        ErrorString("We preset an RSA public key which does not match what the system we connected to is using.");
+        SendMessageToEveryone(kOnFailedToConnect, true, identifier);
+        return;
+    case NetKit::kIdConnectionBanned:
+        ErrorString("We are banned from the system we attempted to connect to.");
+        SendMessageToEveryone(kOnFailedToConnect, true, identifier);
+        return;
+    case NetKit::kIdInvalidPassword:
+        ErrorString("The remote system is using a password and has refused our connection because we did not set the "
+                    "correct password.");
+        SendMessageToEveryone(kOnFailedToConnect, true, identifier);
+        return;
+    case NetKit::kIdModifiedPacket:
+        ErrorString("A packet has been tampered with in transit.");
+        return;
+    case kNetMsgStateUpdate:
+    case kNetMsgInitialState:
+        m_Scratch = BitStream(packet.data, packet.length);
+        HandleStateMessage();
+        return;
+    case kNetMsgClientInit:
+        HandleClientInit();
+        return;
+    case kNetMsgClientInitRequest:
+        HandleClientInitRequest();
+        return;
+    default:
+        NetworkError(FormatString("Unhandled message %d from %s", int(identifier), sender.c_str()));
+        return;
+    }
+}
+
+void NetworkManager::HandleConnectionAccepted()
+{
+    const NetKit::Packet& packet = *m_CurrentPacket;
+    // Only the server this client asked for becomes its server.
+    if (m_PeerType != kDisconnected || !m_ConnectingAsClient)
+    {
+        NetworkError(FormatString("Unexpected connection acceptance from %s", packet.systemAddress.ToString().c_str()));
+        return;
+    }
+    m_ServerAddress = packet.systemAddress;
+    BitStream request;
+    request.Write(uint8_t(kNetMsgClientInitRequest));
+    request.Write(kProtocolVersion);
+    if (!m_Peer->Send(request, NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, m_ServerAddress, false))
+        ErrorString("Failed to send client init to server.");
+    NetworkInfo(FormatString("Connected to %s\n", packet.systemAddress.ToString().c_str()));
+}
+
+int32_t NetworkManager::AllocateInitIndex()
+{
+    for (size_t i = 0; i < m_InitIndices.size(); ++i)
+        if (!m_InitIndices[i])
+        {
+            m_InitIndices[i] = true;
+            return int32_t(i);
+        }
+    m_InitIndices.push_back(true);
+    return int32_t(m_InitIndices.size() - 1);
+}
+
+void NetworkManager::HandleClientInitRequest()
+{
+    const NetKit::Packet& packet = *m_CurrentPacket;
+    if (m_PeerType != kServer)
+    {
+        NetworkError(FormatString("Unhandled message %d from %s", int(kNetMsgClientInitRequest),
+                                  packet.systemAddress.ToString().c_str()));
+        return;
+    }
+    // One handshake per connection: a repeat would add the player again.
+    if (FindPlayer(packet.systemAddress) != nullptr)
+    {
+        NetworkError(FormatString("Ignored a repeated initialisation request from %s",
+                                  packet.systemAddress.ToString().c_str()));
+        return;
+    }
+    // Only a system the kit connected gets a player.
+    if (m_Peer->GetConnectionState(packet.systemAddress) != NetKit::kIsConnected)
+    {
+        NetworkError(FormatString("Ignored an initialisation request from %s, which is not connected",
+                                  packet.systemAddress.ToString().c_str()));
+        return;
+    }
+    BitStream in(packet.data, packet.length);
+    in.IgnoreBytes(1);
+    int32_t version = 0;
+    if (!in.Read(version))
+    {
+        NetworkError(FormatString("Received a short initialisation request from %s",
+                                  packet.systemAddress.ToString().c_str()));
+        return;
+    }
+    const int32_t batchSize = m_ViewIDAllocator.batchSize;
+    const int32_t count = (m_MinimumAllocatableViewIDs - 1) / batchSize + 1;
+    if (count < 1 || count > kMaxBatchesPerMessage)
+    {
+        NetworkError("Too many view-ID batches for a new player.");
+        return;
+    }
+
+    const int32_t playerID = ++m_HighestPlayerID;
+    NetworkLog(FormatString("Network protocol version %d connected", version));
+    NetworkPlayerEntry entry;
+    entry.playerID = playerID;
+    entry.initIndex = AllocateInitIndex();
+    entry.address = packet.systemAddress;
+    entry.guid = packet.guid.ToString();
+    m_Players.push_back(entry);
+
+    BitStream reply;
+    reply.Write(uint8_t(kNetMsgClientInit));
+    reply.Write(int32_t(1));
+    reply.Write(m_OwnPlayerID);
+    reply.Write(playerID);
+    reply.Write(batchSize);
+    reply.Write(count);
+    for (int32_t i = 0; i < count; ++i)
+        reply.Write(m_ViewIDAllocator.AllocateBatchForPlayer(playerID));
+    NetworkLog(FormatString("Allocated %d batches of size %d for player %d", count, batchSize, playerID));
+    if (m_Peer->Send(reply, NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, packet.systemAddress, false))
+        NetworkInfo(FormatString("Sent initalization to player %d", playerID));
+    else
+        ErrorString("Failed to send initialization message to new client");
+    SendMessageToEveryone(kOnPlayerConnected, true, playerID);
+}
+
+void NetworkManager::HandleClientInit()
+{
+    const NetKit::Packet& packet = *m_CurrentPacket;
+    // Once, and only from the server this client is joining.
+    if (m_PeerType != kDisconnected || m_ServerAddress.IsUnassigned() || packet.systemAddress != m_ServerAddress)
+    {
+        NetworkError(FormatString("Ignored an initialisation from %s, which is not the server being joined",
+                                  packet.systemAddress.ToString().c_str()));
+        return;
+    }
+    BitStream in(packet.data, packet.length);
+    in.IgnoreBytes(1);
+    int32_t ignored = 0, serverPlayerID = 0, ownPlayerID = 0, batchSize = 0, count = 0;
+    if (!in.Read(ignored) || !in.Read(serverPlayerID) || !in.Read(ownPlayerID) || !in.Read(batchSize) ||
+        !in.Read(count))
+    {
+        NetworkError("Received a short initialisation from the server.");
+        return;
+    }
+    if (batchSize < 1 || batchSize > kMaxBatchSize || count < 0 || count > kMaxBatchesPerMessage ||
+        uint64_t(count) * 32u > in.GetNumberOfUnreadBits())
+    {
+        NetworkError(FormatString("Received an initialisation with %d batches of size %d, which cannot be taken.",
+                                  count, batchSize));
+        return;
+    }
+    std::vector<int32_t> batches(size_t(count), 0);
+    for (int32_t& index : batches)
+    {
+        in.Read(index);
+        if (index < 0 || int64_t(index) * int64_t(batchSize) > int64_t(INT32_MAX))
+        {
+            NetworkError(FormatString("Received an initialisation with batch %d of size %d, which cannot be taken.",
+                                      index, batchSize));
+            return;
+        }
+    }
+    m_ViewIDAllocator.Reset(batchSize, m_MinimumAllocatableViewIDs, serverPlayerID, ownPlayerID);
+    m_ViewIDAllocator.batches = std::move(batches);
+    NetworkPlayerEntry server;
+    server.playerID = serverPlayerID;
+    server.initIndex = 0;
+    server.address = packet.systemAddress;
+    server.guid = packet.guid.ToString();
+    m_Players.push_back(server);
+    m_OwnPlayerID = ownPlayerID;
+    m_PeerType = kClient;
+    m_SendGroups = 0xFFFFFFFFu;
+    SendMessageToEveryone(kOnConnectedToServer, false);
+    NetworkInfo(FormatString("Set player ID to %d\n", ownPlayerID));
+}
+
+void NetworkManager::HandleDisconnection(uint8_t identifier)
+{
+    const NetKit::Packet& packet = *m_CurrentPacket;
+    if (m_PeerType == kServer)
+    {
+        NetworkInfo(FormatString("A client has disconnected from this server. Player ID %d, IP %s",
+                                 GetPlayerID(packet.systemAddress), packet.systemAddress.ToString().c_str()));
+        RemovePlayer(packet.systemAddress);
+        return;
+    }
+    if (m_PeerType == kClient)
+    {
+        // Only the server's going ends this client's game.
+        if (packet.systemAddress != m_ServerAddress)
+            return;
+        LogString("The server has disconnected from the client. Most likely the server has shut down.");
+        SendMessageToEveryone(kOnDisconnectedFromServer, true, identifier);
+        m_PeerType = kDisconnected;
+        m_Players.clear();
+    }
+}
+
+void NetworkManager::RemovePlayer(const SystemAddress& address)
+{
+    const int32_t playerID = GetPlayerID(address);
+    if (playerID == -1)
+    {
+        ErrorString("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    for (NetworkPlayerEntry& entry : m_Players)
+        if (entry.address == address)
+            entry.disconnecting = true;
+    SendMessageToEveryone(kOnPlayerDisconnected, true, playerID);
+    for (auto it = m_Players.begin(); it != m_Players.end(); ++it)
+        if (it->address == address)
+        {
+            if (it->initIndex >= 0 && size_t(it->initIndex) < m_InitIndices.size())
+                m_InitIndices[size_t(it->initIndex)] = false;
+            m_Players.erase(it);
+            return;
+        }
+}
+
+void NetworkManager::HandleStateMessage()
+{
+    BitStream& in = m_Scratch;
+    uint8_t identifier = 0;
+    in.Read(identifier);
+    if (identifier == NetKit::kIdTimestamp)
+    {
+        uint64_t time = 0;
+        if (!in.Read(time) || !in.Read(identifier))
+        {
+            NetworkError("Received a short state update.");
+            return;
+        }
+    }
+    NetworkViewID viewID;
+    if (!ReadNetworkViewID(viewID, in))
+    {
+        NetworkError("Received a state update without a view ID.");
+        return;
+    }
+    // No view of this peer is synchronised yet.
+    NetworkError(FormatString("Received state update for view id' %s' but the NetworkView doesn't exist",
+                              viewID.ToString().c_str()));
+}

@@ -1,0 +1,183 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Platform/NetworkKit/BitStream.h"
+#include "Platform/NetworkKit/NetworkPeer.h"
+#include "Runtime/Network/NetworkViewID.h"
+
+class MessageDescriptor;
+
+// One connected player; on a client the only entry is the server.
+struct NetworkPlayerEntry
+{
+    int32_t playerID = -1;
+    int32_t initIndex = 0;
+    NetKit::SystemAddress address;
+    uint32_t receiveGroups = 0xFFFFFFFFu;
+    uint32_t sendGroups = 0xFFFFFFFFu;
+    bool disconnecting = false;
+    bool relayedThroughProxy = false;
+    std::string guid;
+};
+
+// The view-ID batches a peer may hand out: batch b holds the IDs
+// b × size .. b × size + size - 1.
+struct NetworkViewIDAllocator
+{
+    int32_t batchSize = 50;
+    int32_t minimumAvailable = 100;
+    int32_t serverPlayerID = 0;
+    int32_t ownPlayerID = 0;
+    std::vector<int32_t> batches;
+    // Server side: the player each batch handed out belongs to.
+    std::vector<int32_t> batchOwners;
+
+    int32_t AllocateBatchForPlayer(int32_t playerID)
+    {
+        batchOwners.push_back(playerID);
+        return int32_t(batchOwners.size() - 1);
+    }
+
+    void Reset(int32_t size, int32_t minimum, int32_t serverPlayer, int32_t ownPlayer)
+    {
+        batchSize = size;
+        minimumAvailable = minimum;
+        serverPlayerID = serverPlayer;
+        ownPlayerID = ownPlayer;
+        batches.clear();
+    }
+};
+
+enum NetworkPeerType : int32_t
+{
+    kDisconnected = 0,
+    kServer = 1,
+    kClient = 2,
+};
+
+// Engine message identifiers on the kit.
+enum NetworkMessageIdentifier : uint8_t
+{
+    kNetMsgStateUpdate = 127,
+    kNetMsgInitialState = 128,
+    kNetMsgClientInit = 129,
+    kNetMsgRemoveRPCs = 130,
+    kNetMsgClientInitRequest = 131,
+    kNetMsgProxyClientInitRequest = 132,
+    kNetMsgProxyRelayToServer = 133,
+    kNetMsgProxyRelayToClient = 134,
+    kNetMsgProxyRelayed = 135,
+    kNetMsgProxyServerInit = 136,
+};
+
+// The legacy multiplayer game over one kit peer: the per-frame pump, the
+// engine's connection handshake on top of the kit's connection, the player
+// list with its init indices, and connection events for scripts. Everything
+// it reads from a packet is checked against the bytes there; a refused
+// packet logs one error and leaves the manager as it was.
+class NetworkManager
+{
+public:
+    explicit NetworkManager(std::unique_ptr<NetKit::NetworkPeer> peer);
+    ~NetworkManager();
+
+    // The per-frame update: at most kMaxPacketsPerFrame packets, the rest
+    // wait for the next frame; then the state send at the send rate.
+    void NetworkUpdate();
+    void NetworkOnApplicationQuit();
+
+    // A server on the loopback address: own player ID 0, send groups all.
+    bool StartServer(int connections, uint16_t port);
+    int Connect(const std::string& address, int port, const std::string& password);
+    void Disconnect(int blockMs, bool resetPasswords);
+
+    // Player queries.
+    int32_t GetPlayerID(const NetKit::SystemAddress& address) const;
+    NetKit::SystemAddress GetPlayerAddress(int32_t playerID) const;
+    const NetworkPlayerEntry* FindPlayer(const NetKit::SystemAddress& address) const;
+    bool MayReceiveGroup(const NetKit::SystemAddress& address, int group) const;
+    bool MaySendGroup(const NetKit::SystemAddress& address, int group) const;
+    int GetPlayerCount() const { return int(m_Players.size()); }
+    std::vector<NetworkPlayerEntry> GetPlayers() const { return m_Players; }
+
+    bool IsServer() const { return m_PeerType == kServer; }
+    bool IsClient() const { return m_PeerType == kClient; }
+    int32_t GetPeerType() const { return m_PeerType; }
+    int32_t GetOwnPlayerID() const { return m_OwnPlayerID; }
+    int32_t GetHighestPlayerID() const { return m_HighestPlayerID; }
+    NetKit::SystemAddress GetServerAddress() const { return m_ServerAddress; }
+    const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
+    const std::vector<bool>& GetInitIndexSet() const { return m_InitIndices; }
+    uint32_t GetSendGroups() const { return m_SendGroups; }
+    uint16_t GetOwnPort() const;
+    bool HasIncomingPassword() const;
+    NetKit::NetworkPeer& GetPeer() { return *m_Peer; }
+
+    int GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int level) { m_DebugLevel = level; }
+    float GetSendrate() const { return m_Sendrate; }
+    void SetSendrate(float rate);
+    void SetMinimumAllocatableViewIDs(int32_t minimum) { m_MinimumAllocatableViewIDs = minimum; }
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    // The times the state send ran (views are sent from it).
+    int GetStateSendCount() const { return m_StateSends; }
+
+    // Scripts hear of connection events through every active game object;
+    // an observer set here hears them instead.
+    using MessageObserver = void (*)(void* context, const char* message, bool hasArgument, int32_t argument);
+    void SetMessageObserver(MessageObserver observer, void* context)
+    {
+        m_Observer = observer;
+        m_ObserverContext = context;
+    }
+
+    static constexpr int kMaxPacketsPerFrame = 1024;
+    static constexpr int32_t kMaxBatchSize = 1 << 20;
+    static constexpr int32_t kMaxBatchesPerMessage = 64;
+
+    // The handler of one packet (the pump's, and the tests').
+    void ProcessPacket(const NetKit::Packet& packet);
+
+private:
+    void ProcessPacket(uint8_t identifier);
+    void HandleConnectionAccepted();
+    void HandleClientInitRequest();
+    void HandleClientInit();
+    void HandleDisconnection(uint8_t identifier);
+    void HandleStateMessage();
+    void RemovePlayer(const NetKit::SystemAddress& address);
+    int32_t AllocateInitIndex();
+    void SendStates();
+    void SendMessageToEveryone(const MessageDescriptor& message, bool hasArgument, int32_t argument = 0);
+    void ResetState();
+
+    void NetworkError(const std::string& text) const;
+    void NetworkInfo(const std::string& text) const;
+    void NetworkLog(const std::string& text) const;
+
+    std::unique_ptr<NetKit::NetworkPeer> m_Peer;
+    bool m_MessageQueueRunning = true;
+    float m_Sendrate = 15.0f;
+    double m_LastSendTime = -1.0;
+    int32_t m_PeerType = kDisconnected;
+    int32_t m_OwnPlayerID = -1;
+    int32_t m_HighestPlayerID = 0;
+    int32_t m_MinimumAllocatableViewIDs = 100;
+    const NetKit::Packet* m_CurrentPacket = nullptr;
+    int32_t m_LevelPrefix = 0;
+    NetKit::BitStream m_Scratch;
+    NetKit::SystemAddress m_ServerAddress;
+    std::string m_ConnectPassword;
+    std::vector<NetworkPlayerEntry> m_Players;
+    int m_DebugLevel = 0;
+    NetworkViewIDAllocator m_ViewIDAllocator;
+    uint32_t m_SendGroups = 0;
+    bool m_ConnectingAsClient = false;
+    std::vector<bool> m_InitIndices;
+    bool m_SendrateWarned = false;
+    int m_StateSends = 0;
+    MessageObserver m_Observer = nullptr;
+    void* m_ObserverContext = nullptr;
+};

@@ -1,0 +1,344 @@
+#include "Runtime/Network/StatePacker.h"
+#include <cmath>
+#include <cstring>
+#include "Platform/NetworkKit/BitStream.h"
+
+StatePacker::StatePacker(NetKit::BitStream& stream, PackedState* newState, const uint8_t* previousState,
+                         int previousLength, bool reading)
+    : m_Stream(stream), m_PreviousState(previousState), m_PreviousLength(previousState != nullptr ? previousLength : 0),
+      m_NewState(newState), m_Reading(reading)
+{
+    if (m_PreviousLength < 0)
+        m_PreviousLength = 0;
+}
+
+StatePacker::StatePacker(NetKit::BitStream& stream, bool reading) : m_Stream(stream), m_Reading(reading) {}
+
+template<class T>
+T StatePacker::ReadPrevious()
+{
+    T value{};
+    if (m_PreviousState != nullptr && m_PreviousOffset >= 0 && int64_t(m_PreviousOffset) + int64_t(sizeof(T)) <= m_PreviousLength)
+        std::memcpy(&value, m_PreviousState + m_PreviousOffset, sizeof(T));
+    m_PreviousOffset += int(sizeof(T));
+    return value;
+}
+
+void StatePacker::AppendBytes(const void* data, size_t length)
+{
+    if (m_NewState == nullptr)
+        return;
+    const size_t at = size_t(m_NewOffset);
+    if (m_NewState->size() < at + length)
+        m_NewState->resize(at + length);
+    if (length != 0)
+        std::memcpy(m_NewState->data() + at, data, length);
+    m_NewOffset += int(length);
+}
+
+template<class T>
+void StatePacker::Append(const T& value)
+{
+    AppendBytes(&value, sizeof(T));
+}
+
+void StatePacker::Serialize(float& value, float threshold)
+{
+    if (!m_Reading)
+    {
+        if (!Delta())
+        {
+            m_Stream.Write(value);
+            m_Changed = true;
+            return;
+        }
+        const float previous = ReadPrevious<float>();
+        if (threshold > std::fabs(value - previous))
+        {
+            m_Stream.Write0();
+            Append(previous);
+            return;
+        }
+        m_Stream.Write1();
+        m_Stream.Write(value);
+        Append(value);
+        m_Changed = true;
+        return;
+    }
+    if (!Delta())
+    {
+        if (!m_Stream.Read(value))
+            m_Ok = false;
+        return;
+    }
+    const float previous = ReadPrevious<float>();
+    bool sent = false;
+    if (!m_Stream.ReadBit(sent))
+    {
+        m_Ok = false;
+        value = previous;
+    }
+    else if (sent)
+    {
+        if (!m_Stream.Read(value))
+        {
+            m_Ok = false;
+            value = previous;
+        }
+    }
+    else
+        value = previous;
+    Append(value);
+}
+
+template<class T>
+void StatePacker::SerializeExact(T& value)
+{
+    if (!m_Reading)
+    {
+        if (!Delta())
+        {
+            m_Stream.Write(value);
+            m_Changed = true;
+            return;
+        }
+        const T previous = ReadPrevious<T>();
+        if (value == previous)
+        {
+            m_Stream.Write0();
+            Append(previous);
+            return;
+        }
+        m_Stream.Write1();
+        m_Stream.Write(value);
+        Append(value);
+        m_Changed = true;
+        return;
+    }
+    if (!Delta())
+    {
+        if (!m_Stream.Read(value))
+            m_Ok = false;
+        return;
+    }
+    const T previous = ReadPrevious<T>();
+    bool sent = false;
+    if (!m_Stream.ReadBit(sent))
+    {
+        m_Ok = false;
+        value = previous;
+    }
+    else if (sent)
+    {
+        if (!m_Stream.Read(value))
+        {
+            m_Ok = false;
+            value = previous;
+        }
+    }
+    else
+        value = previous;
+    Append(value);
+}
+
+void StatePacker::Serialize(int32_t& value)
+{
+    SerializeExact(value);
+}
+
+void StatePacker::Serialize(uint8_t& value)
+{
+    SerializeExact(value);
+}
+
+void StatePacker::Serialize(bool& value)
+{
+    if (!m_Reading)
+    {
+        m_Stream.WriteBit(value);
+        if (!Delta())
+        {
+            m_Changed = true;
+            return;
+        }
+        const uint8_t previous = ReadPrevious<uint8_t>();
+        const uint8_t now = value ? 1 : 0;
+        Append(now);
+        if (now != (previous != 0 ? 1 : 0))
+            m_Changed = true;
+        return;
+    }
+    uint8_t previous = 0;
+    if (Delta())
+        previous = ReadPrevious<uint8_t>();
+    bool bit = false;
+    if (m_Stream.ReadBit(bit))
+        value = bit;
+    else
+    {
+        m_Ok = false;
+        value = previous != 0;
+    }
+    if (Delta())
+        Append(uint8_t(value ? 1 : 0));
+}
+
+void StatePacker::Serialize(Vector3f& value, float threshold)
+{
+    Serialize(value.x, threshold);
+    Serialize(value.y, threshold);
+    Serialize(value.z, threshold);
+}
+
+void StatePacker::Serialize(Quaternionf& value, float threshold)
+{
+    Serialize(value.x, threshold);
+    Serialize(value.y, threshold);
+    Serialize(value.z, threshold);
+    Serialize(value.w, threshold);
+}
+
+void StatePacker::Serialize(NetworkViewID& value)
+{
+    if (!m_Reading)
+    {
+        if (!Delta())
+        {
+            WriteNetworkViewID(value, m_Stream);
+            m_Changed = true;
+            return;
+        }
+        const NetworkViewID previous = ReadPrevious<NetworkViewID>();
+        if (value == previous)
+        {
+            m_Stream.Write0();
+            Append(previous);
+            return;
+        }
+        m_Stream.Write1();
+        WriteNetworkViewID(value, m_Stream);
+        Append(value);
+        m_Changed = true;
+        return;
+    }
+    if (!Delta())
+    {
+        if (!ReadNetworkViewID(value, m_Stream))
+            m_Ok = false;
+        return;
+    }
+    const NetworkViewID previous = ReadPrevious<NetworkViewID>();
+    bool sent = false;
+    if (!m_Stream.ReadBit(sent))
+    {
+        m_Ok = false;
+        value = previous;
+    }
+    else if (sent)
+    {
+        if (!ReadNetworkViewID(value, m_Stream))
+        {
+            m_Ok = false;
+            value = previous;
+        }
+    }
+    else
+        value = previous;
+    Append(value);
+}
+
+void StatePacker::ReadPreviousString(std::vector<char>& out)
+{
+    out.clear();
+    const int32_t length = ReadPrevious<int32_t>();
+    // A length the previous state cannot hold reads as an empty string
+    // that takes the rest of the state.
+    const int64_t left = int64_t(m_PreviousLength) - int64_t(m_PreviousOffset);
+    if (length <= 0 || left <= 0 || int64_t(length) > left)
+    {
+        if (length > 0)
+            m_PreviousOffset = m_PreviousLength > m_PreviousOffset ? m_PreviousLength : m_PreviousOffset;
+        return;
+    }
+    out.assign(m_PreviousState + m_PreviousOffset, m_PreviousState + m_PreviousOffset + length);
+    m_PreviousOffset += length;
+}
+
+namespace
+{
+// Equal as zero-terminated texts: compared up to the first zero byte.
+bool SameText(const char* a, size_t aLength, const char* b, size_t bLength)
+{
+    const size_t aText = strnlen(a, aLength);
+    const size_t bText = strnlen(b, bLength);
+    return aText == bText && (aText == 0 || std::memcmp(a, b, aText) == 0);
+}
+} // namespace
+
+void StatePacker::Serialize(char* buffer, int& length)
+{
+    if (length < 0)
+        length = 0;
+    if (!m_Reading)
+    {
+        if (!Delta())
+        {
+            m_Stream.WriteBytes(buffer, size_t(length));
+            m_Changed = true;
+            return;
+        }
+        std::vector<char> previous;
+        ReadPreviousString(previous);
+        const int32_t newLength = length;
+        if (SameText(buffer, size_t(length), previous.data(), previous.size()))
+        {
+            m_Stream.Write0();
+            const int32_t previousLength = int32_t(previous.size());
+            Append(previousLength);
+            AppendBytes(previous.data(), previous.size());
+            return;
+        }
+        m_Stream.Write1();
+        m_Stream.WriteBytes(buffer, size_t(length));
+        Append(newLength);
+        AppendBytes(buffer, size_t(length));
+        m_Changed = true;
+        return;
+    }
+    if (!Delta())
+    {
+        if (!m_Stream.ReadBytes(buffer, size_t(length)))
+            m_Ok = false;
+        return;
+    }
+    std::vector<char> previous;
+    ReadPreviousString(previous);
+    bool sent = false;
+    bool fromPrevious = false;
+    if (!m_Stream.ReadBit(sent))
+    {
+        m_Ok = false;
+        fromPrevious = true;
+    }
+    else if (sent)
+    {
+        if (!m_Stream.ReadBytes(buffer, size_t(length)))
+        {
+            m_Ok = false;
+            fromPrevious = true;
+        }
+    }
+    else
+        fromPrevious = true;
+    if (fromPrevious)
+    {
+        // Never more than the caller's buffer holds.
+        const int copied = int(previous.size()) < length ? int(previous.size()) : length;
+        if (copied > 0)
+            std::memcpy(buffer, previous.data(), size_t(copied));
+        length = copied;
+    }
+    const int32_t resultLength = length;
+    Append(resultLength);
+    AppendBytes(buffer, size_t(length));
+}

@@ -1,0 +1,124 @@
+#include "Runtime/Network/Tests/RPC/RPCTestScripts.h"
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
+#include "Tools/ScriptTestSupport/ScriptTestStartup.h"
+
+namespace RPCTestScripts
+{
+Seen g_Seen;
+
+namespace
+{
+struct TestRPC : ScriptObject
+{
+};
+
+void ConstructNothing(ScriptObject*) {}
+
+struct RPCReceiver : TevloEngine::MonoBehaviour
+{
+    void Everything(bool b, int32_t i, float f, ScriptString* text, NetworkPlayer player, NetworkViewID viewID,
+                    TevloEngine::Vector3 v, TevloEngine::Quaternion q, ScriptArrayOf<int32_t>* ints,
+                    ScriptArrayOf<bool>* bools, NetworkMessageInfo info)
+    {
+        g_Seen.calls.push_back("Everything");
+        g_Seen.b = b;
+        g_Seen.i = i;
+        g_Seen.f = f;
+        g_Seen.text = ScriptStringToUtf8(text).c_str();
+        g_Seen.player = player.playerID;
+        g_Seen.viewID = viewID;
+        g_Seen.v = v;
+        g_Seen.q = q;
+        g_Seen.ints.assign(ints->Data(), ints->Data() + ScriptArrayLength(ints));
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(bools->Data());
+        g_Seen.bools.assign(raw, raw + ScriptArrayLength(bools));
+        g_Seen.info = info;
+    }
+    void Counted(int32_t i)
+    {
+        g_Seen.calls.push_back("first Counted");
+        g_Seen.i = i;
+    }
+    void Throws(int32_t) { ScriptRaiseNullReference("thrown on purpose"); }
+    void NotMarked(int32_t) { g_Seen.calls.push_back("NotMarked"); }
+    void TakesDouble(double) { g_Seen.calls.push_back("TakesDouble"); }
+};
+
+struct RPCSecond : TevloEngine::MonoBehaviour
+{
+    void Counted(int32_t) { g_Seen.calls.push_back("second Counted"); }
+    void Throws(int32_t i)
+    {
+        g_Seen.calls.push_back("second Throws");
+        g_Seen.i = i;
+    }
+    void NotMarked(int32_t) { g_Seen.calls.push_back("second NotMarked"); }
+};
+
+} // namespace
+
+ScriptClass* g_Receiver = nullptr;
+ScriptClass* g_Second = nullptr;
+RPCScriptClasses g_Classes;
+
+void RegisterRPCTestClasses(ScriptImage* image)
+{
+    ScriptClass* rpc = ScriptClassBuilder<TestRPC>(image, "RPCTests", "RPC", ScriptGetCorlib().attributeClass)
+                           .SelfMethod<&ConstructNothing>(".ctor");
+    ScriptClass* player = ScriptClassBuilder<NetworkPlayer>(image, "RPCTests", "NetworkPlayer", nullptr)
+                              .Field("index", &NetworkPlayer::playerID);
+    ScriptClass* viewID = ScriptClassBuilder<NetworkViewID>(image, "RPCTests", "NetworkViewID", nullptr)
+                              .Field("m_LevelPrefix", &NetworkViewID::levelPrefix)
+                              .Field("m_ID", &NetworkViewID::id)
+                              .Field("m_Type", &NetworkViewID::type);
+    ScriptClass* info = ScriptClassBuilder<NetworkMessageInfo>(image, "RPCTests", "NetworkMessageInfo", nullptr)
+                            .Field("m_TimeStamp", &NetworkMessageInfo::timestamp)
+                            .Field("m_Sender", &NetworkMessageInfo::sender)
+                            .Field("m_ViewID", &NetworkMessageInfo::viewID);
+    g_Receiver = ScriptClassBuilder<RPCReceiver>(image, "RPCTests", "RPCReceiver",
+                                                 ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
+                     .Method<&RPCReceiver::Everything>("Everything").MethodAttribute(rpc)
+                     .Method<&RPCReceiver::Counted>("Counted").MethodAttribute(rpc)
+                     .Method<&RPCReceiver::Throws>("Throws").MethodAttribute(rpc)
+                     .Method<&RPCReceiver::NotMarked>("NotMarked")
+                     .Method<&RPCReceiver::TakesDouble>("TakesDouble").MethodAttribute(rpc);
+    g_Second = ScriptClassBuilder<RPCSecond>(image, "RPCTests", "RPCSecond",
+                                             ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
+                   .Method<&RPCSecond::Counted>("Counted").MethodAttribute(rpc)
+                   .Method<&RPCSecond::Throws>("Throws").MethodAttribute(rpc)
+                   .Method<&RPCSecond::NotMarked>("NotMarked").MethodAttribute(rpc);
+    g_Classes.rpcAttribute = rpc;
+    g_Classes.networkPlayer = player;
+    g_Classes.networkViewID = viewID;
+    g_Classes.vector3 = ScriptClassSlot<TevloEngine::Vector3>::klass;
+    g_Classes.quaternion = ScriptClassSlot<TevloEngine::Quaternion>::klass;
+    g_Classes.networkMessageInfo = info;
+}
+
+bool StartRPCTestScripts(std::string& error)
+{
+    const TestScriptAssembly assemblies[] = {{"RPCTests.dll", &RegisterRPCTestClasses}};
+    if (StartScriptBridgeForTests(assemblies, 1, error) == nullptr)
+        return false;
+    SetRPCScriptClassesForTests(&g_Classes);
+    return true;
+}
+
+GameObject& MakeReceiver(const std::vector<ScriptClass*>& scripts)
+{
+    GameObject& go = CreateGameObjectWithComponentList("Receiver", true, 0, "Transform", nullptr);
+    for (ScriptClass* script : scripts)
+    {
+        std::string error;
+        AddComponentOfClassOrScript(go, ::MonoBehaviour::kClassID, script, &error);
+    }
+    return go;
+}
+} // namespace RPCTestScripts

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/RPCArguments.h"
+#include "ScriptApi/Maths/MathTypes.h"
+
+class GameObject;
+struct ScriptClass;
+
+// Scripts with RPC methods of every parameter type, for the RPC tests and
+// the RPC fuzzer, in an assembly "RPCTests.dll" with its own RPC attribute
+// and network value types.
+namespace RPCTestScripts
+{
+// What the scripts' RPC methods saw.
+struct Seen
+{
+    std::vector<std::string> calls;
+    bool b = false;
+    int32_t i = 0;
+    float f = 0;
+    std::string text;
+    int32_t player = 0;
+    NetworkViewID viewID;
+    TevloEngine::Vector3 v{};
+    TevloEngine::Quaternion q{};
+    std::vector<int32_t> ints;
+    std::vector<uint8_t> bools;
+    NetworkMessageInfo info;
+};
+extern Seen g_Seen;
+
+// RPCReceiver: Everything (every parameter type), Counted, Throws (throws),
+// NotMarked (no RPC attribute), TakesDouble (a type RPCs cannot take).
+extern ScriptClass* g_Receiver;
+// RPCSecond: Counted, Throws and NotMarked, each an RPC.
+extern ScriptClass* g_Second;
+extern RPCScriptClasses g_Classes;
+
+void RegisterRPCTestClasses(ScriptImage* image);
+// Starts the script bridge with the test assembly and installs its classes
+// for the RPC reading; false with the reason.
+bool StartRPCTestScripts(std::string& error);
+// A game object with the scripts, in order.
+GameObject& MakeReceiver(const std::vector<ScriptClass*>& scripts);
+} // namespace RPCTestScripts
