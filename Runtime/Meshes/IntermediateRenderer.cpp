@@ -214,6 +214,8 @@ IntermediateRenderer* Queue(MeshIntermediateRenderer* renderer, const Matrix4x4f
 }
 } // namespace
 
+IntermediateRenderers& GetIntermediateRenderersFor(Camera* camera) { return ListFor(camera); }
+
 IntermediateRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, PPtr<Material> material, int layer,
                                                     ColorRGBA32 color, Camera* camera)
 {

@@ -133,6 +133,9 @@ class IntermediateRenderers;
 // scene's list is used).
 using CameraIntermediateRenderersFunction = IntermediateRenderers* (*)(Camera& camera);
 void SetCameraIntermediateRenderersFunction(CameraIntermediateRenderersFunction function);
+// The list a renderer queued for `camera` goes to: the camera's own, else
+// the scene's.
+IntermediateRenderers& GetIntermediateRenderersFor(Camera* camera);
 
 // The pools, made at start-up and dropped at shutdown.
 void InitializeIntermediateRendererPools();

@@ -6,6 +6,8 @@
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 
 namespace
 {
@@ -164,6 +166,70 @@ Vector3f Heightmap::GetNormalAtSample(int x, int z) const
                      m_Scale.x;
     const float sz = (GetHeight(x - 1, z + 1) + 2.0f * GetHeight(x, z + 1) + GetHeight(x + 1, z + 1) - GetHeight(x - 1, z - 1) -
                       2.0f * GetHeight(x, z - 1) - GetHeight(x + 1, z - 1)) /
+                     m_Scale.z;
+    Vector3f normal(-sx, 8.0f, -sz);
+    const float squared = sx * sx + 64.0f + sz * sz;
+    if (squared != 0.0f)
+        normal = normal * (1.0f / std::sqrt(squared));
+    return normal;
+}
+
+Vector3f Heightmap::GetNormalAcrossNeighbors(int x, int z, const TerrainRenderer* renderer) const
+{
+    if (renderer == nullptr)
+        return GetNormalAtSample(x, z);
+    auto sample = [&](int sx, int sz) {
+        const Heightmap* map = this;
+        const TerrainRenderer* at = renderer;
+        auto follow = [&](TerrainRenderer::Side side) -> const Heightmap* {
+            const TerrainRenderer* next = at != nullptr ? at->GetNeighbor(side) : nullptr;
+            const TerrainData* data = next != nullptr ? next->GetTerrainData() : nullptr;
+            if (data == nullptr)
+                return nullptr;
+            at = next;
+            return &data->GetHeightmap();
+        };
+        if (sx < 0)
+        {
+            if (const Heightmap* left = follow(TerrainRenderer::kLeft))
+            {
+                sx += left->m_Width - 1;
+                map = left;
+            }
+        }
+        else if (sx >= map->m_Width)
+        {
+            const int width = map->m_Width;
+            if (const Heightmap* right = follow(TerrainRenderer::kRight))
+            {
+                sx -= width - 1;
+                map = right;
+            }
+        }
+        if (sz < 0)
+        {
+            if (const Heightmap* lower = follow(TerrainRenderer::kBottom))
+            {
+                sz += lower->m_Height - 1;
+                map = lower;
+            }
+        }
+        else if (sz >= map->m_Height)
+        {
+            const int height = map->m_Height;
+            if (const Heightmap* upper = follow(TerrainRenderer::kTop))
+            {
+                sz -= height - 1;
+                map = upper;
+            }
+        }
+        return map->GetHeight(sx, sz);
+    };
+    const float sx = (sample(x + 1, z - 1) + 2.0f * sample(x + 1, z) + sample(x + 1, z + 1) - sample(x - 1, z - 1) -
+                      2.0f * sample(x - 1, z) - sample(x - 1, z + 1)) /
+                     m_Scale.x;
+    const float sz = (sample(x - 1, z + 1) + 2.0f * sample(x, z + 1) + sample(x + 1, z + 1) - sample(x - 1, z - 1) -
+                      2.0f * sample(x, z - 1) - sample(x + 1, z - 1)) /
                      m_Scale.z;
     Vector3f normal(-sx, 8.0f, -sz);
     const float squared = sx * sx + 64.0f + sz * sz;

@@ -11,6 +11,7 @@
 class TerrainData;
 class TerrainCollider;
 class KitHeightField;
+class TerrainRenderer;
 
 // The terrain's shape: a grid of 16-bit samples (x major, samples along z
 // adjacent), a scale to world units, and per patch of the quadtree over the
@@ -47,6 +48,10 @@ public:
     float GetInterpolatedHeight(float u, float v) const;
     Vector3f GetNormalAtSample(int x, int z) const;
     Vector3f GetInterpolatedNormal(float u, float v) const;
+    // As GetNormalAtSample, reading samples beyond this grid from the
+    // renderer's neighbouring terrains (corners through two links), so that
+    // normals along shared borders agree; reads still outside are clamped.
+    Vector3f GetNormalAcrossNeighbors(int x, int z, const TerrainRenderer* renderer) const;
     Vector3f GetSize() const;
 
     int GetPatchIndex(int x, int z, int level) const;

@@ -1,14 +1,25 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <vector>
 #include "Runtime/Terrain/TerrainRecords.h"
 
 class TerrainData;
+class Texture2D;
 
 // The terrain's texture layers and the alpha maps that blend them.
 class SplatDatabase
 {
 public:
+    // Resolutions of alpha textures and of the base map are kept within
+    // this range wherever they size something.
+    static constexpr int kMinResolution = 16;
+    static constexpr int kMaxResolution = 2048;
+
     explicit SplatDatabase(TerrainData* owner) : m_Owner(owner) {}
+    ~SplatDatabase();
+    SplatDatabase(const SplatDatabase&) = delete;
+    SplatDatabase& operator=(const SplatDatabase&) = delete;
     static const char* GetTypeString() { return "SplatDatabase"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -32,10 +43,29 @@ public:
     void SetBaseMapResolution(int resolution) { m_BaseMapResolution = resolution; }
     TerrainData* GetOwner() const { return m_Owner; }
 
+    // Creates the alpha textures the splats need and lacks (unless the load
+    // mode has bit 2), then marks the base map stale.
+    void AfterLoad(int loadMode);
+    // Recomputes and uploads a stale base map; whether it did.
+    bool RecalculateBaseMapIfStale();
+    // The blended surface for distant patches, on the CPU; the upload (main
+    // thread only) when `upload` is set.
+    void RecalculateBaseMap(bool upload);
+    void UploadBaseMap();
+    void SetBaseMapDirty() { m_BaseMapStale = true; }
+    bool IsBaseMapStale() const { return m_BaseMapStale; }
+    // Every splat's weight at every alpha texel: n bytes per texel, texels
+    // row by row over r × r.
+    void GetAlphamaps(std::vector<uint8_t>& weights);
+    Texture2D* GetAlphaTexture(int index) const;
+    Texture2D* GetBaseMap() const { return m_BaseMap; }
+
 private:
     TerrainData* m_Owner;
     std::vector<SplatPrototype> m_Splats;
     std::vector<PPtr<Texture2D>> m_AlphaTextures;
     int32_t m_AlphamapResolution = 512;
     int32_t m_BaseMapResolution = 512;
+    Texture2D* m_BaseMap = nullptr;
+    std::atomic<bool> m_BaseMapStale{true};
 };
