@@ -10,6 +10,7 @@
 #include "Game/GameAssembly.h"
 #include "Libraries/Glyphwell/GlyphwellAssembly.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Samples/SampleScripts.h"
 #include "ScriptApi/Core/TevloEngineAssembly.h"
 #include "Tools/DefaultScripts/ApiTourScripts.h"
 #include "Tools/DefaultScripts/ClickTourScripts.h"
@@ -43,6 +44,7 @@ void InitializeScripting()
     RegisterVaultkeepAssembly();
     RegisterGlyphwellAssembly();
     RegisterGameAssembly();
+    RegisterSampleScriptsAssembly();
     RegisterDefaultScriptsAssembly();
     RegisterApiTourScriptsAssembly();
     RegisterLogTourScriptsAssembly();

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Samples/SampleScripts.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
+
+namespace
+{
+// A class as its table gives it: every field in declaration order, the
+// stored ones marked with '*', then its methods in order.
+struct SampleClass
+{
+    const char* name;
+    std::vector<std::string> fields;
+    std::vector<std::string> methods;
+    std::vector<std::string> attributes;
+};
+
+std::ostream& operator<<(std::ostream& out, const SampleClass& c) { return out << c.name; }
+
+const SampleClass kClasses[] = {
+    {"MouseOrbit", {"*target", "*distance", "*xSpeed", "*ySpeed", "*yMinLimit", "*yMaxLimit", "x", "y"},
+        {"Start", "LateUpdate", "ClampAngle", "Main"}, {"AddComponentMenu"}},
+    {"SmoothFollow", {"*target", "*distance", "*height", "*heightDamping", "*rotationDamping"}, {"LateUpdate", "Main"},
+        {"AddComponentMenu"}},
+    {"SmoothLookAt", {"*target", "*damping", "*smooth"}, {"LateUpdate", "Start", "Main"}, {"AddComponentMenu"}},
+    {"SmoothFollow2D", {"*target", "*smoothTime", "thisTransform", "velocity"}, {"Start", "Update", "Main"}, {}},
+    {"FollowTransform", {"*targetTransform", "*faceForward", "thisTransform"}, {"Start", "Update", "Main"}, {}},
+    {"ZoomCamera",
+        {"*origin", "*zoom", "*zoomMin", "*zoomMax", "*seekTime", "*smoothZoomIn", "defaultLocalPosition", "thisTransform", "currentZoom",
+            "targetZoom", "zoomVelocity"},
+        {"Start", "Update", "Main"}, {}},
+    {"ObliqueNear", {"*plane"}, {"OnPreCull", "CalculateObliqueMatrix", "Main"}, {}},
+    {"RotationConstraint",
+        {"*axis", "*min", "*max", "thisTransform", "rotateAround", "minQuaternion", "maxQuaternion", "range"},
+        {"Start", "LateUpdate", "Main"}, {}},
+    {"ActivateTrigger", {"*action", "*target", "*source", "*triggerCount", "*repeatTrigger"}, {"DoActivateTrigger", "OnTriggerEnter"},
+        {}},
+    {"TimedObjectDestructor", {"*timeOut", "*detachChildren"}, {"Awake", "DestroyNow", "Main"}, {}},
+    {"DragRigidbody", {"*spring", "*damper", "*drag", "*angularDrag", "*distance", "*attachToCenterOfMass", "springJoint"},
+        {"Update", "DragObject", "FindCamera", "Main"}, {}},
+    {"FireParticles4", {"*ParticleA"}, {"Update", "Main"}, {}},
+    {"RotateTornado", {"*speed", "*pivot"}, {"Update", "Main"}, {}},
+    {"JSCall", {}, {"Start", "OnGUI", "Main"}, {}},
+    {"LeaderboardMessages", {"*scoreCategory"}, {"InitGameCneter", "SubmitScore", "SubmitAchievement"}, {}},
+};
+
+class SampleFieldOrder : public testing::TestWithParam<SampleClass>
+{
+};
+} // namespace
+
+// The registration against the class's table: fields, stored or not, in
+// the serialized order; methods in order (constructors aside); attributes.
+TEST_P(SampleFieldOrder, RegistrationFollowsTheTable)
+{
+    const SampleClass& expected = GetParam();
+    ScriptImage* image = ScriptImageFind(kSampleScriptsAssembly);
+    ASSERT_NE(image, nullptr);
+    RtString error;
+    ASSERT_TRUE(ScriptImageCheckLayouts(image, &error)) << error.c_str();
+    const ScriptClass* klass = ScriptClassFromName(image, "", expected.name);
+    ASSERT_NE(klass, nullptr);
+    EXPECT_EQ(klass->parent, ScriptClassSlot<TevloEngine::MonoBehaviour>::klass);
+
+    std::vector<std::string> fields;
+    for (const ScriptField* field : klass->fields)
+    {
+        if ((field->flags & kScriptFieldStatic) != 0)
+            continue;
+        const bool stored = (field->flags & kScriptFieldNotSerialized) == 0 && (field->flags & kScriptFieldAccessMask) == kScriptFieldPublic;
+        fields.push_back((stored ? "*" : "") + std::string(field->name.c_str()));
+    }
+    EXPECT_EQ(fields, expected.fields);
+
+    std::vector<std::string> methods;
+    for (const ScriptMethod* method : klass->methods)
+        if (std::string(method->name.c_str()) != ".ctor")
+            methods.push_back(method->name.c_str());
+    EXPECT_EQ(methods, expected.methods);
+
+    std::vector<std::string> attributes;
+    for (const ScriptClass* attribute : klass->attributes)
+        attributes.push_back(attribute->name.c_str());
+    EXPECT_EQ(attributes, expected.attributes);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, SampleFieldOrder, testing::ValuesIn(kClasses),
+    [](const testing::TestParamInfo<SampleClass>& info) { return std::string(info.param.name); });
+
+// The nested enumerations with their 32-bit values.
+TEST(SampleEnumerations, NamedValuesInOrder)
+{
+    struct Enumeration
+    {
+        const char* name;
+        std::vector<std::pair<std::string, int32_t>> values;
+    };
+    const Enumeration enumerations[] = {
+        {"RotationConstraint/ConstraintAxis", {{"X", 0}, {"Y", 1}, {"Z", 2}}},
+        {"ActivateTrigger/Mode", {{"Trigger", 0}, {"Replace", 1}, {"Activate", 2}, {"Enable", 3}, {"Animate", 4}, {"Deactivate", 5}}},
+    };
+    for (const Enumeration& e : enumerations)
+    {
+        const ScriptClass* klass = ScriptClassFromName(ScriptImageFind(kSampleScriptsAssembly), "", e.name);
+        ASSERT_NE(klass, nullptr) << e.name;
+        EXPECT_EQ(klass->instanceSize - int32_t(kObjectHeaderSize), 4) << e.name;
+        std::vector<std::pair<std::string, int32_t>> values;
+        for (const ScriptField* field : klass->fields)
+            if ((field->flags & kScriptFieldLiteral) != 0)
+                values.emplace_back(field->name.c_str(), *static_cast<const int32_t*>(field->staticAddress));
+        EXPECT_EQ(values, e.values) << e.name;
+    }
+}
