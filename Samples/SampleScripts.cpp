@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Samples/CameraScripts.h"
+#include "Samples/CharacterMotor.h"
 #include "Samples/UtilityScripts.h"
 
 namespace
@@ -13,6 +14,7 @@ ScriptImage* g_Image = nullptr;
 
 void RegisterSampleScriptsClasses(ScriptImage* image)
 {
+    RegisterCharacterMotor(image);
     RegisterCameraScripts(image);
     RegisterUtilityScripts(image);
 }

@@ -16,11 +16,33 @@ struct SampleClass
     std::vector<std::string> fields;
     std::vector<std::string> methods;
     std::vector<std::string> attributes;
+    const char* parent = "MonoBehaviour";
 };
 
 std::ostream& operator<<(std::ostream& out, const SampleClass& c) { return out << c.name; }
 
 const SampleClass kClasses[] = {
+    {"CharacterMotor",
+        {"*canControl", "*useFixedUpdate", "inputMoveDirection", "inputJump", "*movement", "*jumping", "*movingPlatform", "*sliding",
+            "grounded", "groundNormal", "lastGroundNormal", "tr", "controller"},
+        {"Awake", "FixedUpdate", "Update", "OnControllerColliderHit", "GetMaxAcceleration", "CalculateJumpVerticalSpeed", "IsJumping",
+            "IsSliding", "IsTouchingCeiling", "IsGrounded", "TooSteep", "GetDirection", "SetControllable", "MaxSpeedInDirection",
+            "SetVelocity", "Main", "UpdateFunction", "ApplyInputVelocityChange", "ApplyGravityAndJumping", "MoveWithPlatform",
+            "IsGroundedTest", "SubtractNewPlatformVelocity", "GetDesiredHorizontalVelocity", "AdjustGroundVelocityToNormal"},
+        {"RequireComponent", "AddComponentMenu"}},
+    {"CharacterMotorMovement",
+        {"*maxForwardSpeed", "*maxSidewaysSpeed", "*maxBackwardsSpeed", "*slopeSpeedMultiplier", "*maxGroundAcceleration",
+            "*maxAirAcceleration", "*gravity", "*maxFallSpeed", "collisionFlags", "velocity", "frameVelocity", "hitPoint", "lastHitPoint"},
+        {}, {}, "Object"},
+    {"CharacterMotorJumping",
+        {"*enabled", "*baseHeight", "*extraHeight", "*perpAmount", "*steepPerpAmount", "jumping", "holdingJumpButton", "lastStartTime",
+            "lastButtonDownTime", "jumpDir"},
+        {}, {}, "Object"},
+    {"CharacterMotorMovingPlatform",
+        {"*enabled", "*movementTransfer", "hitPlatform", "activePlatform", "activeLocalPoint", "activeGlobalPoint", "activeLocalRotation",
+            "activeGlobalRotation", "lastMatrix", "platformVelocity", "newPlatform"},
+        {}, {}, "Object"},
+    {"CharacterMotorSliding", {"*enabled", "*slidingSpeed", "*sidewaysControl", "*speedControl"}, {}, {}, "Object"},
     {"MouseOrbit", {"*target", "*distance", "*xSpeed", "*ySpeed", "*yMinLimit", "*yMaxLimit", "x", "y"},
         {"Start", "LateUpdate", "ClampAngle", "Main"}, {"AddComponentMenu"}},
     {"SmoothFollow", {"*target", "*distance", "*height", "*heightDamping", "*rotationDamping"}, {"LateUpdate", "Main"},
@@ -63,7 +85,8 @@ TEST_P(SampleFieldOrder, RegistrationFollowsTheTable)
     ASSERT_TRUE(ScriptImageCheckLayouts(image, &error)) << error.c_str();
     const ScriptClass* klass = ScriptClassFromName(image, "", expected.name);
     ASSERT_NE(klass, nullptr);
-    EXPECT_EQ(klass->parent, ScriptClassSlot<TevloEngine::MonoBehaviour>::klass);
+    ASSERT_NE(klass->parent, nullptr);
+    EXPECT_EQ(std::string(klass->parent->name.c_str()), expected.parent);
 
     std::vector<std::string> fields;
     for (const ScriptField* field : klass->fields)
@@ -100,6 +123,7 @@ TEST(SampleEnumerations, NamedValuesInOrder)
     };
     const Enumeration enumerations[] = {
         {"RotationConstraint/ConstraintAxis", {{"X", 0}, {"Y", 1}, {"Z", 2}}},
+        {"MovementTransferOnJump", {{"None", 0}, {"InitTransfer", 1}, {"PermaTransfer", 2}, {"PermaLocked", 3}}},
         {"ActivateTrigger/Mode", {{"Trigger", 0}, {"Replace", 1}, {"Activate", 2}, {"Enable", 3}, {"Animate", 4}, {"Deactivate", 5}}},
     };
     for (const Enumeration& e : enumerations)
