@@ -5,6 +5,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Samples/CameraScripts.h"
 #include "Samples/CharacterMotor.h"
+#include "Samples/InputControllers.h"
 #include "Samples/UtilityScripts.h"
 
 namespace
@@ -15,6 +16,7 @@ ScriptImage* g_Image = nullptr;
 void RegisterSampleScriptsClasses(ScriptImage* image)
 {
     RegisterCharacterMotor(image);
+    RegisterInputControllers(image);
     RegisterCameraScripts(image);
     RegisterUtilityScripts(image);
 }

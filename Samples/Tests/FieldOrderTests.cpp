@@ -43,6 +43,11 @@ const SampleClass kClasses[] = {
             "activeGlobalRotation", "lastMatrix", "platformVelocity", "newPlatform"},
         {}, {}, "Object"},
     {"CharacterMotorSliding", {"*enabled", "*slidingSpeed", "*sidewaysControl", "*speedControl"}, {}, {}, "Object"},
+    {"FPSInputController", {"motor"}, {"Awake", "Update", "Main"}, {"RequireComponent", "AddComponentMenu"}},
+    {"PlatformInputController", {"*autoRotate", "*maxRotationSpeed", "motor"},
+        {"Awake", "Update", "ProjectOntoPlane", "ConstantSlerp", "Main"}, {"RequireComponent", "AddComponentMenu"}},
+    {"MouseLook", {"*axes", "*sensitivityX", "*sensitivityY", "*minimumX", "*maximumX", "*minimumY", "*maximumY", "rotationY"},
+        {"Start", "Update"}, {"AddComponentMenu"}},
     {"MouseOrbit", {"*target", "*distance", "*xSpeed", "*ySpeed", "*yMinLimit", "*yMaxLimit", "x", "y"},
         {"Start", "LateUpdate", "ClampAngle", "Main"}, {"AddComponentMenu"}},
     {"SmoothFollow", {"*target", "*distance", "*height", "*heightDamping", "*rotationDamping"}, {"LateUpdate", "Main"},
@@ -123,6 +128,7 @@ TEST(SampleEnumerations, NamedValuesInOrder)
     };
     const Enumeration enumerations[] = {
         {"RotationConstraint/ConstraintAxis", {{"X", 0}, {"Y", 1}, {"Z", 2}}},
+        {"MouseLook/RotationAxes", {{"MouseXAndY", 0}, {"MouseX", 1}, {"MouseY", 2}}},
         {"MovementTransferOnJump", {{"None", 0}, {"InitTransfer", 1}, {"PermaTransfer", 2}, {"PermaLocked", 3}}},
         {"ActivateTrigger/Mode", {{"Trigger", 0}, {"Replace", 1}, {"Activate", 2}, {"Enable", 3}, {"Animate", 4}, {"Deactivate", 5}}},
     };

@@ -79,6 +79,8 @@ void SampleTestScene::SetUp()
     GetTimeManager().ResetTime();
     GetTimeManager().SetTimeScale(1.0f);
     GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+    // Axes smoothed in an earlier test start from rest.
+    Input().ResetInputAxes();
 }
 
 void SampleTestScene::TearDown()
