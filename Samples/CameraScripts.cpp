@@ -1,7 +1,7 @@
 #include "Samples/CameraScripts.h"
+#include "Samples/SampleMath.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Samples/SampleMath.h"
 #include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"

@@ -1,10 +1,10 @@
 #include "Samples/CharacterMotor.h"
+#include "Samples/SampleMath.h"
 #include <cmath>
 #include <limits>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Samples/SampleMath.h"
 #include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"
 

@@ -1,9 +1,9 @@
 #include "Samples/InputControllers.h"
+#include "Samples/SampleMath.h"
 #include <cmath>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Samples/CharacterMotor.h"
-#include "Samples/SampleMath.h"
 #include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"

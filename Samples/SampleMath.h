@@ -1,4 +1,7 @@
 #pragma once
+// Engine headers that name what the script namespace names too come first,
+// before any source of the batch opens that namespace.
+#include "Runtime/Core/LogAssert.h"
 #include "ScriptApi/Maths/MathTypes.h"
 
 // Short forms of the vector arithmetic the sample scripts write as operators.

@@ -6,6 +6,7 @@
 #include "Samples/CameraScripts.h"
 #include "Samples/CharacterMotor.h"
 #include "Samples/InputControllers.h"
+#include "Samples/Joystick.h"
 #include "Samples/UtilityScripts.h"
 
 namespace
@@ -18,6 +19,7 @@ void RegisterSampleScriptsClasses(ScriptImage* image)
     RegisterCharacterMotor(image);
     RegisterInputControllers(image);
     RegisterCameraScripts(image);
+    RegisterJoystick(image);
     RegisterUtilityScripts(image);
 }
 

@@ -1,4 +1,5 @@
 #include "Samples/UtilityScripts.h"
+#include "Samples/SampleMath.h"
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -6,7 +7,6 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/LogAssert.h"
-#include "Samples/SampleMath.h"
 #include "ScriptApi/Animation/AnimatorApi.h"
 #include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"

@@ -48,6 +48,10 @@ const SampleClass kClasses[] = {
         {"Awake", "Update", "ProjectOntoPlane", "ConstantSlerp", "Main"}, {"RequireComponent", "AddComponentMenu"}},
     {"MouseLook", {"*axes", "*sensitivityX", "*sensitivityY", "*minimumX", "*maximumX", "*minimumY", "*maximumY", "rotationY"},
         {"Start", "Update"}, {"AddComponentMenu"}},
+    {"Joystick",
+        {"*touchPad", "*touchZone", "*deadZone", "*normalize", "*position", "*tapCount", "lastFingerId", "tapTimeWindow", "fingerDownPos",
+            "fingerDownTime", "firstDeltaTime", "gui", "defaultRect", "guiBoundary", "guiTouchOffset", "guiCenter"},
+        {"Start", "Disable", "ResetJoystick", "IsFingerDown", "LatchedFinger", "Update", "Main", "OnDisable"}, {"RequireComponent"}},
     {"MouseOrbit", {"*target", "*distance", "*xSpeed", "*ySpeed", "*yMinLimit", "*yMaxLimit", "x", "y"},
         {"Start", "LateUpdate", "ClampAngle", "Main"}, {"AddComponentMenu"}},
     {"SmoothFollow", {"*target", "*distance", "*height", "*heightDamping", "*rotationDamping"}, {"LateUpdate", "Main"},
@@ -117,6 +121,25 @@ TEST_P(SampleFieldOrder, RegistrationFollowsTheTable)
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, SampleFieldOrder, testing::ValuesIn(kClasses),
     [](const testing::TestParamInfo<SampleClass>& info) { return std::string(info.param.name); });
+
+// The joystick's shared fields are static, kept out of the serialized data,
+// with the tap window's 0.3 s.
+TEST(SampleStatics, JoystickSharesItsList)
+{
+    const ScriptClass* klass = ScriptClassFromName(ScriptImageFind(kSampleScriptsAssembly), "", "Joystick");
+    ASSERT_NE(klass, nullptr);
+    std::vector<std::string> statics;
+    for (const ScriptField* field : klass->fields)
+        if ((field->flags & kScriptFieldStatic) != 0)
+        {
+            statics.push_back(field->name.c_str());
+            EXPECT_NE(field->staticAddress, nullptr);
+        }
+    EXPECT_EQ(statics, (std::vector<std::string>{"joysticks", "enumeratedJoysticks", "tapTimeDelta"}));
+    const ScriptField* delta = ScriptClassGetFieldFromName(klass, "tapTimeDelta");
+    ASSERT_NE(delta, nullptr);
+    EXPECT_FLOAT_EQ(*static_cast<const float*>(delta->staticAddress), 0.3f);
+}
 
 // The nested enumerations with their 32-bit values.
 TEST(SampleEnumerations, NamedValuesInOrder)

@@ -6,6 +6,7 @@
 #include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Text/TextModule.h"
 #include "Samples/SampleScripts.h"
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 
@@ -23,6 +24,7 @@ struct SampleEnvironment : testing::Environment
         InstallParticleModule();
         InstallPhysicsModule();
         InstallIMGUIModule();
+        InstallTextModule();
         std::string error;
         const TestScriptAssembly assemblies[] = {{kSampleScriptsAssembly, &RegisterSampleScriptsClasses}};
         ASSERT_NE(StartScriptBridgeForTests(assemblies, 1, error), nullptr) << error;
