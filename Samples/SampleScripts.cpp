@@ -5,6 +5,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Samples/CameraScripts.h"
 #include "Samples/CharacterMotor.h"
+#include "Samples/ControlSchemes.h"
 #include "Samples/InputControllers.h"
 #include "Samples/Joystick.h"
 #include "Samples/UtilityScripts.h"
@@ -20,6 +21,7 @@ void RegisterSampleScriptsClasses(ScriptImage* image)
     RegisterInputControllers(image);
     RegisterCameraScripts(image);
     RegisterJoystick(image);
+    RegisterControlSchemes(image);
     RegisterUtilityScripts(image);
 }
 
