@@ -8,6 +8,7 @@
 #include "Samples/ControlSchemes.h"
 #include "Samples/InputControllers.h"
 #include "Samples/Joystick.h"
+#include "Samples/TapControl.h"
 #include "Samples/UtilityScripts.h"
 
 namespace
@@ -22,6 +23,7 @@ void RegisterSampleScriptsClasses(ScriptImage* image)
     RegisterCameraScripts(image);
     RegisterJoystick(image);
     RegisterControlSchemes(image);
+    RegisterTapControl(image);
     RegisterUtilityScripts(image);
 }
 

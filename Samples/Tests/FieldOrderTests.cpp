@@ -70,6 +70,14 @@ const SampleClass kClasses[] = {
             "character", "velocity", "canJump"},
         {"Start", "OnEndGame", "Update", "Main"}, {"RequireComponent"}},
     {"RollABall", {"*tilt", "*speed", "circ", "previousPosition"}, {"Start", "Update", "LateUpdate", "Main"}, {"RequireComponent"}},
+    {"tapcontrol",
+        {"*cameraObject", "*cameraPivot", "*jumpButton", "*speed", "*jumpSpeed", "*inAirMultiplier", "*minimumDistanceToMove",
+            "*minimumTimeUntilMove", "*zoomEnabled", "*zoomEpsilon", "*zoomRate", "*rotateEnabled", "*rotateEpsilon", "zoomCamera", "cam",
+            "thisTransform", "character", "targetLocation", "moving", "rotationTarget", "rotationVelocity", "velocity", "state",
+            "fingerDown", "fingerDownPosition", "fingerDownFrame", "firstTouchTime"},
+        {"Start", "OnEndGame", "FaceMovementDirection", "CameraControl", "CharacterControl", "ResetControlState", "Update", "LateUpdate",
+            "Main"},
+        {}},
     {"MouseOrbit", {"*target", "*distance", "*xSpeed", "*ySpeed", "*yMinLimit", "*yMaxLimit", "x", "y"},
         {"Start", "LateUpdate", "ClampAngle", "Main"}, {"AddComponentMenu"}},
     {"SmoothFollow", {"*target", "*distance", "*height", "*heightDamping", "*rotationDamping"}, {"LateUpdate", "Main"},
@@ -170,6 +178,8 @@ TEST(SampleEnumerations, NamedValuesInOrder)
     const Enumeration enumerations[] = {
         {"RotationConstraint/ConstraintAxis", {{"X", 0}, {"Y", 1}, {"Z", 2}}},
         {"MouseLook/RotationAxes", {{"MouseXAndY", 0}, {"MouseX", 1}, {"MouseY", 2}}},
+        {"ControlState", {{"WaitingForFirstTouch", 0}, {"WaitingForSecondTouch", 1}, {"MovingCharacter", 2}, {"WaitingForMovement", 3},
+                             {"ZoomingCamera", 4}, {"RotatingCamera", 5}, {"WaitingForNoFingers", 6}}},
         {"MovementTransferOnJump", {{"None", 0}, {"InitTransfer", 1}, {"PermaTransfer", 2}, {"PermaLocked", 3}}},
         {"ActivateTrigger/Mode", {{"Trigger", 0}, {"Replace", 1}, {"Activate", 2}, {"Enable", 3}, {"Animate", 4}, {"Deactivate", 5}}},
     };

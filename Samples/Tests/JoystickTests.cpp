@@ -11,32 +11,6 @@ namespace TE = TevloEngine;
 
 namespace
 {
-// The host's touches, set by the test before each frame.
-class ScriptedTouches : public HostInput
-{
-public:
-    int GetTouchCount() const override { return int(touches.size()); }
-    bool GetTouch(int index, HostTouch& touch) const override
-    {
-        if (index < 0 || index >= int(touches.size()))
-            return false;
-        touch = touches[size_t(index)];
-        return true;
-    }
-    std::vector<HostTouch> touches;
-};
-
-HostTouch Finger(int id, float x, float y, int phase, int taps = 1)
-{
-    HostTouch touch;
-    touch.fingerId = id;
-    touch.position = Vector2f(x, y);
-    touch.rawPosition = touch.position;
-    touch.tapCount = taps;
-    touch.phase = phase;
-    return touch;
-}
-
 class JoystickScene : public SampleTestScene
 {
 protected:

@@ -69,6 +69,18 @@ void EnsureManagers()
 }
 } // namespace
 
+HostTouch Finger(int id, float x, float y, int phase, int taps, float dx, float dy)
+{
+    HostTouch touch;
+    touch.fingerId = id;
+    touch.position = Vector2f(x, y);
+    touch.rawPosition = touch.position;
+    touch.deltaPosition = Vector2f(dx, dy);
+    touch.tapCount = taps;
+    touch.phase = phase;
+    return touch;
+}
+
 bool Finite(TE::Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void SampleTestScene::SetUp()

@@ -7,7 +7,27 @@
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Maths/MathTypes.h"
 
+#include "Runtime/Player/HostInput.h"
+
 class InputManager;
+
+// The host's touches, set by the test before each frame.
+class ScriptedTouches : public HostInput
+{
+public:
+    int GetTouchCount() const override { return int(touches.size()); }
+    bool GetTouch(int index, HostTouch& touch) const override
+    {
+        if (index < 0 || index >= int(touches.size()))
+            return false;
+        touch = touches[size_t(index)];
+        return true;
+    }
+    std::vector<HostTouch> touches;
+};
+
+// A finger at (x, y) in screen pixels, its delta since the last frame.
+HostTouch Finger(int id, float x, float y, int phase, int taps = 1, float dx = 0.0f, float dy = 0.0f);
 
 // A headless 3D scene for the sample scripts, built by code: game objects
 // made through the script API, a physics scene, and frames run through the
