@@ -7,6 +7,7 @@
 #include "Samples/CharacterMotor.h"
 #include "Samples/ControlSchemes.h"
 #include "Samples/InputControllers.h"
+#include "Samples/GameObjectSpawner.h"
 #include "Samples/Joystick.h"
 #include "Samples/TapControl.h"
 #include "Samples/UtilityScripts.h"
@@ -24,6 +25,7 @@ void RegisterSampleScriptsClasses(ScriptImage* image)
     RegisterJoystick(image);
     RegisterControlSchemes(image);
     RegisterTapControl(image);
+    RegisterGameObjectSpawner(image);
     RegisterUtilityScripts(image);
 }
 
