@@ -11,6 +11,7 @@
 #include "Libraries/Glyphwell/GlyphwellAssembly.h"
 #include "Libraries/UI/UIAssembly.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Samples/SampleScripts.h"
 #include "ScriptApi/Core/TevloEngineAssembly.h"
 #include "Tools/DefaultScripts/ApiTourScripts.h"
 #include "Tools/DefaultScripts/ClickTourScripts.h"
@@ -47,6 +48,7 @@ void InitializeScripting()
     RegisterGlyphwellAssembly();
     RegisterUIAssembly();
     RegisterGameAssembly();
+    RegisterSampleScriptsAssembly();
     RegisterDefaultScriptsAssembly();
     RegisterApiTourScriptsAssembly();
     RegisterLogTourScriptsAssembly();

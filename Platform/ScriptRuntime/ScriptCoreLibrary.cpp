@@ -1,6 +1,7 @@
 // The core class library: the few System classes that the runtime and the
 // engine rely on, written in C++ and registered like every other assembly.
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptStringCompare.h"
 #include "Platform/ScriptRuntime/ScriptCharCategories.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include <cstdio>
@@ -604,7 +605,8 @@ void ScriptRegisterCoreLibrary()
 
     g_Corlib.stringClass = ScriptClassBuilder<ScriptString>(img, "System", "String", g_Corlib.objectClass, pub | kScriptClassSealed)
                                .Field("m_stringLength", &ScriptString::length, kScriptFieldPrivate)
-                               .SelfMethod<&StringGetLength>("get_Length");
+                               .SelfMethod<&StringGetLength>("get_Length")
+                               .Method<&ScriptStringCompare>("Compare");
     ScriptClassAddField(g_Corlib.stringClass, "m_firstChar", kScriptFieldPrivate, ScriptMakeType<char16_t>(),
         int32_t(kStringCharsOffset), int32_t(sizeof(char16_t)), int32_t(alignof(char16_t)), nullptr);
     g_Corlib.stringClass->byValType.code = kScriptTypeString;
