@@ -58,7 +58,7 @@ void NavMeshLayers::SanitizeCosts()
     for (NavMeshLayerData& layer : m_Layers)
     {
         if (!std::isfinite(layer.cost))
-            layer.cost = std::isnan(layer.cost) || layer.cost > 0.0f ? 1.0f : 0.0f;
+            layer.cost = 1.0f;
         else if (layer.cost < 0.0f)
             layer.cost = 0.0f;
     }

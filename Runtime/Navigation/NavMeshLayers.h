@@ -49,8 +49,8 @@ public:
 private:
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
-    // A cost read from a file that the path search cannot use: negative costs
-    // become 0, non-finite ones 1.
+    // A cost read from a file that the path search cannot use: non-finite costs
+    // take the default 1, negative ones become 0.
     void SanitizeCosts();
 
     NavMeshLayerData m_Layers[kLayerCount];

@@ -1,5 +1,7 @@
 #include "Runtime/Navigation/NavigationModule.h"
+#include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 
@@ -9,6 +11,8 @@ void RecordNavigationClasses(void*)
 {
     RegisterEngineClasses({
         EngineClass<NavMeshLayers>(),
+        EngineClass<NavMesh>(),
+        EngineClass<NavMeshSettings>({.initialize = &NavMeshSettings::InitializeClass, .cleanup = &NavMeshSettings::CleanupClass}),
     });
     RecordModuleClasses(kNavigationModule);
 }

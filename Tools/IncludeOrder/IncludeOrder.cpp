@@ -161,6 +161,7 @@ const TestReach kTestReaches[] = {
     {"Runtime/Camera", "Runtime/Physics"},
     // The mesh's tests build their tiles with the tile builder above it.
     {"Runtime/Navigation/Core", "Runtime/Navigation/TileBuilder"},
+    {"Runtime/Navigation", "Runtime/Navigation/TileBuilder"},
 };
 
 // Test code: a folder named Tests or ending in it (GLTests, GLESTests), and

@@ -153,7 +153,7 @@ TEST_F(NavMeshLayersTest, RoundTripKeepsNamesAndCostsAndMendsUnusableCosts)
     EXPECT_EQ(loaded->GetLayerCost(4), 0.0f);
     EXPECT_EQ(loaded->GetLayerCost(5), 1.0f);
     EXPECT_EQ(loaded->GetLayerCost(6), 1.0f);
-    EXPECT_EQ(loaded->GetLayerCost(7), 0.0f);
+    EXPECT_EQ(loaded->GetLayerCost(7), 1.0f);
     EXPECT_FLOAT_EQ(loaded->GetLayerCost(2), 2.0f);
     Object::DestroyImmediate(loaded);
 }
