@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -37,6 +38,7 @@ const EngineModuleEntry kEngineModules[] = {
     {"Particle", &InstallParticleModule},
     {"UI", &InstallUIModule},
     {"Terrain", &InstallTerrainModule},
+    {"Navigation", &InstallNavigationModule},
 };
 }
 

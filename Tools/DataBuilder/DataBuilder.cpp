@@ -159,6 +159,50 @@ bool HasObjectOfClassInMainData(const DataFolderBuilder& builder, int classID)
     return false;
 }
 
+// A scene file: "mainData" (scene 0) or "level<N>".
+bool IsSceneFileName(const std::string& name)
+{
+    if (name == "mainData")
+        return true;
+    if (name.size() <= 5 || name.compare(0, 5, "level") != 0)
+        return false;
+    return std::all_of(name.begin() + 5, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Every scene carries its navigation settings, naming no mesh unless a tour
+// gave it one, so that no scene makes them from code when it loads.
+void AddSceneNavigationSettings(DataFolderBuilder& builder)
+{
+    const int classID = Object::StringToClassID(GetManagerSlotClassName(kNavMeshSettingsSlot));
+    if (classID < 0)
+        return;
+    Object* probe = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    const bool real = probe != nullptr && dynamic_cast<StandInLevelGameManager*>(probe) == nullptr;
+    Object::DestroyImmediate(probe);
+    if (!real)
+        return;
+    std::vector<Object*> existing;
+    Object::FindObjectsOfType(classID, &existing, false);
+    for (const std::string& file : builder.GetFileNames())
+    {
+        if (!IsSceneFileName(file))
+            continue;
+        bool has = false;
+        for (Object* object : existing)
+        {
+            std::string where;
+            int32_t local = 0;
+            has = has || (builder.GetLocation(object->GetInstanceID(), where, local) && where == file);
+        }
+        if (has)
+            continue;
+        Object* inForce = GetManagerTable().GetManagerIfExists(kNavMeshSettingsSlot);
+        if (Object* settings = builder.CreateObject(file, classID))
+            settings->Reset();
+        GetManagerTable().SetManager(kNavMeshSettingsSlot, inForce);
+    }
+}
+
 // A real build's "mainData" holds every global manager the engine has; a
 // manager whose class is only a stand-in until its subsystem lands is left
 // to that subsystem. Building data must not replace a running engine's
@@ -219,6 +263,7 @@ void AddRemainingGlobalManagers(DataFolderBuilder& builder)
             manager->Reset();
         GetManagerTable().SetManager(slot, inForce);
     }
+    AddSceneNavigationSettings(builder);
 }
 } // namespace
 

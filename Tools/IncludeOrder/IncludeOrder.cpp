@@ -89,13 +89,16 @@ const LayerRule kLayers[] = {
     // Terrain: the heightmap and its collider over the physics kit; trees take
     // the wind zones' wind.
     {"Runtime/Terrain", {"Runtime/Particles"}},
+    // Navigation components: agents walk the navigation core's crowd, and the
+    // height query samples terrains.
+    {"Runtime/Navigation", {"Runtime/Terrain", "Runtime/Navigation/Core"}},
     // The immediate-mode GUI draws text and textures and calls OnGUI.
     {"Runtime/IMGUI", {"Runtime/Text"}},
     // The canvas layer draws its batches for cameras and over them.
     {"Runtime/UI", {"Runtime/Camera"}},
     // The one list of the engine's modules, over all of them.
     {"Runtime/Modules", {"Runtime/IMGUI", "Runtime/Particles", "Runtime/Animation", "Runtime/Audio", "Runtime/Physics2D", "Runtime/Substance", "Runtime/UI",
-                            "Runtime/Terrain"}},
+                            "Runtime/Terrain", "Runtime/Navigation"}},
 
     // The script-facing API over every module, then what builds on it.
     {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute",
@@ -163,6 +166,7 @@ const TestReach kTestReaches[] = {
     {"Runtime/Camera", "Runtime/Physics"},
     // The mesh's tests build their tiles with the tile builder above it.
     {"Runtime/Navigation/Core", "Runtime/Navigation/TileBuilder"},
+    {"Runtime/Navigation", "Runtime/Navigation/TileBuilder"},
 };
 
 // Test code: a folder named Tests or ending in it (GLTests, GLESTests), and

@@ -1,0 +1,64 @@
+#pragma once
+#include "Runtime/Navigation/Core/NavContext.h"
+#include "Runtime/Navigation/Core/NavObstacleAvoidance.h"
+
+class Crowd;
+class dtHeightQuery;
+class dtNavMesh;
+class dtNavMeshQuery;
+class HeightMeshQuery;
+
+// The context every crowd update gets; it records nothing.
+class CrowdProfiler : public dtContext
+{
+public:
+    CrowdProfiler() { enabled = true; }
+    void startTimer(int) override {}
+    void stopTimer(int) override {}
+};
+
+// The process's one navigation manager: the crowd simulating the scene's
+// navigation mesh, and the frame's navigation step.
+class NavMeshManager
+{
+public:
+    // Crowd size at creation and path-search iterations per frame.
+    static constexpr int kInitialAgentSlots = 4;
+    static constexpr int kPathIterationsPerFrame = 100;
+    static constexpr int kAvoidanceSetCount = 5;
+
+    NavMeshManager();
+    virtual ~NavMeshManager();
+    NavMeshManager(const NavMeshManager&) = delete;
+    NavMeshManager& operator=(const NavMeshManager&) = delete;
+
+    // Makes `navMesh` the simulated mesh, with heights from `heightQuery`
+    // (which may be null). A null mesh, a mesh without tiles or a failed
+    // attachment leaves the manager unloaded.
+    void LoadNavMesh(const dtNavMesh* navMesh, HeightMeshQuery* heightQuery);
+    void UnloadNavMesh();
+    // Unloads only when `navMesh` is the mesh the crowd simulates.
+    void UnloadIfCurrent(const dtNavMesh* navMesh);
+
+    // The crowd's query, or null without a crowd or a mesh.
+    const dtNavMeshQuery* GetNavMeshQuery() const;
+    const dtNavMesh* GetNavMesh() const;
+    Crowd* GetCrowd() const { return m_Crowd; }
+
+    // The frame's navigation step.
+    virtual void Update();
+
+    // The avoidance parameters set `index` (0 to 4) of the sampling table.
+    static NavAvoidanceParams AvoidanceParamsForSet(const NavAvoidanceParams& base, int index);
+
+private:
+    Crowd* m_Crowd = nullptr;
+    HeightMeshQuery* m_HeightQuery = nullptr;
+    CrowdProfiler* m_Profiler = nullptr;
+};
+
+// The manager, from the navigation settings class's initialisation to its
+// cleanup; null outside.
+NavMeshManager* GetNavMeshManager();
+void CreateNavMeshManager();
+void DestroyNavMeshManager();

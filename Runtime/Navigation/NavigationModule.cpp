@@ -1,0 +1,29 @@
+#include "Runtime/Navigation/NavigationModule.h"
+#include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshLayers.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Objects/EngineModules.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+
+namespace
+{
+void RecordNavigationClasses(void*)
+{
+    RegisterEngineClasses({
+        EngineClass<NavMeshLayers>(),
+        EngineClass<NavMesh>(),
+        EngineClass<NavMeshSettings>({.initialize = &NavMeshSettings::InitializeClass, .cleanup = &NavMeshSettings::CleanupClass}),
+    });
+    RecordModuleClasses(kNavigationModule);
+}
+
+void RegisterNavigationModule()
+{
+    RegisterModule(EngineModule{&RecordNavigationClasses, nullptr});
+}
+} // namespace
+
+void InstallNavigationModule()
+{
+    SetStaticModuleRegistration(kNavigationModule, &RegisterNavigationModule);
+}
