@@ -31,7 +31,9 @@ Object* ScriptingWrapperToObjectSlow(ScriptingObjectPtr wrapper, int classID)
     Object* object = static_cast<Object*>(GetCachedPtrFromScriptingObject(wrapper));
     if (object == nullptr)
         object = InstanceIDToObject(instanceID);
-    if (object == nullptr || !object->IsDerivedFromClassID(classID))
+    // A stand-in has its class's identity but not its code: a call that
+    // takes it as that class finds none.
+    if (object == nullptr || !object->IsDerivedFromClassID(classID) || IsStandInClass(classID))
         return nullptr;
     return object;
 }

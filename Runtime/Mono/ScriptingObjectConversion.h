@@ -18,7 +18,7 @@ inline Object* ScriptingWrapperToObject(ScriptingObjectPtr wrapper, int classID)
     {
         const ScriptReferenceData& data = static_cast<ScriptEngineObject*>(wrapper)->m_TevloRuntimeReferenceData;
         Object* cached = static_cast<Object*>(data.cachedPtr);
-        if (data.instanceID != 0 && cached != nullptr && cached->IsDerivedFromClassID(classID))
+        if (data.instanceID != 0 && cached != nullptr && cached->IsDerivedFromClassID(classID) && !IsStandInClass(classID))
             return cached;
     }
     return ScriptingWrapperToObjectSlow(wrapper, classID);

@@ -62,6 +62,9 @@ struct ClassRecord
     const char* name = "";
     int size = 0;
     bool isAbstract = false;
+    // Produced as a stand-in: the class's own code is not in this process,
+    // so its objects are plain components of its identity.
+    bool isStandIn = false;
 };
 
 // The four per-class callbacks recorded before registration runs.
@@ -82,6 +85,9 @@ void ClassID(int classID, ClassCallbackFunction registerClass, ClassCallbackFunc
 constexpr int kClassCount = 236;
 
 bool IsDerivedFrom(int classID, int baseClassID);
+// Whether the class's objects are stand-ins (its own code not registered):
+// no object of it may be taken as an object of its C++ class.
+bool IsStandInClass(int classID);
 
 // Set while script callbacks run from places where components must not vanish.
 void SetImmediateDestroyForbidden(bool forbidden);
@@ -177,6 +183,8 @@ public:
 
     // Class registry (ClassRegistry.cpp).
     static void RegisterClass(int classID, int baseClassID, const char* name, int size, ObjectFactoryFunction factory, bool isAbstract);
+    // Marks a registered class as produced by a stand-in factory.
+    static void MarkStandInClass(int classID);
     // A class whose code lives above the object model is registered from its
     // class table row with the factory its layer recorded through
     // RegisterEngineClasses (RegisterAllClasses.h), the only way to supply one.
@@ -241,5 +249,5 @@ template<class T>
 T* InstanceIDToObjectOfClass(int instanceID)
 {
     Object* o = InstanceIDToObject(instanceID);
-    return (o != nullptr && o->IsDerivedFromClassID(T::kClassID)) ? static_cast<T*>(o) : nullptr;
+    return (o != nullptr && o->IsDerivedFromClassID(T::kClassID) && !IsStandInClass(T::kClassID)) ? static_cast<T*>(o) : nullptr;
 }

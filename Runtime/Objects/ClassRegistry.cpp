@@ -28,6 +28,7 @@ struct ClassTables
     ClassNameMap names;
     BitWords derivation;
     BitWords registered;
+    BitWords standIn;
     bool built = false;
 };
 
@@ -131,6 +132,14 @@ void Object::RegisterClass(int classID, int baseClassID, const char* name, int s
     tables.names[record->name] = classID;
 }
 
+void Object::MarkStandInClass(int classID)
+{
+    ClassTables& tables = Tables();
+    auto it = tables.records.find(classID);
+    if (it != tables.records.end())
+        it->second->isStandIn = true;
+}
+
 const ClassRecord* Object::GetClassRecord(int classID)
 {
     if (g_Tables == nullptr)
@@ -177,6 +186,13 @@ bool IsDerivedFrom(int classID, int baseClassID)
     return TestBit(g_Tables->derivation, size_t(classID) * kClassCount + size_t(baseClassID));
 }
 
+bool IsStandInClass(int classID)
+{
+    if (g_Tables == nullptr || classID < 0 || classID >= kClassCount || !g_Tables->built)
+        return false;
+    return TestBit(g_Tables->standIn, size_t(classID));
+}
+
 void Object::FindAllDerivedClasses(int baseClassID, std::vector<int>& output, bool onlyNonAbstract)
 {
     if (g_Tables == nullptr)
@@ -198,10 +214,12 @@ void Object::RegisterClassesAndBuildTables()
     ClassTables& tables = Tables();
     tables.derivation.assign((size_t(kClassCount) * kClassCount + 31) / 32, 0u);
     tables.registered.assign((size_t(kClassCount) + 31) / 32, 0u);
+    tables.standIn.assign((size_t(kClassCount) + 31) / 32, 0u);
     for (int k = 0; k < kClassCount; ++k)
     {
         const ClassRecord* record = GetClassRecord(k);
         WriteBit(tables.registered, size_t(k), record != nullptr);
+        WriteBit(tables.standIn, size_t(k), record != nullptr && record->isStandIn);
         if (record == nullptr)
             continue;
         for (int l = 0; l < kClassCount; ++l)

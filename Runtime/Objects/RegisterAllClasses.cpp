@@ -156,6 +156,8 @@ void RegisterTableClass(int index)
     ObjectFactoryFunction factory = implementation != nullptr ? implementation->factory : entry.standInFactory;
     int size = implementation != nullptr ? implementation->size : entry.standInSize;
     Object::RegisterClass(row.classID, entry.baseClassID, row.name, size, factory, row.standIn == kAbstractClass);
+    if (implementation == nullptr && entry.standInFactory != nullptr)
+        Object::MarkStandInClass(row.classID);
 }
 
 void RecordClassesOwnedBy(int owner)

@@ -117,3 +117,26 @@ TEST_F(ClassRegistryTest, DuplicateClassCallbacksAreReportedOnce)
     EXPECT_EQ(count, 1);
     ClassID(7, nullptr, nullptr, nullptr, nullptr);
 }
+
+// Without its layer a class is produced as a stand-in: its objects keep the
+// class's identity for queries, but nothing may take one for an object of
+// the class's own code (the script bridge and the typed lookups refuse it).
+TEST_F(ClassRegistryTest, StandInClassesAreKnownAndNotTakenForTheirCode)
+{
+    const int rectTransform = Object::StringToClassID("RectTransform");
+    const int guiTexture = Object::StringToClassID("GUITexture");
+    ASSERT_GT(rectTransform, 0);
+    ASSERT_GT(guiTexture, 0);
+    EXPECT_TRUE(IsStandInClass(rectTransform));
+    EXPECT_TRUE(IsStandInClass(guiTexture));
+    for (int id : {0, 1, 2, 4, 8})
+        EXPECT_FALSE(IsStandInClass(id)) << id;
+    EXPECT_FALSE(IsStandInClass(-1));
+    EXPECT_FALSE(IsStandInClass(kClassCount));
+
+    Object* made = Object::Produce(rectTransform, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsDerivedFromClassID(rectTransform));
+    EXPECT_EQ(InstanceIDToObjectOfClass<Transform>(made->GetInstanceID()), made) << "its code is a transform's";
+    Object::DestroyImmediate(made);
+}

@@ -300,3 +300,27 @@ TEST(WrapperConversion, ThreadAttachmentTableHoldsFourThreads)
     EXPECT_EQ(attached, (std::vector<char>{1, 1, 1, 1, 0}));
     EXPECT_EQ(detached, (std::vector<char>{1, 1, 1, 1, 0}));
 }
+
+// A component of a class whose own code is not in the process is a stand-in
+// of that class: a call made on its wrapper as that class finds no object
+// (and raises the empty null reference), where it would take the stand-in for
+// the class's code; as a plain component it is found.
+TEST(WrapperConversion, AStandInIsNeverTakenForItsClassesCode)
+{
+    int standIn = -1;
+    for (int id = 0; id < kClassCount && standIn < 0; ++id)
+        if (IsStandInClass(id) && IsDerivedFrom(id, 2) && !IsDerivedFrom(id, 4) && !Object::IsClassAbstract(id))
+            standIn = id;
+    if (standIn < 0)
+        GTEST_SKIP() << "every component class has its code in this process";
+    GameObject& go = CreateGameObject("HoldsAStandIn", "Transform", nullptr);
+    Component* component = AddComponentOfClassOrScript(go, standIn, nullptr, nullptr);
+    ASSERT_NE(component, nullptr) << Object::ClassIDToString(standIn);
+    ScriptingObjectPtr wrapper = ObjectToScriptingObject(component);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(ScriptingWrapperToObject(wrapper, standIn), nullptr) << Object::ClassIDToString(standIn);
+    EXPECT_EQ(ScriptingWrapperToObject(wrapper, 2), component);
+    Object::DestroyImmediate(component);
+    Object::DestroyImmediate(go.QueryTransform());
+    Object::DestroyImmediate(&go);
+}
