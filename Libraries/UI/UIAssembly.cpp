@@ -3,6 +3,7 @@
 #include "Libraries/UI/CanvasScaler.h"
 #include "Libraries/UI/CanvasUpdateRegistry.h"
 #include "Libraries/UI/ColorTween.h"
+#include "Libraries/UI/EventData.h"
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/Graphic.h"
 #include "Libraries/UI/GridAndFitters.h"
@@ -27,6 +28,7 @@ ScriptImage* g_Image = nullptr;
 void RegisterUILibraryClasses(ScriptImage* image)
 {
     TevloEngine::EventSystems::RegisterUIBehaviourClass(image);
+    TevloEngine::EventSystems::RegisterEventDataClasses(image);
     TevloEngine::UI::RegisterCollectionClasses(image);
     TevloEngine::UI::RegisterUIInterfaces(image);
     TevloEngine::UI::CoroutineTween::RegisterTweenClasses(image);

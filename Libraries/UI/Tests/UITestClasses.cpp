@@ -7,6 +7,7 @@ void RegisterMaskingTestClasses(ScriptImage* image);
 void RegisterColorTweenTestClasses(ScriptImage* image);
 void RegisterTextTestClasses(ScriptImage* image);
 void RegisterLayoutTestClasses(ScriptImage* image);
+void RegisterEventDataTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -17,4 +18,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterColorTweenTestClasses(image);
     RegisterTextTestClasses(image);
     RegisterLayoutTestClasses(image);
+    RegisterEventDataTestClasses(image);
 }
