@@ -9,8 +9,9 @@
 // in front of it; and a second overlay canvas of the UI library's components,
 // which the data builder writes with their fields: a plain image, a sliced
 // image of a bordered sprite, a radial fill at a quarter, a raw image of half
-// a texture, a mask clipping its child, an image with a shadow, a vertical
-// layout group of three images and a three-column grid of six). The real
+// a texture, a mask clipping its child, an image with a shadow, a tiled
+// image, a vertical layout group of three images and a three-column grid
+// of six, all on a canvas scaled with the screen size). The real
 // player runs it
 // headless, the camera's script saves the fourth frame, and that screenshot
 // must equal the image this check builds from the layout within 2 per
@@ -66,11 +67,21 @@ bool Covers(const UIShowcaseElement& e, int x, int y)
     return px >= e.rect[0] && px < e.rect[2] && py >= e.rect[1] && py < e.rect[3];
 }
 
+// The library's canvas is scaled: its rectangles are in canvas units.
 bool CoversRect(const float r[4], int x, int y)
 {
-    const float px = float(x) + 0.5f - float(L::kWidth) / 2;
-    const float py = float(y) + 0.5f - float(L::kHeight) / 2;
+    const double scale = UIShowcaseLibraryLayout::kScaleFactor;
+    const double px = (double(x) + 0.5 - double(L::kWidth) / 2) / scale;
+    const double py = (double(y) + 0.5 - double(L::kHeight) / 2) / scale;
     return px >= r[0] && px < r[2] && py >= r[1] && py < r[3];
+}
+
+// The pixel's centre in canvas units from a rectangle's lower-left corner.
+void LocalPoint(const float r[4], int x, int y, double& u, double& v)
+{
+    const double scale = UIShowcaseLibraryLayout::kScaleFactor;
+    u = (double(x) + 0.5 - double(L::kWidth) / 2) / scale - r[0];
+    v = (double(y) + 0.5 - double(L::kHeight) / 2) / scale - r[1];
 }
 
 // The 8-bit vertex colour a graphic makes of a colour channel.
@@ -114,6 +125,15 @@ void LibraryPixel(float c[3], int x, int y)
     {
         const float lower[4] = {B::kRaw[0], B::kRaw[1], B::kRaw[2], (B::kRaw[1] + B::kRaw[3]) / 2};
         SetTexel(c, B::kQuadrantTexels[CoversRect(lower, x, y) ? 1 : 3]);
+    }
+    if (CoversRect(B::kTiled, x, y))
+    {
+        // Each tile shows the whole 4 x 4 texture, half a tile per quadrant.
+        double u = 0, v = 0;
+        LocalPoint(B::kTiled, x, y, u, v);
+        const double half = B::kTiledTile / 2;
+        const bool right = std::fmod(u, double(B::kTiledTile)) >= half, upper = std::fmod(v, double(B::kTiledTile)) >= half;
+        SetTexel(c, B::kQuadrantTexels[(upper ? 2 : 0) + (right ? 1 : 0)]);
     }
     if (CoversRect(B::kMask, x, y))
         Set(c, CoversRect(B::kClipped, x, y) ? B::kClippedColor : B::kMaskColor);

@@ -258,6 +258,20 @@ void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)
     GameObject* canvas = AddUIObject(builder, "UI Library", nullptr);
     if (canvas == nullptr || AddCanvas(builder, *canvas, UI::Canvas::kScreenSpaceOverlay) == nullptr)
         return;
+    {
+        ByteVector scaler;
+        ScriptFieldBytes::Append<int32_t>(scaler, 1);         // m_UiScaleMode: scale with the screen size
+        ScriptFieldBytes::Append<float>(scaler, 100.0f);      // m_ReferencePixelsPerUnit
+        ScriptFieldBytes::Append<float>(scaler, 1.0f);        // m_ScaleFactor
+        AppendFloats(scaler, L::kReferenceResolution, 2);     // m_ReferenceResolution
+        ScriptFieldBytes::Append<int32_t>(scaler, 0);         // m_ScreenMatchMode: match width or height
+        ScriptFieldBytes::Append<float>(scaler, L::kMatchWidthOrHeight);
+        ScriptFieldBytes::Append<int32_t>(scaler, 3);         // m_PhysicalUnit: points
+        ScriptFieldBytes::Append<float>(scaler, 96.0f);       // m_FallbackScreenDPI
+        ScriptFieldBytes::Append<float>(scaler, 96.0f);       // m_DefaultSpriteDPI
+        ScriptFieldBytes::Append<float>(scaler, 1.0f);        // m_DynamicPixelsPerUnit
+        AddLibraryComponent(builder, manager, *canvas, "CanvasScaler", scaler);
+    }
     Texture2D* bordered = AddNearestTexture(builder, "UI Library Bordered", 8, [](uint8_t* t, int x, int y) {
         const bool border = x < L::kSlicedBorder || y < L::kSlicedBorder || x >= 8 - L::kSlicedBorder || y >= 8 - L::kSlicedBorder;
         const unsigned char* c = border ? L::kBorderTexel : L::kInnerTexel;
@@ -274,7 +288,9 @@ void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)
     Sprite* borderedSprite = AddSpriteAsset(builder, kFile, "UI Library Bordered Sprite", *bordered, Rectf(0, 0, 8, 8),
         Vector2f(0.5f, 0.5f), 100.0f, 0, Vector4f(b, b, b, b));
     Sprite* whiteSprite = AddSpriteAsset(builder, kFile, "UI Library White Sprite", *white, Rectf(0, 0, 8, 8), Vector2f(0.5f, 0.5f), 100.0f);
-    if (borderedSprite == nullptr || whiteSprite == nullptr)
+    Sprite* quadrantSprite =
+        AddSpriteAsset(builder, kFile, "UI Library Quadrant Sprite", *quadrants, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 100.0f);
+    if (borderedSprite == nullptr || whiteSprite == nullptr || quadrantSprite == nullptr)
         return;
 
     if (GameObject* go = AddGraphicObject(builder, "Lib Red", canvas, L::kRed))
@@ -325,6 +341,14 @@ void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)
         AppendFloats(shadow, L::kShadowOffset, 2); // m_EffectDistance
         AppendFlag(shadow, true);                  // m_UseGraphicAlpha
         AddLibraryComponent(builder, manager, *go, "Shadow", shadow);
+    }
+    if (GameObject* go = AddGraphicObject(builder, "Lib Tiled", canvas, L::kTiled))
+    {
+        const float white4[4] = {1, 1, 1, 1};
+        ImageSettings s;
+        s.sprite = quadrantSprite;
+        s.type = 2;
+        AddLibraryComponent(builder, manager, *go, "Image", ImageFields(builder, white4, s));
     }
     AddLibraryLayouts(builder, manager, *canvas);
 }
