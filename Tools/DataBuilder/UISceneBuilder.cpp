@@ -16,6 +16,7 @@
 #include "Runtime/UI/RectTransform.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/ScriptFieldBytes.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
@@ -349,6 +350,31 @@ void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)
         s.sprite = quadrantSprite;
         s.type = 2;
         AddLibraryComponent(builder, manager, *go, "Image", ImageFields(builder, white4, s));
+    }
+    if (GameObject* go = AddGraphicObject(builder, "Lib Text", canvas, L::kText))
+    {
+        ByteVector fields = GraphicFields(L::kTextColor);
+        // m_FontData: the built-in font in the default resources.
+        ScriptFieldBytes::Append<int32_t>(fields, builder.ReferenceFileID(kFile, kDefaultResourcesFileName));
+        ScriptFieldBytes::Append<int32_t>(fields, kBuiltinFontObjectLocalID);
+        ScriptFieldBytes::Append<int32_t>(fields, L::kTextFontSize);
+        ScriptFieldBytes::Append<int32_t>(fields, 0); // m_FontStyle: normal
+        AppendFlag(fields, false);                    // m_BestFit
+        ScriptFieldBytes::Append<int32_t>(fields, 10); // m_MinSize
+        ScriptFieldBytes::Append<int32_t>(fields, 40); // m_MaxSize
+        ScriptFieldBytes::Append<int32_t>(fields, 0);  // m_Alignment: upper left
+        AppendFlag(fields, false);                     // m_RichText
+        ScriptFieldBytes::Append<int32_t>(fields, 1);  // m_HorizontalOverflow: overflow
+        ScriptFieldBytes::Append<int32_t>(fields, 1);  // m_VerticalOverflow: overflow
+        ScriptFieldBytes::Append<float>(fields, 1.0f); // m_LineSpacing
+        ScriptFieldBytes::AppendString(fields, L::kTextString);
+        AddLibraryComponent(builder, manager, *go, "Text", fields);
+        ByteVector outline;
+        AppendFloats(outline, L::kOutlineColor, 4); // m_EffectColor
+        const float distance[2] = {L::kOutlineDistance, -L::kOutlineDistance};
+        AppendFloats(outline, distance, 2); // m_EffectDistance
+        AppendFlag(outline, true);          // m_UseGraphicAlpha
+        AddLibraryComponent(builder, manager, *go, "Outline", outline);
     }
     AddLibraryLayouts(builder, manager, *canvas);
 }

@@ -115,6 +115,18 @@ struct UIShowcaseLibraryLayout
     // corner; its width of 62 leaves half a tile at the right, cut.
     static constexpr float kTiled[4] = {93, -78, 155, -16};
     static constexpr float kTiledTile = 4;
+    // A text in the built-in font ("Arial.ttf") at size 25, which the
+    // canvas's scale draws at 32 pixels, aligned to the upper left of its
+    // rect (whose corner lies on a whole pixel), in kTextColor with an
+    // outline of four kOutlineColor copies kOutlineDistance canvas units
+    // (one pixel) away.
+    static constexpr float kText[4] = {175, -75, 325, -25};
+    static constexpr const char* kTextString = "Hello UI";
+    static constexpr int kTextFontSize = 25;
+    static constexpr int kTextPixelSize = 32;
+    static constexpr float kTextColor[4] = {1, 1, 1, 1};
+    static constexpr float kOutlineColor[4] = {0, 0, 0, 1};
+    static constexpr float kOutlineDistance = 0.78125f;
     // A vertical layout group (spacing 5, children stretched across and
     // kept at their preferred height) of three images, each with a layout
     // element asking for a height of 30: stacked down from the top.
