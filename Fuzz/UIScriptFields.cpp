@@ -228,6 +228,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     if (GetScreenManagerPtr() == nullptr)
         InitializeScreenManager();
     GetScreenManager().SetSize(320.0f, 240.0f);
+    // What the last inputs left for the finalizers is freed before the
+    // sanitizer's check at exit.
+    std::atexit([] {
+        ScriptingGCCollect();
+        ScriptingRunPendingFinalizers();
+    });
     return 0;
 }
 
