@@ -9,8 +9,11 @@
 // in front of it; and a second overlay canvas of the UI library's components,
 // which the data builder writes with their fields: a plain image, a sliced
 // image of a bordered sprite, a radial fill at a quarter, a raw image of half
-// a texture, a mask clipping its child, an image with a shadow, a vertical
-// layout group of three images and a three-column grid of six). The real
+// a texture, a mask clipping its child, an image with a shadow, a tiled
+// image, a vertical layout group of three images and a three-column grid
+// of six, and a text "Hello UI" in the built-in font with an outline, all
+// on a canvas scaled with the screen size; the text's pixels are the font
+// engine's own glyph coverage for the string at its pixel size). The real
 // player runs it
 // headless, the camera's script saves the fourth frame, and that screenshot
 // must equal the image this check builds from the layout within 2 per
@@ -26,7 +29,11 @@
 #include <vector>
 #include "Tools/DefaultScripts/ShowcaseScripts.h"
 #include "Tools/DefaultScripts/UIShowcaseScripts.h"
+#include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 namespace
 {
@@ -66,11 +73,21 @@ bool Covers(const UIShowcaseElement& e, int x, int y)
     return px >= e.rect[0] && px < e.rect[2] && py >= e.rect[1] && py < e.rect[3];
 }
 
+// The library's canvas is scaled: its rectangles are in canvas units.
 bool CoversRect(const float r[4], int x, int y)
 {
-    const float px = float(x) + 0.5f - float(L::kWidth) / 2;
-    const float py = float(y) + 0.5f - float(L::kHeight) / 2;
+    const double scale = UIShowcaseLibraryLayout::kScaleFactor;
+    const double px = (double(x) + 0.5 - double(L::kWidth) / 2) / scale;
+    const double py = (double(y) + 0.5 - double(L::kHeight) / 2) / scale;
     return px >= r[0] && px < r[2] && py >= r[1] && py < r[3];
+}
+
+// The pixel's centre in canvas units from a rectangle's lower-left corner.
+void LocalPoint(const float r[4], int x, int y, double& u, double& v)
+{
+    const double scale = UIShowcaseLibraryLayout::kScaleFactor;
+    u = (double(x) + 0.5 - double(L::kWidth) / 2) / scale - r[0];
+    v = (double(y) + 0.5 - double(L::kHeight) / 2) / scale - r[1];
 }
 
 // The 8-bit vertex colour a graphic makes of a colour channel.
@@ -115,6 +132,15 @@ void LibraryPixel(float c[3], int x, int y)
         const float lower[4] = {B::kRaw[0], B::kRaw[1], B::kRaw[2], (B::kRaw[1] + B::kRaw[3]) / 2};
         SetTexel(c, B::kQuadrantTexels[CoversRect(lower, x, y) ? 1 : 3]);
     }
+    if (CoversRect(B::kTiled, x, y))
+    {
+        // Each tile shows the whole 4 x 4 texture, half a tile per quadrant.
+        double u = 0, v = 0;
+        LocalPoint(B::kTiled, x, y, u, v);
+        const double half = B::kTiledTile / 2;
+        const bool right = std::fmod(u, double(B::kTiledTile)) >= half, upper = std::fmod(v, double(B::kTiledTile)) >= half;
+        SetTexel(c, B::kQuadrantTexels[(upper ? 2 : 0) + (right ? 1 : 0)]);
+    }
     if (CoversRect(B::kMask, x, y))
         Set(c, CoversRect(B::kClipped, x, y) ? B::kClippedColor : B::kMaskColor);
     const float shadow[4] = {B::kShadowed[0] + B::kShadowOffset[0], B::kShadowed[1] + B::kShadowOffset[1],
@@ -145,8 +171,86 @@ void LibraryPixel(float c[3], int x, int y)
     }
 }
 
+// The library's text as the font engine renders its glyphs: 8-bit coverage
+// of the string at the text's pixel size, unhinted like the built-in font,
+// with the pen at the rect's upper-left corner, whole-pixel advances and
+// the first baseline one ascent below the top. Screen rows from the bottom.
+struct TextCoverage
+{
+    std::vector<uint8_t> alpha = std::vector<uint8_t>(size_t(L::kWidth) * L::kHeight, 0);
+    bool ok = false;
+
+    TextCoverage()
+    {
+        using B = UIShowcaseLibraryLayout;
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        if (FT_Init_FreeType(&library) != 0)
+            return;
+        if (FT_New_Face(library, kBuiltinFontSourcePath, 0, &face) == 0 && FT_Set_Char_Size(face, 0, B::kTextPixelSize * 64, 72, 72) == 0)
+        {
+            const float ascent = float(face->size->metrics.ascender) / 64.0f;
+            const int left = int(std::lround(L::kWidth / 2 + B::kText[0] * B::kScaleFactor));
+            const int top = int(std::lround(L::kHeight / 2 + B::kText[3] * B::kScaleFactor));
+            int pen = left;
+            ok = true;
+            for (const char* p = B::kTextString; *p != 0; ++p)
+            {
+                if (FT_Load_Char(face, FT_ULong(uint8_t(*p)), FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0)
+                {
+                    ok = false;
+                    break;
+                }
+                const FT_GlyphSlot g = face->glyph;
+                const int edge = top + int(std::floor(float(g->bitmap_top) - ascent + 0.5f));
+                for (unsigned r = 0; r < g->bitmap.rows; ++r)
+                    for (unsigned x = 0; x < g->bitmap.width; ++x)
+                    {
+                        const int px = pen + g->bitmap_left + int(x), py = edge - 1 - int(r);
+                        if (px >= 0 && py >= 0 && px < L::kWidth && py < L::kHeight)
+                            alpha[size_t(py) * L::kWidth + size_t(px)] = g->bitmap.buffer[r * unsigned(g->bitmap.pitch) + x];
+                    }
+                pen += int(std::floor(double(g->advance.x) / 64.0 + 0.5));
+            }
+        }
+        if (face != nullptr)
+            FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    float At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= L::kWidth || y >= L::kHeight)
+            return 0.0f;
+        return float(alpha[size_t(y) * L::kWidth + size_t(x)]) / 255.0f;
+    }
+};
+
+// The outline's four copies one pixel away diagonally, then the text.
+void TextPixel(float c[3], const TextCoverage& text, int x, int y)
+{
+    using B = UIShowcaseLibraryLayout;
+    const int d = int(std::lround(B::kOutlineDistance * B::kScaleFactor));
+    const int offsets[4][2] = {{d, d}, {d, -d}, {-d, d}, {-d, -d}};
+    for (const int* o : offsets)
+    {
+        const float a = text.At(x - o[0], y - o[1]) * Byte(B::kOutlineColor[3]);
+        for (int k = 0; k < 3; ++k)
+            c[k] = Byte(B::kOutlineColor[k]) * a + c[k] * (1.0f - a);
+    }
+    const float a = text.At(x, y) * Byte(B::kTextColor[3]);
+    for (int k = 0; k < 3; ++k)
+        c[k] = Byte(B::kTextColor[k]) * a + c[k] * (1.0f - a);
+}
+
+const TextCoverage& ExpectedText()
+{
+    static const TextCoverage text;
+    return text;
+}
+
 RgbImage ExpectedImage()
 {
+    const TextCoverage& text = ExpectedText();
     RgbImage image;
     image.width = L::kWidth;
     image.height = L::kHeight;
@@ -182,6 +286,7 @@ RgbImage ExpectedImage()
                 Blend(c, e, std::strcmp(name, "UI Faded") == 0 ? L::kGroupAlpha : 1.0f);
             }
             LibraryPixel(c, x, y);
+            TextPixel(c, text, x, y);
             for (int k = 0; k < 3; ++k)
                 image.rgb[(size_t(row) * L::kWidth + size_t(x)) * 3 + size_t(k)] = static_cast<unsigned char>(c[k] * 255.0f + 0.5f);
         }
@@ -204,6 +309,8 @@ int main(int argc, char** argv)
     for (const char* problem : {"WARNING: Shader", "Unsupported: '", "stencil bits"})
         if (run.output.find(problem) != std::string::npos)
             return FailWithOutput(std::string("a problem in the log: ") + problem, run.output);
+    if (!ExpectedText().ok)
+        return FailWithOutput("the font engine could not render the text's glyphs", run.output);
     if (const int status = CompareShowcaseScreenshot(run, kShowcaseScreenshotFile, ExpectedImage(), "ui-showcase"); status != 0)
         return status;
     std::printf("the player's screenshot equals the UI showcase's image (%dx%d)\n", L::kWidth, L::kHeight);

@@ -305,16 +305,22 @@ void DeleteNativeOffset(ScriptingObjectPtr self)
     TEVLO_DELETE(offset, kMemManager);
 }
 
+// Script integers wrap on overflow; loaded offsets may hold any value.
+int32_t WrappingSum(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+
 int32_t OffsetHorizontal(ScriptingObjectPtr self)
 {
     const RectOffset& o = OffsetOf(self);
-    return o.m_Left + o.m_Right;
+    return WrappingSum(o.m_Left, o.m_Right);
 }
 
 int32_t OffsetVertical(ScriptingObjectPtr self)
 {
     const RectOffset& o = OffsetOf(self);
-    return o.m_Top + o.m_Bottom;
+    return WrappingSum(o.m_Top, o.m_Bottom);
 }
 
 TevloEngine::Rect RemoveOffset(ScriptingObjectPtr self, TevloEngine::Rect* rect)

@@ -106,6 +106,18 @@ bool DataFolderBuilder::GetLocation(int32_t instanceID, std::string& fileName, i
     return true;
 }
 
+int32_t DataFolderBuilder::ReferenceFileID(const std::string& fileName, const std::string& otherFile)
+{
+    if (fileName == otherFile)
+        return 0;
+    std::vector<std::string>& files = m_Files[fileName].referencedFiles;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i] == otherFile)
+            return int32_t(i + 1);
+    files.push_back(otherFile);
+    return int32_t(files.size());
+}
+
 std::vector<std::string> DataFolderBuilder::GetFileNames() const
 {
     std::vector<std::string> names;
@@ -120,6 +132,12 @@ bool DataFolderBuilder::BuildFile(const std::string& fileName, ByteVector& bytes
     if (found == m_Files.end())
         return false;
     std::vector<SerializedFileIdentifier> externals;
+    for (const std::string& other : found->second.referencedFiles)
+    {
+        SerializedFileIdentifier external;
+        external.pathName = other;
+        externals.push_back(external);
+    }
     BuilderReferenceResolver resolver(*this, fileName, externals);
     std::vector<SerializedFileWriterObject> objects;
     for (const Entry& entry : found->second.entries)

@@ -38,6 +38,10 @@ public:
     // fields of a script component or scriptable object, which the object
     // writes itself only while a script instance exists.
     void SetTrailingBytes(const Object& object, const ByteVector& bytes);
+    // The file identifier by which objects of `fileName` refer to objects of
+    // `otherFile` (0 for the same file): for references written into
+    // trailing bytes, which the file's own transfer never sees.
+    int32_t ReferenceFileID(const std::string& fileName, const std::string& otherFile);
 
     // Where an object was placed: false when it is in no file.
     bool GetLocation(int32_t instanceID, std::string& fileName, int32_t& localIdentifier) const;
@@ -59,6 +63,9 @@ private:
     {
         std::vector<Entry> entries;
         int32_t nextLocalIdentifier = 1;
+        // Other files that trailing bytes refer to, first in the file's
+        // externals in this order.
+        std::vector<std::string> referencedFiles;
     };
     std::map<std::string, File> m_Files;
     std::map<int32_t, std::pair<std::string, int32_t>> m_Locations;

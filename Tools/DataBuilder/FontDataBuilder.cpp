@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr int kBuiltinFontLocalIdentifier = 10102;
+constexpr int kBuiltinFontLocalIdentifier = kBuiltinFontObjectLocalID;
 constexpr int kBuiltinFontSize = 16;
 constexpr int kGlyphTextureSize = 256;
 

@@ -15,6 +15,7 @@ bool ReadFontFile(const std::string& path, std::vector<char>& bytes);
 // texture in the default resources, as the built-in resource table lists
 // them.
 constexpr int kBuiltinFontMaterialLocalID = 10100;
+constexpr int kBuiltinFontObjectLocalID = 10102;
 constexpr int kBuiltinFontShaderLocalID = 10101;
 constexpr int kBuiltinFontTextureLocalID = 10103;
 // "Font.mat": the font shader over the built-in font's glyph texture.

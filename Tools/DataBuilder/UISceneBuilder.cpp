@@ -16,6 +16,7 @@
 #include "Runtime/UI/RectTransform.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/ScriptFieldBytes.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
@@ -258,6 +259,20 @@ void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)
     GameObject* canvas = AddUIObject(builder, "UI Library", nullptr);
     if (canvas == nullptr || AddCanvas(builder, *canvas, UI::Canvas::kScreenSpaceOverlay) == nullptr)
         return;
+    {
+        ByteVector scaler;
+        ScriptFieldBytes::Append<int32_t>(scaler, 1);         // m_UiScaleMode: scale with the screen size
+        ScriptFieldBytes::Append<float>(scaler, 100.0f);      // m_ReferencePixelsPerUnit
+        ScriptFieldBytes::Append<float>(scaler, 1.0f);        // m_ScaleFactor
+        AppendFloats(scaler, L::kReferenceResolution, 2);     // m_ReferenceResolution
+        ScriptFieldBytes::Append<int32_t>(scaler, 0);         // m_ScreenMatchMode: match width or height
+        ScriptFieldBytes::Append<float>(scaler, L::kMatchWidthOrHeight);
+        ScriptFieldBytes::Append<int32_t>(scaler, 3);         // m_PhysicalUnit: points
+        ScriptFieldBytes::Append<float>(scaler, 96.0f);       // m_FallbackScreenDPI
+        ScriptFieldBytes::Append<float>(scaler, 96.0f);       // m_DefaultSpriteDPI
+        ScriptFieldBytes::Append<float>(scaler, 1.0f);        // m_DynamicPixelsPerUnit
+        AddLibraryComponent(builder, manager, *canvas, "CanvasScaler", scaler);
+    }
     Texture2D* bordered = AddNearestTexture(builder, "UI Library Bordered", 8, [](uint8_t* t, int x, int y) {
         const bool border = x < L::kSlicedBorder || y < L::kSlicedBorder || x >= 8 - L::kSlicedBorder || y >= 8 - L::kSlicedBorder;
         const unsigned char* c = border ? L::kBorderTexel : L::kInnerTexel;
@@ -274,7 +289,9 @@ void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)
     Sprite* borderedSprite = AddSpriteAsset(builder, kFile, "UI Library Bordered Sprite", *bordered, Rectf(0, 0, 8, 8),
         Vector2f(0.5f, 0.5f), 100.0f, 0, Vector4f(b, b, b, b));
     Sprite* whiteSprite = AddSpriteAsset(builder, kFile, "UI Library White Sprite", *white, Rectf(0, 0, 8, 8), Vector2f(0.5f, 0.5f), 100.0f);
-    if (borderedSprite == nullptr || whiteSprite == nullptr)
+    Sprite* quadrantSprite =
+        AddSpriteAsset(builder, kFile, "UI Library Quadrant Sprite", *quadrants, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 100.0f);
+    if (borderedSprite == nullptr || whiteSprite == nullptr || quadrantSprite == nullptr)
         return;
 
     if (GameObject* go = AddGraphicObject(builder, "Lib Red", canvas, L::kRed))
@@ -325,6 +342,39 @@ void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)
         AppendFloats(shadow, L::kShadowOffset, 2); // m_EffectDistance
         AppendFlag(shadow, true);                  // m_UseGraphicAlpha
         AddLibraryComponent(builder, manager, *go, "Shadow", shadow);
+    }
+    if (GameObject* go = AddGraphicObject(builder, "Lib Tiled", canvas, L::kTiled))
+    {
+        const float white4[4] = {1, 1, 1, 1};
+        ImageSettings s;
+        s.sprite = quadrantSprite;
+        s.type = 2;
+        AddLibraryComponent(builder, manager, *go, "Image", ImageFields(builder, white4, s));
+    }
+    if (GameObject* go = AddGraphicObject(builder, "Lib Text", canvas, L::kText))
+    {
+        ByteVector fields = GraphicFields(L::kTextColor);
+        // m_FontData: the built-in font in the default resources.
+        ScriptFieldBytes::Append<int32_t>(fields, builder.ReferenceFileID(kFile, kDefaultResourcesFileName));
+        ScriptFieldBytes::Append<int32_t>(fields, kBuiltinFontObjectLocalID);
+        ScriptFieldBytes::Append<int32_t>(fields, L::kTextFontSize);
+        ScriptFieldBytes::Append<int32_t>(fields, 0); // m_FontStyle: normal
+        AppendFlag(fields, false);                    // m_BestFit
+        ScriptFieldBytes::Append<int32_t>(fields, 10); // m_MinSize
+        ScriptFieldBytes::Append<int32_t>(fields, 40); // m_MaxSize
+        ScriptFieldBytes::Append<int32_t>(fields, 0);  // m_Alignment: upper left
+        AppendFlag(fields, false);                     // m_RichText
+        ScriptFieldBytes::Append<int32_t>(fields, 1);  // m_HorizontalOverflow: overflow
+        ScriptFieldBytes::Append<int32_t>(fields, 1);  // m_VerticalOverflow: overflow
+        ScriptFieldBytes::Append<float>(fields, 1.0f); // m_LineSpacing
+        ScriptFieldBytes::AppendString(fields, L::kTextString);
+        AddLibraryComponent(builder, manager, *go, "Text", fields);
+        ByteVector outline;
+        AppendFloats(outline, L::kOutlineColor, 4); // m_EffectColor
+        const float distance[2] = {L::kOutlineDistance, -L::kOutlineDistance};
+        AppendFloats(outline, distance, 2); // m_EffectDistance
+        AppendFlag(outline, true);          // m_UseGraphicAlpha
+        AddLibraryComponent(builder, manager, *go, "Outline", outline);
     }
     AddLibraryLayouts(builder, manager, *canvas);
 }

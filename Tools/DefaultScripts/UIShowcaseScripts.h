@@ -67,49 +67,78 @@ struct UIShowcaseLayout
 // ("TevloEngine.UI.dll") that the data builder writes with their fields on
 // a second overlay canvas, in the band between the two rows above. Every
 // texture is sampled by nearest texel, so each screen pixel shows one texel.
+//
+// That canvas carries a canvas scaler that scales with the screen size
+// (reference 800 x 600, width and height matched half and half): on the
+// 1024 x 768 screen its scale factor is 1.28, and a canvas point (x, y) is
+// the screen pixel (512 + 1.28 x, 384 + 1.28 y). Every rectangle below is in
+// canvas units; their edges at whole and half units never meet a pixel's
+// centre.
 struct UIShowcaseLibraryLayout
 {
+    static constexpr float kReferenceResolution[2] = {800, 600};
+    static constexpr float kMatchWidthOrHeight = 0.5f;
+    static constexpr float kScaleFactor = 1.28f;
     // A plain image without a sprite: the white texture in its colour.
-    static constexpr float kRed[4] = {-480, -100, -400, -20};
+    static constexpr float kRed[4] = {-375, -78, -313, -16};
     static constexpr float kRedColor[4] = {1, 0, 0, 1};
     // A sliced image of an 8 x 8 sprite with a 2-texel border all round:
-    // the border texels kBorderTexel, the inner ones kInnerTexel.
-    static constexpr float kSliced[4] = {-380, -100, -280, -20};
+    // the border texels kBorderTexel, the inner ones kInnerTexel. The sprite
+    // has 100 pixels per unit like the scaler's reference, so a texel is one
+    // canvas unit.
+    static constexpr float kSliced[4] = {-297, -78, -235, -16};
     static constexpr int kSlicedBorder = 2;
     static constexpr unsigned char kBorderTexel[3] = {255, 255, 0};
     static constexpr unsigned char kInnerTexel[3] = {0, 0, 255};
     // A radial 360 fill at 0.25 of a white sprite, clockwise from the
     // bottom: its lower-left quadrant.
-    static constexpr float kFilled[4] = {-260, -100, -180, -20};
+    static constexpr float kFilled[4] = {-219, -78, -157, -16};
     static constexpr float kFilledColor[4] = {1, 0, 1, 1};
     // A raw image of a 4 x 4 texture of four 2 x 2 quadrants, showing its
     // right half (uvRect 0.5, 0, 0.5, 1): the lower-right quadrant below,
     // the upper-right one above.
-    static constexpr float kRaw[4] = {-160, -100, -80, -20};
+    static constexpr float kRaw[4] = {-141, -78, -79, -16};
     static constexpr unsigned char kQuadrantTexels[4][3] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {200, 200, 200}}; // LL, LR, UL, UR
     // A mask (its own image shown) and a child image that reaches below
     // and above it, clipped to it.
-    static constexpr float kMask[4] = {-60, -100, 20, -20};
+    static constexpr float kMask[4] = {-63, -78, -1, -16};
     static constexpr float kMaskColor[4] = {0, 1, 1, 1};
-    static constexpr float kClipped[4] = {-40, -120, 0, 0};
+    static constexpr float kClipped[4] = {-47, -94, -17, 0};
     static constexpr float kClippedColor[4] = {1, 0.5f, 0, 1};
     // An image with a shadow: a copy in kShadowColor offset by kShadowOffset, behind it.
-    static constexpr float kShadowed[4] = {40, -100, 120, -20};
+    static constexpr float kShadowed[4] = {15, -78, 77, -16};
     static constexpr float kShadowedColor[4] = {0, 0.6f, 0, 1};
     static constexpr float kShadowColor[4] = {0, 0, 0, 0.5f};
     static constexpr float kShadowOffset[2] = {6, -6};
+    // A tiled image of a sprite over the whole quadrant texture (4 x 4
+    // texels, so a tile of 4 canvas units), tiled from its lower-left
+    // corner; its width of 62 leaves half a tile at the right, cut.
+    static constexpr float kTiled[4] = {93, -78, 155, -16};
+    static constexpr float kTiledTile = 4;
+    // A text in the built-in font ("Arial.ttf") at size 25, which the
+    // canvas's scale draws at 32 pixels, aligned to the upper left of its
+    // rect (whose corner lies on a whole pixel), in kTextColor with an
+    // outline of four kOutlineColor copies kOutlineDistance canvas units
+    // (one pixel) away.
+    static constexpr float kText[4] = {175, -75, 325, -25};
+    static constexpr const char* kTextString = "Hello UI";
+    static constexpr int kTextFontSize = 25;
+    static constexpr int kTextPixelSize = 32;
+    static constexpr float kTextColor[4] = {1, 1, 1, 1};
+    static constexpr float kOutlineColor[4] = {0, 0, 0, 1};
+    static constexpr float kOutlineDistance = 0.78125f;
     // A vertical layout group (spacing 5, children stretched across and
     // kept at their preferred height) of three images, each with a layout
-    // element asking for a height of 40: stacked down from the top.
-    static constexpr float kColumn[4] = {-480, 240, -400, 370};
+    // element asking for a height of 30: stacked down from the top.
+    static constexpr float kColumn[4] = {-375, 188, -313, 289};
     static constexpr float kColumnSpacing = 5;
-    static constexpr float kColumnChildHeight = 40;
+    static constexpr float kColumnChildHeight = 30;
     static constexpr float kColumnColors[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
-    // A grid of three fixed columns of 50 x 50 cells 10 apart, six images
+    // A grid of three fixed columns of 40 x 40 cells 8 apart, six images
     // filled row by row from the upper left.
-    static constexpr float kGrid[4] = {-380, 240, -200, 370};
-    static constexpr float kGridCell = 50;
-    static constexpr float kGridGap = 10;
+    static constexpr float kGrid[4] = {-297, 188, -156, 289};
+    static constexpr float kGridCell = 40;
+    static constexpr float kGridGap = 8;
     static constexpr int kGridColumns = 3;
     static constexpr float kGridColors[2][4] = {{1, 0, 1, 1}, {1, 1, 0, 1}};
 };
