@@ -1,5 +1,6 @@
 #include "Game/Battle/awardBehavior.h"
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -342,6 +343,16 @@ void treasureContentsBehavior::setUpTreasure(ScriptString* treasureType, int32_t
         }
     const Vector3 start = startingX == 0.0f && startingY == 0.0f ? MainCameraPosition() : Vector3{startingX, startingY, 0.0f};
     SetPosition(get_gameObject(), Vector3{start.x, start.y, 0.0f});
+    // The words stand on the side of the icon that faces the middle of the
+    // view: thrown from a chest at the room's right, words to the icon's
+    // right would run off the screen.
+    if (Object::op_Implicit(myText) && start.x > MainCameraPosition().x)
+    {
+        Transform* words = myText->get_transform();
+        const Vector3 at = words->get_localPosition();
+        words->set_localPosition(Vector3{-std::fabs(at.x), at.y, at.z});
+        myText->set_anchor(Glyx::kAnchorRight);
+    }
     SetScale(get_gameObject(), Vector3{0.0f, 0.0f, 1.0f});
     ScaleTo(get_gameObject(), Vector3{maxScale, maxScale, 1.0f}, 0.5f, nullptr);
     const float vx = Random::RangeFloat(-1.5f, 1.5f);

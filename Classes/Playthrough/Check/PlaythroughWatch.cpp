@@ -316,7 +316,14 @@ void ChestWatch::CheckShownLines(size_t popped, const ScriptBehaviourMap& found)
         if (iconRect.Overlap(textRect) > 0.05f * iconRect.Width() * iconRect.Height())
             return m_P.Fail("a chest's reward line \"" + text + "\" lies over its icon");
         if (textRect.Overlap(screen) < 0.9f * textRect.Width() * textRect.Height())
-            return m_P.Fail("a chest's reward line \"" + text + "\" lies off the screen");
+        {
+            auto box = [](const ViewRect& r) {
+                return "(" + std::to_string(int(r.left)) + ", " + std::to_string(int(r.top)) + ")-(" + std::to_string(int(r.right)) + ", " +
+                       std::to_string(int(r.bottom)) + ")";
+            };
+            return m_P.Fail("a chest's reward line \"" + text + "\" lies off the screen: the words at " + box(textRect) + ", the icon at " +
+                            box(iconRect) + ", the screen " + box(screen));
+        }
     }
     if (fresh != popped)
         m_P.Fail("a chest popped " + Num(int(popped)) + " entries and showed " + Num(int(fresh)) + " reward lines");

@@ -670,6 +670,28 @@ TEST_F(BattleRoom, LossesStopAtOneAndShowInRed)
     EXPECT_TRUE(TE::Object::op_Implicit(damage->get_gameObject())) << "an event chest stays until its room removes it";
 }
 
+// A reward line's words stand on the side of its icon that faces the middle
+// of the view: to the icon's right from a chest left of the middle, to its
+// left from one right of it, where words to the right ran off the screen.
+TEST_F(BattleRoom, ARewardLinesWordsFaceTheMiddleOfTheView)
+{
+    const TE::Vector3 middle = MainCameraPosition();
+    for (const float side : {-1.0f, 1.0f})
+    {
+        treasureContentsBehavior* line = nullptr;
+        Script([&] {
+            line = InstantiateResource("treasureContents")->GetComponent<treasureContentsBehavior>();
+            line->myText->get_transform()->set_localPosition(TE::Vector3{0.07f, 0.0f, 0.0f});
+            line->myText->set_anchor(Glyx::kAnchorLeft);
+            line->setUpTreasure(T("mana"), 3, middle.x + side * 1.2f, middle.y + 0.3f);
+        });
+        const TE::Vector3 words = line->myText->get_transform()->get_localPosition();
+        EXPECT_FLOAT_EQ(words.x, side < 0 ? 0.07f : -0.07f) << side;
+        EXPECT_EQ(line->myText->get_anchor(), side < 0 ? int(Glyx::kAnchorLeft) : int(Glyx::kAnchorRight)) << side;
+        TE::Object::DestroyImmediateNow(line->get_gameObject());
+    }
+}
+
 // A tap after a battle chest has landed, before it opened, pops two entries
 // at once and hurries the rest.
 TEST_F(BattleRoom, ATapOnALandedChestPopsTwoAtOnce)
