@@ -269,8 +269,9 @@ namespace
 // Equal as zero-terminated texts: compared up to the first zero byte.
 bool SameText(const char* a, size_t aLength, const char* b, size_t bLength)
 {
-    const size_t aText = strnlen(a, aLength);
-    const size_t bText = strnlen(b, bLength);
+    // An empty buffer may have no storage at all.
+    const size_t aText = a != nullptr ? strnlen(a, aLength) : 0;
+    const size_t bText = b != nullptr ? strnlen(b, bLength) : 0;
     return aText == bText && (aText == 0 || std::memcmp(a, b, aText) == 0);
 }
 } // namespace
