@@ -5,6 +5,7 @@
 #include <enet/enet.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/random.h>
 #include <vector>
@@ -515,11 +516,33 @@ private:
     std::string m_Password;
     std::vector<Connection> m_Connections;
     std::deque<Packet*> m_Ready;
+
+public:
+    // The host's socket; -1 without a host.
+    int Socket() const { return m_Host != nullptr ? int(m_Host->socket) : -1; }
+    // Whether a packet already taken off the socket waits for Receive.
+    bool HasReady() const { return !m_Ready.empty(); }
 };
 } // namespace
 
 std::unique_ptr<NetworkPeer> CreateEnetPeer()
 {
     return std::make_unique<EnetPeer>();
+}
+
+bool WaitForEnetTraffic(const std::vector<NetworkPeer*>& peers, int boundMs)
+{
+    std::vector<pollfd> sockets;
+    for (NetworkPeer* peer : peers)
+        if (auto* enet = dynamic_cast<EnetPeer*>(peer))
+        {
+            if (enet->HasReady())
+                return true;
+            if (enet->Socket() >= 0)
+                sockets.push_back(pollfd{enet->Socket(), POLLIN, 0});
+        }
+    if (sockets.empty())
+        return false;
+    return ::poll(sockets.data(), nfds_t(sockets.size()), boundMs) > 0;
 }
 } // namespace NetKit

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 #include "Platform/NetworkKit/NetworkPeer.h"
 
 namespace NetKit
@@ -13,4 +14,9 @@ namespace NetKit
 // then do data packets pass. Nothing runs on a thread of its own: sends
 // flush at once, and Receive services the host.
 std::unique_ptr<NetworkPeer> CreateEnetPeer();
+// Waits until a datagram arrives on the socket of any of these ENet peers,
+// or one already holds a packet for Receive, for at most `boundMs`; false
+// when none came (peers of other transports are left out). What ENet does on
+// its own timers (resends, time-outs) still needs a Receive after the wait.
+bool WaitForEnetTraffic(const std::vector<NetworkPeer*>& peers, int boundMs);
 } // namespace NetKit

@@ -197,6 +197,8 @@ void Cache::StopScan()
     m_ScanThread.WaitForExit(true);
 }
 
+void Cache::WaitForScan() { m_ScanThread.WaitForExit(false); }
+
 void Cache::Init(const std::string& name)
 {
     StopScan();

@@ -92,6 +92,9 @@ public:
     // Ends the background scan and joins its thread (the cache is ready
     // afterwards, with what the scan had counted).
     void StopScan();
+    // Waits for the background scan to finish on its own (the cache is
+    // ready afterwards, with everything counted).
+    void WaitForScan();
 
 private:
     static void* ScanThreadEntry(void* self);

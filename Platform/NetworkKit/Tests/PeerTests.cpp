@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 #include "Platform/NetworkKit/EnetPeer.h"
 #include "Platform/NetworkKit/NetworkPeer.h"
@@ -23,7 +21,9 @@ struct Received
 
 // One transport under test: peers, and a way to let the network move until
 // a condition holds. ENet's packets cross real sockets on 127.0.0.1, so its
-// pump waits; the bound is generous and only a broken transport reaches it.
+// pump waits for the next datagram on the peers' sockets; the bound of each
+// wait only lets ENet's own timers (an unanswered connect) run out.
+constexpr int kTrafficBoundMs = 50;
 class Transport
 {
 public:
@@ -45,7 +45,11 @@ public:
             if (until())
                 return true;
             if (!IsVirtual())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            {
+                std::vector<NetworkPeer*> all = others;
+                all.push_back(&peer);
+                WaitForEnetTraffic(all, kTrafficBoundMs);
+            }
             else if (round > 4)
                 return false;
         }
@@ -62,7 +66,7 @@ public:
             if (until())
                 return true;
             if (!IsVirtual())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                WaitForEnetTraffic({&a, &b}, kTrafficBoundMs);
             else if (round > 4)
                 return false;
         }

@@ -5,7 +5,6 @@
 #include <vector>
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
-#include "Runtime/Core/Thread.h"
 #include "Runtime/Network/FileStreamDiskCache.h"
 #include "Runtime/Network/Tests/WebArchiveFixtures.h"
 #include "Runtime/Player/AssetCache.h"
@@ -42,9 +41,8 @@ protected:
     {
         GetCachingManager().SetCurrentCache("Shared", maximum, false);
         ::Cache& cache = GetCachingManager().GetCurrentCache();
-        // No time limit: a slow machine only makes the scan take longer.
-        while (!cache.IsReady())
-            Thread::Sleep(0.001);
+        cache.WaitForScan();
+        ASSERT_TRUE(cache.IsReady());
     }
     static std::string EntryPath(int version = 0)
     {
