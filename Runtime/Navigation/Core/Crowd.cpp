@@ -78,20 +78,7 @@ void Crowd::Purge()
 {
     for (int i = 0; i < maxAgents; ++i)
         NavReleaseSnapshot(snapshots[i]);
-    DeleteArray(agents, maxAgents);
-    DeleteArray(agentAnimations, maxAgents);
-    DeleteArray(filters, maxAgents);
-    DeleteArray(moveRequests, maxAgents);
-    NavFree(snapshots);
-    NavFree(activeAgents);
-    NavFree(agentSnapshot);
-    agents = nullptr;
-    agentAnimations = nullptr;
-    filters = nullptr;
-    moveRequests = nullptr;
-    snapshots = nullptr;
-    activeAgents = nullptr;
-    agentSnapshot = nullptr;
+    ReleaseAgentArrays();
     maxAgents = 0;
     freeAgentHead = 0;
     moveRequestCount = 0;
@@ -128,6 +115,24 @@ void Crowd::Purge()
     }
     pathQueue.init(0, 0, nullptr);
     navMesh = nullptr;
+}
+
+void Crowd::ReleaseAgentArrays()
+{
+    DeleteArray(agents, maxAgents);
+    DeleteArray(agentAnimations, maxAgents);
+    DeleteArray(filters, maxAgents);
+    DeleteArray(moveRequests, maxAgents);
+    NavFree(snapshots);
+    NavFree(activeAgents);
+    NavFree(agentSnapshot);
+    agents = nullptr;
+    agentAnimations = nullptr;
+    filters = nullptr;
+    moveRequests = nullptr;
+    snapshots = nullptr;
+    activeAgents = nullptr;
+    agentSnapshot = nullptr;
 }
 
 bool Crowd::Init(int agentCount, int pathIterations)
@@ -212,13 +217,7 @@ bool Crowd::GrowAgents(int n)
         newSnapshots[i] = nullptr;
         newActive[i] = 0;
     }
-    DeleteArray(agents, maxAgents);
-    DeleteArray(agentAnimations, maxAgents);
-    DeleteArray(filters, maxAgents);
-    DeleteArray(moveRequests, maxAgents);
-    NavFree(snapshots);
-    NavFree(activeAgents);
-    NavFree(agentSnapshot);
+    ReleaseAgentArrays();
     agents = newAgents;
     agentAnimations = newAnimations;
     filters = newFilters;
@@ -445,6 +444,13 @@ CrowdMoveRequest* Crowd::FindOrAddMoveRequest(int slot, bool* added)
     return request;
 }
 
+void Crowd::MarkMovePending(CrowdAgent& agent)
+{
+    if (agent.state != CrowdAgent::kStateOffMesh)
+        agent.state = CrowdAgent::kStateWalking;
+    agent.movePending = 1;
+}
+
 bool Crowd::RequestMoveTarget(int handle, unsigned int ref, const float* pos)
 {
     if (!IsValidAgent(handle) || ref == 0 || pos == nullptr || !NavIsFinite(pos))
@@ -459,10 +465,7 @@ bool Crowd::RequestMoveTarget(int handle, unsigned int ref, const float* pos)
     request->pathqRef = 0;
     request->temp[0] = ref;
     request->ntemp = 1;
-    CrowdAgent& agent = agents[handle];
-    if (agent.state != CrowdAgent::kStateOffMesh)
-        agent.state = CrowdAgent::kStateWalking;
-    agent.movePending = 1;
+    MarkMovePending(agents[handle]);
     return true;
 }
 
@@ -478,10 +481,7 @@ bool Crowd::AdjustMoveTarget(int handle, unsigned int ref, const float* pos)
         request->requestState = CrowdMoveRequest::kAdjusting;
     request->aref = ref;
     NavCopy(request->apos, pos);
-    CrowdAgent& agent = agents[handle];
-    if (agent.state != CrowdAgent::kStateOffMesh)
-        agent.state = CrowdAgent::kStateWalking;
-    agent.movePending = 1;
+    MarkMovePending(agents[handle]);
     return true;
 }
 

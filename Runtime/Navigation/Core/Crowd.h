@@ -203,6 +203,10 @@ private:
     };
 
     void Purge();
+    // Frees the per-agent arrays (sized by maxAgents) and leaves them null.
+    void ReleaseAgentArrays();
+    // A new or adjusted target sets the agent walking (unless it is on a link) and due for a path.
+    static void MarkMovePending(CrowdAgent& agent);
     bool GrowAgents(int n);
     bool GrowObstacles(int n);
     bool RebuildGrid();
