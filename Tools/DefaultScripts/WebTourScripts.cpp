@@ -32,15 +32,22 @@ constexpr int kRequestCount = int(sizeof(kRequests) / sizeof(kRequests[0]));
 
 struct WebTour;
 
-// The tour's coroutine: starts every request, then yields each until done.
+// The tour's coroutine: starts every request, then yields each until done;
+// then the archives, one at a time.
 struct WebTourRoutine : ScriptObject
 {
     WebTour* owner;
     ScriptArrayOf<WWW*>* requests;
     ScriptObject* current;
     int32_t next;
+    // The archive fetched now (null between two), its index, and whether the
+    // coroutine has resumed from it yet.
+    WWW* archive;
+    int32_t archiveIndex;
+    int32_t resumed;
 
     bool MoveNext();
+    bool NextArchiveStep();
     ScriptObject* get_Current() { return current; }
     void Reset() {}
 };
@@ -88,6 +95,43 @@ struct WebTour : MonoBehaviour
     }
 };
 
+bool WebTourRoutine::NextArchiveStep()
+{
+    for (;;)
+    {
+        if (archive == nullptr)
+        {
+            if (archiveIndex >= kWebTourArchiveCount)
+                return false;
+            // new WWW(url), yielded: the coroutine resumes once it is done.
+            const std::string url = Utf8(owner->baseUrl) + WebTourArchivePath(kWebTourArchives[archiveIndex]);
+            archive = static_cast<WWW*>(ScriptObjectNew(ScriptClassSlot<WWW>::klass));
+            archive->Construct(ScriptStringNew(url.c_str()));
+            resumed = 0;
+            current = archive;
+            return true;
+        }
+        const char* name = kWebTourArchives[archiveIndex].name;
+        if (resumed == 0)
+        {
+            resumed = 1;
+            ConsolePrintf("WebTour: %s resumed isDone=%s error=%s\n", name, archive->get_isDone() ? "true" : "false",
+                Utf8(archive->get_error()).c_str());
+        }
+        // The bytes are there once the whole body is.
+        const uintptr_t bytes = ScriptArrayLength(archive->get_bytes());
+        if (bytes == 0)
+        {
+            current = nullptr;
+            return true;
+        }
+        ConsolePrintf("WebTour: %s whole bytes=%u error=%s\n", name, unsigned(bytes), Utf8(archive->get_error()).c_str());
+        archive->Dispose();
+        archive = nullptr;
+        ++archiveIndex;
+    }
+}
+
 bool WebTourRoutine::MoveNext()
 {
     if (next < 0)
@@ -104,11 +148,20 @@ bool WebTourRoutine::MoveNext()
         return true;
     }
     current = nullptr;
-    for (int i = 0; i < kRequestCount; ++i)
+    if (next == kRequestCount)
     {
-        WebTour::Report(kRequests[i], requests->Data()[i]);
-        requests->Data()[i]->Dispose();
+        for (int i = 0; i < kRequestCount; ++i)
+        {
+            WebTour::Report(kRequests[i], requests->Data()[i]);
+            requests->Data()[i]->Dispose();
+        }
+        ++next;
+        archive = nullptr;
+        archiveIndex = 0;
     }
+    if (NextArchiveStep())
+        return true;
+    current = nullptr;
     ConsolePrintf("WebTour: done\n");
     if (InputManager* input = GetInputManagerPtr())
         input->QuitApplication();
@@ -122,6 +175,9 @@ void RegisterClasses(ScriptImage* image)
         .Field("requests", &WebTourRoutine::requests, kScriptFieldPrivate)
         .Field("current", &WebTourRoutine::current, kScriptFieldPrivate)
         .Field("next", &WebTourRoutine::next, kScriptFieldPrivate)
+        .Field("archive", &WebTourRoutine::archive, kScriptFieldPrivate)
+        .Field("archiveIndex", &WebTourRoutine::archiveIndex, kScriptFieldPrivate)
+        .Field("resumed", &WebTourRoutine::resumed, kScriptFieldPrivate)
         .Method<&WebTourRoutine::MoveNext>("MoveNext", kScriptMethodPublic | kScriptMethodVirtual)
         .Method<&WebTourRoutine::get_Current>("get_Current", kScriptMethodPublic | kScriptMethodVirtual)
         .Method<&WebTourRoutine::Reset>("Reset", kScriptMethodPublic | kScriptMethodVirtual)

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +76,111 @@ int RunCapturingOutput(const std::vector<std::string>& args, const std::vector<s
         if (errno != EINTR)
             return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (m_Pid.load() > 0)
+    {
+        Kill();
+        Wait();
+    }
+    if (m_Output >= 0)
+        close(m_Output);
+}
+
+bool RunningProgram::Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment)
+{
+    if (args.empty() || m_Pid.load() > 0)
+        return false;
+    int pipeFDs[2];
+    if (pipe2(pipeFDs, O_CLOEXEC) != 0)
+        return false;
+    // Everything the child needs is made before the fork: after it, the
+    // child makes only calls that are safe in a copy of a threaded process.
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = extraEnvironment;
+    for (char** e = environ; *e != nullptr; ++e)
+        environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (const std::string& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        // Dies with the check, even when the check is killed.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
+        if (dup2(pipeFDs[1], STDOUT_FILENO) < 0 || dup2(pipeFDs[1], STDERR_FILENO) < 0)
+            _exit(127);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(pipeFDs[1]);
+    if (pid < 0)
+    {
+        close(pipeFDs[0]);
+        return false;
+    }
+    m_Output = pipeFDs[0];
+    m_Pid.store(pid);
+    return true;
+}
+
+bool RunningProgram::ReadLine(std::string& line)
+{
+    for (;;)
+    {
+        const size_t end = m_Pending.find('\n');
+        if (end != std::string::npos)
+        {
+            line = m_Pending.substr(0, end);
+            m_Pending.erase(0, end + 1);
+            return true;
+        }
+        if (m_Ended || m_Output < 0)
+        {
+            if (m_Pending.empty())
+                return false;
+            line.swap(m_Pending);
+            m_Pending.clear();
+            return true;
+        }
+        char buffer[4096];
+        const ssize_t n = read(m_Output, buffer, sizeof(buffer));
+        if (n > 0)
+            m_Pending.append(buffer, size_t(n));
+        else if (n == 0 || errno != EINTR)
+            m_Ended = true;
+    }
+}
+
+int RunningProgram::Wait()
+{
+    const pid_t pid = m_Pid.load();
+    if (pid <= 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+        {
+            m_Pid.store(-1);
+            return -1;
+        }
+    m_Pid.store(-1);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void RunningProgram::Kill()
+{
+    const pid_t pid = m_Pid.load();
+    if (pid > 0)
+        kill(pid, SIGKILL);
 }
 
 bool OutputHasLine(const std::string& output, const std::string& line)

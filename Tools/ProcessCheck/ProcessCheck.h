@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // Runs a program (args[0] is its path) with the caller's environment plus
@@ -7,6 +9,36 @@
 // collecting stdout and stderr together in `output`. The exit status, or -1
 // when the program could not be started or did not exit normally.
 int RunCapturingOutput(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment, std::string& output);
+
+// A program whose output is read line by line while it runs: its stdout and
+// stderr go to one pipe, as with RunCapturingOutput. It is killed when the
+// process that started it ends, and when this object goes while it runs.
+class RunningProgram
+{
+public:
+    RunningProgram() = default;
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // Starts args[0] with the caller's environment plus `extraEnvironment`
+    // (whose entries win); false when it could not be started.
+    bool Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment);
+    // Waits for the next line and gives it without its line end; false once
+    // the output has ended (a last line without an end is still given).
+    bool ReadLine(std::string& line);
+    // Waits for the program to end: its exit status, or -1 when it did not
+    // exit normally.
+    int Wait();
+    // Kills the program; any thread may call it.
+    void Kill();
+
+private:
+    std::atomic<pid_t> m_Pid{-1};
+    int m_Output = -1;
+    std::string m_Pending;
+    bool m_Ended = false;
+};
 
 // RunCapturingOutput with no extra environment, the output going to stderr
 // only when the program fails. Its exit status, as there.

@@ -230,6 +230,12 @@ size_t TestHttpServer::GetHeldCount() const
     return m_Held;
 }
 
+void TestHttpServer::WaitForHeld(size_t count) const
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    m_HeldChanged.wait(lock, [&] { return m_Held == count || m_Stopping; });
+}
+
 std::string TestHttpServer::Request::Header(const std::string& name) const
 {
     for (const auto& [key, value] : headers)
@@ -269,6 +275,7 @@ TestHttpServer::~TestHttpServer()
         std::lock_guard<std::mutex> lock(m_Mutex);
         for (int client : m_Clients)
             ::shutdown(client, SHUT_RDWR);
+        m_HeldChanged.notify_all();
     }
     m_Recorded.notify_all();
     for (std::thread& worker : m_Workers)
@@ -572,6 +579,7 @@ void TestHttpServer::Serve(int client)
                 // The tail waits for the test (or the client going away).
                 std::unique_lock<std::mutex> lock(m_Mutex);
                 ++m_Held;
+                m_HeldChanged.notify_all();
                 const uint64_t generation = m_ReleaseGeneration;
                 const bool keep = QueryValue(request.target, "keep") == "1";
                 while ((keep || m_ReleaseGeneration == generation) && !m_Stopping)
@@ -582,6 +590,7 @@ void TestHttpServer::Serve(int client)
                         break;
                 }
                 --m_Held;
+                m_HeldChanged.notify_all();
                 lock.unlock();
                 for (size_t at = first; sent && at < send; at += chunk)
                     sent = SendAll(peer, bytes.data() + at, std::min(chunk, send - at));

@@ -99,6 +99,9 @@ public:
     void ReleaseHeld();
     // How many responses are waiting with a held tail.
     size_t GetHeldCount() const;
+    // Waits until `count` responses are waiting with a held tail (or the
+    // server stops); like WaitForRequests, without a time limit of its own.
+    void WaitForHeld(size_t count) const;
 
     // The body of /len/N: byte i is 'a' + i % 26.
     static std::string PatternBytes(size_t count);
