@@ -3,6 +3,7 @@
 #include "Runtime/Navigation/Core/NavMesh.h"
 #include "Runtime/Navigation/Core/NavMeshQuery.h"
 #include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -57,11 +58,19 @@ NavMeshManager::NavMeshManager() : m_Profiler(new (std::nothrow) CrowdProfiler()
 
 NavMeshManager::~NavMeshManager()
 {
-    if (m_Crowd != nullptr)
-        delete m_Crowd;
-    m_Crowd = nullptr;
+    UnloadNavMesh();
     delete m_Profiler;
     m_Profiler = nullptr;
+}
+
+void NavMeshManager::RegisterAgent(NavMeshAgent& agent)
+{
+    m_Agents.Add(agent);
+}
+
+void NavMeshManager::UnregisterAgent(NavMeshAgent& agent)
+{
+    m_Agents.Remove(agent);
 }
 
 NavAvoidanceParams NavMeshManager::AvoidanceParamsForSet(const NavAvoidanceParams& base, int index)
@@ -109,10 +118,18 @@ void NavMeshManager::LoadNavMesh(const dtNavMesh* navMesh, HeightMeshQuery* heig
         for (int i = 1; i < kAvoidanceSetCount; ++i)
             m_Crowd->SetObstacleAvoidanceParams(i, AvoidanceParamsForSet(set0, i));
     }
+
+    // Everything registered while unloaded joins the new mesh. An agent may
+    // leave the registry while it is told (a failed re-placement does not,
+    // but a script reacting to a warning might), so walk by index.
+    for (int i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i].OnNavMeshChanged();
 }
 
 void NavMeshManager::UnloadNavMesh()
 {
+    for (NavMeshAgent* agent : m_Agents)
+        agent->RemoveFromCrowd();
     m_HeightQuery = nullptr;
     if (m_Crowd != nullptr)
     {
@@ -143,9 +160,14 @@ const dtNavMesh* NavMeshManager::GetNavMesh() const
 
 void NavMeshManager::Update()
 {
+    const TimeManager* time = GetTimeManagerPtr();
+    Step(time != nullptr ? time->GetDeltaTime() : 0.0f);
+}
+
+void NavMeshManager::Step(float deltaTime)
+{
     if (m_Crowd == nullptr || GetNavMeshQuery() == nullptr)
         return;
-    const float deltaTime = GetTimeManager().GetDeltaTime();
     if (deltaTime == 0.0f)
         return;
     // The crowd's jobs read the height query's terrains; they are looked up
@@ -153,4 +175,11 @@ void NavMeshManager::Update()
     if (m_HeightQuery != nullptr)
         m_HeightQuery->ResolveTerrains();
     m_Crowd->Update(deltaTime, m_Profiler);
+
+    // Stopping and re-planning for every agent first, then the write-back:
+    // a re-plan never sees a transform already moved this frame.
+    for (int i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i].UpdateState();
+    for (int i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i].UpdateTransform(deltaTime);
 }

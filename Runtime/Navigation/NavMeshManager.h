@@ -1,12 +1,14 @@
 #pragma once
 #include "Runtime/Navigation/Core/NavContext.h"
 #include "Runtime/Navigation/Core/NavObstacleAvoidance.h"
+#include "Runtime/Navigation/NavMeshRegistry.h"
 
 class Crowd;
 class dtHeightQuery;
 class dtNavMesh;
 class dtNavMeshQuery;
 class HeightMeshQuery;
+class NavMeshAgent;
 
 // The context every crowd update gets; it records nothing.
 class CrowdProfiler : public dtContext
@@ -45,13 +47,21 @@ public:
     const dtNavMesh* GetNavMesh() const;
     Crowd* GetCrowd() const { return m_Crowd; }
 
-    // The frame's navigation step.
+    // The frame's navigation step, with the frame's delta time.
     virtual void Update();
+    // The same step with a given delta time (tests drive it directly).
+    void Step(float deltaTime);
+
+    // The registries of active members; each member keeps its index.
+    void RegisterAgent(NavMeshAgent& agent);
+    void UnregisterAgent(NavMeshAgent& agent);
+    const NavMeshRegistry<NavMeshAgent>& GetAgents() const { return m_Agents; }
 
     // The avoidance parameters set `index` (0 to 4) of the sampling table.
     static NavAvoidanceParams AvoidanceParamsForSet(const NavAvoidanceParams& base, int index);
 
 private:
+    NavMeshRegistry<NavMeshAgent> m_Agents;
     Crowd* m_Crowd = nullptr;
     HeightMeshQuery* m_HeightQuery = nullptr;
     CrowdProfiler* m_Profiler = nullptr;

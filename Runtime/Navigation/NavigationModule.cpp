@@ -1,5 +1,6 @@
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Objects/EngineModules.h"
@@ -12,6 +13,7 @@ void RecordNavigationClasses(void*)
     RegisterEngineClasses({
         EngineClass<NavMeshLayers>(),
         EngineClass<NavMesh>(),
+        EngineClass<NavMeshAgent>({.initialize = &NavMeshAgent::InitializeClass}),
         EngineClass<NavMeshSettings>({.initialize = &NavMeshSettings::InitializeClass, .cleanup = &NavMeshSettings::CleanupClass}),
     });
     RecordModuleClasses(kNavigationModule);
