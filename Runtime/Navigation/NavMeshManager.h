@@ -9,6 +9,9 @@ class dtNavMesh;
 class dtNavMeshQuery;
 class HeightMeshQuery;
 class NavMeshAgent;
+class NavMeshCarving;
+class NavMeshObstacle;
+class OffMeshLink;
 
 // The context every crowd update gets; it records nothing.
 class CrowdProfiler : public dtContext
@@ -55,13 +58,27 @@ public:
     // The registries of active members; each member keeps its index.
     void RegisterAgent(NavMeshAgent& agent);
     void UnregisterAgent(NavMeshAgent& agent);
+    void RegisterObstacle(NavMeshObstacle& obstacle);
+    void UnregisterObstacle(NavMeshObstacle& obstacle);
+    void RegisterOffMeshLink(OffMeshLink& link);
+    void UnregisterOffMeshLink(OffMeshLink& link);
     const NavMeshRegistry<NavMeshAgent>& GetAgents() const { return m_Agents; }
+    const NavMeshRegistry<NavMeshObstacle>& GetObstacles() const { return m_Obstacles; }
+    const NavMeshRegistry<OffMeshLink>& GetOffMeshLinks() const { return m_OffMeshLinks; }
+    // The carving state, from the first mesh load on.
+    NavMeshCarving* GetCarving() const { return m_Carving; }
 
     // The avoidance parameters set `index` (0 to 4) of the sampling table.
     static NavAvoidanceParams AvoidanceParamsForSet(const NavAvoidanceParams& base, int index);
 
 private:
+    // Off-mesh links and agents after the mesh changed under them.
+    void RecreateLinksAndReplaceAgents();
+
     NavMeshRegistry<NavMeshAgent> m_Agents;
+    NavMeshRegistry<NavMeshObstacle> m_Obstacles;
+    NavMeshRegistry<OffMeshLink> m_OffMeshLinks;
+    NavMeshCarving* m_Carving = nullptr;
     Crowd* m_Crowd = nullptr;
     HeightMeshQuery* m_HeightQuery = nullptr;
     CrowdProfiler* m_Profiler = nullptr;

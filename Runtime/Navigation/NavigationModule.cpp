@@ -2,7 +2,9 @@
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 
@@ -15,6 +17,8 @@ void RecordNavigationClasses(void*)
         EngineClass<NavMesh>(),
         EngineClass<NavMeshAgent>({.initialize = &NavMeshAgent::InitializeClass}),
         EngineClass<NavMeshSettings>({.initialize = &NavMeshSettings::InitializeClass, .cleanup = &NavMeshSettings::CleanupClass}),
+        EngineClass<OffMeshLink>(),
+        EngineClass<NavMeshObstacle>({.initialize = &NavMeshObstacle::InitializeClass}),
     });
     RecordModuleClasses(kNavigationModule);
 }

@@ -213,7 +213,9 @@ TEST_F(NavMeshAgentTest, AgentWalksTurnsWithinItsAngularSpeedAndStops)
             const float heading = agent.GetHeading();
             ASSERT_TRUE(std::isfinite(heading));
             if (std::isfinite(previous))
+            {
                 EXPECT_LE(std::fabs(WrapAngle(heading - previous)), 2.0f * kPi / 3.0f * dt + 1e-5f) << frame;
+            }
             previous = heading;
             if (std::fabs(WrapAngle(heading - leg.heading)) < 0.02f)
                 headed = true;

@@ -375,7 +375,8 @@ bool NavBuildGridTileSet(int tilesX, int tilesZ, float tileSize, int cells, floa
     out.clear();
     if (tilesX < 1 || tilesZ < 1 || cells < 1 || !(tileSize > 0.0f))
         return false;
-    const NavMeshParams params{{0, 0, 0}, tileSize, tileSize, tilesX * tilesZ, cells * cells};
+    // Room for the polygons carving may make of a tile.
+    const NavMeshParams params{{0, 0, 0}, tileSize, tileSize, tilesX * tilesZ, std::max(cells * cells, 8192)};
     dtNavMesh probe;
     if (NavStatusFailed(probe.init(params, 4)))
         return false;
