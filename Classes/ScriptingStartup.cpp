@@ -27,6 +27,7 @@
 #include "Tools/DefaultScripts/SocialTourScripts.h"
 #include "Tools/DefaultScripts/PhysicsTourScripts.h"
 #include "Tools/DefaultScripts/TerrainTourScripts.h"
+#include "Tools/DefaultScripts/NavigationTourScripts.h"
 
 namespace
 {
@@ -55,6 +56,7 @@ void InitializeScripting()
     RegisterEventTourScriptsAssembly();
     RegisterPhysicsTourScriptsAssembly();
     RegisterTerrainTourScriptsAssembly();
+    RegisterNavigationTourScriptsAssembly();
     RegisterLevelTourScriptsAssembly();
     RegisterSocialTourScriptsAssembly();
     RegisterSaveTourScriptsAssembly();

@@ -19,6 +19,7 @@
 #include "ScriptApi/Terrain/TerrainScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
+#include "ScriptApi/Physics/NavigationScriptClasses.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/Player/PlayerBindings.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"
@@ -71,6 +72,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetPhysics2DBindings);
     AddInternalCallGroup(&TevloEngine::GetApplicationBindings);
     AddInternalCallGroup(&TevloEngine::GetPhysicsBindings);
+    AddInternalCallGroup(&TevloEngine::GetNavigationBindings);
     AddInternalCallGroup(&TevloEngine::GetAudioBindings);
     AddInternalCallGroup(&TevloEngine::GetParticleBindings);
     AddInternalCallGroup(&TevloEngine::GetTerrainBindings);

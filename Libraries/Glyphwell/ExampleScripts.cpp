@@ -84,13 +84,11 @@ TextMesh* AddTextMesh(GameObject* go, Font* font, int32_t anchor, int32_t size, 
     return mesh;
 }
 
-// The navigation agent's remaining distance. Navigation is not part of this
-// build, so no agent is ever found and the read raises the runtime's
-// null-reference error, as a missing agent does.
-float RemainingDistance(Component* agent)
+// The navigation agent's remaining distance; a missing agent raises the
+// runtime's null-reference error.
+float RemainingDistance(TevloEngine::NavMeshAgent* agent)
 {
-    ScriptNullCheck(agent);
-    return 0.0f;
+    return ScriptNullCheck(agent)->get_remainingDistance();
 }
 
 bool CameraMoved(Transform* camera, V3& lastPosition, Quaternion& lastRotation)
@@ -440,7 +438,7 @@ void FloatingText::Construct() { lastRotation = Quaternion::get_identity(); }
 void FloatingText::Awake()
 {
     m_transform = get_transform();
-    m_navAgent = nullptr; // no navigation agent class in this build
+    m_navAgent = get_gameObject()->GetComponent<TevloEngine::NavMeshAgent>();
     m_floatingText = NewGameObject(NameOf(get_gameObject()) + " floating text");
     m_floatingText_Transform = m_floatingText->get_transform();
     m_floatingText_Transform->set_parent(m_transform);

@@ -6,6 +6,7 @@
 #include "ScriptApi/Core/NativeValueWrappers.h"
 #include "ScriptApi/Text/TextScriptClasses.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
+#include "ScriptApi/Physics/NavigationScriptClasses.h"
 
 struct ScriptImage;
 
@@ -122,7 +123,7 @@ struct FloatingText : TevloEngine::MonoBehaviour
     TevloEngine::GameObject* m_floatingText;
     Glyphwell* m_glyphwell;
     TevloEngine::TextMesh* m_textMesh;
-    TevloEngine::Component* m_navAgent;
+    TevloEngine::NavMeshAgent* m_navAgent;
     TevloEngine::Transform* m_transform;
     TevloEngine::Transform* m_floatingText_Transform;
     TevloEngine::Transform* m_cameraTransform;

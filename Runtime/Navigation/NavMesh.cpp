@@ -122,13 +122,18 @@ NavMesh::~NavMesh()
 void NavMesh::AwakeFromLoad(int awakeMode)
 {
     NamedObject::AwakeFromLoad(awakeMode);
-    Create();
+    // The scene's settings may have awoken first and built (and loaded)
+    // the mesh from these very bytes; building again would unload it.
+    if (!m_BuiltFromStoredBytes)
+        Create();
 }
 
 template<class TransferFunction>
 void NavMesh::TransferFields(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
+    if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
+        m_BuiltFromStoredBytes = false;
     if constexpr (std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
     {
         for (HeightmapData& entry : m_Heightmaps)
@@ -161,6 +166,7 @@ void NavMesh::Destroy()
 void NavMesh::Create()
 {
     Destroy();
+    m_BuiltFromStoredBytes = true;
     if (m_MeshData.empty())
         return;
 

@@ -76,7 +76,12 @@ public:
     dtNavMeshQuery* GetNavMeshQuery() const { return m_Query; }
     HeightMeshQuery* GetHeightMeshQuery() const { return m_HeightQuery; }
 
-    std::vector<uint8_t>& GetMeshData() { return m_MeshData; }
+    // Changing the bytes asks for a new build at the next awake.
+    std::vector<uint8_t>& GetMeshData()
+    {
+        m_BuiltFromStoredBytes = false;
+        return m_MeshData;
+    }
     const std::vector<uint8_t>& GetMeshData() const { return m_MeshData; }
     std::vector<HeightmapData>& GetHeightmaps() { return m_Heightmaps; }
 
@@ -89,4 +94,6 @@ private:
     dtNavMesh* m_Mesh = nullptr;
     dtNavMeshQuery* m_Query = nullptr;
     HeightMeshQuery* m_HeightQuery = nullptr;
+    // The run-time objects were built from the bytes as they stand.
+    bool m_BuiltFromStoredBytes = false;
 };

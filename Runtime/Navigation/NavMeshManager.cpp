@@ -3,6 +3,12 @@
 #include "Runtime/Navigation/Core/NavMesh.h"
 #include "Runtime/Navigation/Core/NavMeshQuery.h"
 #include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
+#include "Runtime/Navigation/NavMeshCarving.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/OffMeshLink.h"
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -57,11 +63,51 @@ NavMeshManager::NavMeshManager() : m_Profiler(new (std::nothrow) CrowdProfiler()
 
 NavMeshManager::~NavMeshManager()
 {
-    if (m_Crowd != nullptr)
-        delete m_Crowd;
-    m_Crowd = nullptr;
+    UnloadNavMesh();
     delete m_Profiler;
     m_Profiler = nullptr;
+    delete m_Carving;
+    m_Carving = nullptr;
+    // Members that outlive the manager find no registry to leave.
+    for (NavMeshAgent* agent : m_Agents)
+        agent->ManagerIndex() = -1;
+    for (NavMeshObstacle* obstacle : m_Obstacles)
+    {
+        obstacle->ManagerIndex() = -1;
+        obstacle->CarveHandle() = -1;
+    }
+    for (OffMeshLink* link : m_OffMeshLinks)
+        link->ManagerIndex() = -1;
+}
+
+void NavMeshManager::RegisterAgent(NavMeshAgent& agent)
+{
+    m_Agents.Add(agent);
+}
+
+void NavMeshManager::UnregisterAgent(NavMeshAgent& agent)
+{
+    m_Agents.Remove(agent);
+}
+
+void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle)
+{
+    m_Obstacles.Add(obstacle);
+}
+
+void NavMeshManager::UnregisterObstacle(NavMeshObstacle& obstacle)
+{
+    m_Obstacles.Remove(obstacle);
+}
+
+void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link)
+{
+    m_OffMeshLinks.Add(link);
+}
+
+void NavMeshManager::UnregisterOffMeshLink(OffMeshLink& link)
+{
+    m_OffMeshLinks.Remove(link);
 }
 
 NavAvoidanceParams NavMeshManager::AvoidanceParamsForSet(const NavAvoidanceParams& base, int index)
@@ -79,6 +125,10 @@ NavAvoidanceParams NavMeshManager::AvoidanceParamsForSet(const NavAvoidanceParam
 
 void NavMeshManager::LoadNavMesh(const dtNavMesh* navMesh, HeightMeshQuery* heightQuery)
 {
+    if (m_Carving == nullptr)
+        m_Carving = new (std::nothrow) NavMeshCarving();
+    else
+        m_Carving->ForgetDirtyBounds();
     if (navMesh == nullptr || navMesh->getTileCount() == 0 || navMesh->getTile(0) == nullptr || navMesh->getTile(0)->header == nullptr)
     {
         UnloadNavMesh();
@@ -109,10 +159,31 @@ void NavMeshManager::LoadNavMesh(const dtNavMesh* navMesh, HeightMeshQuery* heig
         for (int i = 1; i < kAvoidanceSetCount; ++i)
             m_Crowd->SetObstacleAvoidanceParams(i, AvoidanceParamsForSet(set0, i));
     }
+
+    // Everything registered while unloaded joins the new mesh. An agent may
+    // leave the registry while it is told (a failed re-placement does not,
+    // but a script reacting to a warning might), so walk by index.
+    for (int i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i].OnNavMeshChanged();
+    for (int i = 0; i < m_Obstacles.size(); ++i)
+    {
+        NavMeshObstacle& obstacle = m_Obstacles[i];
+        if (!obstacle.InCrowd() && !obstacle.m_Carve)
+            obstacle.AddToCrowd();
+        obstacle.ForceRefresh();
+    }
+    for (int i = 0; i < m_OffMeshLinks.size(); ++i)
+        m_OffMeshLinks[i].ForgetConnectionAndMarkDirty();
 }
 
 void NavMeshManager::UnloadNavMesh()
 {
+    for (NavMeshAgent* agent : m_Agents)
+        agent->RemoveFromCrowd();
+    for (NavMeshObstacle* obstacle : m_Obstacles)
+        obstacle->RemoveFromCrowd();
+    for (OffMeshLink* link : m_OffMeshLinks)
+        link->ForgetConnection();
     m_HeightQuery = nullptr;
     if (m_Crowd != nullptr)
     {
@@ -143,9 +214,81 @@ const dtNavMesh* NavMeshManager::GetNavMesh() const
 
 void NavMeshManager::Update()
 {
+    const TimeManager* time = GetTimeManagerPtr();
+    Step(time != nullptr ? time->GetDeltaTime() : 0.0f);
+}
+
+void NavMeshManager::RecreateLinksAndReplaceAgents()
+{
+    if (NavMeshSettings* settings = GetNavMeshSettingsIfExists())
+        if (dtNavMesh* mesh = settings->GetNavMesh())
+            mesh->clearRunTimeConnections();
+    for (int i = 0; i < m_OffMeshLinks.size(); ++i)
+        m_OffMeshLinks[i].ForgetConnectionAndMarkDirty();
+    for (int i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i].OnNavMeshChanged();
+}
+
+void NavMeshManager::Step(float deltaTime)
+{
     if (m_Crowd == nullptr || GetNavMeshQuery() == nullptr)
         return;
-    const float deltaTime = GetTimeManager().GetDeltaTime();
+    const dtNavMesh* mesh = GetNavMesh();
+
+    // Agents on off-mesh connections: the connection they cross, by a key
+    // that survives the tile's rebuild.
+    struct OffMeshRecord
+    {
+        int agent;
+        int tile;
+        int index;
+        unsigned int owner;
+    };
+    std::vector<OffMeshRecord> crossing;
+    for (int i = 0; i < m_Agents.size(); ++i)
+    {
+        const NavMeshAgent& agent = m_Agents[i];
+        const CrowdAgentAnimation* animation = agent.InCrowd() ? m_Crowd->GetAgentAnimation(agent.GetCrowdHandle()) : nullptr;
+        if (animation == nullptr || animation->conRef == 0)
+            continue;
+        const unsigned int ref = animation->conRef;
+        const unsigned int tile = mesh->decodePolyIdTile(ref);
+        const int index = mesh->getOffMeshConnectionIndex(ref);
+        if (index >= 0)
+            crossing.push_back({i, int(tile), index, 0});
+        else
+        {
+            unsigned int owner = 0;
+            if (NavStatusSucceeded(mesh->getOffMeshConnectionUserId(ref, &owner)) && owner != 0)
+                crossing.push_back({i, int(tile), -1, owner});
+        }
+    }
+
+    if (m_Carving != nullptr && m_Carving->Update())
+        RecreateLinksAndReplaceAgents();
+
+    for (int i = 0; i < m_OffMeshLinks.size(); ++i)
+        m_OffMeshLinks[i].UpdatePositions();
+
+    for (const OffMeshRecord& record : crossing)
+    {
+        if (record.agent >= m_Agents.size() || !m_Agents[record.agent].InCrowd())
+            continue;
+        unsigned int ref = 0;
+        if (record.owner != 0)
+        {
+            // The link that made the connection hands out its new one; a
+            // link that is gone leaves the agent's reference as it is.
+            Object* owner = Object::FindObjectByInstanceID(int(record.owner));
+            if (owner != nullptr && owner->IsDerivedFromClassID(OffMeshLink::kClassID))
+                ref = static_cast<OffMeshLink*>(owner)->GetConnection();
+        }
+        else if (record.index >= 0)
+            ref = mesh->encodeOffMeshConnectionRef(record.tile, record.index);
+        if (ref != 0)
+            m_Crowd->SetAgentOffMeshConnection(m_Agents[record.agent].GetCrowdHandle(), ref);
+    }
+
     if (deltaTime == 0.0f)
         return;
     // The crowd's jobs read the height query's terrains; they are looked up
@@ -153,4 +296,11 @@ void NavMeshManager::Update()
     if (m_HeightQuery != nullptr)
         m_HeightQuery->ResolveTerrains();
     m_Crowd->Update(deltaTime, m_Profiler);
+
+    // Stopping and re-planning for every agent first, then the write-back:
+    // a re-plan never sees a transform already moved this frame.
+    for (int i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i].UpdateState();
+    for (int i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i].UpdateTransform(deltaTime);
 }

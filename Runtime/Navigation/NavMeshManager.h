@@ -1,12 +1,17 @@
 #pragma once
 #include "Runtime/Navigation/Core/NavContext.h"
 #include "Runtime/Navigation/Core/NavObstacleAvoidance.h"
+#include "Runtime/Navigation/NavMeshRegistry.h"
 
 class Crowd;
 class dtHeightQuery;
 class dtNavMesh;
 class dtNavMeshQuery;
 class HeightMeshQuery;
+class NavMeshAgent;
+class NavMeshCarving;
+class NavMeshObstacle;
+class OffMeshLink;
 
 // The context every crowd update gets; it records nothing.
 class CrowdProfiler : public dtContext
@@ -45,13 +50,35 @@ public:
     const dtNavMesh* GetNavMesh() const;
     Crowd* GetCrowd() const { return m_Crowd; }
 
-    // The frame's navigation step.
+    // The frame's navigation step, with the frame's delta time.
     virtual void Update();
+    // The same step with a given delta time (tests drive it directly).
+    void Step(float deltaTime);
+
+    // The registries of active members; each member keeps its index.
+    void RegisterAgent(NavMeshAgent& agent);
+    void UnregisterAgent(NavMeshAgent& agent);
+    void RegisterObstacle(NavMeshObstacle& obstacle);
+    void UnregisterObstacle(NavMeshObstacle& obstacle);
+    void RegisterOffMeshLink(OffMeshLink& link);
+    void UnregisterOffMeshLink(OffMeshLink& link);
+    const NavMeshRegistry<NavMeshAgent>& GetAgents() const { return m_Agents; }
+    const NavMeshRegistry<NavMeshObstacle>& GetObstacles() const { return m_Obstacles; }
+    const NavMeshRegistry<OffMeshLink>& GetOffMeshLinks() const { return m_OffMeshLinks; }
+    // The carving state, from the first mesh load on.
+    NavMeshCarving* GetCarving() const { return m_Carving; }
 
     // The avoidance parameters set `index` (0 to 4) of the sampling table.
     static NavAvoidanceParams AvoidanceParamsForSet(const NavAvoidanceParams& base, int index);
 
 private:
+    // Off-mesh links and agents after the mesh changed under them.
+    void RecreateLinksAndReplaceAgents();
+
+    NavMeshRegistry<NavMeshAgent> m_Agents;
+    NavMeshRegistry<NavMeshObstacle> m_Obstacles;
+    NavMeshRegistry<OffMeshLink> m_OffMeshLinks;
+    NavMeshCarving* m_Carving = nullptr;
     Crowd* m_Crowd = nullptr;
     HeightMeshQuery* m_HeightQuery = nullptr;
     CrowdProfiler* m_Profiler = nullptr;

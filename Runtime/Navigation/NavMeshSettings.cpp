@@ -13,8 +13,11 @@ NavMeshSettings::NavMeshSettings(MemoryLabel label, ObjectCreationMode mode) : L
 
 NavMeshSettings::~NavMeshSettings()
 {
+    // Only the settings whose mesh is simulated take it out: the settings a
+    // scene load replaces may be destroyed after the new scene's awoke.
     if (NavMeshManager* manager = GetNavMeshManager())
-        manager->UnloadNavMesh();
+        if (NavMesh* asset = m_NavMesh.Get())
+            manager->UnloadIfCurrent(asset->GetNavMesh());
 }
 
 void NavMeshSettings::InitializeClass()

@@ -33,6 +33,7 @@
 #include "ScriptApi/Rendering/ProceduralScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
+#include "ScriptApi/Physics/NavigationScriptClasses.h"
 #include "ScriptApi/Services/SocialScriptClasses.h"
 #include "ScriptApi/Services/SocialLeaderboardScriptClasses.h"
 #include "ScriptApi/Services/SocialRecordScriptClasses.h"
@@ -275,6 +276,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);
     RegisterPhysicsScriptClasses(image, object, component);
+    RegisterNavigationScriptClasses(image, behaviour);
     RegisterAudioScriptClasses(image, object, behaviour);
     RegisterParticleScriptClasses(image, component, ScriptClassFromName(image, "TevloEngine", "Renderer"));
     RegisterTerrainScriptClasses(image, object, ScriptClassFromName(image, "TevloEngine", "MonoBehaviour"));

@@ -2,6 +2,7 @@
 # tests relative to its Tests/ folder.
 set(SCRIPTAPI_GROUP_SOURCES
   ClothScriptClasses.cpp
+  NavigationBindings.cpp
   Physics2DBindings.cpp
   Physics2DScriptClasses.cpp
   PhysicsBindings.cpp
@@ -9,6 +10,7 @@ set(SCRIPTAPI_GROUP_SOURCES
 )
 set(SCRIPTAPI_GROUP_TESTS
   ClothScriptClassTests.cpp
+  NavigationBindingTests.cpp
   Physics2DBindingTests.cpp
   PhysicsBindingTests.cpp
 )

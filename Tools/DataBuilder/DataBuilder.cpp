@@ -25,6 +25,7 @@
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/PhysicsTourBuilder.h"
 #include "Tools/DataBuilder/TerrainTourBuilder.h"
+#include "Tools/DataBuilder/NavigationTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
@@ -94,6 +95,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddPhysicsTourData(builder, *manager);
         if (options.terrainTour)
             AddTerrainTourData(builder, *manager);
+        if (options.navigationTour)
+            AddNavigationTourData(builder, *manager);
         if (options.levelTour)
             AddLevelTourData(builder, *manager);
         if (options.sceneSwitch != 0)

@@ -54,6 +54,10 @@ struct DefaultDataOptions
     // Adds the terrain tour (a terrain with trees and a collider, a wind
     // zone, two balls and a script that reports heights, hits and trees).
     bool terrainTour = false;
+    // Adds the navigation tour (a baked floor with a wall and a gap, two
+    // agents, an off-mesh link, obstacles and a script that sends the
+    // agents and reports where they went).
+    bool navigationTour = false;
     // Adds the level tour (a second scene, and a script that keeps its
     // object across the load of it).
     bool levelTour = false;

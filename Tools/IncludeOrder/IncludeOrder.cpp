@@ -103,7 +103,7 @@ const LayerRule kLayers[] = {
     // The script-facing API over every module, then what builds on it.
     {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute",
                      "Runtime/Audio", "Runtime/Animation", "Runtime/Text", "Runtime/Particles", "Runtime/IMGUI",
-                     "Runtime/Substance", "Runtime/UI", "Runtime/Network", "Runtime/Terrain"}},
+                     "Runtime/Substance", "Runtime/UI", "Runtime/Network", "Runtime/Terrain", "Runtime/Navigation"}},
     {"Libraries/*", {"ScriptApi"}},
     {"Game", {"Libraries/*"}},
     {"Samples", {"Libraries/*"}},
@@ -113,7 +113,8 @@ const LayerRule kLayers[] = {
     {"Tools/TestMain", {"Runtime/Core"}},
     {"Tools/DefaultScripts", {"ScriptApi"}},
     // The data builder writes the game's content from the game's own classes.
-    {"Tools/DataBuilder", {"Tools/DefaultScripts", "Game", "Runtime/Modules"}},
+    // It bakes navigation meshes with the tile builder.
+    {"Tools/DataBuilder", {"Tools/DefaultScripts", "Game", "Runtime/Modules", "Runtime/Navigation/TileBuilder"}},
     {"Tools/ScriptTestSupport", {"ScriptApi", "Tools/TestMain"}},
     // Running a program and comparing its PNG frames, for the checks of
     // whole programs (the shell's among them).
@@ -167,6 +168,8 @@ const TestReach kTestReaches[] = {
     // The mesh's tests build their tiles with the tile builder above it.
     {"Runtime/Navigation/Core", "Runtime/Navigation/TileBuilder"},
     {"Runtime/Navigation", "Runtime/Navigation/TileBuilder"},
+    // The navigation agent's script tests walk it over a floor of built tiles.
+    {"ScriptApi", "Runtime/Navigation/TileBuilder"},
 };
 
 // Test code: a folder named Tests or ending in it (GLTests, GLESTests), and

@@ -638,6 +638,11 @@ void Crowd::SetObstacleVelocity(int handle, const float* vel)
         NavCopy(obstacles[handle].velocity, vel);
 }
 
+const CrowdObstacle* Crowd::GetObstacle(int handle) const
+{
+    return handle >= 0 && handle < maxObstacles && obstacleInUse[handle] != 0 ? &obstacles[handle] : nullptr;
+}
+
 void Crowd::SetObstacleSize(int handle, float radius, float height)
 {
     if (handle >= 0 && handle < maxObstacles && obstacleInUse[handle] != 0 && std::isfinite(radius) && std::isfinite(height))

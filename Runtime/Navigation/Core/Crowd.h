@@ -140,6 +140,8 @@ public:
     void SetObstaclePosition(int handle, const float* pos);
     void SetObstacleVelocity(int handle, const float* vel);
     void SetObstacleSize(int handle, float radius, float height);
+    // The obstacle's record, or null for a handle not in use.
+    const CrowdObstacle* GetObstacle(int handle) const;
 
     const CrowdAgent* GetAgent(int handle) const;
     CrowdAgent* GetAgent(int handle);

@@ -275,3 +275,31 @@ TEST_F(NavMeshAssetTest, StoredAssetRoundTripsAndTruncatedDataLoadsSafely)
             EXPECT_GT(loaded.GetNavMesh()->getTileCount(), 0);
     }
 }
+
+// A scene load awakes its settings before the asset they name, and the
+// settings a load replaces go after the new ones awoke: neither unloads
+// the new scene's mesh.
+TEST_F(NavMeshAssetTest, LoadOrderOfSettingsAndAssetKeepsTheSceneMesh)
+{
+    NavMeshManager& manager = *GetNavMeshManager();
+    NavMesh& scene = Make<NavMesh>();
+    scene.GetMeshData() = FloorTileSet(0, false);
+    auto& settings = Make<NavMeshSettings>();
+    settings.SetNavMesh(&scene);
+    settings.AwakeFromLoad(0);
+    ASSERT_NE(manager.GetNavMeshQuery(), nullptr);
+    scene.AwakeFromLoad(0);
+    EXPECT_EQ(manager.GetNavMesh(), scene.GetNavMesh()) << "the asset's own awake unloaded the mesh the settings loaded";
+
+    auto& replaced = Make<NavMeshSettings>();
+    Object::DestroyImmediate(&replaced);
+    Forget(&replaced);
+    EXPECT_EQ(manager.GetNavMesh(), scene.GetNavMesh()) << "settings naming no mesh unloaded the scene's";
+
+    // New bytes are built again at the next awake.
+    scene.GetMeshData() = FloorTileSet(2, false);
+    scene.AwakeFromLoad(0);
+    EXPECT_EQ(manager.GetNavMeshQuery(), nullptr);
+    ASSERT_NE(scene.GetNavMesh(), nullptr);
+    EXPECT_FLOAT_EQ(scene.GetNavMesh()->getTile(0)->header->bmin[1], 1.0f);
+}

@@ -369,3 +369,45 @@ unsigned char* NavCopyTileData(const NavTileBytes& bytes)
         std::memcpy(copy, bytes.data(), bytes.size());
     return copy;
 }
+
+bool NavBuildGridTileSet(int tilesX, int tilesZ, float tileSize, int cells, float y, NavTileBytes& out)
+{
+    out.clear();
+    if (tilesX < 1 || tilesZ < 1 || cells < 1 || !(tileSize > 0.0f))
+        return false;
+    // Room for the polygons carving may make of a tile.
+    const NavMeshParams params{{0, 0, 0}, tileSize, tileSize, tilesX * tilesZ, std::max(cells * cells, 8192)};
+    dtNavMesh probe;
+    if (NavStatusFailed(probe.init(params, 4)))
+        return false;
+    std::vector<NavTileSetEntry> entries;
+    for (int tz = 0; tz < tilesZ; ++tz)
+        for (int tx = 0; tx < tilesX; ++tx)
+        {
+            NavTileBuildParams tile;
+            tile.x = tx;
+            tile.y = tz;
+            tile.bmin[0] = float(tx) * tileSize;
+            tile.bmin[1] = y - 1.0f;
+            tile.bmin[2] = float(tz) * tileSize;
+            tile.bmax[0] = float(tx + 1) * tileSize;
+            tile.bmax[1] = y + 1.0f;
+            tile.bmax[2] = float(tz + 1) * tileSize;
+            const float cell = tileSize / float(cells);
+            for (int j = 0; j < cells; ++j)
+                for (int i = 0; i < cells; ++i)
+                {
+                    const float x0 = tile.bmin[0] + cell * float(i), z0 = tile.bmin[2] + cell * float(j);
+                    NavBuildPolygon quad;
+                    quad.points = {x0, y, z0, x0, y, z0 + cell, x0 + cell, y, z0 + cell, x0 + cell, y, z0};
+                    tile.polygons.push_back(quad);
+                }
+            NavTileSetEntry entry;
+            entry.tileRef = probe.encodePolyId(1, unsigned(entries.size()), 0);
+            if (!NavBuildTile(tile, entry.data))
+                return false;
+            entries.push_back(std::move(entry));
+        }
+    NavBuildTileSet(params, entries, out);
+    return true;
+}

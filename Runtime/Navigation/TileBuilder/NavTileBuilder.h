@@ -70,6 +70,12 @@ struct NavTileSetEntry
 };
 void NavBuildTileSet(const NavMeshParams& params, const std::vector<NavTileSetEntry>& tiles, NavTileBytes& out);
 
+// A flat floor of tilesX × tilesZ square tiles of `tileSize` from the
+// origin at height y, each tile cut into cells × cells quads, as a tile set
+// (each tile's reference as a mesh would give it, salt 1). False when the
+// tiles cannot be built.
+bool NavBuildGridTileSet(int tilesX, int tilesZ, float tileSize, int cells, float y, NavTileBytes& out);
+
 // A copy of tile bytes in navigation memory, for dtNavMesh::addTile with
 // kNavTileFreeData; null when out of memory.
 unsigned char* NavCopyTileData(const NavTileBytes& bytes);

@@ -1,0 +1,125 @@
+// tevlo_player_navigation_tour <case>: the data builder writes the
+// navigation tour (-navigationTour, Tools/DefaultScripts/NavigationTourScripts.h)
+// and the real player runs it, a frame of 1/30 s at a time, until the
+// tour's script asks it to quit after 900 frames. The check reads the
+// script's lines from the log:
+// - both agents took their destinations across the gap;
+// - moving the carving obstacle carved its new tile, and both agents
+//   planned again in that frame;
+// - each agent crossed the off-mesh link and arrived within its stopping
+//   distance, with a remaining distance below it;
+// - no agent stood off the mesh (other than on the link) or inside the
+//   carving obstacle's box in any frame, and no heading turned faster than
+//   the angular speed allows (120 degrees a second).
+// Cases: batch (no device), es3, es2 (settings that allow only ES 2.0) and
+// es3_threaded (ES 3.0 through the threaded client); navigation draws
+// nothing, so the cases differ in the device the player runs beside.
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <unistd.h>
+#include "Tools/DefaultScripts/NavigationTourScripts.h"
+#include "Tools/ProcessCheck/ProcessCheck.h"
+
+namespace
+{
+using L = NavigationTourLayout;
+constexpr const char* kPrefix = "NavigationTour: ";
+
+std::vector<std::string> TourLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : OutputLinesContaining(output, {kPrefix}))
+        if (line.rfind(kPrefix, 0) == 0)
+            lines.push_back(line.substr(std::string(kPrefix).size()));
+    return lines;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s batch|es3|es2|es3_threaded\n", argv[0]);
+        return 2;
+    }
+    const std::string which = argv[1];
+    if (which != "batch" && which != "es3" && which != "es2" && which != "es3_threaded")
+        return 2;
+    namespace fs = std::filesystem;
+    const char* root = std::getenv("TEVLO_TEST_TMP");
+    const fs::path bundle = fs::path(root != nullptr ? root : "/tmp") / ("navigation-tour-" + which + "-" + std::to_string(getpid()));
+    std::error_code error;
+    fs::remove_all(bundle, error);
+    fs::create_directories(bundle, error);
+
+    std::string built;
+    std::vector<std::string> builder = {TEVLO_DATABUILDER_PATH, "-navigationTour"};
+    if (which == "es2")
+        builder.insert(builder.end(), {"-targetIOSGraphics", "2"});
+    builder.push_back((bundle / "Data").string());
+    if (RunCapturingOutput(builder, {}, built) != 0)
+        return FailWithOutput("the data builder failed", built);
+
+    // The frame count only bounds a run whose script never asks to quit.
+    std::vector<std::string> args = {TEVLO_PLAYER_PATH, "-bundle", bundle.string(), "-frames", "100000", "-fixed-delta",
+        "1/" + std::to_string(L::kFramesPerSecond)};
+    if (which == "batch")
+        args.push_back("-batchmode");
+    if (which == "es3_threaded")
+        args.push_back("-threaded-gfx-client");
+    std::string output;
+    if (const int status = RunCapturingOutput(args, {}, output); status != 0)
+        return FailWithOutput("the player ended with status " + std::to_string(status), output);
+    for (const char* problem : {"Creating NavMesh failed", "Failed to create agent", "can only be called on an active agent", "NavMesh carving failed"})
+        if (output.find(problem) != std::string::npos)
+            return FailWithOutput(std::string("a problem in the log: ") + problem, output);
+
+    const std::vector<std::string> lines = TourLines(output);
+    auto has = [&lines](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    for (const char* name : {"Agent A", "Agent B"})
+        if (!has(std::string("destination ") + name + " 1"))
+            return FailWithOutput(std::string("no destination for ") + name, output);
+    if (!has("done after " + std::to_string(L::kFrames) + " frames"))
+        return FailWithOutput("the tour did not run its frames", output);
+
+    int agents = 0;
+    bool recarved = false;
+    for (const std::string& line : lines)
+    {
+        int carved = 0, replanned = 0;
+        if (std::sscanf(line.c_str(), "recarved %d replanned %d", &carved, &replanned) == 2)
+        {
+            recarved = true;
+            if (carved != 1 || replanned < 2)
+                return FailWithOutput("moving the obstacle did not re-carve and re-plan both agents: " + line, output);
+        }
+        char name = 0;
+        int arrived = 0, crossed = 0, offSurface = 0, inside = 0;
+        float distance = 0, remaining = 0, maxTurn = 0;
+        if (std::sscanf(line.c_str(), "agent Agent %c arrived %d crossed %d distance %f remaining %f offsurface %d inside %d maxturn %f", &name,
+                &arrived, &crossed, &distance, &remaining, &offSurface, &inside, &maxTurn) == 8)
+        {
+            ++agents;
+            if (arrived != 1 || !(distance <= L::kStoppingDistance + 0.1f))
+                return FailWithOutput("an agent did not arrive: " + line, output);
+            if (crossed != 1)
+                return FailWithOutput("an agent did not cross the off-mesh link: " + line, output);
+            if (!(remaining <= L::kStoppingDistance))
+                return FailWithOutput("an agent's remaining distance is above its stopping distance: " + line, output);
+            if (offSurface != 0 || inside != 0)
+                return FailWithOutput("an agent left the mesh or entered the carved box: " + line, output);
+            if (!(maxTurn <= L::kAngularSpeed / 360.0f * 2.0f * 3.14159265f + 1e-3f))
+                return FailWithOutput("an agent turned faster than its angular speed: " + line, output);
+        }
+    }
+    if (agents != 2 || !recarved)
+        return FailWithOutput("the tour reported " + std::to_string(agents) + " agents" + (recarved ? "" : " and no re-carve"), output);
+    fs::remove_all(bundle, error);
+    std::printf("the navigation tour's agents crossed, avoided and arrived as expected (%s)\n", which.c_str());
+    return 0;
+}

@@ -1,0 +1,160 @@
+#include "Tools/DataBuilder/NavigationTourBuilder.h"
+#include <vector>
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
+#include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/OffMeshLink.h"
+#include "Runtime/Navigation/TileBuilder/NavTileBuilder.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DefaultScripts/NavigationTourScripts.h"
+
+namespace
+{
+using L = NavigationTourLayout;
+
+// Whether the floor has a quad at the cell from (x0, z0).
+bool IsFloor(float x0, float z0)
+{
+    if (x0 >= L::kWallX0 && x0 < L::kWallX1 && z0 < L::kWallEndZ)
+        return false;
+    return !(x0 >= L::kGapX0 && x0 < L::kGapX1);
+}
+
+// The tour's floor as a stored tile set, tile by tile in slot order.
+bool BakeFloor(NavTileBytes& out)
+{
+    const int cells = int(L::kTileSize / L::kCell);
+    // Room for the polygons carving makes of a tile.
+    const NavMeshParams params{{0, 0, 0}, L::kTileSize, L::kTileSize, L::kTiles * L::kTiles, 8192};
+    dtNavMesh probe;
+    if (NavStatusFailed(probe.init(params, 4)))
+        return false;
+    std::vector<NavTileSetEntry> entries;
+    for (int tz = 0; tz < L::kTiles; ++tz)
+        for (int tx = 0; tx < L::kTiles; ++tx)
+        {
+            NavTileBuildParams tile;
+            tile.x = tx;
+            tile.y = tz;
+            tile.bmin[0] = float(tx) * L::kTileSize;
+            tile.bmin[1] = -1.0f;
+            tile.bmin[2] = float(tz) * L::kTileSize;
+            tile.bmax[0] = float(tx + 1) * L::kTileSize;
+            tile.bmax[1] = 1.0f;
+            tile.bmax[2] = float(tz + 1) * L::kTileSize;
+            for (int j = 0; j < cells; ++j)
+                for (int i = 0; i < cells; ++i)
+                {
+                    const float x0 = tile.bmin[0] + L::kCell * float(i), z0 = tile.bmin[2] + L::kCell * float(j);
+                    if (!IsFloor(x0, z0))
+                        continue;
+                    NavBuildPolygon quad;
+                    quad.points = {x0, 0, z0, x0, 0, z0 + L::kCell, x0 + L::kCell, 0, z0 + L::kCell, x0 + L::kCell, 0, z0};
+                    tile.polygons.push_back(quad);
+                }
+            NavTileSetEntry entry;
+            entry.tileRef = probe.encodePolyId(1, unsigned(entries.size()), 0);
+            if (!NavBuildTile(tile, entry.data))
+                return false;
+            entries.push_back(std::move(entry));
+        }
+    NavBuildTileSet(params, entries, out);
+    return true;
+}
+
+template<class T>
+T* AddComponent(DataFolderBuilder& builder, Transform& transform)
+{
+    auto* component = dynamic_cast<T*>(builder.CreateObject("mainData", T::kClassID));
+    if (component == nullptr)
+        return nullptr;
+    component->Reset();
+    transform.GetGameObjectPtr()->AppendComponentNoNotify(*component);
+    return component;
+}
+
+Transform* AddAt(DataFolderBuilder& builder, const char* name, float x, float z)
+{
+    Transform* transform = AddSceneGameObject(builder, "mainData", name, nullptr);
+    if (transform != nullptr)
+        transform->SetLocalPosition(Vector3f(x, 0.0f, z));
+    return transform;
+}
+
+void AddAgent(DataFolderBuilder& builder, const char* name, float x, float z)
+{
+    if (Transform* transform = AddAt(builder, name, x, z))
+        if (auto* agent = AddComponent<NavMeshAgent>(builder, *transform))
+        {
+            agent->m_Speed = L::kAgentSpeed;
+            agent->m_StoppingDistance = L::kStoppingDistance;
+            agent->m_AngularSpeed = L::kAngularSpeed;
+        }
+}
+
+void AddObstacle(DataFolderBuilder& builder, const char* name, float x, float z, bool carve, float radius, float height)
+{
+    if (Transform* transform = AddAt(builder, name, x, z))
+        if (auto* obstacle = AddComponent<NavMeshObstacle>(builder, *transform))
+        {
+            obstacle->m_Carve = carve;
+            obstacle->SetRadius(radius);
+            obstacle->SetHeight(height);
+        }
+}
+} // namespace
+
+void AddNavigationTourData(DataFolderBuilder& builder, MonoManager& manager)
+{
+    NavTileBytes baked;
+    if (!BakeFloor(baked))
+        return;
+    auto* asset = dynamic_cast<NavMesh*>(builder.CreateObject("mainData", NavMesh::kClassID));
+    auto* tourScript = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
+    if (asset == nullptr || tourScript == nullptr)
+        return;
+    asset->SetName("Tour Floor");
+    asset->GetMeshData().assign(baked.begin(), baked.end());
+    // The scene's settings name the floor; the manager slot keeps what the
+    // running builder holds.
+    Object* inForce = GetManagerTable().GetManagerIfExists(kNavMeshSettingsSlot);
+    if (auto* settings = dynamic_cast<NavMeshSettings*>(builder.CreateObject("mainData", NavMeshSettings::kClassID)))
+    {
+        settings->Reset();
+        settings->SetNavMesh(asset);
+    }
+    GetManagerTable().SetManager(kNavMeshSettingsSlot, inForce);
+
+    manager.GetAssemblyNames().push_back(kNavigationTourScriptsAssembly);
+    tourScript->Init(kNavigationTourClassName, kNavigationTourClassName, "", kNavigationTourScriptsAssembly, false);
+
+    AddAgent(builder, "Agent A", L::kAgentAX, L::kAgentAZ);
+    AddAgent(builder, "Agent B", L::kAgentBX, L::kAgentBZ);
+    AddObstacle(builder, "Carver", L::kCarveX, L::kCarveZ, true, L::kCarveRadius, L::kCarveHeight);
+    AddObstacle(builder, "Mover", L::kMoverX, L::kMoverZ, false, L::kMoverRadius, 2.0f);
+
+    Transform* start = AddAt(builder, "Link Start", L::kLinkStartX, L::kLinkZ);
+    Transform* end = AddAt(builder, "Link End", L::kLinkEndX, L::kLinkZ);
+    if (Transform* link = AddAt(builder, "Gap Link", L::kLinkStartX, L::kLinkZ); link != nullptr && start != nullptr && end != nullptr)
+        if (auto* component = AddComponent<OffMeshLink>(builder, *link))
+        {
+            component->m_Start = start;
+            component->m_End = end;
+            component->m_BiDirectional = true;
+        }
+
+    if (Transform* tour = AddSceneGameObject(builder, "mainData", "Navigation Tour", nullptr))
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID)))
+        {
+            behaviour->SetScriptReference(tourScript->GetInstanceID());
+            tour->GetGameObjectPtr()->AppendComponentNoNotify(*behaviour);
+        }
+}

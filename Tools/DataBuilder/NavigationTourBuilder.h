@@ -1,0 +1,12 @@
+#pragma once
+
+class DataFolderBuilder;
+class MonoManager;
+
+// The navigation tour (Tools/DefaultScripts/NavigationTourScripts.h) in
+// scene 0: a navigation mesh of 4 × 4 floor tiles with a wall and a gap,
+// baked by the tile builder and named by the scene's navigation settings;
+// two agents, the off-mesh link across the gap between its two end
+// objects, a carving obstacle, a crowd obstacle the tour sweeps, and the
+// tour's script. Nothing without the navigation classes.
+void AddNavigationTourData(DataFolderBuilder& builder, MonoManager& manager);
