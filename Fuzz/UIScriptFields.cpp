@@ -22,6 +22,7 @@
 #include "Libraries/UI/UIAssembly.h"
 #include "Libraries/UI/VertexEffects.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptShutdown.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
@@ -229,11 +230,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         InitializeScreenManager();
     GetScreenManager().SetSize(320.0f, 240.0f);
     // What the last inputs left for the finalizers is freed before the
-    // sanitizer's check at exit.
-    std::atexit([] {
-        ScriptingGCCollect();
-        ScriptingRunPendingFinalizers();
-    });
+    // sanitizer's check at exit, including objects a stale word in static
+    // data (the fuzzer's own tables of recent comparisons) still reaches.
+    std::atexit([] { ScriptRunAllFinalizersAtExit(); });
     return 0;
 }
 

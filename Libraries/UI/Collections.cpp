@@ -189,9 +189,21 @@ void ReleaseList(ObjectPool* pool, ScriptList* list)
 {
     if (list != nullptr && !ScriptClassIsSubclassOf(list->klass, ElementOf(pool)))
         ScriptRaiseCorlib("System", "ArgumentException", "The list is not of the pool's element type.");
-    if (list != nullptr && ScriptHashedFind(pool->m_Pooled, &list) < 0)
-        ClearList(list);
-    pool->Release(list);
+    if (list == nullptr || ScriptHashedFind(ScriptNullCheck(pool->m_Pooled), &list) >= 0)
+    {
+        pool->Release(list); // logs the double release
+        return;
+    }
+    ClearList(list);
+    // Known not to be pooled: the pool's own check is not repeated.
+    if (pool->m_ActionOnRelease != nullptr)
+    {
+        void* args[] = {list};
+        ScriptDelegateInvoke(pool->m_ActionOnRelease, args);
+    }
+    ScriptObject* element = list;
+    ScriptStackPush(pool->m_Stack, &element);
+    ScriptHashedAdd(pool->m_Pooled, &element, nullptr, true);
 }
 
 // ---- SetPropertyUtility's generic forms

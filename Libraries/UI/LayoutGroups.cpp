@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "ScriptApi/Core/AttributeRecords.h"
@@ -28,20 +29,103 @@ bool Specified(float v) { return v >= 0.0f; }
 
 // ---- LayoutUtility
 
-float LayoutUtility::GetLayoutProperty(RectTransform* rect, const char* property, float defaultValue)
+namespace
+{
+// One ILayoutElement getter: the interface method, and the layout element's
+// own body, which is called as plain C++ (no boxed result) when the
+// component's class does not override it.
+struct LayoutProperty
+{
+    const char* name;
+    ScriptInvokeThunk known;
+    float (*direct)(ScriptObject*);
+    const ScriptMethod* getter;
+};
+
+template<auto F>
+float DirectElementValue(ScriptObject* c)
+{
+    return ScriptCall<F>(static_cast<LayoutElement*>(c));
+}
+
+template<auto F>
+LayoutProperty Property(const char* name)
+{
+    return {name, &ScriptMethodTraits<F>::Invoke, &DirectElementValue<F>, ElementGetter(name)};
+}
+
+enum PropertyIndex
+{
+    kMinWidth,
+    kPreferredWidth,
+    kFlexibleWidth,
+    kMinHeight,
+    kPreferredHeight,
+    kFlexibleHeight,
+    kPropertyCount
+};
+
+// Interface metadata live as long as the runtime: looked up once.
+const LayoutProperty* Properties()
+{
+    static const LayoutProperty properties[kPropertyCount] = {
+        Property<&LayoutElement::get_minWidth>("get_minWidth"),
+        Property<&LayoutElement::get_preferredWidth>("get_preferredWidth"),
+        Property<&LayoutElement::get_flexibleWidth>("get_flexibleWidth"),
+        Property<&LayoutElement::get_minHeight>("get_minHeight"),
+        Property<&LayoutElement::get_preferredHeight>("get_preferredHeight"),
+        Property<&LayoutElement::get_flexibleHeight>("get_flexibleHeight"),
+    };
+    return properties;
+}
+
+template<class R>
+R CallResolved(Component* c, const ScriptMethod* method, ScriptMethod* m)
+{
+    if (m == nullptr || m->thunk == nullptr)
+        ScriptRaiseCorlib("System", "MissingMethodException", method != nullptr ? method->name.c_str() : "?");
+    void* argv[1] = {nullptr};
+    return Support::ResultOf<R>(m->thunk(m, c, argv));
+}
+
+float PropertyValue(Component* c, const LayoutProperty& p)
+{
+    ScriptMethod* m = Support::ResolveOverride(c, p.getter);
+    if (m != nullptr && m->thunk == p.known)
+        return p.direct(c);
+    return CallResolved<float>(c, p.getter, m);
+}
+
+int32_t PriorityOf(Component* c)
+{
+    static const ScriptMethod* priorityGetter = ElementGetter("get_layoutPriority");
+    ScriptMethod* m = Support::ResolveOverride(c, priorityGetter);
+    if (m != nullptr && m->thunk == &ScriptMethodTraits<&LayoutElement::get_layoutPriority>::Invoke)
+        return ScriptCall<&LayoutElement::get_layoutPriority>(static_cast<LayoutElement*>(static_cast<ScriptObject*>(c)));
+    return CallResolved<int32_t>(c, priorityGetter, m);
+}
+
+// Each of `count` properties over the rect's enabled layout elements, read
+// in one walk of its components: per property, the highest priority that
+// specifies a value wins, and among equals the largest value. `values` holds
+// the defaults on entry.
+void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properties, float* values, int count)
 {
     if (!Object::op_Implicit(rect))
-        return 0.0f;
-    const ScriptMethod* getter = ElementGetter(property);
-    const ScriptMethod* priorityGetter = ElementGetter("get_layoutPriority");
-    float min = defaultValue;
-    int32_t maxPriority = INT32_MIN;
+    {
+        for (int i = 0; i < count; ++i)
+            values[i] = 0.0f;
+        return;
+    }
+    int32_t maxPriority[kPropertyCount];
+    for (int i = 0; i < count; ++i)
+        maxPriority[i] = INT32_MIN;
     ScriptListOf<Component*>* elements = ComponentListPool::Get();
     rect->GetComponents(TypeObjectOfClass(ScriptClassSlot<ILayoutElement>::klass), elements);
     ScriptClass* behaviour = ScriptClassSlot<Behaviour>::klass;
-    for (int32_t i = 0; i < elements->_size; ++i)
+    for (int32_t e = 0; e < elements->_size; ++e)
     {
-        Component* c = LayoutComponentAt(elements, i);
+        Component* c = LayoutComponentAt(elements, e);
         if (c == nullptr)
             continue;
         if (ScriptClassIsSubclassOf(c->klass, behaviour))
@@ -50,36 +134,92 @@ float LayoutUtility::GetLayoutProperty(RectTransform* rect, const char* property
             if (!b->get_enabled() || !b->get_isActiveAndEnabled())
                 continue;
         }
-        const int32_t priority = Support::CallOverride<int32_t>(c, priorityGetter);
-        if (priority < maxPriority)
-            continue;
-        const float value = Support::CallOverride<float>(c, getter);
-        if (!Specified(value))
-            continue;
-        if (priority > maxPriority)
+        const int32_t priority = PriorityOf(c);
+        for (int i = 0; i < count; ++i)
         {
-            min = value;
-            maxPriority = priority;
+            if (priority < maxPriority[i])
+                continue;
+            const float value = PropertyValue(c, *properties[i]);
+            if (!Specified(value))
+                continue;
+            if (priority > maxPriority[i])
+            {
+                values[i] = value;
+                maxPriority[i] = priority;
+            }
+            else if (value > values[i])
+                values[i] = value;
         }
-        else if (value > min)
-            min = value;
     }
     ComponentListPool::Release(elements);
-    return min;
 }
 
-float LayoutUtility::GetMinWidth(RectTransform* rect) { return GetLayoutProperty(rect, "get_minWidth", 0.0f); }
-float LayoutUtility::GetPreferredWidth(RectTransform* rect)
+float OneProperty(RectTransform* rect, PropertyIndex index)
 {
-    return std::max(GetLayoutProperty(rect, "get_minWidth", 0.0f), GetLayoutProperty(rect, "get_preferredWidth", 0.0f));
+    const LayoutProperty* p = &Properties()[index];
+    float value = 0.0f;
+    LayoutProperties(rect, &p, &value, 1);
+    return value;
 }
-float LayoutUtility::GetFlexibleWidth(RectTransform* rect) { return GetLayoutProperty(rect, "get_flexibleWidth", 0.0f); }
-float LayoutUtility::GetMinHeight(RectTransform* rect) { return GetLayoutProperty(rect, "get_minHeight", 0.0f); }
-float LayoutUtility::GetPreferredHeight(RectTransform* rect)
+
+float PreferredProperty(RectTransform* rect, PropertyIndex min, PropertyIndex preferred)
 {
-    return std::max(GetLayoutProperty(rect, "get_minHeight", 0.0f), GetLayoutProperty(rect, "get_preferredHeight", 0.0f));
+    const LayoutProperty* p[2] = {&Properties()[min], &Properties()[preferred]};
+    float values[2] = {0.0f, 0.0f};
+    LayoutProperties(rect, p, values, 2);
+    return std::max(values[0], values[1]);
 }
-float LayoutUtility::GetFlexibleHeight(RectTransform* rect) { return GetLayoutProperty(rect, "get_flexibleHeight", 0.0f); }
+
+bool IgnoresLayout(Component* c, const ScriptMethod* getter)
+{
+    ScriptMethod* m = Support::ResolveOverride(c, getter);
+    if (m != nullptr && m->thunk == &ScriptMethodTraits<&LayoutElement::get_ignoreLayout>::Invoke)
+        return ScriptCall<&LayoutElement::get_ignoreLayout>(static_cast<LayoutElement*>(static_cast<ScriptObject*>(c)));
+    return CallResolved<bool>(c, getter, m);
+}
+
+// A child's min, preferred and flexible size along one axis, as the three
+// LayoutUtility calls give them, from one walk of its components.
+void ChildSizes(RectTransform* rect, int32_t axis, float& min, float& preferred, float& flexible)
+{
+    const LayoutProperty* all = Properties();
+    const int base = axis == 0 ? kMinWidth : kMinHeight;
+    const LayoutProperty* p[3] = {&all[base], &all[base + 1], &all[base + 2]};
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    LayoutProperties(rect, p, values, 3);
+    min = values[0];
+    preferred = std::max(values[0], values[1]);
+    flexible = values[2];
+}
+} // namespace
+
+float LayoutUtility::GetLayoutProperty(RectTransform* rect, const char* property, float defaultValue)
+{
+    if (!Object::op_Implicit(rect))
+        return 0.0f;
+    // A getter of this library's own names takes the direct path.
+    const LayoutProperty* all = Properties();
+    for (int i = 0; i < kPropertyCount; ++i)
+        if (std::strcmp(all[i].name, property) == 0)
+        {
+            const LayoutProperty* p = &all[i];
+            float value = defaultValue;
+            LayoutProperties(rect, &p, &value, 1);
+            return value;
+        }
+    const LayoutProperty other{property, nullptr, nullptr, ElementGetter(property)};
+    const LayoutProperty* p = &other;
+    float value = defaultValue;
+    LayoutProperties(rect, &p, &value, 1);
+    return value;
+}
+
+float LayoutUtility::GetMinWidth(RectTransform* rect) { return OneProperty(rect, kMinWidth); }
+float LayoutUtility::GetPreferredWidth(RectTransform* rect) { return PreferredProperty(rect, kMinWidth, kPreferredWidth); }
+float LayoutUtility::GetFlexibleWidth(RectTransform* rect) { return OneProperty(rect, kFlexibleWidth); }
+float LayoutUtility::GetMinHeight(RectTransform* rect) { return OneProperty(rect, kMinHeight); }
+float LayoutUtility::GetPreferredHeight(RectTransform* rect) { return PreferredProperty(rect, kMinHeight, kPreferredHeight); }
+float LayoutUtility::GetFlexibleHeight(RectTransform* rect) { return OneProperty(rect, kFlexibleHeight); }
 
 // ---- LayoutElement
 
@@ -154,8 +294,16 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
     children->_size = 0;
     RectTransform* rect = get_rectTransform();
     const int32_t count = rect->get_childCount();
-    const ScriptMethod* ignoreGetter =
+    static const ScriptMethod* ignoreGetter =
         ScriptClassFindMethod(ScriptClassSlot<ILayoutIgnorer>::klass, "get_ignoreLayout", 0, kScriptFindThisClassOnly);
+    // The list's class is fixed; its Add is looked up once per class.
+    static ScriptClass* addClass = nullptr;
+    static ScriptMethod* add = nullptr;
+    if (addClass != children->klass)
+    {
+        add = ScriptClassFindMethod(children->klass, "Add", 1, kScriptFindInstance);
+        addClass = children->klass;
+    }
     for (int32_t i = 0; i < count; ++i)
     {
         RectTransform* child = AsRectOrNull(rect->GetChild(i));
@@ -165,10 +313,9 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
         if (go == nullptr || !go->get_activeInHierarchy())
             continue;
         Component* ignorer = static_cast<Component*>(child->GetComponent(TypeObjectOfClass(ScriptClassSlot<ILayoutIgnorer>::klass)));
-        if (ignorer != nullptr && Support::CallOverride<bool>(ignorer, ignoreGetter))
+        if (ignorer != nullptr && IgnoresLayout(ignorer, ignoreGetter))
             continue;
         void* args[] = {child};
-        ScriptMethod* add = ScriptClassFindMethod(children->klass, "Add", 1, kScriptFindInstance);
         add->thunk(add, children, args);
     }
     m_Tracker.Clear();
@@ -266,9 +413,8 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertica
     for (int32_t i = 0; i < children->_size; ++i)
     {
         RectTransform* child = children->Items()->Data()[i];
-        const float min = LayoutUtility::GetMinSize(child, axis);
-        const float preferred = LayoutUtility::GetPreferredSize(child, axis);
-        float flexible = LayoutUtility::GetFlexibleSize(child, axis);
+        float min, preferred, flexible;
+        ChildSizes(child, axis, min, preferred, flexible);
         if (expand)
             flexible = std::max(flexible, 1.0f);
         if (across)
@@ -303,9 +449,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
     const bool expand = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
     ScriptListOf<RectTransform*>* children = ScriptNullCheck(m_RectChildren);
     auto sizes = [&](RectTransform* child, float& min, float& preferred, float& flexible) {
-        min = LayoutUtility::GetMinSize(child, axis);
-        preferred = LayoutUtility::GetPreferredSize(child, axis);
-        flexible = LayoutUtility::GetFlexibleSize(child, axis);
+        ChildSizes(child, axis, min, preferred, flexible);
         if (expand)
             flexible = std::max(flexible, 1.0f);
     };

@@ -168,12 +168,15 @@ void LayoutRebuilder::Rebuild(CanvasUpdate executing)
     }
     if (executing != CanvasUpdate::Layout)
         return;
-    ScriptClass* element = ScriptClassSlot<ILayoutElement>::klass;
-    ScriptClass* controller = ScriptClassSlot<ILayoutController>::klass;
-    PerformLayoutCalculation(m_ToRebuild, InterfaceMethod(element, "CalculateLayoutInputHorizontal"));
-    PerformLayoutControl(m_ToRebuild, InterfaceMethod(controller, "SetLayoutHorizontal"));
-    PerformLayoutCalculation(m_ToRebuild, InterfaceMethod(element, "CalculateLayoutInputVertical"));
-    PerformLayoutControl(m_ToRebuild, InterfaceMethod(controller, "SetLayoutVertical"));
+    // Interface metadata live as long as the runtime: looked up once.
+    static const ScriptMethod* calculateHorizontal = InterfaceMethod(ScriptClassSlot<ILayoutElement>::klass, "CalculateLayoutInputHorizontal");
+    static const ScriptMethod* setHorizontal = InterfaceMethod(ScriptClassSlot<ILayoutController>::klass, "SetLayoutHorizontal");
+    static const ScriptMethod* calculateVertical = InterfaceMethod(ScriptClassSlot<ILayoutElement>::klass, "CalculateLayoutInputVertical");
+    static const ScriptMethod* setVertical = InterfaceMethod(ScriptClassSlot<ILayoutController>::klass, "SetLayoutVertical");
+    PerformLayoutCalculation(m_ToRebuild, calculateHorizontal);
+    PerformLayoutControl(m_ToRebuild, setHorizontal);
+    PerformLayoutCalculation(m_ToRebuild, calculateVertical);
+    PerformLayoutControl(m_ToRebuild, setVertical);
 }
 
 bool LayoutRebuilder::Equals(ScriptObject* other)

@@ -3,6 +3,7 @@
 #define GC_THREADS
 #define GC_NO_THREAD_REDIRECTS
 #include <gc/gc.h>
+#include <gc/javaxfc.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeInternal.h"
+#include "Platform/ScriptRuntime/ScriptShutdown.h"
 
 namespace
 {
@@ -286,6 +288,17 @@ int ScriptRunPendingFinalizers()
     if (t_Thread == nullptr || !t_Thread->main)
         return 0;
     return GC_invoke_finalizers();
+}
+
+void ScriptRunAllFinalizersAtExit()
+{
+    if (t_Thread == nullptr || !t_Thread->main)
+        return;
+    GC_gcollect();
+    GC_invoke_finalizers();
+    // Every object still registered, until none is left (a finalizer may
+    // register more); the collector runs them on this thread.
+    GC_finalize_all();
 }
 
 // ---- Threads

@@ -203,8 +203,27 @@ void GetComponentsForListInternal(GameObject& go, ScriptingObjectPtr systemType,
     bool includeInactive, bool reverse, ScriptingObjectPtr resultList)
 {
     CheckScriptingResultsList(resultList);
-    ComponentMatchList matches;
-    GetComponentsImplementation(go, ScriptingSystemTypeGetClass(systemType), false, recursive, includeInactive, reverse, matches);
+    // The matches go into a buffer kept per thread, so a query makes no
+    // allocation; a query nested in another (a wrapper made while filling)
+    // takes a buffer of its own.
+    static thread_local ComponentMatchList buffer;
+    static thread_local bool bufferInUse = false;
+    ComponentMatchList nested;
+    const bool useBuffer = !bufferInUse;
+    ComponentMatchList& matches = useBuffer ? buffer : nested;
+    matches.clear();
+    struct Release
+    {
+        bool held;
+        ~Release()
+        {
+            if (held)
+                bufferInUse = false;
+        }
+    } release{useBuffer};
+    bufferInUse = bufferInUse || useBuffer;
+    // The element class is not needed here: the list keeps its own.
+    GetComponentsImplementation(go, ScriptingSystemTypeGetClass(systemType), true, recursive, includeInactive, reverse, matches);
     (void)listElementType;
     FillScriptingList(resultList, int(matches.size()),
         [](void* address, int index, void* userData) {

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptShutdown.h"
 
 namespace
 {
@@ -163,6 +164,39 @@ TEST_F(ScriptHeap, DroppedObjectsAreFinalizedOnTheMainThreadAndHandlesKeepTheirs
     EXPECT_NE(a, b);
     ScriptGCHandleFree(a);
     ScriptGCHandleFree(b);
+}
+
+// Held where a conservative scan finds it: plain static data.
+Finalizable* g_StaleWord;
+
+__attribute__((noinline)) void AllocateHeldAndDropped(int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto* f = static_cast<Finalizable*>(ScriptObjectNew(g_Finalizable));
+        f->id = i + 1;
+        f->generation = g_Generation.load();
+        if (i == 0)
+            g_StaleWord = f;
+    }
+}
+
+// Runs in a child process: finalizing everything must not disturb the
+// other tests of this binary.
+TEST_F(ScriptHeap, AtExitEveryFinalizerRunsEvenForObjectsAStaleWordStillReaches)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ++g_Generation;
+            g_Finalized = 0;
+            const int kCount = 50;
+            AllocateHeldAndDropped(kCount);
+            ClobberStack();
+            ScriptRunAllFinalizersAtExit();
+            std::_Exit(g_Finalized.load() == kCount && g_FinalizedOffMain.load() == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 struct Found
