@@ -4,6 +4,8 @@
 #include "Libraries/UI/CanvasUpdateRegistry.h"
 #include "Libraries/UI/ColorTween.h"
 #include "Libraries/UI/EventData.h"
+#include "Libraries/UI/EventSystem.h"
+#include "Libraries/UI/ExecuteEvents.h"
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/Graphic.h"
 #include "Libraries/UI/GridAndFitters.h"
@@ -30,6 +32,8 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::EventSystems::RegisterUIBehaviourClass(image);
     TevloEngine::EventSystems::RegisterEventDataClasses(image);
     TevloEngine::UI::RegisterCollectionClasses(image);
+    TevloEngine::EventSystems::RegisterExecuteEventsClasses(image);
+    TevloEngine::EventSystems::RegisterEventSystemClasses(image);
     TevloEngine::UI::RegisterUIInterfaces(image);
     TevloEngine::UI::CoroutineTween::RegisterTweenClasses(image);
     TevloEngine::UI::RegisterCanvasUpdateRegistryClass(image);

@@ -8,6 +8,7 @@ void RegisterColorTweenTestClasses(ScriptImage* image);
 void RegisterTextTestClasses(ScriptImage* image);
 void RegisterLayoutTestClasses(ScriptImage* image);
 void RegisterEventDataTestClasses(ScriptImage* image);
+void RegisterEventSystemTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -19,4 +20,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterTextTestClasses(image);
     RegisterLayoutTestClasses(image);
     RegisterEventDataTestClasses(image);
+    RegisterEventSystemTestClasses(image);
 }
