@@ -11,10 +11,12 @@
 #include "Libraries/UI/GridAndFitters.h"
 #include "Libraries/UI/GraphicRegistry.h"
 #include "Libraries/UI/Image.h"
+#include "Libraries/UI/InputModules.h"
 #include "Libraries/UI/LayoutGroups.h"
 #include "Libraries/UI/LayoutRebuilder.h"
 #include "Libraries/UI/Masking.h"
 #include "Libraries/UI/RawImage.h"
+#include "Libraries/UI/Raycasters.h"
 #include "Libraries/UI/Text.h"
 #include "Libraries/UI/VertexEffects.h"
 #include "Libraries/UI/UIInterfaces.h"
@@ -34,12 +36,14 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterCollectionClasses(image);
     TevloEngine::EventSystems::RegisterExecuteEventsClasses(image);
     TevloEngine::EventSystems::RegisterEventSystemClasses(image);
+    TevloEngine::EventSystems::RegisterInputModuleClasses(image);
     TevloEngine::UI::RegisterUIInterfaces(image);
     TevloEngine::UI::CoroutineTween::RegisterTweenClasses(image);
     TevloEngine::UI::RegisterCanvasUpdateRegistryClass(image);
     TevloEngine::UI::RegisterLayoutRebuilderClass(image);
     TevloEngine::UI::RegisterGraphicClass(image);
     TevloEngine::UI::RegisterGraphicRegistryClass(image);
+    TevloEngine::UI::RegisterRaycasterClasses(image);
     TevloEngine::UI::RegisterMaskingClasses(image);
     TevloEngine::UI::RegisterRawImageClass(image);
     TevloEngine::UI::RegisterImageClass(image);

@@ -9,6 +9,7 @@ void RegisterTextTestClasses(ScriptImage* image);
 void RegisterLayoutTestClasses(ScriptImage* image);
 void RegisterEventDataTestClasses(ScriptImage* image);
 void RegisterEventSystemTestClasses(ScriptImage* image);
+void RegisterInputModuleTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -21,4 +22,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterLayoutTestClasses(image);
     RegisterEventDataTestClasses(image);
     RegisterEventSystemTestClasses(image);
+    RegisterInputModuleTestClasses(image);
 }
