@@ -5,10 +5,16 @@
 #include <string>
 #include <vector>
 #include "Libraries/UI/ExecuteEvents.h"
+#include "Libraries/UI/Image.h"
 #include "Libraries/UI/InputModules.h"
+#include "Libraries/UI/Raycasters.h"
 #include "Libraries/UI/Tests/UITestFixture.h"
 #include "Libraries/UI/UIScriptSupport.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "ScriptApi/Core/Tests/PlayerTestDoubles.h"
 
 namespace TevloEngine::EventSystems
@@ -333,4 +339,95 @@ TEST_F(UITouchTest, HandlersThatDestroyThePressedObjectOrTheEventSystem)
     Frame({Finger(1, 150, 10, kTouchEnded)});
     EXPECT_EQ(Heard(), (Strings{"2:enter", "2:down", "2:up", "2:click1", "2:exit"}));
     EXPECT_EQ(ES::EventSystem::get_current(), nullptr);
+}
+
+// ---- The graphic raycaster over a real overlay canvas
+
+namespace
+{
+// A 400×300 screen, an overlay canvas with a raycaster, and images on it.
+class UIGraphicRaycastTest : public UILibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        InitializeScreenManager();
+        GetScreenManager().SetSize(400, 300);
+        m_SystemGo = &MakeUI("events");
+        m_System = Add<ES::EventSystem>(*m_SystemGo);
+        m_CanvasGo = &MakeUI("canvas");
+        AddNative(*m_CanvasGo, "Canvas");
+        Canvas().SetRenderMode(::UI::Canvas::kScreenSpaceOverlay);
+        m_Raycaster = Add<TE::UI::GraphicRaycaster>(*m_CanvasGo);
+        m_Results = static_cast<ScriptListOf<ES::RaycastResult>*>(
+            ScriptCollectionNew(ScriptGetGenericListClass(ScriptClassSlot<ES::RaycastResult>::klass)));
+        m_Keep = ScriptGCHandleNew(m_Results, false);
+        m_Pointer = TE::UI::Support::NewObject<ES::PointerEventData>();
+        m_Pointer->Construct(m_System);
+        m_KeepPointer = ScriptGCHandleNew(m_Pointer, false);
+    }
+    void TearDown() override
+    {
+        ScriptGCHandleFree(m_Keep);
+        ScriptGCHandleFree(m_KeepPointer);
+        UILibraryTest::TearDown();
+        ReleaseScreenManager();
+    }
+    ::UI::Canvas& Canvas() { return *m_CanvasGo->QueryComponentOfType<::UI::Canvas>(); }
+    GameObject& Image(const char* name, float width, float height)
+    {
+        GameObject& go = MakeUI(name, m_CanvasGo);
+        Size(go, width, height);
+        Add<TE::UI::Image>(go);
+        return go;
+    }
+    // What a pointer at (x, y) hits, after the frame's canvas update.
+    std::vector<TE::GameObject*> HitsAt(float x, float y)
+    {
+        ::UI::CanvasManager::UpdateCanvasRects();
+        TE::Canvas::SendWillRenderCanvases();
+        Canvas().PrepareForRendering();
+        m_Pointer->set_position(TE::Vector2{x, y});
+        m_System->RaycastAll(m_Pointer, m_Results);
+        std::vector<TE::GameObject*> out;
+        for (int32_t i = 0; i < m_Results->_size; ++i)
+        {
+            const ES::RaycastResult& r = m_Results->Items()->Data()[i];
+            EXPECT_EQ(r.distance, 0.0f); // an overlay's hits lie on the screen
+            EXPECT_EQ(r.module, m_Raycaster);
+            out.push_back(r.m_GameObject);
+        }
+        return out;
+    }
+    static TE::GameObject* G(GameObject& go) { return Managed<TE::GameObject>(&go); }
+
+    GameObject* m_SystemGo = nullptr;
+    GameObject* m_CanvasGo = nullptr;
+    ES::EventSystem* m_System = nullptr;
+    TE::UI::GraphicRaycaster* m_Raycaster = nullptr;
+    ScriptListOf<ES::RaycastResult>* m_Results = nullptr;
+    ES::PointerEventData* m_Pointer = nullptr;
+    uint32_t m_Keep = 0, m_KeepPointer = 0;
+};
+} // namespace
+
+TEST_F(UIGraphicRaycastTest, OverlappingGraphicsComeOutDeepestFirstAndTheScreenEdgeCounts)
+{
+    GameObject& back = Image("back", 400, 300);
+    GameObject& front = Image("front", 100, 100);
+    EXPECT_EQ(HitsAt(200, 150), (std::vector<TE::GameObject*>{G(front), G(back)}));
+    EXPECT_EQ(HitsAt(20, 20), (std::vector<TE::GameObject*>{G(back)}));
+    EXPECT_EQ(HitsAt(400, 300), (std::vector<TE::GameObject*>{G(back)})); // the right and top edges
+    EXPECT_TRUE(HitsAt(401, 150).empty());
+    EXPECT_TRUE(HitsAt(200, -1).empty());
+
+    // Turned away from the viewer: skipped unless reversed graphics count.
+    front.QueryTransform()->SetLocalEulerAngles(Vector3f(0, 180, 0));
+    EXPECT_EQ(HitsAt(200, 150), (std::vector<TE::GameObject*>{G(back)}));
+    m_Raycaster->set_ignoreReversedGraphics(false);
+    EXPECT_EQ(HitsAt(200, 150), (std::vector<TE::GameObject*>{G(front), G(back)}));
+
+    // A screen with a side of 0 has nothing on it.
+    GetScreenManager().SetSize(400, 0);
+    EXPECT_TRUE(HitsAt(0, 0).empty());
 }
