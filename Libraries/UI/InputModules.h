@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Libraries/UI/EventSystem.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 
 struct ScriptImage;
 

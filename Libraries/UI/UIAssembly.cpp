@@ -1,5 +1,6 @@
 #include "Libraries/UI/UIAssembly.h"
 #include <string>
+#include "Libraries/UI/Button.h"
 #include "Libraries/UI/CanvasScaler.h"
 #include "Libraries/UI/CanvasUpdateRegistry.h"
 #include "Libraries/UI/ColorTween.h"
@@ -17,6 +18,7 @@
 #include "Libraries/UI/Masking.h"
 #include "Libraries/UI/RawImage.h"
 #include "Libraries/UI/Raycasters.h"
+#include "Libraries/UI/Selectable.h"
 #include "Libraries/UI/Text.h"
 #include "Libraries/UI/VertexEffects.h"
 #include "Libraries/UI/UIInterfaces.h"
@@ -47,6 +49,8 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterMaskingClasses(image);
     TevloEngine::UI::RegisterRawImageClass(image);
     TevloEngine::UI::RegisterImageClass(image);
+    TevloEngine::UI::RegisterSelectableClasses(image);
+    TevloEngine::UI::RegisterButtonClasses(image);
     TevloEngine::UI::RegisterTextClasses(image);
     TevloEngine::UI::RegisterCanvasScalerClass(image);
     TevloEngine::UI::RegisterLayoutGroupClasses(image);

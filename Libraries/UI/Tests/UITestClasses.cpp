@@ -10,6 +10,7 @@ void RegisterLayoutTestClasses(ScriptImage* image);
 void RegisterEventDataTestClasses(ScriptImage* image);
 void RegisterEventSystemTestClasses(ScriptImage* image);
 void RegisterInputModuleTestClasses(ScriptImage* image);
+void RegisterSelectableTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -23,4 +24,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterEventDataTestClasses(image);
     RegisterEventSystemTestClasses(image);
     RegisterInputModuleTestClasses(image);
+    RegisterSelectableTestClasses(image);
 }
