@@ -486,3 +486,59 @@ TEST_F(UIEventsTest, RaycastHitsFollowOneKeyWhateverTheRegistrationOrder)
     b.depth = 3; // the greater depth first
     EXPECT_GT(ES::EventSystem::RaycastComparer(a, b), 0);
 }
+
+TEST(UIEventClasses, FieldsAreRegisteredInSerializedOrder)
+{
+    const struct
+    {
+        const char* nameSpace;
+        const char* name;
+        std::vector<std::string> fields;
+    } rows[] = {
+        {"TevloEngine.EventSystems", "EventSystem",
+            {"m_SystemInputModules", "m_CurrentInputModule", "m_FirstSelected", "m_sendNavigationEvents", "m_DragThreshold",
+                "m_CurrentSelected", "m_SelectionGuard", "m_DummyData"}},
+        {"TevloEngine.EventSystems", "BaseInputModule", {"m_RaycastResultCache", "m_AxisEventData", "m_EventSystem", "m_BaseEventData"}},
+        {"TevloEngine.EventSystems", "PointerInputModule", {"m_PointerData", "m_MouseState"}},
+        {"TevloEngine.EventSystems", "StandaloneInputModule",
+            {"m_NextAction", "m_LastMousePosition", "m_MousePosition", "m_HorizontalAxis", "m_VerticalAxis", "m_SubmitButton",
+                "m_CancelButton", "m_InputActionsPerSecond", "m_AllowActivationOnMobileDevice"}},
+        {"TevloEngine.EventSystems", "TouchInputModule", {"m_LastMousePosition", "m_MousePosition", "m_AllowActivationOnStandalone"}},
+        {"TevloEngine.EventSystems", "PhysicsRaycaster", {"m_EventCamera", "m_EventMask"}},
+        {"TevloEngine.EventSystems", "Physics2DRaycaster", {}},
+        {"TevloEngine.UI", "GraphicRaycaster",
+            {"m_IgnoreReversedGraphics", "m_BlockingObjects", "m_BlockingMask", "m_Canvas", "m_RaycastResults"}},
+        {"TevloEngine.UI", "ColorBlock",
+            {"m_NormalColor", "m_HighlightedColor", "m_PressedColor", "m_DisabledColor", "m_ColorMultiplier", "m_FadeDuration"}},
+        {"TevloEngine.UI", "SpriteState", {"m_HighlightedSprite", "m_PressedSprite", "m_DisabledSprite"}},
+        {"TevloEngine.UI", "AnimationTriggers", {"m_NormalTrigger", "m_HighlightedTrigger", "m_PressedTrigger", "m_DisabledTrigger"}},
+        {"TevloEngine.UI", "Navigation", {"m_Mode", "m_SelectOnUp", "m_SelectOnDown", "m_SelectOnLeft", "m_SelectOnRight"}},
+        {"TevloEngine.UI", "Selectable",
+            {"m_Navigation", "m_Transition", "m_Colors", "m_SpriteState", "m_AnimationTriggers", "m_Interactable", "m_TargetGraphic",
+                "m_GroupsAllowInteraction", "m_CurrentSelectionState", "m_CanvasGroupCache", "<isPointerInside>k__BackingField",
+                "<isPointerDown>k__BackingField", "<hasSelection>k__BackingField"}},
+        {"TevloEngine.UI", "Button", {"m_OnClick"}},
+    };
+    ScriptImage* image = ScriptImageFind("TevloEngine.UI");
+    ASSERT_NE(image, nullptr);
+    RtString error;
+    EXPECT_TRUE(ScriptImageCheckLayouts(image, &error)) << error.c_str();
+    for (const auto& row : rows)
+    {
+        ScriptClass* k = ScriptClassFromName(image, row.nameSpace, row.name);
+        ASSERT_NE(k, nullptr) << row.name;
+        std::vector<std::string> fields;
+        for (const ScriptField* f : k->fields)
+            if (!(f->flags & kScriptFieldStatic))
+                fields.push_back(f->name.c_str());
+        EXPECT_EQ(fields, row.fields) << row.name;
+    }
+    // Every handler interface extends the marker and declares its one operation.
+    for (int k = 0; k < int(EventKind::Count); ++k)
+    {
+        ScriptClass* handler = ExecuteEvents::InterfaceOf(EventKind(k));
+        ASSERT_NE(handler, nullptr) << k;
+        EXPECT_TRUE(ScriptClassIsSubclassOf(handler, ScriptClassSlot<ES::IEventSystemHandler>::klass)) << handler->name.c_str();
+        EXPECT_EQ(handler->methods.size(), 1u) << handler->name.c_str();
+    }
+}
