@@ -71,7 +71,8 @@ void RegisterButtonClasses(ScriptImage* image)
 {
     constexpr const char* ns = "TevloEngine.UI";
     constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
-    ScriptClassBuilder<ButtonClickedEvent>(image, ns, "Button/ButtonClickedEvent", ScriptClassSlot<Events::TevloEvent>::klass);
+    ScriptClassBuilder<ButtonClickedEvent>(image, ns, "Button/ButtonClickedEvent", ScriptClassSlot<Events::TevloEvent>::klass,
+        kScriptClassPublic | kScriptClassSerializable);
     ScriptClassBuilder<ButtonSubmitFlash>(image, ns, "Button/<OnFinishSubmit>c__Iterator", ScriptGetCorlib().objectClass,
         kScriptClassSealed)
         .Interface(ScriptGetCorlib().enumeratorInterface)

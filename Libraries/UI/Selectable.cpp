@@ -569,9 +569,10 @@ void RegisterSelectableClasses(ScriptImage* image)
     constexpr uint32_t kRun = kScriptFieldPrivate;
     constexpr uint32_t kStored = kScriptFieldPrivate;
     const ScriptClass* value = ScriptGetCorlib().valueTypeClass;
+    constexpr uint32_t kSerializable = kScriptClassPublic | kScriptClassSerializable;
 
     using C = ColorBlock;
-    ScriptClassBuilder<C>(image, ns, "ColorBlock", const_cast<ScriptClass*>(value))
+    ScriptClassBuilder<C>(image, ns, "ColorBlock", const_cast<ScriptClass*>(value), kSerializable)
         .Field("m_NormalColor", &C::m_NormalColor, kStored)
         .FieldRecord(FormerlySerializedAsRecord("normalColor"))
         .FieldRecord(SerializeFieldRecord())
@@ -606,7 +607,7 @@ void RegisterSelectableClasses(ScriptImage* image)
         .Method<&C::set_fadeDuration>("set_fadeDuration");
 
     using S = SpriteState;
-    ScriptClassBuilder<S>(image, ns, "SpriteState", const_cast<ScriptClass*>(value))
+    ScriptClassBuilder<S>(image, ns, "SpriteState", const_cast<ScriptClass*>(value), kSerializable)
         .Field("m_HighlightedSprite", &S::m_HighlightedSprite, kStored)
         .FieldRecord(FormerlySerializedAsRecord("m_SelectedSprite"))
         .FieldRecord(FormerlySerializedAsRecord("highlightedSprite"))
@@ -625,7 +626,7 @@ void RegisterSelectableClasses(ScriptImage* image)
         .Method<&S::set_disabledSprite>("set_disabledSprite");
 
     using A = AnimationTriggers;
-    ScriptClassBuilder<A>(image, ns, "AnimationTriggers", ScriptGetCorlib().objectClass)
+    ScriptClassBuilder<A>(image, ns, "AnimationTriggers", ScriptGetCorlib().objectClass, kSerializable)
         .Field("m_NormalTrigger", &A::m_NormalTrigger, kStored)
         .FieldRecord(FormerlySerializedAsRecord("normalTrigger"))
         .FieldRecord(SerializeFieldRecord())
@@ -653,7 +654,7 @@ void RegisterSelectableClasses(ScriptImage* image)
     ScriptRegisterEnum<N::Mode>(image, ns, "Navigation/Mode",
         {{"None", N::None}, {"Horizontal", N::Horizontal}, {"Vertical", N::Vertical}, {"Automatic", N::Automatic},
             {"Explicit", N::Explicit}});
-    ScriptClassBuilder<N>(image, ns, "Navigation", const_cast<ScriptClass*>(value))
+    ScriptClassBuilder<N>(image, ns, "Navigation", const_cast<ScriptClass*>(value), kSerializable)
         .Field("m_Mode", &N::m_Mode, kStored)
         .FieldRecord(FormerlySerializedAsRecord("mode"))
         .FieldRecord(SerializeFieldRecord())

@@ -6,6 +6,7 @@
 #include "Libraries/UI/ColorTween.h"
 #include "Libraries/UI/EventData.h"
 #include "Libraries/UI/EventSystem.h"
+#include "Libraries/UI/EventTrigger.h"
 #include "Libraries/UI/ExecuteEvents.h"
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/Graphic.h"
@@ -39,6 +40,7 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::EventSystems::RegisterExecuteEventsClasses(image);
     TevloEngine::EventSystems::RegisterEventSystemClasses(image);
     TevloEngine::EventSystems::RegisterInputModuleClasses(image);
+    TevloEngine::EventSystems::RegisterEventTriggerClasses(image);
     TevloEngine::UI::RegisterUIInterfaces(image);
     TevloEngine::UI::CoroutineTween::RegisterTweenClasses(image);
     TevloEngine::UI::RegisterCanvasUpdateRegistryClass(image);

@@ -11,6 +11,7 @@ void RegisterEventDataTestClasses(ScriptImage* image);
 void RegisterEventSystemTestClasses(ScriptImage* image);
 void RegisterInputModuleTestClasses(ScriptImage* image);
 void RegisterSelectableTestClasses(ScriptImage* image);
+void RegisterEventTriggerTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -25,4 +26,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterEventSystemTestClasses(image);
     RegisterInputModuleTestClasses(image);
     RegisterSelectableTestClasses(image);
+    RegisterEventTriggerTestClasses(image);
 }
