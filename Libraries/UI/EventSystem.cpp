@@ -330,12 +330,11 @@ void EventSystem::OnEnable()
 
 void EventSystem::OnDisable()
 {
-    if (m_CurrentInputModule != nullptr)
+    if (BaseInputModule* module = m_CurrentInputModule)
     {
-        BaseInputModule* module = m_CurrentInputModule;
-        m_CurrentInputModule = nullptr;
         if (Exists(module))
             module->CallDeactivateModule();
+        m_CurrentInputModule = nullptr;
     }
     if (s_Current == this)
         s_Current = nullptr;

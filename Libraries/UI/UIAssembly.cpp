@@ -21,6 +21,7 @@
 #include "Libraries/UI/Raycasters.h"
 #include "Libraries/UI/Selectable.h"
 #include "Libraries/UI/Text.h"
+#include "Libraries/UI/Toggle.h"
 #include "Libraries/UI/VertexEffects.h"
 #include "Libraries/UI/UIInterfaces.h"
 #include "Libraries/UI/UIBehaviour.h"
@@ -53,6 +54,7 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterImageClass(image);
     TevloEngine::UI::RegisterSelectableClasses(image);
     TevloEngine::UI::RegisterButtonClasses(image);
+    TevloEngine::UI::RegisterToggleClasses(image);
     TevloEngine::UI::RegisterTextClasses(image);
     TevloEngine::UI::RegisterCanvasScalerClass(image);
     TevloEngine::UI::RegisterLayoutGroupClasses(image);

@@ -12,6 +12,7 @@ void RegisterEventSystemTestClasses(ScriptImage* image);
 void RegisterInputModuleTestClasses(ScriptImage* image);
 void RegisterSelectableTestClasses(ScriptImage* image);
 void RegisterEventTriggerTestClasses(ScriptImage* image);
+void RegisterToggleTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -27,4 +28,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterInputModuleTestClasses(image);
     RegisterSelectableTestClasses(image);
     RegisterEventTriggerTestClasses(image);
+    RegisterToggleTestClasses(image);
 }
