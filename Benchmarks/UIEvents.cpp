@@ -233,3 +233,5 @@ void BM_ClickHandlerDirect(benchmark::State& state)
 }
 BENCHMARK(BM_ClickHandlerDirect);
 } // namespace
+
+BENCHMARK_MAIN();
