@@ -8,6 +8,11 @@ void RegisterColorTweenTestClasses(ScriptImage* image);
 void RegisterTextTestClasses(ScriptImage* image);
 void RegisterLayoutTestClasses(ScriptImage* image);
 void RegisterEventDataTestClasses(ScriptImage* image);
+void RegisterEventSystemTestClasses(ScriptImage* image);
+void RegisterInputModuleTestClasses(ScriptImage* image);
+void RegisterSelectableTestClasses(ScriptImage* image);
+void RegisterEventTriggerTestClasses(ScriptImage* image);
+void RegisterToggleTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -19,4 +24,9 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterTextTestClasses(image);
     RegisterLayoutTestClasses(image);
     RegisterEventDataTestClasses(image);
+    RegisterEventSystemTestClasses(image);
+    RegisterInputModuleTestClasses(image);
+    RegisterSelectableTestClasses(image);
+    RegisterEventTriggerTestClasses(image);
+    RegisterToggleTestClasses(image);
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include "Libraries/UI/Tests/UITestFixture.h"
 #include "Libraries/UI/UIAssembly.h"
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Text/TextModule.h"
@@ -22,6 +23,7 @@ struct UILibraryEnvironment : testing::Environment
         InstallTextureModule();
         InstallTextModule();
         InstallUIModule();
+        InstallCameraModule();
         std::string error;
         const TestScriptAssembly assemblies[] = {{kUIAssembly, &RegisterUILibraryClasses}, {"UILibraryTests.dll", &RegisterUILibraryTestClasses}};
         ASSERT_NE(StartScriptBridgeForTests(assemblies, 2, error), nullptr) << error;
