@@ -1,11 +1,20 @@
 #include "Runtime/Network/NetworkManager.h"
 #include <climits>
 #include <cmath>
+#include <type_traits>
+#include "Platform/NetworkKit/EnetPeer.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Objects/MessageDescriptor.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 using NetKit::BitStream;
 using NetKit::SystemAddress;
@@ -20,11 +29,153 @@ NetKit::ConnectOptions DefaultConnect()
 {
     return NetKit::ConnectOptions{12, 500};
 }
+
+NetworkPeerFactory g_PeerFactory = nullptr;
+
+std::unique_ptr<NetKit::NetworkPeer> CreateManagerPeer()
+{
+    return g_PeerFactory != nullptr ? g_PeerFactory() : NetKit::CreateEnetPeer();
+}
+
+// An asset GUID as stored: four unsigned words.
+struct TransferredGUID
+{
+    uint32_t data[4] = {0, 0, 0, 0};
+    static const char* GetTypeString() { return "GUID"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(data[0], "data[0]");
+        transfer.Transfer(data[1], "data[1]");
+        transfer.Transfer(data[2], "data[2]");
+        transfer.Transfer(data[3], "data[3]");
+    }
+};
+
+struct PrefabPair
+{
+    TransferredGUID first;
+    PPtr<GameObject> second;
+    static const char* GetTypeString() { return "pair"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
+
+// The prefab map as stored: a count, then (GUID, reference) pairs in key order.
+struct PrefabMapField
+{
+    std::vector<PrefabPair> pairs;
+    static const char* GetTypeString() { return "map"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.TransferVector(pairs);
+    }
+};
 } // namespace
 
-NetworkManager::NetworkManager(std::unique_ptr<NetKit::NetworkPeer> peer) : m_Peer(std::move(peer))
+void SetNetworkPeerFactory(NetworkPeerFactory factory)
+{
+    g_PeerFactory = factory;
+}
+
+NetworkManager* GetNetworkManagerPtr()
+{
+    Object* manager = GetManagerTable().GetManagerIfExists(kNetworkManagerSlot);
+    if (manager == nullptr || manager->GetClassID() != NetworkManager::kClassID || IsStandInClass(NetworkManager::kClassID))
+        return nullptr;
+    return static_cast<NetworkManager*>(manager);
+}
+
+void RegisterNetworkClasses()
+{
+    RegisterEngineClasses({EngineClass<NetworkManager>()});
+}
+
+NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_Peer(CreateManagerPeer())
 {
     Disconnect(0, true);
+}
+
+NetworkManager::NetworkManager(std::unique_ptr<NetKit::NetworkPeer> peer)
+    : GlobalGameManager(kMemNetwork, kCreateObjectDefault), m_Peer(std::move(peer))
+{
+    Disconnect(0, true);
+}
+
+template<class TransferFunction>
+void NetworkManager::TransferFields(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    if constexpr (std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
+    {
+        // Only the prefab references are visited.
+        for (auto& entry : m_AssetToPrefab)
+            transfer.Transfer(entry.second, "second");
+    }
+    else
+    {
+        transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+        transfer.Transfer(m_Sendrate, "m_Sendrate");
+        PrefabMapField field;
+        if constexpr (!std::is_same_v<TransferFunction, BinaryReadTransfer>)
+            for (const auto& [guid, prefab] : m_AssetToPrefab)
+            {
+                PrefabPair pair;
+                for (int i = 0; i < 4; ++i)
+                    pair.first.data[i] = guid.data[i];
+                pair.second = prefab;
+                field.pairs.push_back(pair);
+            }
+        transfer.Transfer(field, "m_AssetToPrefab");
+        if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
+        {
+            m_AssetToPrefab.clear();
+            for (const PrefabPair& pair : field.pairs)
+            {
+                GUID guid;
+                for (int i = 0; i < 4; ++i)
+                    guid.data[i] = pair.first.data[i];
+                m_AssetToPrefab.emplace(guid, pair.second);
+            }
+        }
+    }
+}
+
+TEVLO_IMPLEMENT_TRANSFERS(NetworkManager);
+
+void NetworkManager::AwakeFromLoad(int awakeMode)
+{
+    GlobalGameManager::AwakeFromLoad(awakeMode);
+    RebuildPrefabMap();
+}
+
+void NetworkManager::RebuildPrefabMap()
+{
+    m_PrefabToAsset.clear();
+    // In key order: a prefab listed twice keeps its first GUID.
+    for (const auto& [guid, prefab] : m_AssetToPrefab)
+        m_PrefabToAsset.emplace(prefab.GetInstanceID(), guid);
+}
+
+void NetworkManager::SetAssetToPrefab(const AssetToPrefab& prefabs)
+{
+    m_AssetToPrefab = prefabs;
+    RebuildPrefabMap();
+}
+
+bool NetworkManager::FindPrefabGUID(int prefabInstanceID, GUID& guid) const
+{
+    auto it = m_PrefabToAsset.find(prefabInstanceID);
+    if (it == m_PrefabToAsset.end())
+        return false;
+    guid = it->second;
+    return true;
 }
 
 NetworkManager::~NetworkManager()

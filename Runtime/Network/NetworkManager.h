@@ -1,12 +1,17 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 #include "Platform/NetworkKit/BitStream.h"
 #include "Platform/NetworkKit/NetworkPeer.h"
+#include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/PPtr.h"
 
+class GameObject;
 class MessageDescriptor;
 
 // One connected player; on a client the only entry is the server.
@@ -77,11 +82,39 @@ enum NetworkMessageIdentifier : uint8_t
 // list with its init indices, and connection events for scripts. Everything
 // it reads from a packet is checked against the bytes there; a refused
 // packet logs one error and leaves the manager as it was.
-class NetworkManager
+//
+// The manager of slot 13: the class factory makes it with a peer from the
+// peer factory (ENet on loopback unless a test installs another).
+class NetworkManager : public GlobalGameManager
 {
 public:
+    TEVLO_CLASS(NetworkManager, GlobalGameManager)
+    NetworkManager(MemoryLabel label, ObjectCreationMode mode);
+    // A manager outside the object model, over a peer of the caller's.
     explicit NetworkManager(std::unique_ptr<NetKit::NetworkPeer> peer);
-    ~NetworkManager();
+    ~NetworkManager() override;
+
+    void AwakeFromLoad(int awakeMode) override;
+    TEVLO_DECLARE_TRANSFERS();
+    void OnFrameUpdate() override { NetworkUpdate(); }
+    void OnPlayerQuit() override { NetworkOnApplicationQuit(); }
+
+    struct GUIDLess
+    {
+        bool operator()(const GUID& a, const GUID& b) const
+        {
+            for (int i = 0; i < 4; ++i)
+                if (a.data[i] != b.data[i])
+                    return a.data[i] < b.data[i];
+            return false;
+        }
+    };
+    using AssetToPrefab = std::map<GUID, PPtr<GameObject>, GUIDLess>;
+    // The prefabs network instantiation may create, by asset GUID.
+    const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    void SetAssetToPrefab(const AssetToPrefab& prefabs);
+    // The asset GUID of a prefab by its instance ID; false when not listed.
+    bool FindPrefabGUID(int prefabInstanceID, GUID& guid) const;
 
     // The per-frame update: at most kMaxPacketsPerFrame packets, the rest
     // wait for the next frame; then the state send at the send rate.
@@ -141,6 +174,9 @@ public:
     void ProcessPacket(const NetKit::Packet& packet);
 
 private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+    void RebuildPrefabMap();
     void ProcessPacket(uint8_t identifier);
     void HandleConnectionAccepted();
     void HandleClientInitRequest();
@@ -180,4 +216,17 @@ private:
     int m_StateSends = 0;
     MessageObserver m_Observer = nullptr;
     void* m_ObserverContext = nullptr;
+    AssetToPrefab m_AssetToPrefab;
+    std::map<int32_t, GUID> m_PrefabToAsset;
 };
+
+// Where the managers made by the class factory get their peer; null restores
+// ENet on loopback.
+using NetworkPeerFactory = std::unique_ptr<NetKit::NetworkPeer> (*)();
+void SetNetworkPeerFactory(NetworkPeerFactory factory);
+
+NetworkManager* GetNetworkManagerPtr();
+
+// Gives the object model the network's classes; before the class tables are
+// built.
+void RegisterNetworkClasses();
