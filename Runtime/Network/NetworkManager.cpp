@@ -5,6 +5,7 @@
 #include "Platform/NetworkKit/EnetPeer.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Objects/MessageDescriptor.h"
@@ -93,7 +94,7 @@ NetworkManager* GetNetworkManagerPtr()
 
 void RegisterNetworkClasses()
 {
-    RegisterEngineClasses({EngineClass<NetworkManager>()});
+    RegisterEngineClasses({EngineClass<NetworkManager>(), EngineClass<NetworkView>()});
 }
 
 NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
@@ -180,8 +181,57 @@ bool NetworkManager::FindPrefabGUID(int prefabInstanceID, GUID& guid) const
 
 NetworkManager::~NetworkManager()
 {
+    for (NetworkView* view : std::vector<NetworkView*>(m_AllViews))
+        view->ForgetManager(this);
     if (m_Peer != nullptr)
         m_Peer->Shutdown(0, 0, NetKit::kPriorityLow);
+}
+
+void NetworkManager::AddView(NetworkView& view, bool synchronised)
+{
+    (synchronised ? m_SyncViews : m_NonSyncViews).push_back(&view);
+    m_AllViews.push_back(&view);
+}
+
+void NetworkManager::RemoveView(NetworkView& view)
+{
+    for (std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews, &m_AllViews})
+        for (auto it = list->begin(); it != list->end(); ++it)
+            if (*it == &view)
+            {
+                list->erase(it);
+                break;
+            }
+}
+
+NetworkView* NetworkManager::FindView(const NetworkViewID& viewID) const
+{
+    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews})
+        for (NetworkView* view : *list)
+            if (view->GetViewID() == viewID)
+                return view;
+    NetworkError(FormatString("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str()));
+    return nullptr;
+}
+
+bool NetworkManager::IsViewIDMine(const NetworkViewID& viewID) const
+{
+    return GetViewIDOwner(viewID) == m_OwnPlayerID;
+}
+
+int32_t NetworkManager::GetViewIDOwner(const NetworkViewID& viewID) const
+{
+    return m_ViewIDAllocator.FindOwner(viewID);
+}
+
+void NetworkManager::LogAtLevel(int level, const std::string& text) const
+{
+    if (level <= 0)
+        NetworkError(text);
+    else if (level == 1)
+        NetworkInfo(text);
+    else
+        NetworkLog(text);
 }
 
 void NetworkManager::NetworkError(const std::string& text) const
@@ -275,6 +325,8 @@ void NetworkManager::ResetState()
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0;
     m_InitIndices.clear();
+    for (NetworkView* view : m_AllViews)
+        view->ClearInitialState();
 }
 
 void NetworkManager::Disconnect(int blockMs, bool resetPasswords)
@@ -365,8 +417,21 @@ void NetworkManager::SendStates()
     const double now = double(m_Peer->GetTimeMS()) / 1000.0;
     if (now > m_LastSendTime + 1.0 / double(m_Sendrate) && !m_Players.empty())
     {
-        // The views' states go out from here.
         ++m_StateSends;
+        const SystemAddress own = m_Peer->GetInternalID();
+        for (NetworkView* view : std::vector<NetworkView*>(m_SyncViews))
+        {
+            const int group = view->GetGroup();
+            if (group < 0 || group > 31 || (m_SendGroups & (1u << uint32_t(group))) == 0)
+                continue;
+            if (m_PeerType == kClient)
+            {
+                if (view->GetOwnerAddress() == own)
+                    view->SendState(m_ServerAddress, false);
+            }
+            else if (m_PeerType == kServer)
+                view->SendToAllButOwner();
+        }
         m_LastSendTime = now;
     }
 }
@@ -490,9 +555,13 @@ int32_t NetworkManager::AllocateInitIndex()
         if (!m_InitIndices[i])
         {
             m_InitIndices[i] = true;
+            for (NetworkView* view : m_AllViews)
+                view->OnNewPlayerIndex(int(i));
             return int32_t(i);
         }
     m_InitIndices.push_back(true);
+    for (NetworkView* view : m_AllViews)
+        view->OnNewPlayerIndex(int(m_InitIndices.size() - 1));
     return int32_t(m_InitIndices.size() - 1);
 }
 
@@ -660,9 +729,11 @@ void NetworkManager::RemovePlayer(const SystemAddress& address)
 
 void NetworkManager::HandleStateMessage()
 {
+    const SystemAddress sender = m_CurrentPacket->systemAddress;
     BitStream& in = m_Scratch;
     uint8_t identifier = 0;
     in.Read(identifier);
+    double timestamp = -1.0;
     if (identifier == NetKit::kIdTimestamp)
     {
         uint64_t time = 0;
@@ -671,6 +742,7 @@ void NetworkManager::HandleStateMessage()
             NetworkError("Received a short state update.");
             return;
         }
+        timestamp = double(time) / 1000.0;
     }
     NetworkViewID viewID;
     if (!ReadNetworkViewID(viewID, in))
@@ -678,7 +750,55 @@ void NetworkManager::HandleStateMessage()
         NetworkError("Received a state update without a view ID.");
         return;
     }
-    // No view of this peer is synchronised yet.
-    NetworkError(FormatString("Received state update for view id' %s' but the NetworkView doesn't exist",
-                              viewID.ToString().c_str()));
+    NetworkView* view = nullptr;
+    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews})
+        for (NetworkView* candidate : *list)
+            if (view == nullptr && candidate->GetViewID() == viewID)
+                view = candidate;
+    if (view == nullptr)
+    {
+        NetworkError(FormatString("Received state update for view id' %s' but the NetworkView doesn't exist",
+                                  viewID.ToString().c_str()));
+        return;
+    }
+    if (FindPlayer(sender) == nullptr)
+    {
+        NetworkError(FormatString("Received state update for view '%s' from %s, which is not a connected player. Packet "
+                                  "was ignored.",
+                                  viewID.ToString().c_str(), sender.ToString().c_str()));
+        return;
+    }
+    if (!MayReceiveGroup(sender, view->GetGroup()))
+    {
+        NetworkInfo(FormatString("Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                                 viewID.ToString().c_str(), view->GetGroup()));
+        return;
+    }
+    if (m_PeerType == kClient)
+    {
+        if (view->HasOwner())
+        {
+            NetworkError("State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (sender != m_ServerAddress)
+        {
+            NetworkError(FormatString("State update was received from someone else than the server. Packet was ignored. "
+                                      "Sender was %s",
+                                      sender.ToString().c_str()));
+            return;
+        }
+    }
+    else if (m_PeerType == kServer && view->GetOwnerAddress() != sender)
+    {
+        // A player may only speak for the views it owns.
+        NetworkError(FormatString("State update for view '%s' from %s, which does not own it. Packet was ignored.",
+                                  viewID.ToString().c_str(), sender.ToString().c_str()));
+        return;
+    }
+    NetworkMessageInfo info;
+    info.timestamp = timestamp;
+    info.sender = GetPlayerID(sender);
+    info.viewID = viewID;
+    view->ReceiveState(in, info, identifier);
 }

@@ -13,6 +13,7 @@
 
 class GameObject;
 class MessageDescriptor;
+class NetworkView;
 
 // One connected player; on a client the only entry is the server.
 struct NetworkPlayerEntry
@@ -43,6 +44,25 @@ struct NetworkViewIDAllocator
     {
         batchOwners.push_back(playerID);
         return int32_t(batchOwners.size() - 1);
+    }
+
+    void AddBatch(int32_t index) { batches.push_back(index); }
+
+    // The player a view ID belongs to: scene IDs are the server's; an
+    // allocated ID is its batch's.
+    int32_t FindOwner(const NetworkViewID& viewID) const
+    {
+        if (viewID.type == 1)
+            return serverPlayerID;
+        if (batchSize <= 0)
+            return -1;
+        const int64_t batch = int64_t(viewID.id) / batchSize;
+        if (batches.empty())
+            return batch < int64_t(batchOwners.size()) ? batchOwners[size_t(batch)] : -1;
+        for (int32_t own : batches)
+            if (own == batch)
+                return ownPlayerID;
+        return serverPlayerID;
     }
 
     void Reset(int32_t size, int32_t minimum, int32_t serverPlayer, int32_t ownPlayer)
@@ -148,6 +168,24 @@ public:
     bool HasIncomingPassword() const;
     NetKit::NetworkPeer& GetPeer() { return *m_Peer; }
 
+    // The views: those that synchronise state, those that do not, and all.
+    void AddView(NetworkView& view, bool synchronised);
+    void RemoveView(NetworkView& view);
+    const std::vector<NetworkView*>& GetSynchronisedViews() const { return m_SyncViews; }
+    const std::vector<NetworkView*>& GetUnsynchronisedViews() const { return m_NonSyncViews; }
+    const std::vector<NetworkView*>& GetAllViews() const { return m_AllViews; }
+    // The synchronised views first; a miss logs an error.
+    NetworkView* FindView(const NetworkViewID& viewID) const;
+    bool IsViewIDMine(const NetworkViewID& viewID) const;
+    int32_t GetViewIDOwner(const NetworkViewID& viewID) const;
+    int32_t GetLevelPrefix() const { return m_LevelPrefix; }
+    void SetLevelPrefix(int32_t prefix) { m_LevelPrefix = prefix; }
+
+    // The three log levels: errors always, information from level 1, the
+    // rest from level 2.
+    void LogAtLevel(int level, const std::string& text) const;
+    void ReportNetworkError(const std::string& text) const { NetworkError(text); }
+
     int GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int level) { m_DebugLevel = level; }
     float GetSendrate() const { return m_Sendrate; }
@@ -218,6 +256,9 @@ private:
     void* m_ObserverContext = nullptr;
     AssetToPrefab m_AssetToPrefab;
     std::map<int32_t, GUID> m_PrefabToAsset;
+    std::vector<NetworkView*> m_SyncViews;
+    std::vector<NetworkView*> m_NonSyncViews;
+    std::vector<NetworkView*> m_AllViews;
 };
 
 // Where the managers made by the class factory get their peer; null restores
