@@ -100,12 +100,14 @@ void RegisterNetworkClasses()
 NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Peer(CreateManagerPeer())
 {
+    RegisterInternalRPCs();
     Disconnect(0, true);
 }
 
 NetworkManager::NetworkManager(std::unique_ptr<NetKit::NetworkPeer> peer)
     : GlobalGameManager(kMemNetwork, kCreateObjectDefault), m_Peer(std::move(peer))
 {
+    RegisterInternalRPCs();
     Disconnect(0, true);
 }
 
@@ -325,6 +327,8 @@ void NetworkManager::ResetState()
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0;
     m_InitIndices.clear();
+    m_RPCBuffer.clear();
+    m_RPCBufferBytes = 0;
     for (NetworkView* view : m_AllViews)
         view->ClearInitialState();
 }
@@ -525,10 +529,15 @@ void NetworkManager::ProcessPacket(uint8_t identifier)
     case kNetMsgClientInitRequest:
         HandleClientInitRequest();
         return;
-    default:
-        NetworkError(FormatString("Unhandled message %d from %s", int(identifier), sender.c_str()));
+    case kNetMsgRemoveRPCs:
+        if (m_PeerType != kServer)
+            break;
+        HandleRemoveRPCs();
         return;
+    default:
+        break;
     }
+    NetworkError(FormatString("Unhandled message %d from %s", int(identifier), sender.c_str()));
 }
 
 void NetworkManager::HandleConnectionAccepted()
@@ -628,6 +637,7 @@ void NetworkManager::HandleClientInitRequest()
         NetworkInfo(FormatString("Sent initalization to player %d", playerID));
     else
         ErrorString("Failed to send initialization message to new client");
+    SendBufferedRPCs(m_Players.back());
     SendMessageToEveryone(kOnPlayerConnected, true, playerID);
 }
 
@@ -669,7 +679,8 @@ void NetworkManager::HandleClientInit()
         }
     }
     m_ViewIDAllocator.Reset(batchSize, m_MinimumAllocatableViewIDs, serverPlayerID, ownPlayerID);
-    m_ViewIDAllocator.batches = std::move(batches);
+    for (int32_t index : batches)
+        m_ViewIDAllocator.AddBatch(index);
     NetworkPlayerEntry server;
     server.playerID = serverPlayerID;
     server.initIndex = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -6,7 +7,9 @@
 #include <vector>
 #include "Platform/NetworkKit/BitStream.h"
 #include "Platform/NetworkKit/NetworkPeer.h"
+#include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Core/Vector3.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/PPtr.h"
@@ -39,6 +42,9 @@ struct NetworkViewIDAllocator
     std::vector<int32_t> batches;
     // Server side: the player each batch handed out belongs to.
     std::vector<int32_t> batchOwners;
+    // The view IDs this peer may still hand out: (first, count).
+    std::vector<std::pair<int32_t, int32_t>> freeRanges;
+    int32_t outstandingRequests = 0;
 
     int32_t AllocateBatchForPlayer(int32_t playerID)
     {
@@ -46,7 +52,36 @@ struct NetworkViewIDAllocator
         return int32_t(batchOwners.size() - 1);
     }
 
-    void AddBatch(int32_t index) { batches.push_back(index); }
+    void AddBatch(int32_t index)
+    {
+        batches.push_back(index);
+        freeRanges.emplace_back(index * batchSize, batchSize);
+    }
+    int32_t CountFree() const
+    {
+        int64_t total = 0;
+        for (const auto& range : freeRanges)
+            total += range.second;
+        return total > INT32_MAX ? INT32_MAX : int32_t(total);
+    }
+    // The next free view ID, or -1 when none is left.
+    int32_t TakeViewID()
+    {
+        while (!freeRanges.empty() && freeRanges.front().second <= 0)
+            freeRanges.erase(freeRanges.begin());
+        if (freeRanges.empty())
+            return -1;
+        const int32_t id = freeRanges.front().first++;
+        --freeRanges.front().second;
+        return id;
+    }
+    int32_t CountBatchesOf(int32_t playerID) const
+    {
+        int32_t count = 0;
+        for (int32_t owner : batchOwners)
+            count += owner == playerID ? 1 : 0;
+        return count;
+    }
 
     // The player a view ID belongs to: scene IDs are the server's; an
     // allocated ID is its batch's.
@@ -72,7 +107,29 @@ struct NetworkViewIDAllocator
         serverPlayerID = serverPlayer;
         ownPlayerID = ownPlayer;
         batches.clear();
+        freeRanges.clear();
+        outstandingRequests = 0;
     }
+};
+
+// A call the server replays to every player that joins later.
+struct BufferedRPC
+{
+    std::string name;
+    NetworkViewID viewID;
+    int32_t sender = -1;
+    int32_t group = 0;
+    NetKit::BitStream stream;
+};
+
+// RPC modes: the target in bits 0-1, bit 2 buffered.
+enum RPCMode : uint32_t
+{
+    kRPCTargetServer = 0,
+    kRPCTargetOthers = 1,
+    kRPCTargetAll = 2,
+    kRPCTargetPlayer = 3,
+    kRPCBuffered = 4,
 };
 
 enum NetworkPeerType : int32_t
@@ -186,6 +243,40 @@ public:
     void LogAtLevel(int level, const std::string& text) const;
     void ReportNetworkError(const std::string& text) const { NetworkError(text); }
 
+    // Remote procedure calls. A script method with the RPC attribute is
+    // registered by name; calls arrive through the kit's RPCs.
+    void RegisterScriptRPC(const char* name);
+    void PerformRPCRelay(const char* name, uint32_t mode, const NetworkViewID& viewID, int32_t group,
+                         const NetKit::SystemAddress& sender, const NetKit::BitStream& stream);
+    void BroadcastRPC(const char* name, const NetKit::BitStream& stream, NetKit::PacketPriority priority,
+                      const NetKit::SystemAddress& excluded, int32_t group);
+    void SendRPCToPlayer(const char* name, const NetKit::BitStream& stream, int32_t playerID);
+    // False when the buffer is full (its record or byte cap).
+    bool AddRPCToBuffer(const char* name, int32_t senderPlayerID, const NetworkViewID& viewID, int32_t group,
+                        const NetKit::BitStream& stream);
+    void SendBufferedRPCs(const NetworkPlayerEntry& player);
+    void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // The sending side: the call's stream (view ID, mode, the target player
+    // for mode 3, then the arguments) goes to the server from a client, to
+    // the players from a server (buffered there with mode bit 4); target 2
+    // also runs here. False when nothing could be sent.
+    bool SendRPC(NetworkView& view, const char* name, uint32_t mode, int32_t targetPlayer,
+                 const NetKit::BitStream& arguments);
+
+    // Network instantiation and destruction.
+    GameObject* ReceiveNetworkInstantiate(NetKit::BitStream& stream, const NetKit::SystemAddress& sender,
+                                          uint64_t timestamp);
+    // The sending side: the prefab must be listed in the prefab map; its
+    // views get view IDs from this peer's free ranges. The clone, or null.
+    GameObject* NetworkInstantiate(GameObject& prefab, const Vector3f& position, const Quaternionf& rotation, int32_t group);
+    void NetworkDestroy(const NetworkViewID& viewID);
+
+    static constexpr int kMaxBufferedRPCs = 1024;
+    static constexpr size_t kMaxBufferedRPCBytes = 256 * 1024;
+    static constexpr int32_t kMaxViewIDsPerInstantiate = 1024;
+    static constexpr int32_t kMaxBatchesPerPlayer = 64;
+
     int GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int level) { m_DebugLevel = level; }
     float GetSendrate() const { return m_Sendrate; }
@@ -221,6 +312,15 @@ private:
     void HandleClientInit();
     void HandleDisconnection(uint8_t identifier);
     void HandleStateMessage();
+    void HandleRemoveRPCs();
+    void ReceiveScriptRPC(NetKit::RPCParameters& call);
+    void RPCNetworkInstantiate(NetKit::RPCParameters& call);
+    void RPCNetworkDestroy(NetKit::RPCParameters& call);
+    void RPCRequestViewIDBatch(NetKit::RPCParameters& call);
+    void RPCReceiveViewIDBatch(NetKit::RPCParameters& call);
+    void RegisterInternalRPCs();
+    void RunRPCLocally(NetworkView& view, const char* name, NetKit::BitStream& stream, int32_t senderPlayerID,
+                       double timestamp);
     void RemovePlayer(const NetKit::SystemAddress& address);
     int32_t AllocateInitIndex();
     void SendStates();
@@ -259,6 +359,8 @@ private:
     std::vector<NetworkView*> m_SyncViews;
     std::vector<NetworkView*> m_NonSyncViews;
     std::vector<NetworkView*> m_AllViews;
+    std::vector<BufferedRPC> m_RPCBuffer;
+    size_t m_RPCBufferBytes = 0;
 };
 
 // Where the managers made by the class factory get their peer; null restores
