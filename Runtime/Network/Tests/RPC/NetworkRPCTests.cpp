@@ -7,6 +7,8 @@
 #include "Platform/NetworkKit/BitStream.h"
 #include "Platform/NetworkKit/VirtualNetwork.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Mono/Backend/ScriptingInvocation.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
@@ -400,4 +402,39 @@ TEST(NetworkRPC, InstantiationGivesEveryPeerTheCloneWithItsViewIDs)
     GameObject& lid = partial->QueryTransform()->GetChild(0).GetGameObject();
     EXPECT_EQ(static_cast<NetworkView&>(lid.GetComponentAtIndex(1)).GetViewID(), b);
     EXPECT_TRUE(static_cast<NetworkView&>(lid.GetComponentAtIndex(2)).GetViewID().IsZero());
+}
+
+// A view observing a script sends what its OnSerializeNetworkView writes:
+// the counter arrives in order. The stream the script kept raises the
+// null-reference error once the call is over.
+TEST(NetworkScriptState, AScriptsCounterArrivesInOrderAndAKeptStreamIsNoLongerBound)
+{
+    RPCGame game;
+    NetworkManager& client = game.Join("127.0.0.2");
+    std::vector<MonoBehaviour*> counters;
+    for (NetworkManager* m : {&game.Server(), &client})
+    {
+        GameObject& go = MakeReceiver({g_StateCounter});
+        game.objects.push_back(&go);
+        NetworkView& view = RPCGame::AddView(go, *m);
+        view.SetStateSynchronization(kNetworkStateSyncReliableDeltaCompressed);
+        view.SetObserved(go.QueryComponent(MonoBehaviour::kClassID));
+        view.SetViewID(NetworkViewID{0, 2, 1});
+        counters.push_back(static_cast<MonoBehaviour*>(go.QueryComponent(MonoBehaviour::kClassID)));
+    }
+    g_Seen.counters.clear();
+    for (int i = 0; i < 3; ++i)
+    {
+        game.network.AdvanceTime(100);
+        game.Frames();
+    }
+    EXPECT_EQ(g_Seen.counters, (std::vector<int32_t>{1, 1, 2, 2, 3, 3}));
+    EXPECT_EQ(g_Seen.info.viewID, (NetworkViewID{0, 2, 1}));
+
+    ScriptingInvocation invocation(FindMethodInClassHierarchy(g_StateCounter, "UseKeptStream"));
+    invocation.object = counters[1]->GetInstance();
+    invocation.logException = false;
+    ScriptingObjectPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    EXPECT_NE(exception, nullptr);
 }
