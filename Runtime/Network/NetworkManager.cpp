@@ -1,10 +1,12 @@
 #include "Runtime/Network/NetworkManager.h"
 #include <climits>
 #include <cmath>
+#include <set>
 #include <type_traits>
 #include "Platform/NetworkKit/EnetPeer.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Mono/ScriptMessageCache.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
@@ -92,15 +94,47 @@ NetworkManager* GetNetworkManagerPtr()
     return static_cast<NetworkManager*>(manager);
 }
 
+namespace
+{
+// Every script method with the RPC attribute the script caches have seen: a
+// manager made later registers them too.
+std::set<std::string>& KnownScriptRPCs()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+void OnScriptRPCMethod(const char* name)
+{
+    KnownScriptRPCs().insert(name);
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->RegisterScriptRPC(name);
+}
+
+void InstallScriptRPCHook()
+{
+    SetRPCMethodCallback(&OnScriptRPCMethod);
+}
+
+void RemoveScriptRPCHook()
+{
+    SetRPCMethodCallback(nullptr);
+    KnownScriptRPCs().clear();
+}
+} // namespace
+
 void RegisterNetworkClasses()
 {
-    RegisterEngineClasses({EngineClass<NetworkManager>(), EngineClass<NetworkView>()});
+    RegisterEngineClasses({EngineClass<NetworkManager>(),
+                           EngineClass<NetworkView>({.initialize = &InstallScriptRPCHook, .cleanup = &RemoveScriptRPCHook})});
 }
 
 NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Peer(CreateManagerPeer())
 {
     RegisterInternalRPCs();
+    for (const std::string& name : KnownScriptRPCs())
+        RegisterScriptRPC(name.c_str());
     Disconnect(0, true);
 }
 
@@ -108,6 +142,8 @@ NetworkManager::NetworkManager(std::unique_ptr<NetKit::NetworkPeer> peer)
     : GlobalGameManager(kMemNetwork, kCreateObjectDefault), m_Peer(std::move(peer))
 {
     RegisterInternalRPCs();
+    for (const std::string& name : KnownScriptRPCs())
+        RegisterScriptRPC(name.c_str());
     Disconnect(0, true);
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/Tests/RPC/RPCTestScripts.h"
 #include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
@@ -437,4 +438,22 @@ TEST(NetworkScriptState, AScriptsCounterArrivesInOrderAndAKeptStreamIsNoLongerBo
     ScriptingObjectPtr exception = nullptr;
     invocation.Invoke(&exception);
     EXPECT_NE(exception, nullptr);
+}
+
+// The script cache tells the network of every method with the engine's RPC
+// attribute: the manager in the manager slot registers it with its peer, and
+// a manager made later registers it as well.
+TEST(NetworkScriptState, MethodsWithTheRPCAttributeAreRegisteredWithThePeer)
+{
+    NetKit::VirtualNetwork network;
+    NetworkManager manager(network.CreatePeer("127.0.0.1"));
+    Object* previous = GetManagerTable().GetManagerIfExists(kNetworkManagerSlot);
+    GetManagerTable().SetManager(kNetworkManagerSlot, &manager);
+    GameObject& go = MakeReceiver({g_EngineRPCUser});
+    GetManagerTable().SetManager(kNetworkManagerSlot, previous);
+    EXPECT_TRUE(manager.GetPeer().IsRPCRegistered("Pinged"));
+    NetworkManager later(network.CreatePeer("127.0.0.2"));
+    EXPECT_TRUE(later.GetPeer().IsRPCRegistered("Pinged"));
+    EXPECT_FALSE(later.GetPeer().IsRPCRegistered("Counted"));
+    DestroyGameObjectHierarchy(go);
 }

@@ -81,8 +81,15 @@ struct StateCounter : TevloEngine::MonoBehaviour
     void UseKeptStream() { kept->Serializei(&count); }
 };
 
+// A method marked with the engine's own RPC attribute.
+struct EngineRPCUser : TevloEngine::MonoBehaviour
+{
+    void Pinged(int32_t) { g_Seen.calls.push_back("Pinged"); }
+};
+
 } // namespace
 
+ScriptClass* g_EngineRPCUser = nullptr;
 ScriptClass* g_StateCounter = nullptr;
 ScriptClass* g_Receiver = nullptr;
 ScriptClass* g_Second = nullptr;
@@ -120,6 +127,9 @@ void RegisterRPCTestClasses(ScriptImage* image)
                          .Field("kept", &StateCounter::kept)
                          .Method<&StateCounter::OnSerializeNetworkView>("OnSerializeNetworkView")
                          .Method<&StateCounter::UseKeptStream>("UseKeptStream");
+    g_EngineRPCUser = ScriptClassBuilder<EngineRPCUser>(image, "RPCTests", "EngineRPCUser",
+                                                        ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
+                          .Method<&EngineRPCUser::Pinged>("Pinged").MethodAttribute(ScriptClassSlot<TevloEngine::RPC>::klass);
     g_Classes.rpcAttribute = rpc;
     g_Classes.networkPlayer = player;
     g_Classes.networkViewID = viewID;

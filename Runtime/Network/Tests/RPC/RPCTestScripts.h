@@ -42,6 +42,8 @@ extern RPCScriptClasses g_Classes;
 // StateCounter: OnSerializeNetworkView counts up on the sender and sends the
 // count; UseKeptStream uses the stream after the call.
 extern ScriptClass* g_StateCounter;
+// EngineRPCUser: Pinged, marked with the engine assembly's RPC attribute.
+extern ScriptClass* g_EngineRPCUser;
 
 void RegisterRPCTestClasses(ScriptImage* image);
 // Starts the script bridge with the test assembly and installs its classes
