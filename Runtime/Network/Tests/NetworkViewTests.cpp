@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -13,6 +14,12 @@
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using NetKit::SystemAddress;
@@ -288,4 +295,68 @@ TEST(NetworkViews, DisconnectForgetsInitialStatesAndANewPlayerStartsInScope)
     EXPECT_FALSE(sent.SetGroup(32));
     EXPECT_FALSE(sent.SetGroup(-1));
     EXPECT_EQ(sent.GetGroup(), 0);
+}
+
+// The stored fields after the behaviour's: the synchronisation, the observed
+// component and the view ID's number and type; a synchronisation the view
+// does not know loads as off.
+TEST(NetworkViews, TheStoredFieldsRoundTripInOrder)
+{
+    ViewGame game;
+    NetworkView& written = game.MakeView(game.server, NetworkViewID{0, 7, 1}, kNetworkStateSyncUnreliable);
+    TypeTree tree;
+    TypeTreeTransfer describe(0, tree, &written, sizeof(NetworkView));
+    describe.BeginField("Base", "NetworkView", &written, 0);
+    written.Transfer(describe);
+    describe.EndField();
+    struct Case
+    {
+        const char* path;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"m_StateSynchronization", "int"},
+        {"m_Observed", "PPtr<Component>"},
+        {"m_ViewID", "NetworkViewID"},
+        {"m_ViewID.m_ID", "unsigned int"},
+        {"m_ViewID.m_Type", "unsigned int"},
+    };
+    for (const Case& c : cases)
+    {
+        const TypeTree* node = FindTypeTreeNodeByPath(tree, c.path);
+        ASSERT_NE(node, nullptr) << c.path;
+        EXPECT_EQ(std::string(node->m_Type.c_str()), c.type) << c.path;
+    }
+    auto it = tree.m_Children.end();
+    EXPECT_EQ(std::string((--it)->m_Name.c_str()), "m_ViewID");
+    EXPECT_EQ(std::string((--it)->m_Name.c_str()), "m_Observed");
+    EXPECT_EQ(std::string((--it)->m_Name.c_str()), "m_StateSynchronization");
+
+    ByteVector bytes;
+    {
+        MemoryCacheWriter storage(bytes);
+        BinaryWriteTransfer write;
+        write.GetCachedWriter().InitWrite(storage);
+        written.Transfer(write);
+        write.GetCachedWriter().CompleteWriting();
+    }
+    for (int32_t stored : {2, 9})
+    {
+        ByteVector copy = bytes;
+        // The synchronisation follows the behaviour's fields.
+        const size_t at = copy.size() - 4 * 5;
+        std::memcpy(copy.data() + at, &stored, 4);
+        // Read back into the same view, so its game object stays its own.
+        NetworkView& read = written;
+        read.SetViewID(NetworkViewID{0, 1, 1});
+        MemoryCacheReader reader(copy);
+        BinaryReadTransfer transfer;
+        transfer.GetCachedReader().InitRead(reader, 0, copy.size());
+        read.Transfer(transfer);
+        transfer.GetCachedReader().EndRead();
+        EXPECT_EQ(read.GetStateSynchronization(), stored == 2 ? kNetworkStateSyncUnreliable : kNetworkStateSyncOff) << stored;
+        EXPECT_EQ(read.GetViewID().id, 7u);
+        EXPECT_EQ(read.GetViewID().type, 1u);
+        EXPECT_EQ(read.GetObserved(), read.GetGameObject().QueryComponent(Transform::kClassID));
+    }
 }
