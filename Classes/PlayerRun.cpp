@@ -28,6 +28,7 @@
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Platform/Host/SdlHostDriver.h"
 #include "Runtime/Modules/EngineModuleList.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
@@ -166,6 +167,7 @@ PlayerSession::PlayerSession(int argc, char** argv, ShellFrameObserver* observer
     SetAudioPlayListener(m_Options.noSound ? &LogAudioLine : nullptr);
     InstallTextureQualityHooks();
     InstallEngineModules();
+    RegisterNetworkClasses();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.applyFailedShaderFallbacks == nullptr)
         steps.applyFailedShaderFallbacks = &ApplyFailedShaderFallbacks;

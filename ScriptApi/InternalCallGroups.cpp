@@ -2,6 +2,7 @@
 // scripting bridge (the bridge's own groups are listed in
 // Runtime/Mono/Bindings/RegisterAllInternalCalls.cpp): the player's start-up
 // adds them before the script runtime starts.
+#include "ScriptApi/Core/NetworkScriptClasses.h"
 #include "ScriptApi/Player/PlayerBindings.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Objects/DelayedCallManager.h"
@@ -68,6 +69,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetValueWrapperBindings);
     AddInternalCallGroup(&TevloEngine::GetAssetBindings);
     AddInternalCallGroup(&TevloEngine::GetWWWBindings);
+    AddInternalCallGroup(&TevloEngine::GetNetworkBindings);
     AddInternalCallGroup(&TevloEngine::GetEventBindings);
     AddInternalCallGroup(&TevloEngine::GetPhysics2DBindings);
     AddInternalCallGroup(&TevloEngine::GetApplicationBindings);

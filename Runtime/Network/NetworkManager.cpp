@@ -1,11 +1,23 @@
 #include "Runtime/Network/NetworkManager.h"
 #include <climits>
 #include <cmath>
+#include <set>
+#include <type_traits>
+#include "Platform/NetworkKit/EnetPeer.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Mono/ScriptMessageCache.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Objects/MessageDescriptor.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 using NetKit::BitStream;
 using NetKit::SystemAddress;
@@ -20,17 +32,244 @@ NetKit::ConnectOptions DefaultConnect()
 {
     return NetKit::ConnectOptions{12, 500};
 }
+
+NetworkPeerFactory g_PeerFactory = nullptr;
+
+std::unique_ptr<NetKit::NetworkPeer> CreateManagerPeer()
+{
+    return g_PeerFactory != nullptr ? g_PeerFactory() : NetKit::CreateEnetPeer();
+}
+
+// An asset GUID as stored: four unsigned words.
+struct TransferredGUID
+{
+    uint32_t data[4] = {0, 0, 0, 0};
+    static const char* GetTypeString() { return "GUID"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(data[0], "data[0]");
+        transfer.Transfer(data[1], "data[1]");
+        transfer.Transfer(data[2], "data[2]");
+        transfer.Transfer(data[3], "data[3]");
+    }
+};
+
+struct PrefabPair
+{
+    TransferredGUID first;
+    PPtr<GameObject> second;
+    static const char* GetTypeString() { return "pair"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+    }
+};
+
+// The prefab map as stored: a count, then (GUID, reference) pairs in key order.
+struct PrefabMapField
+{
+    std::vector<PrefabPair> pairs;
+    static const char* GetTypeString() { return "map"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.TransferVector(pairs);
+    }
+};
 } // namespace
 
-NetworkManager::NetworkManager(std::unique_ptr<NetKit::NetworkPeer> peer) : m_Peer(std::move(peer))
+void SetNetworkPeerFactory(NetworkPeerFactory factory)
 {
+    g_PeerFactory = factory;
+}
+
+NetworkManager* GetNetworkManagerPtr()
+{
+    Object* manager = GetManagerTable().GetManagerIfExists(kNetworkManagerSlot);
+    if (manager == nullptr || manager->GetClassID() != NetworkManager::kClassID || IsStandInClass(NetworkManager::kClassID))
+        return nullptr;
+    return static_cast<NetworkManager*>(manager);
+}
+
+namespace
+{
+// Every script method with the RPC attribute the script caches have seen: a
+// manager made later registers them too.
+std::set<std::string>& KnownScriptRPCs()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+void OnScriptRPCMethod(const char* name)
+{
+    KnownScriptRPCs().insert(name);
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->RegisterScriptRPC(name);
+}
+
+void InstallScriptRPCHook()
+{
+    SetRPCMethodCallback(&OnScriptRPCMethod);
+}
+
+void RemoveScriptRPCHook()
+{
+    SetRPCMethodCallback(nullptr);
+    KnownScriptRPCs().clear();
+}
+} // namespace
+
+void RegisterNetworkClasses()
+{
+    RegisterEngineClasses({EngineClass<NetworkManager>(),
+                           EngineClass<NetworkView>({.initialize = &InstallScriptRPCHook, .cleanup = &RemoveScriptRPCHook})});
+}
+
+NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_Peer(CreateManagerPeer())
+{
+    RegisterInternalRPCs();
+    for (const std::string& name : KnownScriptRPCs())
+        RegisterScriptRPC(name.c_str());
     Disconnect(0, true);
+}
+
+NetworkManager::NetworkManager(std::unique_ptr<NetKit::NetworkPeer> peer)
+    : GlobalGameManager(kMemNetwork, kCreateObjectDefault), m_Peer(std::move(peer))
+{
+    RegisterInternalRPCs();
+    for (const std::string& name : KnownScriptRPCs())
+        RegisterScriptRPC(name.c_str());
+    Disconnect(0, true);
+}
+
+template<class TransferFunction>
+void NetworkManager::TransferFields(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    if constexpr (std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
+    {
+        // Only the prefab references are visited.
+        for (auto& entry : m_AssetToPrefab)
+            transfer.Transfer(entry.second, "second");
+    }
+    else
+    {
+        transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+        transfer.Transfer(m_Sendrate, "m_Sendrate");
+        PrefabMapField field;
+        if constexpr (!std::is_same_v<TransferFunction, BinaryReadTransfer>)
+            for (const auto& [guid, prefab] : m_AssetToPrefab)
+            {
+                PrefabPair pair;
+                for (int i = 0; i < 4; ++i)
+                    pair.first.data[i] = guid.data[i];
+                pair.second = prefab;
+                field.pairs.push_back(pair);
+            }
+        transfer.Transfer(field, "m_AssetToPrefab");
+        if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
+        {
+            m_AssetToPrefab.clear();
+            for (const PrefabPair& pair : field.pairs)
+            {
+                GUID guid;
+                for (int i = 0; i < 4; ++i)
+                    guid.data[i] = pair.first.data[i];
+                m_AssetToPrefab.emplace(guid, pair.second);
+            }
+        }
+    }
+}
+
+TEVLO_IMPLEMENT_TRANSFERS(NetworkManager);
+
+void NetworkManager::AwakeFromLoad(int awakeMode)
+{
+    GlobalGameManager::AwakeFromLoad(awakeMode);
+    RebuildPrefabMap();
+}
+
+void NetworkManager::RebuildPrefabMap()
+{
+    m_PrefabToAsset.clear();
+    // In key order: a prefab listed twice keeps its first GUID.
+    for (const auto& [guid, prefab] : m_AssetToPrefab)
+        m_PrefabToAsset.emplace(prefab.GetInstanceID(), guid);
+}
+
+void NetworkManager::SetAssetToPrefab(const AssetToPrefab& prefabs)
+{
+    m_AssetToPrefab = prefabs;
+    RebuildPrefabMap();
+}
+
+bool NetworkManager::FindPrefabGUID(int prefabInstanceID, GUID& guid) const
+{
+    auto it = m_PrefabToAsset.find(prefabInstanceID);
+    if (it == m_PrefabToAsset.end())
+        return false;
+    guid = it->second;
+    return true;
 }
 
 NetworkManager::~NetworkManager()
 {
+    for (NetworkView* view : std::vector<NetworkView*>(m_AllViews))
+        view->ForgetManager(this);
     if (m_Peer != nullptr)
         m_Peer->Shutdown(0, 0, NetKit::kPriorityLow);
+}
+
+void NetworkManager::AddView(NetworkView& view, bool synchronised)
+{
+    (synchronised ? m_SyncViews : m_NonSyncViews).push_back(&view);
+    m_AllViews.push_back(&view);
+}
+
+void NetworkManager::RemoveView(NetworkView& view)
+{
+    for (std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews, &m_AllViews})
+        for (auto it = list->begin(); it != list->end(); ++it)
+            if (*it == &view)
+            {
+                list->erase(it);
+                break;
+            }
+}
+
+NetworkView* NetworkManager::FindView(const NetworkViewID& viewID) const
+{
+    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews})
+        for (NetworkView* view : *list)
+            if (view->GetViewID() == viewID)
+                return view;
+    NetworkError(FormatString("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str()));
+    return nullptr;
+}
+
+bool NetworkManager::IsViewIDMine(const NetworkViewID& viewID) const
+{
+    return GetViewIDOwner(viewID) == m_OwnPlayerID;
+}
+
+int32_t NetworkManager::GetViewIDOwner(const NetworkViewID& viewID) const
+{
+    return m_ViewIDAllocator.FindOwner(viewID);
+}
+
+void NetworkManager::LogAtLevel(int level, const std::string& text) const
+{
+    if (level <= 0)
+        NetworkError(text);
+    else if (level == 1)
+        NetworkInfo(text);
+    else
+        NetworkLog(text);
 }
 
 void NetworkManager::NetworkError(const std::string& text) const
@@ -124,6 +363,10 @@ void NetworkManager::ResetState()
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0;
     m_InitIndices.clear();
+    m_RPCBuffer.clear();
+    m_RPCBufferBytes = 0;
+    for (NetworkView* view : m_AllViews)
+        view->ClearInitialState();
 }
 
 void NetworkManager::Disconnect(int blockMs, bool resetPasswords)
@@ -214,8 +457,21 @@ void NetworkManager::SendStates()
     const double now = double(m_Peer->GetTimeMS()) / 1000.0;
     if (now > m_LastSendTime + 1.0 / double(m_Sendrate) && !m_Players.empty())
     {
-        // The views' states go out from here.
         ++m_StateSends;
+        const SystemAddress own = m_Peer->GetInternalID();
+        for (NetworkView* view : std::vector<NetworkView*>(m_SyncViews))
+        {
+            const int group = view->GetGroup();
+            if (group < 0 || group > 31 || (m_SendGroups & (1u << uint32_t(group))) == 0)
+                continue;
+            if (m_PeerType == kClient)
+            {
+                if (view->GetOwnerAddress() == own)
+                    view->SendState(m_ServerAddress, false);
+            }
+            else if (m_PeerType == kServer)
+                view->SendToAllButOwner();
+        }
         m_LastSendTime = now;
     }
 }
@@ -309,10 +565,15 @@ void NetworkManager::ProcessPacket(uint8_t identifier)
     case kNetMsgClientInitRequest:
         HandleClientInitRequest();
         return;
-    default:
-        NetworkError(FormatString("Unhandled message %d from %s", int(identifier), sender.c_str()));
+    case kNetMsgRemoveRPCs:
+        if (m_PeerType != kServer)
+            break;
+        HandleRemoveRPCs();
         return;
+    default:
+        break;
     }
+    NetworkError(FormatString("Unhandled message %d from %s", int(identifier), sender.c_str()));
 }
 
 void NetworkManager::HandleConnectionAccepted()
@@ -339,9 +600,13 @@ int32_t NetworkManager::AllocateInitIndex()
         if (!m_InitIndices[i])
         {
             m_InitIndices[i] = true;
+            for (NetworkView* view : m_AllViews)
+                view->OnNewPlayerIndex(int(i));
             return int32_t(i);
         }
     m_InitIndices.push_back(true);
+    for (NetworkView* view : m_AllViews)
+        view->OnNewPlayerIndex(int(m_InitIndices.size() - 1));
     return int32_t(m_InitIndices.size() - 1);
 }
 
@@ -408,6 +673,7 @@ void NetworkManager::HandleClientInitRequest()
         NetworkInfo(FormatString("Sent initalization to player %d", playerID));
     else
         ErrorString("Failed to send initialization message to new client");
+    SendBufferedRPCs(m_Players.back());
     SendMessageToEveryone(kOnPlayerConnected, true, playerID);
 }
 
@@ -449,7 +715,8 @@ void NetworkManager::HandleClientInit()
         }
     }
     m_ViewIDAllocator.Reset(batchSize, m_MinimumAllocatableViewIDs, serverPlayerID, ownPlayerID);
-    m_ViewIDAllocator.batches = std::move(batches);
+    for (int32_t index : batches)
+        m_ViewIDAllocator.AddBatch(index);
     NetworkPlayerEntry server;
     server.playerID = serverPlayerID;
     server.initIndex = 0;
@@ -509,9 +776,11 @@ void NetworkManager::RemovePlayer(const SystemAddress& address)
 
 void NetworkManager::HandleStateMessage()
 {
+    const SystemAddress sender = m_CurrentPacket->systemAddress;
     BitStream& in = m_Scratch;
     uint8_t identifier = 0;
     in.Read(identifier);
+    double timestamp = -1.0;
     if (identifier == NetKit::kIdTimestamp)
     {
         uint64_t time = 0;
@@ -520,6 +789,7 @@ void NetworkManager::HandleStateMessage()
             NetworkError("Received a short state update.");
             return;
         }
+        timestamp = double(time) / 1000.0;
     }
     NetworkViewID viewID;
     if (!ReadNetworkViewID(viewID, in))
@@ -527,7 +797,55 @@ void NetworkManager::HandleStateMessage()
         NetworkError("Received a state update without a view ID.");
         return;
     }
-    // No view of this peer is synchronised yet.
-    NetworkError(FormatString("Received state update for view id' %s' but the NetworkView doesn't exist",
-                              viewID.ToString().c_str()));
+    NetworkView* view = nullptr;
+    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews})
+        for (NetworkView* candidate : *list)
+            if (view == nullptr && candidate->GetViewID() == viewID)
+                view = candidate;
+    if (view == nullptr)
+    {
+        NetworkError(FormatString("Received state update for view id' %s' but the NetworkView doesn't exist",
+                                  viewID.ToString().c_str()));
+        return;
+    }
+    if (FindPlayer(sender) == nullptr)
+    {
+        NetworkError(FormatString("Received state update for view '%s' from %s, which is not a connected player. Packet "
+                                  "was ignored.",
+                                  viewID.ToString().c_str(), sender.ToString().c_str()));
+        return;
+    }
+    if (!MayReceiveGroup(sender, view->GetGroup()))
+    {
+        NetworkInfo(FormatString("Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+                                 viewID.ToString().c_str(), view->GetGroup()));
+        return;
+    }
+    if (m_PeerType == kClient)
+    {
+        if (view->HasOwner())
+        {
+            NetworkError("State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (sender != m_ServerAddress)
+        {
+            NetworkError(FormatString("State update was received from someone else than the server. Packet was ignored. "
+                                      "Sender was %s",
+                                      sender.ToString().c_str()));
+            return;
+        }
+    }
+    else if (m_PeerType == kServer && view->GetOwnerAddress() != sender)
+    {
+        // A player may only speak for the views it owns.
+        NetworkError(FormatString("State update for view '%s' from %s, which does not own it. Packet was ignored.",
+                                  viewID.ToString().c_str(), sender.ToString().c_str()));
+        return;
+    }
+    NetworkMessageInfo info;
+    info.timestamp = timestamp;
+    info.sender = GetPlayerID(sender);
+    info.viewID = viewID;
+    view->ReceiveState(in, info, identifier);
 }

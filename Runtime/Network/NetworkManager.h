@@ -1,13 +1,22 @@
 #pragma once
+#include <climits>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 #include "Platform/NetworkKit/BitStream.h"
 #include "Platform/NetworkKit/NetworkPeer.h"
+#include "Runtime/Core/Quaternion.h"
+#include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Core/Vector3.h"
 #include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/PPtr.h"
 
+class GameObject;
 class MessageDescriptor;
+class NetworkView;
 
 // One connected player; on a client the only entry is the server.
 struct NetworkPlayerEntry
@@ -33,11 +42,62 @@ struct NetworkViewIDAllocator
     std::vector<int32_t> batches;
     // Server side: the player each batch handed out belongs to.
     std::vector<int32_t> batchOwners;
+    // The view IDs this peer may still hand out: (first, count).
+    std::vector<std::pair<int32_t, int32_t>> freeRanges;
+    int32_t outstandingRequests = 0;
 
     int32_t AllocateBatchForPlayer(int32_t playerID)
     {
         batchOwners.push_back(playerID);
         return int32_t(batchOwners.size() - 1);
+    }
+
+    void AddBatch(int32_t index)
+    {
+        batches.push_back(index);
+        freeRanges.emplace_back(index * batchSize, batchSize);
+    }
+    int32_t CountFree() const
+    {
+        int64_t total = 0;
+        for (const auto& range : freeRanges)
+            total += range.second;
+        return total > INT32_MAX ? INT32_MAX : int32_t(total);
+    }
+    // The next free view ID, or -1 when none is left.
+    int32_t TakeViewID()
+    {
+        while (!freeRanges.empty() && freeRanges.front().second <= 0)
+            freeRanges.erase(freeRanges.begin());
+        if (freeRanges.empty())
+            return -1;
+        const int32_t id = freeRanges.front().first++;
+        --freeRanges.front().second;
+        return id;
+    }
+    int32_t CountBatchesOf(int32_t playerID) const
+    {
+        int32_t count = 0;
+        for (int32_t owner : batchOwners)
+            count += owner == playerID ? 1 : 0;
+        return count;
+    }
+
+    // The player a view ID belongs to: scene IDs are the server's; an
+    // allocated ID is its batch's.
+    int32_t FindOwner(const NetworkViewID& viewID) const
+    {
+        if (viewID.type == 1)
+            return serverPlayerID;
+        if (batchSize <= 0)
+            return -1;
+        const int64_t batch = int64_t(viewID.id) / batchSize;
+        if (batches.empty())
+            return batch < int64_t(batchOwners.size()) ? batchOwners[size_t(batch)] : -1;
+        for (int32_t own : batches)
+            if (own == batch)
+                return ownPlayerID;
+        return serverPlayerID;
     }
 
     void Reset(int32_t size, int32_t minimum, int32_t serverPlayer, int32_t ownPlayer)
@@ -47,7 +107,29 @@ struct NetworkViewIDAllocator
         serverPlayerID = serverPlayer;
         ownPlayerID = ownPlayer;
         batches.clear();
+        freeRanges.clear();
+        outstandingRequests = 0;
     }
+};
+
+// A call the server replays to every player that joins later.
+struct BufferedRPC
+{
+    std::string name;
+    NetworkViewID viewID;
+    int32_t sender = -1;
+    int32_t group = 0;
+    NetKit::BitStream stream;
+};
+
+// RPC modes: the target in bits 0-1, bit 2 buffered.
+enum RPCMode : uint32_t
+{
+    kRPCTargetServer = 0,
+    kRPCTargetOthers = 1,
+    kRPCTargetAll = 2,
+    kRPCTargetPlayer = 3,
+    kRPCBuffered = 4,
 };
 
 enum NetworkPeerType : int32_t
@@ -77,11 +159,39 @@ enum NetworkMessageIdentifier : uint8_t
 // list with its init indices, and connection events for scripts. Everything
 // it reads from a packet is checked against the bytes there; a refused
 // packet logs one error and leaves the manager as it was.
-class NetworkManager
+//
+// The manager of slot 13: the class factory makes it with a peer from the
+// peer factory (ENet on loopback unless a test installs another).
+class NetworkManager : public GlobalGameManager
 {
 public:
+    TEVLO_CLASS(NetworkManager, GlobalGameManager)
+    NetworkManager(MemoryLabel label, ObjectCreationMode mode);
+    // A manager outside the object model, over a peer of the caller's.
     explicit NetworkManager(std::unique_ptr<NetKit::NetworkPeer> peer);
-    ~NetworkManager();
+    ~NetworkManager() override;
+
+    void AwakeFromLoad(int awakeMode) override;
+    TEVLO_DECLARE_TRANSFERS();
+    void OnFrameUpdate() override { NetworkUpdate(); }
+    void OnPlayerQuit() override { NetworkOnApplicationQuit(); }
+
+    struct GUIDLess
+    {
+        bool operator()(const GUID& a, const GUID& b) const
+        {
+            for (int i = 0; i < 4; ++i)
+                if (a.data[i] != b.data[i])
+                    return a.data[i] < b.data[i];
+            return false;
+        }
+    };
+    using AssetToPrefab = std::map<GUID, PPtr<GameObject>, GUIDLess>;
+    // The prefabs network instantiation may create, by asset GUID.
+    const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    void SetAssetToPrefab(const AssetToPrefab& prefabs);
+    // The asset GUID of a prefab by its instance ID; false when not listed.
+    bool FindPrefabGUID(int prefabInstanceID, GUID& guid) const;
 
     // The per-frame update: at most kMaxPacketsPerFrame packets, the rest
     // wait for the next frame; then the state send at the send rate.
@@ -115,6 +225,58 @@ public:
     bool HasIncomingPassword() const;
     NetKit::NetworkPeer& GetPeer() { return *m_Peer; }
 
+    // The views: those that synchronise state, those that do not, and all.
+    void AddView(NetworkView& view, bool synchronised);
+    void RemoveView(NetworkView& view);
+    const std::vector<NetworkView*>& GetSynchronisedViews() const { return m_SyncViews; }
+    const std::vector<NetworkView*>& GetUnsynchronisedViews() const { return m_NonSyncViews; }
+    const std::vector<NetworkView*>& GetAllViews() const { return m_AllViews; }
+    // The synchronised views first; a miss logs an error.
+    NetworkView* FindView(const NetworkViewID& viewID) const;
+    bool IsViewIDMine(const NetworkViewID& viewID) const;
+    int32_t GetViewIDOwner(const NetworkViewID& viewID) const;
+    int32_t GetLevelPrefix() const { return m_LevelPrefix; }
+    void SetLevelPrefix(int32_t prefix) { m_LevelPrefix = prefix; }
+
+    // The three log levels: errors always, information from level 1, the
+    // rest from level 2.
+    void LogAtLevel(int level, const std::string& text) const;
+    void ReportNetworkError(const std::string& text) const { NetworkError(text); }
+
+    // Remote procedure calls. A script method with the RPC attribute is
+    // registered by name; calls arrive through the kit's RPCs.
+    void RegisterScriptRPC(const char* name);
+    void PerformRPCRelay(const char* name, uint32_t mode, const NetworkViewID& viewID, int32_t group,
+                         const NetKit::SystemAddress& sender, const NetKit::BitStream& stream);
+    void BroadcastRPC(const char* name, const NetKit::BitStream& stream, NetKit::PacketPriority priority,
+                      const NetKit::SystemAddress& excluded, int32_t group);
+    void SendRPCToPlayer(const char* name, const NetKit::BitStream& stream, int32_t playerID);
+    // False when the buffer is full (its record or byte cap).
+    bool AddRPCToBuffer(const char* name, int32_t senderPlayerID, const NetworkViewID& viewID, int32_t group,
+                        const NetKit::BitStream& stream);
+    void SendBufferedRPCs(const NetworkPlayerEntry& player);
+    void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // The sending side: the call's stream (view ID, mode, the target player
+    // for mode 3, then the arguments) goes to the server from a client, to
+    // the players from a server (buffered there with mode bit 4); target 2
+    // also runs here. False when nothing could be sent.
+    bool SendRPC(NetworkView& view, const char* name, uint32_t mode, int32_t targetPlayer,
+                 const NetKit::BitStream& arguments);
+
+    // Network instantiation and destruction.
+    GameObject* ReceiveNetworkInstantiate(NetKit::BitStream& stream, const NetKit::SystemAddress& sender,
+                                          uint64_t timestamp);
+    // The sending side: the prefab must be listed in the prefab map; its
+    // views get view IDs from this peer's free ranges. The clone, or null.
+    GameObject* NetworkInstantiate(GameObject& prefab, const Vector3f& position, const Quaternionf& rotation, int32_t group);
+    void NetworkDestroy(const NetworkViewID& viewID);
+
+    static constexpr int kMaxBufferedRPCs = 1024;
+    static constexpr size_t kMaxBufferedRPCBytes = 256 * 1024;
+    static constexpr int32_t kMaxViewIDsPerInstantiate = 1024;
+    static constexpr int32_t kMaxBatchesPerPlayer = 64;
+
     int GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int level) { m_DebugLevel = level; }
     float GetSendrate() const { return m_Sendrate; }
@@ -141,12 +303,24 @@ public:
     void ProcessPacket(const NetKit::Packet& packet);
 
 private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+    void RebuildPrefabMap();
     void ProcessPacket(uint8_t identifier);
     void HandleConnectionAccepted();
     void HandleClientInitRequest();
     void HandleClientInit();
     void HandleDisconnection(uint8_t identifier);
     void HandleStateMessage();
+    void HandleRemoveRPCs();
+    void ReceiveScriptRPC(NetKit::RPCParameters& call);
+    void RPCNetworkInstantiate(NetKit::RPCParameters& call);
+    void RPCNetworkDestroy(NetKit::RPCParameters& call);
+    void RPCRequestViewIDBatch(NetKit::RPCParameters& call);
+    void RPCReceiveViewIDBatch(NetKit::RPCParameters& call);
+    void RegisterInternalRPCs();
+    void RunRPCLocally(NetworkView& view, const char* name, NetKit::BitStream& stream, int32_t senderPlayerID,
+                       double timestamp);
     void RemovePlayer(const NetKit::SystemAddress& address);
     int32_t AllocateInitIndex();
     void SendStates();
@@ -180,4 +354,22 @@ private:
     int m_StateSends = 0;
     MessageObserver m_Observer = nullptr;
     void* m_ObserverContext = nullptr;
+    AssetToPrefab m_AssetToPrefab;
+    std::map<int32_t, GUID> m_PrefabToAsset;
+    std::vector<NetworkView*> m_SyncViews;
+    std::vector<NetworkView*> m_NonSyncViews;
+    std::vector<NetworkView*> m_AllViews;
+    std::vector<BufferedRPC> m_RPCBuffer;
+    size_t m_RPCBufferBytes = 0;
 };
+
+// Where the managers made by the class factory get their peer; null restores
+// ENet on loopback.
+using NetworkPeerFactory = std::unique_ptr<NetKit::NetworkPeer> (*)();
+void SetNetworkPeerFactory(NetworkPeerFactory factory);
+
+NetworkManager* GetNetworkManagerPtr();
+
+// Gives the object model the network's classes; before the class tables are
+// built.
+void RegisterNetworkClasses();

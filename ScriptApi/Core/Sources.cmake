@@ -7,6 +7,7 @@ set(SCRIPTAPI_GROUP_SOURCES
   Events.cpp
   GameObjectApi.cpp
   MonoBehaviourBindings.cpp
+  NetworkScriptClasses.cpp
   NativeValueWrappers.cpp
   ObjectBindings.cpp
   ResourcesApi.cpp

@@ -12,6 +12,7 @@
 #include "ScriptApi/Services/PlatformServicesApi.h"
 #include "ScriptApi/Player/SendMouseEvents.h"
 #include "ScriptApi/Core/TevloEngineAssembly.h"
+#include "ScriptApi/Core/NetworkScriptClasses.h"
 #include "ScriptApi/Core/WWWApi.h"
 #include "ScriptApi/Core/WWWForm.h"
 #include <cstring>
@@ -216,6 +217,7 @@ void RegisterClasses(ScriptImage* image)
         .Field("m_Ptr", &WWW::m_Ptr, kScriptFieldPrivate)
         TEVLO_WWW_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     RegisterWWWFormClasses(image);
+    RegisterNetworkScriptClasses(image);
     ScriptClass* yield = ScriptClassBuilder<YieldInstruction>(image, kNs, "YieldInstruction", corlib.objectClass)
         .SelfMethod<&ConstructNothing>(".ctor");
     ScriptClassBuilder<WaitForSeconds>(image, kNs, "WaitForSeconds", yield, kScriptClassPublic | kScriptClassSealed)

@@ -60,8 +60,9 @@ const LayerRule kLayers[] = {
 
     {"Runtime/Player", {"Runtime/Misc", "Runtime/Mono", "Runtime/GfxDevice", "Runtime/Image"}},
     // Web requests: the download object over the shell's URL connections,
-    // which it reaches through an interface the shell installs.
-    {"Runtime/Network", {"Runtime/Player"}},
+    // which it reaches through an interface the shell installs. Network views
+    // synchronise rigid bodies and animations through the modules' interfaces.
+    {"Runtime/Network", {"Runtime/Player", "Runtime/Physics", "Runtime/Animation"}},
 
     // The modules the player reaches through hooks, in the device's chain:
     // shaders, textures, meshes, cameras.

@@ -30,6 +30,7 @@
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Modules/EngineModuleList.h"
 #include "Runtime/Mono/ScriptingBridge.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerClasses.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
     // through the bridge's own classes.
     RegisterPlayerClasses();
     RegisterScriptingEngineClasses();
+    RegisterNetworkClasses();
     InstallEngineModules();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();

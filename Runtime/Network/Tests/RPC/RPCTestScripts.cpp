@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "ScriptApi/Core/NetworkScriptClasses.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 
@@ -62,8 +63,34 @@ struct RPCSecond : TevloEngine::MonoBehaviour
     void NotMarked(int32_t) { g_Seen.calls.push_back("second NotMarked"); }
 };
 
+// Writes a counter as its view's state, and keeps the stream it was given.
+struct StateCounter : TevloEngine::MonoBehaviour
+{
+    int32_t count;
+    TevloEngine::BitStream* kept;
+    void OnSerializeNetworkView(TevloEngine::BitStream* stream, TevloEngine::NetworkMessageInfo info)
+    {
+        kept = stream;
+        if (!stream->get_isReading())
+            ++count;
+        stream->Serializei(&count);
+        g_Seen.counters.push_back(count);
+        g_Seen.info.viewID = ::NetworkViewID{info.m_ViewID.m_LevelPrefix, info.m_ViewID.m_ID, info.m_ViewID.m_Type};
+    }
+    // The stream after the call: raises the null-reference error.
+    void UseKeptStream() { kept->Serializei(&count); }
+};
+
+// A method marked with the engine's own RPC attribute.
+struct EngineRPCUser : TevloEngine::MonoBehaviour
+{
+    void Pinged(int32_t) { g_Seen.calls.push_back("Pinged"); }
+};
+
 } // namespace
 
+ScriptClass* g_EngineRPCUser = nullptr;
+ScriptClass* g_StateCounter = nullptr;
 ScriptClass* g_Receiver = nullptr;
 ScriptClass* g_Second = nullptr;
 RPCScriptClasses g_Classes;
@@ -94,6 +121,15 @@ void RegisterRPCTestClasses(ScriptImage* image)
                    .Method<&RPCSecond::Counted>("Counted").MethodAttribute(rpc)
                    .Method<&RPCSecond::Throws>("Throws").MethodAttribute(rpc)
                    .Method<&RPCSecond::NotMarked>("NotMarked").MethodAttribute(rpc);
+    g_StateCounter = ScriptClassBuilder<StateCounter>(image, "RPCTests", "StateCounter",
+                                                      ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
+                         .Field("count", &StateCounter::count)
+                         .Field("kept", &StateCounter::kept)
+                         .Method<&StateCounter::OnSerializeNetworkView>("OnSerializeNetworkView")
+                         .Method<&StateCounter::UseKeptStream>("UseKeptStream");
+    g_EngineRPCUser = ScriptClassBuilder<EngineRPCUser>(image, "RPCTests", "EngineRPCUser",
+                                                        ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
+                          .Method<&EngineRPCUser::Pinged>("Pinged").MethodAttribute(ScriptClassSlot<TevloEngine::RPC>::klass);
     g_Classes.rpcAttribute = rpc;
     g_Classes.networkPlayer = player;
     g_Classes.networkViewID = viewID;

@@ -29,6 +29,7 @@ struct Seen
     std::vector<int32_t> ints;
     std::vector<uint8_t> bools;
     NetworkMessageInfo info;
+    std::vector<int32_t> counters;
 };
 extern Seen g_Seen;
 
@@ -38,6 +39,11 @@ extern ScriptClass* g_Receiver;
 // RPCSecond: Counted, Throws and NotMarked, each an RPC.
 extern ScriptClass* g_Second;
 extern RPCScriptClasses g_Classes;
+// StateCounter: OnSerializeNetworkView counts up on the sender and sends the
+// count; UseKeptStream uses the stream after the call.
+extern ScriptClass* g_StateCounter;
+// EngineRPCUser: Pinged, marked with the engine assembly's RPC attribute.
+extern ScriptClass* g_EngineRPCUser;
 
 void RegisterRPCTestClasses(ScriptImage* image);
 // Starts the script bridge with the test assembly and installs its classes
