@@ -27,6 +27,7 @@
 #include "Tools/DataBuilder/TerrainTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
+#include "Tools/DataBuilder/SamplesTourBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Tools/DataBuilder/SpriteDataBuilder.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
@@ -67,7 +68,8 @@ bool ProducesClass(int classID, bool (*isExpected)(Object*))
 // The script manager, the script asset of "MessageLogger" (the default
 // script assembly) and its script component on "Main", when the scripting
 // bridge's classes are registered; without them the data stays script-free.
-void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, const DefaultDataOptions& options, Camera* exampleCamera)
+void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, const DefaultDataOptions& options, Camera* exampleCamera,
+    Camera* tourCamera)
 {
     if (!ProducesClass(MonoBehaviour::kClassID, [](Object* o) { return dynamic_cast<MonoBehaviour*>(o) != nullptr; }) ||
         !ProducesClass(MonoManager::kClassID, [](Object* o) { return dynamic_cast<MonoManager*>(o) != nullptr; }) ||
@@ -108,6 +110,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddAnimatorTourData(builder, *manager);
         if (options.clickTour)
             AddClickTourData(builder, *manager);
+        if (options.samplesTour)
+            AddSamplesTourData(builder, *manager, tourCamera);
         // The UI showcase makes the main camera that its screenshot script goes on.
         if (options.uiShowcase)
             AddUIShowcaseScene(builder, *manager);
@@ -397,10 +401,14 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     // The text examples look for the main camera when they wake: it comes
     // before them.
     Camera* exampleCamera = options.textExamples && !options.renderShowcase ? AddMainCamera(builder, "mainData") : nullptr;
+    // So does the samples' camera script, which drives it.
+    Camera* tourCamera = options.samplesTour && exampleCamera == nullptr && !options.renderShowcase && !options.uiShowcase
+                             ? AddMainCamera(builder, "mainData")
+                             : exampleCamera;
     if (main != nullptr)
-        AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options, exampleCamera);
+        AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options, exampleCamera, tourCamera);
     AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);
-    if (!options.renderShowcase && !options.uiShowcase && exampleCamera == nullptr)
+    if (!options.renderShowcase && !options.uiShowcase && tourCamera == nullptr)
     {
         Camera* camera = AddMainCamera(builder, "mainData");
         if (camera != nullptr && options.textShowcase)
