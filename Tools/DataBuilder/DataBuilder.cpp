@@ -68,8 +68,7 @@ bool ProducesClass(int classID, bool (*isExpected)(Object*))
 // The script manager, the script asset of "MessageLogger" (the default
 // script assembly) and its script component on "Main", when the scripting
 // bridge's classes are registered; without them the data stays script-free.
-void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, const DefaultDataOptions& options, Camera* exampleCamera,
-    Camera* tourCamera)
+void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, const DefaultDataOptions& options, Camera* exampleCamera)
 {
     if (!ProducesClass(MonoBehaviour::kClassID, [](Object* o) { return dynamic_cast<MonoBehaviour*>(o) != nullptr; }) ||
         !ProducesClass(MonoManager::kClassID, [](Object* o) { return dynamic_cast<MonoManager*>(o) != nullptr; }) ||
@@ -111,7 +110,7 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
         if (options.clickTour)
             AddClickTourData(builder, *manager);
         if (options.samplesTour)
-            AddSamplesTourData(builder, *manager, tourCamera);
+            AddSamplesTourData(builder, *manager);
         // The UI showcase makes the main camera that its screenshot script goes on.
         if (options.uiShowcase)
             AddUIShowcaseScene(builder, *manager);
@@ -348,6 +347,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
             build->levels.assign(std::begin(kLevelTourSceneNames), std::end(kLevelTourSceneNames));
         if (options.sceneSwitch != 0)
             build->levels.assign(std::begin(kSceneSwitchSceneNames), std::end(kSceneSwitchSceneNames));
+        if (options.samplesTour)
+            build->levels.assign(std::begin(kSamplesTourSceneNames), std::end(kSamplesTourSceneNames));
     }
     if (auto* quality = dynamic_cast<QualitySettings*>(builder.CreateObject("mainData", QualitySettings::kClassID)))
         quality->Reset();
@@ -401,14 +402,10 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     // The text examples look for the main camera when they wake: it comes
     // before them.
     Camera* exampleCamera = options.textExamples && !options.renderShowcase ? AddMainCamera(builder, "mainData") : nullptr;
-    // So does the samples' camera script, which drives it.
-    Camera* tourCamera = options.samplesTour && exampleCamera == nullptr && !options.renderShowcase && !options.uiShowcase
-                             ? AddMainCamera(builder, "mainData")
-                             : exampleCamera;
     if (main != nullptr)
-        AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options, exampleCamera, tourCamera);
+        AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options, exampleCamera);
     AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);
-    if (!options.renderShowcase && !options.uiShowcase && tourCamera == nullptr)
+    if (!options.renderShowcase && !options.uiShowcase && exampleCamera == nullptr)
     {
         Camera* camera = AddMainCamera(builder, "mainData");
         if (camera != nullptr && options.textShowcase)

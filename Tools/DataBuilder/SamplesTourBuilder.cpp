@@ -18,7 +18,10 @@
 
 namespace
 {
-constexpr const char* kSamplesSceneFile = "mainData";
+// Scene 1 of the build is the file "level0".
+constexpr const char* kSamplesSceneFile = "level0";
+constexpr float kThirdPersonFloorSize = 400.0f;
+constexpr float kThirdPersonStartHeight = 1.1f;
 constexpr int32_t kSamplesLoopWrapMode = 2;
 
 // A legacy clip that moves the character's "Model" child by `lift` over a
@@ -82,16 +85,19 @@ ByteVector ThirdPersonCameraFields(const DataFolderBuilder& builder, const Trans
 }
 } // namespace
 
-void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager, Camera* camera)
+const char* const kSamplesTourSceneNames[2] = {"Assets/Main.scene", "Assets/Samples/ThirdPerson.scene"};
+
+void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager)
 {
     manager.GetAssemblyNames().push_back(kSampleScriptsAssembly);
+    Camera* camera = AddMainCamera(builder, kSamplesSceneFile);
 
-    if (Transform* floor = AddSceneGameObject(builder, kSamplesSceneFile, "Samples Floor", nullptr))
+    if (Transform* floor = AddSceneGameObject(builder, kSamplesSceneFile, "Floor", nullptr))
         if (auto* box = dynamic_cast<BoxCollider*>(builder.CreateObject(kSamplesSceneFile, BoxCollider::kClassID)))
         {
-            floor->SetLocalPosition(Vector3f(SamplesTourLayout::kX, -0.5f, 0.0f));
+            floor->SetLocalPosition(Vector3f(0.0f, -0.5f, 0.0f));
             box->Reset();
-            box->SetSize(Vector3f(SamplesTourLayout::kFloorSize, 1.0f, SamplesTourLayout::kFloorSize));
+            box->SetSize(Vector3f(kThirdPersonFloorSize, 1.0f, kThirdPersonFloorSize));
             floor->GetGameObjectPtr()->AppendComponentNoNotify(*box);
         }
 
@@ -100,7 +106,7 @@ void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager, Camera
     auto* animation = dynamic_cast<Animation*>(builder.CreateObject(kSamplesSceneFile, Animation::kClassID));
     if (player == nullptr || controller == nullptr || animation == nullptr)
         return;
-    player->SetLocalPosition(Vector3f(SamplesTourLayout::kX, SamplesTourLayout::kPlayerHeight, 0.0f));
+    player->SetLocalPosition(Vector3f(0.0f, kThirdPersonStartHeight, 0.0f));
     AddSceneGameObject(builder, kSamplesSceneFile, "Model", player);
     GameObject& go = *player->GetGameObjectPtr();
     controller->Reset();

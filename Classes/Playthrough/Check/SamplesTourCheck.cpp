@@ -1,6 +1,7 @@
 // tevlo_samples_tour_check null: the sample scripts' tour (the data
 // builder's -samplesTour) played in a child process on the whole player,
-// with keys held through the input manager: the third-person character
+// scene by scene, with keys held through the input manager. The
+// third-person scene: the character
 // walks, trots after three seconds at 4 and runs with Shift at 6, its clips
 // following the state; a jump goes through "DidJump" and "DidLand" with the
 // jump pose forwards, clamped for ever, then backwards after the apex; and
@@ -122,7 +123,11 @@ struct Tour
 
 bool StepSettle(Tour& t)
 {
-    return t.p.RunFrames(30) && t.Find() && Expect(t.p, t.controller->IsGrounded(), "the character is not on the floor") &&
+    Playthrough& p = t.p;
+    if (!p.RunFrames(2) || !Expect(p, StartSceneLoad("ThirdPerson"), "no scene \"ThirdPerson\" in the build") ||
+        !p.RunUntil("the third-person scene", [] { return FindActive("Player") != nullptr; }, 30))
+        return false;
+    return p.RunFrames(30) && t.Find() && Expect(t.p, t.controller->IsGrounded(), "the character is not on the floor") &&
            Expect(t.p, t.ClipPlays("idle"), "the idle clip does not play at rest");
 }
 
@@ -225,7 +230,7 @@ int RunChild(const std::string& bundle, const std::string& home)
         bool (*run)(Tour&);
     };
     const Step steps[] = {
-        {"settle", 60, StepSettle},
+        {"third person", 100, StepSettle},
         {"walk, trot and run", 400, StepWalkTrotRun},
         {"jump", 240, StepJump},
         {"snap", 200, StepSnap},
