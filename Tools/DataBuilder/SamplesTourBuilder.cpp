@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Quaternion.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -18,8 +19,9 @@
 
 namespace
 {
-// Scene 1 of the build is the file "level0".
+// Scene 1 of the build is the file "level0", scene 2 "level1".
 constexpr const char* kSamplesSceneFile = "level0";
+constexpr const char* kFirstPersonSceneFile = "level1";
 constexpr float kThirdPersonFloorSize = 400.0f;
 constexpr float kThirdPersonStartHeight = 1.1f;
 constexpr int32_t kSamplesLoopWrapMode = 2;
@@ -43,10 +45,10 @@ AnimationClip* AddSampleClip(DataFolderBuilder& builder, const char* name, float
     return clip;
 }
 
-MonoBehaviour* AddSampleScript(DataFolderBuilder& builder, GameObject& go, const char* className)
+MonoBehaviour* AddSampleScript(DataFolderBuilder& builder, GameObject& go, const char* className, const char* file = kSamplesSceneFile)
 {
-    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject(kSamplesSceneFile, MonoScript::kClassID));
-    auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject(kSamplesSceneFile, MonoBehaviour::kClassID));
+    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject(file, MonoScript::kClassID));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject(file, MonoBehaviour::kClassID));
     if (script == nullptr || behaviour == nullptr)
         return nullptr;
     script->Init(className, className, "", kSampleScriptsAssembly, false);
@@ -83,9 +85,99 @@ ByteVector ThirdPersonCameraFields(const DataFolderBuilder& builder, const Trans
         Append<float>(bytes, value);
     return bytes;
 }
+// A box collider of `size` at `position`, tilted by `tilt` degrees about x.
+Transform* AddSampleBox(DataFolderBuilder& builder, const char* file, const char* name, const Vector3f& position, const Vector3f& size,
+    float tilt = 0.0f)
+{
+    Transform* transform = AddSceneGameObject(builder, file, name, nullptr);
+    auto* box = dynamic_cast<BoxCollider*>(builder.CreateObject(file, BoxCollider::kClassID));
+    if (transform == nullptr || box == nullptr)
+        return nullptr;
+    transform->SetLocalPosition(position);
+    transform->SetLocalRotation(EulerAnglesToQuaternion(Vector3f(tilt * 0.0174533f, 0.0f, 0.0f)));
+    box->Reset();
+    box->SetSize(size);
+    transform->GetGameObjectPtr()->AppendComponentNoNotify(*box);
+    return transform;
+}
+
+// MouseLook's stored fields: the axes, both sensitivities and both ranges.
+ByteVector MouseLookFields(int32_t axes)
+{
+    using namespace ScriptFieldBytes;
+    ByteVector bytes;
+    Append<int32_t>(bytes, axes);
+    for (float value : {15.0f, 15.0f, -360.0f, 360.0f, -60.0f, 60.0f})
+        Append<float>(bytes, value);
+    return bytes;
+}
+
+// CharacterMotor's stored fields at their defaults: the two switches, then
+// the movement, jumping, moving-platform and sliding records inline, the
+// slope curve as its keys and its two wrap modes.
+ByteVector CharacterMotorFields()
+{
+    using namespace ScriptFieldBytes;
+    ByteVector bytes;
+    auto flag = [&bytes](bool value) {
+        bytes.push_back(value ? 1 : 0);
+        Align(bytes);
+    };
+    flag(true); // canControl
+    flag(true); // useFixedUpdate
+    for (float value : {10.0f, 10.0f, 10.0f})
+        Append<float>(bytes, value);
+    const float keys[3][2] = {{-90.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, 0.0f}};
+    Append<int32_t>(bytes, 3);
+    for (const auto& key : keys)
+        for (float value : {key[0], key[1], 0.0f, 0.0f})
+            Append<float>(bytes, value);
+    Append<int32_t>(bytes, 2);
+    Append<int32_t>(bytes, 2);
+    for (float value : {30.0f, 20.0f, 10.0f, 20.0f})
+        Append<float>(bytes, value);
+    flag(true); // jumping
+    for (float value : {1.0f, 4.1f, 0.0f, 0.5f})
+        Append<float>(bytes, value);
+    flag(true); // moving platforms
+    Append<int32_t>(bytes, 2); // PermaTransfer
+    flag(true); // sliding
+    for (float value : {15.0f, 1.0f, 0.4f})
+        Append<float>(bytes, value);
+    return bytes;
+}
+
+// The first-person scene: a floor, a 30 degree ramp, a 60 degree slope
+// (steeper than the controller's 45 degree limit) and "FPS Player" with its
+// motor, the first-person input and a "Head" that MouseLook pitches.
+void AddFirstPersonScene(DataFolderBuilder& builder)
+{
+    const char* file = kFirstPersonSceneFile;
+    AddMainCamera(builder, file);
+    AddSampleBox(builder, file, "Floor", Vector3f(0.0f, -0.5f, 0.0f), Vector3f(kThirdPersonFloorSize, 1.0f, kThirdPersonFloorSize));
+    AddSampleBox(builder, file, "Ramp", Vector3f(-30.0f, 0.0f, 20.0f), Vector3f(8.0f, 1.0f, 20.0f), -30.0f);
+    AddSampleBox(builder, file, "Slope", Vector3f(30.0f, 5.0f, 20.0f), Vector3f(8.0f, 1.0f, 20.0f), -60.0f);
+    Transform* player = AddSceneGameObject(builder, file, "FPS Player", nullptr);
+    auto* controller = dynamic_cast<CharacterController*>(builder.CreateObject(file, CharacterController::kClassID));
+    if (player == nullptr || controller == nullptr)
+        return;
+    player->SetLocalPosition(Vector3f(0.0f, kThirdPersonStartHeight, 0.0f));
+    GameObject& go = *player->GetGameObjectPtr();
+    controller->Reset();
+    go.AppendComponentNoNotify(*controller);
+    if (MonoBehaviour* motor = AddSampleScript(builder, go, "CharacterMotor", file))
+        builder.SetTrailingBytes(*motor, CharacterMotorFields());
+    AddSampleScript(builder, go, "FPSInputController", file);
+    if (Transform* head = AddSceneGameObject(builder, file, "Head", player))
+    {
+        head->SetLocalPosition(Vector3f(0.0f, 0.9f, 0.0f));
+        if (MonoBehaviour* look = AddSampleScript(builder, *head->GetGameObjectPtr(), "MouseLook", file))
+            builder.SetTrailingBytes(*look, MouseLookFields(2));
+    }
+}
 } // namespace
 
-const char* const kSamplesTourSceneNames[2] = {"Assets/Main.scene", "Assets/Samples/ThirdPerson.scene"};
+const char* const kSamplesTourSceneNames[3] = {"Assets/Main.scene", "Assets/Samples/ThirdPerson.scene", "Assets/Samples/FirstPerson.scene"};
 
 void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager)
 {
@@ -131,4 +223,5 @@ void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager)
         const Transform* cameraTransform = camera != nullptr ? camera->GetGameObject().QueryComponentOfType<Transform>() : nullptr;
         builder.SetTrailingBytes(*script, ThirdPersonCameraFields(builder, cameraTransform));
     }
+    AddFirstPersonScene(builder);
 }

@@ -10,6 +10,9 @@ class MonoManager;
 //   CharacterController, a legacy Animation with four generated clips
 //   ("idle", "walk", "run", "jump"), a ThirdPersonController and a
 //   ThirdPersonCamera that drives the main camera.
-extern const char* const kSamplesTourSceneNames[2];
+//   "FirstPerson": a floor, a 30 degree ramp, a 60 degree slope, and "FPS
+//   Player" with a CharacterMotor, an FPSInputController and a "Head" child
+//   pitched by MouseLook (the mouse's y only, within 60 degrees).
+extern const char* const kSamplesTourSceneNames[3];
 constexpr const char* kSamplesTourPlayerName = "Player";
 void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager);

@@ -1,12 +1,16 @@
 // tevlo_samples_tour_check null: the sample scripts' tour (the data
 // builder's -samplesTour) played in a child process on the whole player,
 // scene by scene, with keys held through the input manager. The
-// third-person scene: the character
-// walks, trots after three seconds at 4 and runs with Shift at 6, its clips
-// following the state; a jump goes through "DidJump" and "DidLand" with the
+// third-person scene: the character walks, trots after three seconds at 4
+// and runs with Shift at 6, its clips following the state; a jump goes through "DidJump" and "DidLand" with the
 // jump pose forwards, clamped for ever, then backwards after the apex; and
-// "Fire2" snaps the camera behind the character.
+// "Fire2" snaps the camera behind the character. The first-person scene:
+// "up" settles at 10 and never passes it, a held jump climbs 5.1 and a
+// 3-frame one 1.0 to 1.3, the mouse holds the pitch at 60, a stopped clock
+// with the motor in Update moves nothing, and the 60 degree slope slides the
+// character down at no more than 15.
 //   null: the null device (-batchmode), 640x480 headless, 1/60 s frames.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,8 +21,13 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Samples/CharacterMotor.h"
+#include "Samples/InputControllers.h"
 #include "Samples/ThirdPerson.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
@@ -98,6 +107,12 @@ struct Tour
     bool wasJumping = false, forwards = false, apexSeen = false, backwards = false;
     AnimationState* pose = nullptr;
     std::vector<std::string> events;
+    // The first-person character, and its horizontal speed and height in
+    // every frame since `motorSamples` was last cleared.
+    CharacterMotor* motor = nullptr;
+    MouseLook* look = nullptr;
+    std::vector<float> motorSpeeds;
+    std::vector<float> motorHeights;
 
     bool Find()
     {
@@ -213,11 +228,127 @@ bool StepSnap(Tour& t)
     return Expect(p, after < 3.0f, "\"Fire2\" left the camera " + Number(after) + " degrees from behind the character");
 }
 
+bool StepFirstPerson(Tour& t)
+{
+    Playthrough& p = t.p;
+    t.controller = nullptr;
+    if (!Expect(p, StartSceneLoad("FirstPerson"), "no scene \"FirstPerson\" in the build") ||
+        !p.RunUntil("the first-person scene", [] { return FindActive("FPS Player") != nullptr; }, 30))
+        return false;
+    GameObject* player = FindActive("FPS Player");
+    GameObject* head = FindActive("Head");
+    t.motor = ScriptOn<CharacterMotor>(*player, "CharacterMotor");
+    t.look = head != nullptr ? ScriptOn<MouseLook>(*head, "MouseLook") : nullptr;
+    return Expect(p, t.motor != nullptr && t.motor->movement != nullptr && t.look != nullptr,
+               "\"FPS Player\" lacks its motor (with its settings) or its head's MouseLook") &&
+           p.RunFrames(30) && Expect(p, t.motor->IsGrounded(), "the first-person character is not on the floor");
+}
+
+// "up" for two seconds: the speed rises to 10 and never past it.
+bool StepFirstPersonWalk(Tour& t)
+{
+    Playthrough& p = t.p;
+    t.motorSpeeds.clear();
+    if (!p.HoldKey("up", 120))
+        return false;
+    float most = 0.0f;
+    for (float speed : t.motorSpeeds)
+        most = std::max(most, speed);
+    const float settled = t.motorSpeeds[t.motorSpeeds.size() - 2];
+    return Expect(p, std::fabs(settled - 10.0f) < 1e-3f, "after 2 s of \"up\" the speed is " + Number(settled) + ", not 10") &&
+           Expect(p, most <= 10.0f + 1e-3f, "the speed reached " + Number(most));
+}
+
+// The rise of a jump with the button held `frames` frames, from standing.
+bool JumpRise(Tour& t, long frames, float& rise)
+{
+    Playthrough& p = t.p;
+    if (!p.RunUntil("standing still", [&] { return t.motor->IsGrounded() && t.motorSpeeds.back() < 1e-3f; }, 200))
+        return false;
+    const float start = t.motor->get_transform()->get_position().y;
+    t.motorHeights.clear();
+    if (!p.HoldKey("space", frames) || !p.RunUntil("the landing", [&] { return t.motor->IsGrounded() && t.motorHeights.size() > 10; }, 300))
+        return false;
+    float top = start;
+    for (float height : t.motorHeights)
+        top = std::max(top, height);
+    rise = top - start;
+    return true;
+}
+
+// Held throughout, a jump climbs the base and the extra height; let go
+// after three frames, a little over the base.
+bool StepFirstPersonJumps(Tour& t)
+{
+    float full = 0.0f, brief = 0.0f;
+    return JumpRise(t, 150, full) && Expect(t.p, std::fabs(full - 5.1f) < 0.15f, "a held jump rose " + Number(full) + ", not 5.1") &&
+           JumpRise(t, 3, brief) &&
+           Expect(t.p, brief >= 1.0f && brief <= 1.3f, "a jump held 3 frames rose " + Number(brief) + ", not 1.0 to 1.3");
+}
+
+// The mouse moved up for 30 frames holds the pitch at its limit of 60.
+bool StepFirstPersonLook(Tour& t)
+{
+    return t.p.MoveMouse(0.0f, 10.0f, 30) &&
+           Expect(t.p, t.look->rotationY == 60.0f, "the pitch is " + Number(t.look->rotationY) + ", not 60");
+}
+
+// With the clock stopped and the motor stepping in Update, ten frames move
+// nothing and leave the velocity finite.
+bool StepPausedClock(Tour& t)
+{
+    Playthrough& p = t.p;
+    TimeManager& time = GetTimeManager();
+    t.motor->useFixedUpdate = false;
+    time.SetTimeScale(0.0f);
+    const TE::Vector3 at = t.motor->get_transform()->get_position(), v = t.motor->movement->velocity;
+    const bool ran = p.RunFrames(10);
+    const TE::Vector3 after = t.motor->get_transform()->get_position(), w = t.motor->movement->velocity;
+    time.SetTimeScale(1.0f);
+    t.motor->useFixedUpdate = true;
+    const bool finite = std::isfinite(after.x + after.y + after.z + w.x + w.y + w.z);
+    return ran && Expect(p, finite, "a stopped clock made the motor's numbers infinite or NaN") &&
+           Expect(p, after.x == at.x && after.y == at.y && after.z == at.z && w.x == v.x && w.y == v.y && w.z == v.z,
+               "a stopped clock moved the character");
+}
+
+// Set down on the 60 degree slope (the limit is 45), the character slides
+// down at no more than the sliding speed of 15.
+bool StepSlope(Tour& t)
+{
+    Playthrough& p = t.p;
+    GameObject* slope = FindActive("Slope");
+    if (!Expect(p, slope != nullptr, "no \"Slope\""))
+        return false;
+    auto* slopeTransform = static_cast<TE::Transform*>(ObjectToScriptingObject(slope->QueryComponentOfType<Transform>()));
+    const TE::Vector3 centre = slopeTransform->get_position(), up = slopeTransform->get_up();
+    t.motor->get_transform()->set_position(TE::Vector3{centre.x + up.x * 1.6f, centre.y + up.y * 1.6f, centre.z + up.z * 1.6f});
+    t.motor->movement->velocity = TE::Vector3{};
+    t.motorSpeeds.clear();
+    t.motorHeights.clear();
+    if (!p.RunFrames(40))
+        return false;
+    float most = 0.0f;
+    for (size_t i = 0; i < t.motorSpeeds.size(); ++i)
+        most = std::max(most, std::hypot(t.motorSpeeds[i], 0.0f));
+    const TE::Vector3 v = t.motor->movement->velocity;
+    const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return Expect(p, t.motorHeights.back() < t.motorHeights.front() - 1.0f,
+               "on the slope the character went from " + Number(t.motorHeights.front()) + " to " + Number(t.motorHeights.back())) &&
+           Expect(p, speed <= 15.0f + 1e-2f && most <= 15.0f + 1e-2f, "the slide reached " + Number(std::max(speed, most)));
+}
+
 int RunChild(const std::string& bundle, const std::string& home)
 {
     Playthrough p({"-bundle", bundle, "-screen", "640x480", "-fixed-delta", "1/60", "-data-home", home, "-nosound", "-batchmode"});
     Tour tour{p};
     p.AddFrameWatch([&] {
+        if (tour.motor != nullptr)
+        {
+            const TE::Vector3 v = tour.motor->movement->velocity;
+            tour.motorSpeeds.push_back(std::sqrt(v.x * v.x + v.z * v.z));
+            tour.motorHeights.push_back(tour.motor->get_transform()->get_position().y);
+        }
         if (tour.controller == nullptr)
             return;
         tour.samples.push_back({tour.controller->_characterState, tour.controller->GetSpeed(), tour.controller->IsJumping()});
@@ -234,6 +365,12 @@ int RunChild(const std::string& bundle, const std::string& home)
         {"walk, trot and run", 400, StepWalkTrotRun},
         {"jump", 240, StepJump},
         {"snap", 200, StepSnap},
+        {"first person", 100, StepFirstPerson},
+        {"walk", 200, StepFirstPersonWalk},
+        {"jumps", 600, StepFirstPersonJumps},
+        {"look", 100, StepFirstPersonLook},
+        {"paused clock", 100, StepPausedClock},
+        {"slope", 200, StepSlope},
     };
     for (const Step& step : steps)
         if (!p.RunStep(step.name, step.budget, [&] { return step.run(tour); }))
