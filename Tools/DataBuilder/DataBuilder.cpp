@@ -27,6 +27,7 @@
 #include "Tools/DataBuilder/TerrainTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
+#include "Samples/SampleScripts.h"
 #include "Tools/DataBuilder/SamplesTourBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Tools/DataBuilder/SpriteDataBuilder.h"
@@ -111,10 +112,12 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddClickTourData(builder, *manager);
         if (options.samplesTour)
             AddSamplesTourData(builder, *manager);
+        else if (options.samplesCameras)
+            manager->GetAssemblyNames().push_back(kSampleScriptsAssembly);
         // The UI showcase makes the main camera that its screenshot script goes on.
         if (options.uiShowcase)
             AddUIShowcaseScene(builder, *manager);
-        if (options.renderShowcase || options.uiShowcase)
+        if (options.renderShowcase || options.uiShowcase || options.samplesCameras)
             AddShowcaseCaptureScript(builder, *manager);
         // The text library's default font, which every text loads, and a
         // line of text in front of the main camera, in the upper part of
@@ -399,13 +402,15 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     // script is added.
     if (options.renderShowcase)
         AddRenderShowcaseScene(builder, "mainData", spriteMaterial);
+    if (options.samplesCameras)
+        AddSamplesCamerasScene(builder, "mainData");
     // The text examples look for the main camera when they wake: it comes
     // before them.
     Camera* exampleCamera = options.textExamples && !options.renderShowcase ? AddMainCamera(builder, "mainData") : nullptr;
     if (main != nullptr)
         AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options, exampleCamera);
     AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);
-    if (!options.renderShowcase && !options.uiShowcase && exampleCamera == nullptr)
+    if (!options.renderShowcase && !options.uiShowcase && !options.samplesCameras && exampleCamera == nullptr)
     {
         Camera* camera = AddMainCamera(builder, "mainData");
         if (camera != nullptr && options.textShowcase)

@@ -1,4 +1,5 @@
 #include "Tools/DataBuilder/SamplesTourBuilder.h"
+#include <string>
 #include <vector>
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -11,10 +12,12 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Text/GUITexture.h"
 #include "Samples/SampleScripts.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/ScriptFieldBytes.h"
 
 namespace
@@ -22,6 +25,9 @@ namespace
 // Scene 1 of the build is the file "level0", scene 2 "level1".
 constexpr const char* kSamplesSceneFile = "level0";
 constexpr const char* kFirstPersonSceneFile = "level1";
+constexpr const char* kTapToMoveSceneFile = "level2";
+constexpr const char* kCamerasSceneFile = "level3";
+constexpr float kDegreesToRadians = 0.0174533f;
 constexpr float kThirdPersonFloorSize = 400.0f;
 constexpr float kThirdPersonStartHeight = 1.1f;
 constexpr int32_t kSamplesLoopWrapMode = 2;
@@ -94,7 +100,7 @@ Transform* AddSampleBox(DataFolderBuilder& builder, const char* file, const char
     if (transform == nullptr || box == nullptr)
         return nullptr;
     transform->SetLocalPosition(position);
-    transform->SetLocalRotation(EulerAnglesToQuaternion(Vector3f(tilt * 0.0174533f, 0.0f, 0.0f)));
+    transform->SetLocalRotation(EulerAnglesToQuaternion(Vector3f(tilt * kDegreesToRadians, 0.0f, 0.0f)));
     box->Reset();
     box->SetSize(size);
     transform->GetGameObjectPtr()->AppendComponentNoNotify(*box);
@@ -175,9 +181,115 @@ void AddFirstPersonScene(DataFolderBuilder& builder)
             builder.SetTrailingBytes(*look, MouseLookFields(2));
     }
 }
+// tapcontrol's stored fields: the camera, its pivot and the jump button,
+// then the speeds and the gesture settings.
+ByteVector TapControlFields(const DataFolderBuilder& builder, const GameObject* camera, const Transform* pivot, const GUITexture* button)
+{
+    using namespace ScriptFieldBytes;
+    ByteVector bytes;
+    AppendReference(bytes, builder, camera);
+    AppendReference(bytes, builder, pivot);
+    AppendReference(bytes, builder, button);
+    // speed, jump speed (gravity acts twice in the air), air control, the
+    // distance and time before a touch walks
+    for (float value : {5.0f, 16.0f, 0.25f, 1.0f, 0.25f})
+        Append<float>(bytes, value);
+    bytes.push_back(1); // zoomEnabled
+    Align(bytes);
+    Append<float>(bytes, 5.0f); // zoomEpsilon
+    Append<float>(bytes, TapToMoveLayout::kZoomRate);
+    bytes.push_back(1); // rotateEnabled
+    Align(bytes);
+    Append<float>(bytes, 1.0f); // rotateEpsilon
+    return bytes;
+}
+
+ByteVector ZoomCameraFields(const DataFolderBuilder& builder, const Transform* origin)
+{
+    using namespace ScriptFieldBytes;
+    ByteVector bytes;
+    AppendReference(bytes, builder, origin);
+    for (float value : {0.0f, -5.0f, 5.0f, 1.0f})
+        Append<float>(bytes, value);
+    bytes.push_back(0); // smoothZoomIn
+    Align(bytes);
+    return bytes;
+}
+
+// The tap-to-move scene: a floor, "Camera Pivot" with the main camera 20
+// units above it looking down (with its ZoomCamera), "Tap Player" with its
+// controller and tapcontrol, and "Jump Button", a 50-pixel square in the
+// lower left corner of the screen.
+void AddTapToMoveScene(DataFolderBuilder& builder)
+{
+    const char* file = kTapToMoveSceneFile;
+    Camera* camera = AddMainCamera(builder, file);
+    Transform* pivot = AddSceneGameObject(builder, file, "Camera Pivot", nullptr);
+    if (camera == nullptr || pivot == nullptr)
+        return;
+    Transform* cameraTransform = camera->GetGameObject().QueryComponentOfType<Transform>();
+    cameraTransform->SetParent(pivot, kDisableTransformMessage);
+    cameraTransform->SetLocalPosition(Vector3f(0.0f, TapToMoveLayout::kCameraHeight, 0.0f));
+    cameraTransform->SetLocalRotation(EulerAnglesToQuaternion(Vector3f(90.0f * kDegreesToRadians, 0.0f, 0.0f)));
+    AddSampleBox(builder, file, "Floor", Vector3f(0.0f, -0.5f, 0.0f), Vector3f(kThirdPersonFloorSize, 1.0f, kThirdPersonFloorSize));
+
+    Transform* button = AddSceneGameObject(builder, file, "Jump Button", nullptr);
+    auto* image = dynamic_cast<GUITexture*>(builder.CreateObject(file, GUITexture::kClassID));
+    Transform* player = AddSceneGameObject(builder, file, "Tap Player", nullptr);
+    auto* controller = dynamic_cast<CharacterController*>(builder.CreateObject(file, CharacterController::kClassID));
+    if (button == nullptr || image == nullptr || player == nullptr || controller == nullptr)
+        return;
+    button->SetLocalScale(Vector3f(0.0f, 0.0f, 0.0f));
+    image->Reset();
+    image->SetPixelInset(Rectf(0.0f, 0.0f, TapToMoveLayout::kButtonSize, TapToMoveLayout::kButtonSize));
+    button->GetGameObjectPtr()->AppendComponentNoNotify(*image);
+
+    player->SetLocalPosition(Vector3f(0.0f, kThirdPersonStartHeight, 0.0f));
+    GameObject& go = *player->GetGameObjectPtr();
+    controller->Reset();
+    go.AppendComponentNoNotify(*controller);
+    if (MonoBehaviour* zoom = AddSampleScript(builder, camera->GetGameObject(), "ZoomCamera", file))
+        builder.SetTrailingBytes(*zoom, ZoomCameraFields(builder, player));
+    if (MonoBehaviour* tap = AddSampleScript(builder, go, "tapcontrol", file))
+        builder.SetTrailingBytes(*tap, TapControlFields(builder, &camera->GetGameObject(), pivot, image));
+}
+// ObliqueNear's one stored field, the transform whose height is the plane.
+ByteVector ObliqueNearFields(const DataFolderBuilder& builder, const Transform* plane)
+{
+    ByteVector bytes;
+    ScriptFieldBytes::AppendReference(bytes, builder, plane);
+    return bytes;
+}
 } // namespace
 
-const char* const kSamplesTourSceneNames[3] = {"Assets/Main.scene", "Assets/Samples/ThirdPerson.scene", "Assets/Samples/FirstPerson.scene"};
+void AddSamplesCamerasScene(DataFolderBuilder& builder, const std::string& file)
+{
+    using L = SamplesCamerasLayout;
+    Camera* camera = AddMainCamera(builder, file);
+    Transform* plane = AddSceneGameObject(builder, file, "Water Plane", nullptr);
+    Mesh* cube = FindObjectNamed<Mesh>("Cube");
+    Shader* shader = cube != nullptr ? AddFlatColorShader(builder, file) : nullptr;
+    if (camera == nullptr || plane == nullptr || shader == nullptr)
+        return;
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(L::kBackground[0], L::kBackground[1], L::kBackground[2], 1.0f));
+    Transform* cameraTransform = camera->GetGameObject().QueryComponentOfType<Transform>();
+    cameraTransform->SetLocalPosition(Vector3f(L::kX, L::kCameraHeight, 0.0f));
+    cameraTransform->SetLocalRotation(EulerAnglesToQuaternion(Vector3f(90.0f * kDegreesToRadians, 0.0f, 0.0f)));
+    plane->SetLocalPosition(Vector3f(L::kX, L::kPlaneHeight, 0.0f));
+    if (MonoBehaviour* oblique = AddSampleScript(builder, camera->GetGameObject(), "ObliqueNear", file.c_str()))
+        builder.SetTrailingBytes(*oblique, ObliqueNearFields(builder, plane));
+    Material* red = AddFlatColorMaterial(builder, file, *shader, "Near Quad Red", ColorRGBAf(1, 0, 0, 1));
+    Material* green = AddFlatColorMaterial(builder, file, *shader, "Far Quad Green", ColorRGBAf(0, 1, 0, 1));
+    const Vector3f flat(L::kQuadSize, L::kQuadThickness, L::kQuadSize);
+    if (red != nullptr)
+        AddMeshRendererObject(builder, file, "Near Quad", *cube, Vector3f(L::kX + L::kNearQuadX, L::kNearQuadHeight, 0.0f), flat, {red});
+    if (green != nullptr)
+        AddMeshRendererObject(builder, file, "Far Quad", *cube, Vector3f(L::kX + L::kFarQuadX, L::kFarQuadHeight, 0.0f), flat, {green});
+}
+
+const char* const kSamplesTourSceneNames[5] = {"Assets/Main.scene", "Assets/Samples/ThirdPerson.scene", "Assets/Samples/FirstPerson.scene",
+    "Assets/Samples/TapToMove.scene", "Assets/Samples/Cameras.scene"};
 
 void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager)
 {
@@ -224,4 +336,6 @@ void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager)
         builder.SetTrailingBytes(*script, ThirdPersonCameraFields(builder, cameraTransform));
     }
     AddFirstPersonScene(builder);
+    AddTapToMoveScene(builder);
+    AddSamplesCamerasScene(builder, kCamerasSceneFile);
 }

@@ -28,7 +28,14 @@
 #include "Runtime/Player/TimeManager.h"
 #include "Samples/CharacterMotor.h"
 #include "Samples/InputControllers.h"
+#include "Samples/CameraScripts.h"
+#include "Samples/TapControl.h"
 #include "Samples/ThirdPerson.h"
+#include "Platform/Host/HeadlessHostDriver.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Player/HostInput.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace TE = TevloEngine;
@@ -113,6 +120,9 @@ struct Tour
     MouseLook* look = nullptr;
     std::vector<float> motorSpeeds;
     std::vector<float> motorHeights;
+    // The tap-to-move character.
+    tapcontrol* tap = nullptr;
+    ZoomCamera* zoom = nullptr;
 
     bool Find()
     {
@@ -338,6 +348,141 @@ bool StepSlope(Tour& t)
            Expect(p, speed <= 15.0f + 1e-2f && most <= 15.0f + 1e-2f, "the slide reached " + Number(std::max(speed, most)));
 }
 
+// Where a point of the world is on the screen, in view points (origin top
+// left), as the host reports touches.
+Vector2f ViewOf(const TE::Vector3& world)
+{
+    const auto* camera = static_cast<const Camera*>(FindMainCamera());
+    const Vector3f screen = camera->WorldToScreenPoint(Vector3f(world.x, world.y, world.z));
+    return Vector2f(screen.x, float(GetScreenManager().GetHeight()) - screen.y);
+}
+
+// Fingers for one frame: (finger, phase, x, y) in view points.
+struct Finger
+{
+    int64_t id;
+    int phase;
+    Vector2f at;
+};
+
+bool Touch(Playthrough& p, const std::vector<Finger>& fingers)
+{
+    HeadlessHostDriver* driver = p.Session().Headless();
+    if (!Expect(p, driver != nullptr, "touches need the headless driver"))
+        return false;
+    for (const Finger& f : fingers)
+        driver->QueuePointer(driver->GetTime(), f.id, f.phase, f.at.x, f.at.y);
+    return p.RunFrames(1);
+}
+
+TE::Vector3 PositionOfTap(const Tour& t) { return t.tap->get_transform()->get_position(); }
+
+bool StepTapToMove(Tour& t)
+{
+    Playthrough& p = t.p;
+    t.motor = nullptr;
+    if (!Expect(p, StartSceneLoad("TapToMove"), "no scene \"TapToMove\" in the build") ||
+        !p.RunUntil("the tap-to-move scene", [] { return FindActive("Tap Player") != nullptr; }, 30))
+        return false;
+    GameObject* player = FindActive("Tap Player");
+    GameObject* camera = FindActive("Main Camera");
+    t.tap = ScriptOn<tapcontrol>(*player, "tapcontrol");
+    t.zoom = camera != nullptr ? ScriptOn<ZoomCamera>(*camera, "ZoomCamera") : nullptr;
+    return Expect(p, t.tap != nullptr && t.zoom != nullptr, "the tap-to-move scene lacks its tapcontrol or ZoomCamera") && p.RunFrames(30);
+}
+
+// A quick tap 10 units away still walks there: the character stops within
+// a unit of it.
+bool StepQuickTap(Tour& t)
+{
+    Playthrough& p = t.p;
+    TE::Vector3 target = PositionOfTap(t);
+    target.x += 10.0f;
+    target.y = 0.0f;
+    const Vector2f at = ViewOf(target);
+    if (!Touch(p, {{0, kTouchBegan, at}}) || !Touch(p, {{0, kTouchEnded, at}}) ||
+        !p.RunUntil("the walk's end", [&] { return !t.tap->moving; }, 300))
+        return false;
+    TE::Vector3 now = PositionOfTap(t);
+    const float off = std::hypot(now.x - target.x, now.z - target.z);
+    return Expect(p, off < 1.0f, "the character stopped " + Number(off) + " from the tapped point");
+}
+
+// The jump button jumps and sets no target.
+bool StepJumpButton(Tour& t)
+{
+    Playthrough& p = t.p;
+    const TE::Vector3 start = PositionOfTap(t), target = t.tap->targetLocation;
+    const Vector2f at(25.0f, float(GetScreenManager().GetHeight()) - 25.0f);
+    float top = start.y;
+    if (!Touch(p, {{0, kTouchBegan, at}}))
+        return false;
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        if (!Touch(p, {{0, kTouchStationary, at}}))
+            return false;
+        top = std::max(top, PositionOfTap(t).y);
+    }
+    if (!Touch(p, {{0, kTouchEnded, at}}))
+        return false;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        if (!p.RunFrames(1))
+            return false;
+        top = std::max(top, PositionOfTap(t).y);
+    }
+    const TE::Vector3 after = PositionOfTap(t), targetAfter = t.tap->targetLocation;
+    return Expect(p, top > start.y + 0.5f, "the jump button lifted the character only " + Number(top - start.y)) &&
+           Expect(p, !t.tap->moving && targetAfter.x == target.x && targetAfter.z == target.z, "the jump button set a target to walk to") &&
+           Expect(p, std::hypot(after.x - start.x, after.z - start.z) < 0.1f, "the jump button moved the character sideways");
+}
+
+// Two fingers turned 30 degrees about the first: the pivot settles at 30.
+bool StepTwist(Tour& t)
+{
+    Playthrough& p = t.p;
+    const Vector2f centre(float(GetScreenManager().GetWidth()) * 0.5f, float(GetScreenManager().GetHeight()) * 0.5f);
+    auto around = [&](float degrees) {
+        const float a = degrees * 0.0174533f;
+        return Vector2f(centre.x + 100.0f * std::cos(a), centre.y - 100.0f * std::sin(a));
+    };
+    const float before = t.tap->rotationTarget;
+    if (!Touch(p, {{0, kTouchBegan, centre}, {1, kTouchBegan, around(0.0f)}}))
+        return false;
+    for (int step = 1; step <= 10; ++step)
+        if (!Touch(p, {{0, kTouchStationary, centre}, {1, kTouchMoved, around(3.0f * float(step))}}))
+            return false;
+    if (!Touch(p, {{0, kTouchEnded, centre}, {1, kTouchEnded, around(30.0f)}}) || !p.RunFrames(120))
+        return false;
+    GameObject* pivot = FindActive("Camera Pivot");
+    auto* pivotTransform = static_cast<TE::Transform*>(ObjectToScriptingObject(pivot->QueryComponentOfType<Transform>()));
+    const float yaw = pivotTransform->get_eulerAngles().y;
+    const float turned = AngleApart(t.tap->rotationTarget, before);
+    return Expect(p, std::fabs(turned - 30.0f) < 1.0f, "the twist turned the target by " + Number(turned) + ", not 30") &&
+           Expect(p, AngleApart(yaw, t.tap->rotationTarget) < 1.0f, "the pivot's yaw " + Number(yaw) + " did not settle at " +
+                                                                     Number(t.tap->rotationTarget));
+}
+
+// Fingers spread by 100 pixels raise the zoom by 100 x the rate x the frame
+// time.
+bool StepPinch(Tour& t)
+{
+    Playthrough& p = t.p;
+    const Vector2f centre(float(GetScreenManager().GetWidth()) * 0.5f, float(GetScreenManager().GetHeight()) * 0.5f);
+    const float before = t.zoom->zoom;
+    const Vector2f left(centre.x - 50.0f, centre.y);
+    if (!Touch(p, {{0, kTouchBegan, left}, {1, kTouchBegan, Vector2f(centre.x + 50.0f, centre.y)}}))
+        return false;
+    for (int step = 1; step <= 10; ++step)
+        if (!Touch(p, {{0, kTouchStationary, left}, {1, kTouchMoved, Vector2f(centre.x + 50.0f + 10.0f * float(step), centre.y)}}))
+            return false;
+    const float raised = t.zoom->zoom - before;
+    const float expected = 100.0f * 1.0f / 60.0f;
+    return Touch(p, {{0, kTouchEnded, left}, {1, kTouchEnded, Vector2f(centre.x + 150.0f, centre.y)}}) &&
+           Expect(p, std::fabs(raised - expected) < 1e-3f, "spreading 100 pixels raised the zoom by " + Number(raised) + ", not " +
+                                                                Number(expected));
+}
+
 int RunChild(const std::string& bundle, const std::string& home)
 {
     Playthrough p({"-bundle", bundle, "-screen", "640x480", "-fixed-delta", "1/60", "-data-home", home, "-nosound", "-batchmode"});
@@ -371,6 +516,11 @@ int RunChild(const std::string& bundle, const std::string& home)
         {"look", 100, StepFirstPersonLook},
         {"paused clock", 100, StepPausedClock},
         {"slope", 200, StepSlope},
+        {"tap to move", 100, StepTapToMove},
+        {"quick tap", 400, StepQuickTap},
+        {"jump button", 200, StepJumpButton},
+        {"twist", 200, StepTwist},
+        {"pinch", 100, StepPinch},
     };
     for (const Step& step : steps)
         if (!p.RunStep(step.name, step.budget, [&] { return step.run(tour); }))
