@@ -27,7 +27,6 @@
 #include "Tools/DataBuilder/TerrainTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
-#include "Samples/SampleScripts.h"
 #include "Tools/DataBuilder/SamplesTourBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Tools/DataBuilder/SpriteDataBuilder.h"
@@ -113,7 +112,7 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
         if (options.samplesTour)
             AddSamplesTourData(builder, *manager);
         else if (options.samplesCameras)
-            manager->GetAssemblyNames().push_back(kSampleScriptsAssembly);
+            manager->GetAssemblyNames().push_back(kSamplesTourScriptsAssembly);
         // The UI showcase makes the main camera that its screenshot script goes on.
         if (options.uiShowcase)
             AddUIShowcaseScene(builder, *manager);

@@ -13,7 +13,6 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Text/GUITexture.h"
-#include "Samples/SampleScripts.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
@@ -57,7 +56,7 @@ MonoBehaviour* AddSampleScript(DataFolderBuilder& builder, GameObject& go, const
     auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject(file, MonoBehaviour::kClassID));
     if (script == nullptr || behaviour == nullptr)
         return nullptr;
-    script->Init(className, className, "", kSampleScriptsAssembly, false);
+    script->Init(className, className, "", kSamplesTourScriptsAssembly, false);
     behaviour->SetScriptReference(script->GetInstanceID());
     go.AppendComponentNoNotify(*behaviour);
     return behaviour;
@@ -293,7 +292,7 @@ const char* const kSamplesTourSceneNames[5] = {"Assets/Main.scene", "Assets/Samp
 
 void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager)
 {
-    manager.GetAssemblyNames().push_back(kSampleScriptsAssembly);
+    manager.GetAssemblyNames().push_back(kSamplesTourScriptsAssembly);
     Camera* camera = AddMainCamera(builder, kSamplesSceneFile);
 
     if (Transform* floor = AddSceneGameObject(builder, kSamplesSceneFile, "Floor", nullptr))

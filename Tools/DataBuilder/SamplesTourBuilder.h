@@ -4,6 +4,9 @@
 class DataFolderBuilder;
 class MonoManager;
 
+// The assembly the player registers the sample scripts under.
+constexpr const char* kSamplesTourScriptsAssembly = "SampleScripts.dll";
+
 // The sample scripts' tour: scenes of their own after the default scene 0,
 // each with its main camera first (the camera scripts look for it when they
 // wake), listed in the build settings (kSamplesTourSceneNames).
