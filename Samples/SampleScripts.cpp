@@ -10,6 +10,7 @@
 #include "Samples/GameObjectSpawner.h"
 #include "Samples/Joystick.h"
 #include "Samples/TapControl.h"
+#include "Samples/ThirdPerson.h"
 #include "Samples/UtilityScripts.h"
 
 namespace
@@ -21,6 +22,7 @@ void RegisterSampleScriptsClasses(ScriptImage* image)
 {
     RegisterCharacterMotor(image);
     RegisterInputControllers(image);
+    RegisterThirdPerson(image);
     RegisterCameraScripts(image);
     RegisterJoystick(image);
     RegisterControlSchemes(image);

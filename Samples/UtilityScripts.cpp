@@ -208,7 +208,15 @@ void RotateTornado::Construct()
     pivot = Vector3{0.0f, 50.0f, 0.0f};
 }
 
-void RotateTornado::Update() { get_transform()->RotateAround(pivot, Vector3::get_up(), speed * Time::get_deltaTime()); }
+void RotateTornado::Update()
+{
+    // A pivot or speed that is not a number (from the scene's data) turns
+    // nothing, where it would leave the position not a number for ever.
+    const float angle = speed * Time::get_deltaTime();
+    if (!std::isfinite(angle) || !std::isfinite(pivot.x) || !std::isfinite(pivot.y) || !std::isfinite(pivot.z))
+        return;
+    get_transform()->RotateAround(pivot, Vector3::get_up(), angle);
+}
 
 void JSCall::Start() { get_gameObject()->SendMessage(S("InitGameCneter"), nullptr, SendMessageOptions::DontRequireReceiver); }
 

@@ -316,6 +316,42 @@ bool Playthrough::PressKey(const std::string& keyName)
     return RunFrames(1);
 }
 
+bool Playthrough::HoldKey(const std::string& keyName, long frames)
+{
+    const int code = StringToKeyCode(keyName);
+    InputManager* input = GetInputManagerPtr();
+    if (code == 0 || input == nullptr)
+        return Fail("HoldKey: no key \"" + keyName + "\""), false;
+    m_Lines.push_back("playthrough: hold " + keyName + " for " + std::to_string(frames) + " frames");
+    // Set again before every frame: a script that resets the input axes
+    // lets go of every key.
+    for (long frame = 0; frame < frames; ++frame)
+    {
+        input->SetKeyState(code, true);
+        if (!RunFrames(1))
+            return input->SetKeyState(code, false), false;
+    }
+    input->SetKeyState(code, false);
+    return RunFrames(1);
+}
+
+bool Playthrough::MoveMouse(float dx, float dy, long frames)
+{
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr)
+        return Fail("MoveMouse: no input"), false;
+    m_Lines.push_back("playthrough: mouse by " + std::to_string(dx) + ", " + std::to_string(dy) + " for " + std::to_string(frames) +
+                      " frames");
+    // The input forgets the delta at the end of every frame.
+    for (long frame = 0; frame < frames; ++frame)
+    {
+        input->SetMouseDelta(Vector2f(dx, dy));
+        if (!RunFrames(1))
+            return false;
+    }
+    return true;
+}
+
 bool Playthrough::ReadField(const std::string& objectName, const std::string& field, std::string& value)
 {
     const ScriptField* info = nullptr;

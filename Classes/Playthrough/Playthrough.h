@@ -52,6 +52,11 @@ public:
     // The key (by its input name: "space", "up", "down", ...) is down for
     // one frame and up the next.
     bool PressKey(const std::string& keyName);
+    // The key held down through `frames` frames, straight on the input
+    // manager, then up for one more frame.
+    bool HoldKey(const std::string& keyName, long frames);
+    // The mouse moved by (dx, dy) in each of `frames` frames, then still.
+    bool MoveMouse(float dx, float dy, long frames);
     // A script field of the first behaviour on the named active object that
     // has one, as text (ints and floats in their shortest form, bools
     // "true"/"false", strings as they are); "Class.field" picks the class.

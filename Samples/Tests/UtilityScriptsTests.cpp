@@ -297,3 +297,32 @@ TEST_F(UtilityScripts, LeaderboardMessagesReachTheLocalLeaderboard)
     EXPECT_DOUBLE_EQ(achievements[0].percentComplete, 20.2);
     GameCenterBackend::Get().SetService(nullptr);
 }
+
+// The tornado circles its pivot; a pivot or speed from the data that is not
+// a number turns nothing and leaves the object where it was.
+TEST_F(UtilityScripts, RotateTornadoIgnoresSettingsThatAreNotNumbers)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case
+    {
+        TE::Vector3 pivot;
+        float speed;
+        bool turns;
+    };
+    const Case cases[] = {{{0, 0, 0}, 90.0f, true}, {{nan, 0, 0}, 90.0f, false}, {{0, inf, 0}, 90.0f, false}, {{0, 0, 0}, nan, false},
+        {{0, 0, 0}, inf, false}};
+    for (const Case& c : cases)
+    {
+        TE::GameObject* tornado = Make("tornado");
+        Place(tornado, TE::Vector3{5.0f, 0.0f, 0.0f});
+        auto* script = Add<RotateTornado>(tornado);
+        script->pivot = c.pivot;
+        script->speed = c.speed;
+        Frames(10);
+        const TE::Vector3 at = PositionOf(tornado);
+        EXPECT_TRUE(Finite(at)) << c.speed;
+        EXPECT_NEAR(std::sqrt(at.x * at.x + at.z * at.z), 5.0f, 1e-3f) << c.speed;
+        EXPECT_EQ(at.x != 5.0f, c.turns) << c.speed << " " << c.pivot.x << " " << c.pivot.y;
+        TE::Object::DestroyImmediateNow(tornado);
+    }
+}

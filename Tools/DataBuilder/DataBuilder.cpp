@@ -28,6 +28,7 @@
 #include "Tools/DataBuilder/NavigationTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
+#include "Tools/DataBuilder/SamplesTourBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Tools/DataBuilder/SpriteDataBuilder.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
@@ -111,10 +112,14 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddAnimatorTourData(builder, *manager);
         if (options.clickTour)
             AddClickTourData(builder, *manager);
+        if (options.samplesTour)
+            AddSamplesTourData(builder, *manager);
+        else if (options.samplesCameras)
+            manager->GetAssemblyNames().push_back(kSamplesTourScriptsAssembly);
         // The UI showcase makes the main camera that its screenshot script goes on.
         if (options.uiShowcase)
             AddUIShowcaseScene(builder, *manager);
-        if (options.renderShowcase || options.uiShowcase)
+        if (options.renderShowcase || options.uiShowcase || options.samplesCameras)
             AddShowcaseCaptureScript(builder, *manager);
         // The text library's default font, which every text loads, and a
         // line of text in front of the main camera, in the upper part of
@@ -347,6 +352,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
             build->levels.assign(std::begin(kLevelTourSceneNames), std::end(kLevelTourSceneNames));
         if (options.sceneSwitch != 0)
             build->levels.assign(std::begin(kSceneSwitchSceneNames), std::end(kSceneSwitchSceneNames));
+        if (options.samplesTour)
+            build->levels.assign(std::begin(kSamplesTourSceneNames), std::end(kSamplesTourSceneNames));
     }
     if (auto* quality = dynamic_cast<QualitySettings*>(builder.CreateObject("mainData", QualitySettings::kClassID)))
         quality->Reset();
@@ -397,13 +404,15 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     // script is added.
     if (options.renderShowcase)
         AddRenderShowcaseScene(builder, "mainData", spriteMaterial);
+    if (options.samplesCameras)
+        AddSamplesCamerasScene(builder, "mainData");
     // The text examples look for the main camera when they wake: it comes
     // before them.
     Camera* exampleCamera = options.textExamples && !options.renderShowcase ? AddMainCamera(builder, "mainData") : nullptr;
     if (main != nullptr)
         AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options, exampleCamera);
     AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);
-    if (!options.renderShowcase && !options.uiShowcase && exampleCamera == nullptr)
+    if (!options.renderShowcase && !options.uiShowcase && !options.samplesCameras && exampleCamera == nullptr)
     {
         Camera* camera = AddMainCamera(builder, "mainData");
         if (camera != nullptr && options.textShowcase)

@@ -80,6 +80,12 @@ struct DefaultDataOptions
     // Adds the click tour (a box in front of the main camera whose script
     // prints the mouse messages it receives).
     bool clickTour = false;
+    // Adds the sample scripts' tour (SamplesTourBuilder.h): a character
+    // driven by the third-person controller and camera.
+    bool samplesTour = false;
+    // Scene 0 is the sample scripts' cameras scene (AddSamplesCamerasScene)
+    // in place of the default camera, with the showcase's screenshot script.
+    bool samplesCameras = false;
     // Scene 0 shows the render showcase (RenderSceneBuilder.h) through its
     // main camera, drawing the sprite with "Sprites-Default", and the
     // camera's script saves the fourth frame as "showcase.png".

@@ -1038,6 +1038,8 @@ const HarnessFault kHarnessFaults[] = {
     {"bad value", [](Playthrough& p) { return p.RunFrames(5) && p.SetField("UI", "currentCurrency", "many"); },
         "step fault: SetField: \"many\" is not an int"},
     {"unknown key", [](Playthrough& p) { return p.RunFrames(5) && p.PressKey("no such key"); }, "step fault: PressKey: no key \"no such key\""},
+    {"unknown held key", [](Playthrough& p) { return p.RunFrames(5) && p.HoldKey("no such key", 3); },
+        "step fault: HoldKey: no key \"no such key\""},
     {"step gives up", [](Playthrough& p) { return p.RunStep("gives up", 40, [&] { return p.RunFrames(5) && false; }); },
         "step gives up: the step did not finish"},
     {"problem line", [](Playthrough& p) {

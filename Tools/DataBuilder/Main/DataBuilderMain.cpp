@@ -1,4 +1,4 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
+// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-samplesTour] [-samplesCameras] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
 // writes the files of the project's default Data folder; -targetIOSGraphics
 // caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
 // -apiTour adds the script-API tour and its resources folder, -physicsTour
@@ -9,7 +9,9 @@
 // that keeps its object across the load, -sceneSwitchByName and
 // -sceneSwitchByIndex two more scenes with a main camera each and a script
 // that goes from scene to scene by name or build index, -clickTour a box whose script
-// prints the mouse messages it receives, -renderShowcase the render showcase
+// prints the mouse messages it receives, -samplesTour the sample scripts'
+// scenes after scene 0, -samplesCameras the samples' cameras scene as scene 0
+// with the showcase's screenshot script, -renderShowcase the render showcase
 // scene in place of the default camera, with a script saving a screenshot,
 // -textShowcase the text showcase in place of the default line of text,
 // -uiShowcase the UI showcase as scene 0 with its screenshot script,
@@ -53,7 +55,7 @@ int main(int argc, char** argv)
     // logging tour; -eventTour, the stored-event tour; -physicsTour, the
     // physics tour's pushed bodies; -terrainTour, the terrain tour; -navigationTour, the navigation tour; -levelTour, the level tour; -sceneSwitchByName and -sceneSwitchByIndex,
     // the scene switch; -socialTour, the social tour; -saveTour, the save tour; -animatorTour, the animator tour;
-    // -clickTour, the click tour; -renderShowcase, the render showcase as
+    // -clickTour, the click tour; -samplesTour, the sample scripts' tour; -samplesCameras, their cameras scene as scene 0; -renderShowcase, the render showcase as
     // scene 0 with its screenshot script; -textShowcase, the text showcase; -textExamples, the text examples.
     for (;;)
     {
@@ -83,6 +85,10 @@ int main(int argc, char** argv)
             options.animatorTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-clickTour") == 0)
             options.clickTour = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-samplesTour") == 0)
+            options.samplesTour = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-samplesCameras") == 0)
+            options.samplesCameras = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-renderShowcase") == 0)
             options.renderShowcase = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-textShowcase") == 0)
@@ -131,7 +137,7 @@ int main(int argc, char** argv)
     else if (argc != 2)
     {
         std::fprintf(stderr, "usage: databuilder -game [-targetIOSGraphics <api>] <folder>\n");
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets|resources.assets] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-samplesTour] [-samplesCameras] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets|resources.assets] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();

@@ -1,0 +1,549 @@
+// tevlo_samples_tour_check null: the sample scripts' tour (the data
+// builder's -samplesTour) played in a child process on the whole player,
+// scene by scene, with keys held through the input manager. The
+// third-person scene: the character walks, trots after three seconds at 4
+// and runs with Shift at 6, its clips following the state; a jump goes through "DidJump" and "DidLand" with the
+// jump pose forwards, clamped for ever, then backwards after the apex; and
+// "Fire2" snaps the camera behind the character. The first-person scene:
+// "up" settles at 10 and never passes it, a held jump climbs 5.1 and a
+// 3-frame one 1.0 to 1.3, the mouse holds the pitch at 60, a stopped clock
+// with the motor in Update moves nothing, and the 60 degree slope slides the
+// character down at no more than 15.
+//   null: the null device (-batchmode), 640x480 headless, 1/60 s frames.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "Classes/GameChecks/GameRunCheck.h"
+#include "Classes/Playthrough/Check/ChildPlaythrough.h"
+#include "Classes/Playthrough/Playthrough.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Samples/CharacterMotor.h"
+#include "Samples/InputControllers.h"
+#include "Samples/CameraScripts.h"
+#include "Samples/TapControl.h"
+#include "Samples/ThirdPerson.h"
+#include "Platform/Host/HeadlessHostDriver.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Player/HostInput.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Tools/ProcessCheck/ProcessCheck.h"
+
+namespace TE = TevloEngine;
+
+namespace
+{
+constexpr const char* kCheck = "samples tour";
+
+GameObject* FindActive(const std::string& name)
+{
+    for (GameObject* go : ActiveGameObjects())
+        if (go->GetName() == name)
+            return go;
+    return nullptr;
+}
+
+template<class T>
+T* ScriptOn(GameObject& go, const char* className)
+{
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        if (const MonoBehaviour* behaviour = ScriptBehaviourAt(go, i))
+            if (const ScriptClass* klass = ScriptClassOf(behaviour); klass != nullptr && std::string(klass->name.c_str()) == className)
+                return static_cast<T*>(behaviour->GetInstance());
+    return nullptr;
+}
+
+float YawOf(TE::Transform* transform)
+{
+    const TE::Vector3 f = transform->get_forward();
+    return std::atan2(f.x, f.z) * 57.29578f;
+}
+
+float AngleApart(float a, float b)
+{
+    float d = std::fmod(std::fabs(a - b), 360.0f);
+    return d > 180.0f ? 360.0f - d : d;
+}
+
+std::string Number(float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.3f", double(v));
+    return text;
+}
+
+const char* StateName(CharacterState state)
+{
+    switch (state)
+    {
+    case CharacterState::Idle: return "Idle";
+    case CharacterState::Walking: return "Walking";
+    case CharacterState::Trotting: return "Trotting";
+    case CharacterState::Running: return "Running";
+    case CharacterState::Jumping: return "Jumping";
+    }
+    return "?";
+}
+
+// What the third-person pair did in one frame.
+struct Sample
+{
+    CharacterState state;
+    float speed;
+    bool jumping;
+};
+
+struct Tour
+{
+    Playthrough& p;
+    ThirdPersonController* controller = nullptr;
+    ThirdPersonCamera* camera = nullptr;
+    ::Animation* animation = nullptr;
+    std::vector<Sample> samples;
+    // The jump, while it is watched.
+    bool watchJump = false;
+    bool wasJumping = false, forwards = false, apexSeen = false, backwards = false;
+    AnimationState* pose = nullptr;
+    std::vector<std::string> events;
+    // The first-person character, and its horizontal speed and height in
+    // every frame since `motorSamples` was last cleared.
+    CharacterMotor* motor = nullptr;
+    MouseLook* look = nullptr;
+    std::vector<float> motorSpeeds;
+    std::vector<float> motorHeights;
+    // The tap-to-move character.
+    tapcontrol* tap = nullptr;
+    ZoomCamera* zoom = nullptr;
+
+    bool Find()
+    {
+        GameObject* player = FindActive("Player");
+        if (!Expect(p, player != nullptr, "no active \"Player\" in the tour's scene"))
+            return false;
+        controller = ScriptOn<ThirdPersonController>(*player, "ThirdPersonController");
+        camera = ScriptOn<ThirdPersonCamera>(*player, "ThirdPersonCamera");
+        animation = player->QueryComponentOfType<::Animation>();
+        return Expect(p, controller != nullptr && camera != nullptr && animation != nullptr,
+                   "\"Player\" lacks its controller, camera script or Animation") &&
+               Expect(p, controller->_animation != nullptr, "the controller turned its animations off");
+    }
+    bool ClipPlays(const char* name)
+    {
+        AnimationState* state = animation->GetState(name);
+        return state != nullptr && state->IsEnabled();
+    }
+    // The state and speed on the last frame a key was held, the frame
+    // before the release.
+    const Sample& HeldEnd() const { return samples[samples.size() - 2]; }
+};
+
+bool StepSettle(Tour& t)
+{
+    Playthrough& p = t.p;
+    if (!p.RunFrames(2) || !Expect(p, StartSceneLoad("ThirdPerson"), "no scene \"ThirdPerson\" in the build") ||
+        !p.RunUntil("the third-person scene", [] { return FindActive("Player") != nullptr; }, 30))
+        return false;
+    return p.RunFrames(30) && t.Find() && Expect(t.p, t.controller->IsGrounded(), "the character is not on the floor") &&
+           Expect(t.p, t.ClipPlays("idle"), "the idle clip does not play at rest");
+}
+
+bool StepWalkTrotRun(Tour& t)
+{
+    Playthrough& p = t.p;
+    t.samples.clear();
+    if (!p.HoldKey("up", 60))
+        return false;
+    const Sample walk = t.HeldEnd();
+    if (!Expect(p, walk.state == CharacterState::Walking && std::fabs(walk.speed - 2.0f) < 0.05f,
+            std::string("after 1 s of \"up\": ") + StateName(walk.state) + " at " + Number(walk.speed) + ", not Walking at 2") ||
+        !Expect(p, t.ClipPlays("walk"), "walking does not play the walk clip"))
+        return false;
+    t.samples.clear();
+    if (!p.HoldKey("up", 200))
+        return false;
+    const Sample trot = t.HeldEnd();
+    if (!Expect(p, trot.state == CharacterState::Trotting && std::fabs(trot.speed - 4.0f) < 0.05f,
+            std::string("after 4 s of \"up\": ") + StateName(trot.state) + " at " + Number(trot.speed) + ", not Trotting at 4"))
+        return false;
+    InputManager* input = GetInputManagerPtr();
+    const int shift = StringToKeyCode("left shift");
+    input->SetKeyState(shift, true);
+    t.samples.clear();
+    const bool held = p.HoldKey("up", 90);
+    input->SetKeyState(shift, false);
+    if (!held)
+        return false;
+    const Sample run = t.HeldEnd();
+    return Expect(p, run.state == CharacterState::Running && std::fabs(run.speed - 6.0f) < 0.05f,
+               std::string("with Shift: ") + StateName(run.state) + " at " + Number(run.speed) + ", not Running at 6") &&
+           Expect(p, t.ClipPlays("run"), "running does not play the run clip");
+}
+
+// The jump's course as the frame watch sees it.
+void WatchJump(Tour& t)
+{
+    if (!t.watchJump)
+        return;
+    const bool now = t.controller->IsJumping();
+    if (now != t.wasJumping)
+        t.events.push_back(now ? "DidJump" : "DidLand");
+    if (now && !t.controller->HasJumpReachedApex() && !t.forwards)
+        t.forwards = t.pose->IsEnabled() && std::fabs(t.pose->GetSpeed() - 1.15f) < 1e-5f && t.pose->GetWrapMode() == 8;
+    if (now && t.controller->HasJumpReachedApex() && !t.apexSeen)
+    {
+        t.apexSeen = true;
+        t.backwards = std::fabs(t.pose->GetSpeed() + 1.0f) < 1e-5f;
+    }
+    t.wasJumping = now;
+}
+
+bool StepJump(Tour& t)
+{
+    Playthrough& p = t.p;
+    if (!p.RunFrames(60) || !Expect(p, t.controller->IsGrounded() && !t.controller->IsJumping(), "not standing before the jump"))
+        return false;
+    t.pose = t.animation->GetState("jump");
+    if (!Expect(p, t.pose != nullptr, "no \"jump\" state"))
+        return false;
+    t.watchJump = true;
+    const bool landed = p.PressKey("space") && p.RunUntil("the landing", [&] { return t.events.size() >= 2; }, 120);
+    t.watchJump = false;
+    return landed && Expect(p, t.events == std::vector<std::string>{"DidJump", "DidLand"}, "the jump's messages came out of order") &&
+           Expect(p, t.forwards, "the jump pose did not play forwards at 1.15, clamped for ever") &&
+           Expect(p, t.apexSeen && t.backwards, "the jump pose did not play backwards after the apex");
+}
+
+bool StepSnap(Tour& t)
+{
+    Playthrough& p = t.p;
+    // A turn to the right: the camera lags behind the character's facing.
+    if (!p.RunFrames(30) || !p.HoldKey("right", 20))
+        return false;
+    TE::Transform* cameraTransform = t.camera->cameraTransform;
+    TE::Transform* own = t.controller->get_transform();
+    const float before = AngleApart(YawOf(cameraTransform), YawOf(own));
+    if (!Expect(p, before > 20.0f, "the camera already stood behind the turned character (" + Number(before) + " degrees)") ||
+        !p.HoldKey("left alt", 60))
+        return false;
+    const float after = AngleApart(YawOf(cameraTransform), YawOf(own));
+    return Expect(p, after < 3.0f, "\"Fire2\" left the camera " + Number(after) + " degrees from behind the character");
+}
+
+bool StepFirstPerson(Tour& t)
+{
+    Playthrough& p = t.p;
+    t.controller = nullptr;
+    if (!Expect(p, StartSceneLoad("FirstPerson"), "no scene \"FirstPerson\" in the build") ||
+        !p.RunUntil("the first-person scene", [] { return FindActive("FPS Player") != nullptr; }, 30))
+        return false;
+    GameObject* player = FindActive("FPS Player");
+    GameObject* head = FindActive("Head");
+    t.motor = ScriptOn<CharacterMotor>(*player, "CharacterMotor");
+    t.look = head != nullptr ? ScriptOn<MouseLook>(*head, "MouseLook") : nullptr;
+    return Expect(p, t.motor != nullptr && t.motor->movement != nullptr && t.look != nullptr,
+               "\"FPS Player\" lacks its motor (with its settings) or its head's MouseLook") &&
+           p.RunFrames(30) && Expect(p, t.motor->IsGrounded(), "the first-person character is not on the floor");
+}
+
+// "up" for two seconds: the speed rises to 10 and never past it.
+bool StepFirstPersonWalk(Tour& t)
+{
+    Playthrough& p = t.p;
+    t.motorSpeeds.clear();
+    if (!p.HoldKey("up", 120))
+        return false;
+    float most = 0.0f;
+    for (float speed : t.motorSpeeds)
+        most = std::max(most, speed);
+    const float settled = t.motorSpeeds[t.motorSpeeds.size() - 2];
+    return Expect(p, std::fabs(settled - 10.0f) < 1e-3f, "after 2 s of \"up\" the speed is " + Number(settled) + ", not 10") &&
+           Expect(p, most <= 10.0f + 1e-3f, "the speed reached " + Number(most));
+}
+
+// The rise of a jump with the button held `frames` frames, from standing.
+bool JumpRise(Tour& t, long frames, float& rise)
+{
+    Playthrough& p = t.p;
+    if (!p.RunUntil("standing still", [&] { return t.motor->IsGrounded() && t.motorSpeeds.back() < 1e-3f; }, 200))
+        return false;
+    const float start = t.motor->get_transform()->get_position().y;
+    t.motorHeights.clear();
+    if (!p.HoldKey("space", frames) || !p.RunUntil("the landing", [&] { return t.motor->IsGrounded() && t.motorHeights.size() > 10; }, 300))
+        return false;
+    float top = start;
+    for (float height : t.motorHeights)
+        top = std::max(top, height);
+    rise = top - start;
+    return true;
+}
+
+// Held throughout, a jump climbs the base and the extra height; let go
+// after three frames, a little over the base.
+bool StepFirstPersonJumps(Tour& t)
+{
+    float full = 0.0f, brief = 0.0f;
+    return JumpRise(t, 150, full) && Expect(t.p, std::fabs(full - 5.1f) < 0.15f, "a held jump rose " + Number(full) + ", not 5.1") &&
+           JumpRise(t, 3, brief) &&
+           Expect(t.p, brief >= 1.0f && brief <= 1.3f, "a jump held 3 frames rose " + Number(brief) + ", not 1.0 to 1.3");
+}
+
+// The mouse moved up for 30 frames holds the pitch at its limit of 60.
+bool StepFirstPersonLook(Tour& t)
+{
+    return t.p.MoveMouse(0.0f, 10.0f, 30) &&
+           Expect(t.p, t.look->rotationY == 60.0f, "the pitch is " + Number(t.look->rotationY) + ", not 60");
+}
+
+// With the clock stopped and the motor stepping in Update, ten frames move
+// nothing and leave the velocity finite.
+bool StepPausedClock(Tour& t)
+{
+    Playthrough& p = t.p;
+    TimeManager& time = GetTimeManager();
+    t.motor->useFixedUpdate = false;
+    time.SetTimeScale(0.0f);
+    const TE::Vector3 at = t.motor->get_transform()->get_position(), v = t.motor->movement->velocity;
+    const bool ran = p.RunFrames(10);
+    const TE::Vector3 after = t.motor->get_transform()->get_position(), w = t.motor->movement->velocity;
+    time.SetTimeScale(1.0f);
+    t.motor->useFixedUpdate = true;
+    const bool finite = std::isfinite(after.x + after.y + after.z + w.x + w.y + w.z);
+    return ran && Expect(p, finite, "a stopped clock made the motor's numbers infinite or NaN") &&
+           Expect(p, after.x == at.x && after.y == at.y && after.z == at.z && w.x == v.x && w.y == v.y && w.z == v.z,
+               "a stopped clock moved the character");
+}
+
+// Set down on the 60 degree slope (the limit is 45), the character slides
+// down at no more than the sliding speed of 15.
+bool StepSlope(Tour& t)
+{
+    Playthrough& p = t.p;
+    GameObject* slope = FindActive("Slope");
+    if (!Expect(p, slope != nullptr, "no \"Slope\""))
+        return false;
+    auto* slopeTransform = static_cast<TE::Transform*>(ObjectToScriptingObject(slope->QueryComponentOfType<Transform>()));
+    const TE::Vector3 centre = slopeTransform->get_position(), up = slopeTransform->get_up();
+    t.motor->get_transform()->set_position(TE::Vector3{centre.x + up.x * 1.6f, centre.y + up.y * 1.6f, centre.z + up.z * 1.6f});
+    t.motor->movement->velocity = TE::Vector3{};
+    t.motorSpeeds.clear();
+    t.motorHeights.clear();
+    if (!p.RunFrames(40))
+        return false;
+    float most = 0.0f;
+    for (size_t i = 0; i < t.motorSpeeds.size(); ++i)
+        most = std::max(most, std::hypot(t.motorSpeeds[i], 0.0f));
+    const TE::Vector3 v = t.motor->movement->velocity;
+    const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return Expect(p, t.motorHeights.back() < t.motorHeights.front() - 1.0f,
+               "on the slope the character went from " + Number(t.motorHeights.front()) + " to " + Number(t.motorHeights.back())) &&
+           Expect(p, speed <= 15.0f + 1e-2f && most <= 15.0f + 1e-2f, "the slide reached " + Number(std::max(speed, most)));
+}
+
+// Where a point of the world is on the screen, in view points (origin top
+// left), as the host reports touches.
+Vector2f ViewOf(const TE::Vector3& world)
+{
+    const auto* camera = static_cast<const Camera*>(FindMainCamera());
+    const Vector3f screen = camera->WorldToScreenPoint(Vector3f(world.x, world.y, world.z));
+    return Vector2f(screen.x, float(GetScreenManager().GetHeight()) - screen.y);
+}
+
+// Fingers for one frame: (finger, phase, x, y) in view points.
+struct Finger
+{
+    int64_t id;
+    int phase;
+    Vector2f at;
+};
+
+bool Touch(Playthrough& p, const std::vector<Finger>& fingers)
+{
+    HeadlessHostDriver* driver = p.Session().Headless();
+    if (!Expect(p, driver != nullptr, "touches need the headless driver"))
+        return false;
+    for (const Finger& f : fingers)
+        driver->QueuePointer(driver->GetTime(), f.id, f.phase, f.at.x, f.at.y);
+    return p.RunFrames(1);
+}
+
+TE::Vector3 PositionOfTap(const Tour& t) { return t.tap->get_transform()->get_position(); }
+
+bool StepTapToMove(Tour& t)
+{
+    Playthrough& p = t.p;
+    t.motor = nullptr;
+    if (!Expect(p, StartSceneLoad("TapToMove"), "no scene \"TapToMove\" in the build") ||
+        !p.RunUntil("the tap-to-move scene", [] { return FindActive("Tap Player") != nullptr; }, 30))
+        return false;
+    GameObject* player = FindActive("Tap Player");
+    GameObject* camera = FindActive("Main Camera");
+    t.tap = ScriptOn<tapcontrol>(*player, "tapcontrol");
+    t.zoom = camera != nullptr ? ScriptOn<ZoomCamera>(*camera, "ZoomCamera") : nullptr;
+    return Expect(p, t.tap != nullptr && t.zoom != nullptr, "the tap-to-move scene lacks its tapcontrol or ZoomCamera") && p.RunFrames(30);
+}
+
+// A quick tap 10 units away still walks there: the character stops within
+// a unit of it.
+bool StepQuickTap(Tour& t)
+{
+    Playthrough& p = t.p;
+    TE::Vector3 target = PositionOfTap(t);
+    target.x += 10.0f;
+    target.y = 0.0f;
+    const Vector2f at = ViewOf(target);
+    if (!Touch(p, {{0, kTouchBegan, at}}) || !Touch(p, {{0, kTouchEnded, at}}) ||
+        !p.RunUntil("the walk's end", [&] { return !t.tap->moving; }, 300))
+        return false;
+    TE::Vector3 now = PositionOfTap(t);
+    const float off = std::hypot(now.x - target.x, now.z - target.z);
+    return Expect(p, off < 1.0f, "the character stopped " + Number(off) + " from the tapped point");
+}
+
+// The jump button jumps and sets no target.
+bool StepJumpButton(Tour& t)
+{
+    Playthrough& p = t.p;
+    const TE::Vector3 start = PositionOfTap(t), target = t.tap->targetLocation;
+    const Vector2f at(25.0f, float(GetScreenManager().GetHeight()) - 25.0f);
+    float top = start.y;
+    if (!Touch(p, {{0, kTouchBegan, at}}))
+        return false;
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        if (!Touch(p, {{0, kTouchStationary, at}}))
+            return false;
+        top = std::max(top, PositionOfTap(t).y);
+    }
+    if (!Touch(p, {{0, kTouchEnded, at}}))
+        return false;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        if (!p.RunFrames(1))
+            return false;
+        top = std::max(top, PositionOfTap(t).y);
+    }
+    const TE::Vector3 after = PositionOfTap(t), targetAfter = t.tap->targetLocation;
+    return Expect(p, top > start.y + 0.5f, "the jump button lifted the character only " + Number(top - start.y)) &&
+           Expect(p, !t.tap->moving && targetAfter.x == target.x && targetAfter.z == target.z, "the jump button set a target to walk to") &&
+           Expect(p, std::hypot(after.x - start.x, after.z - start.z) < 0.1f, "the jump button moved the character sideways");
+}
+
+// Two fingers turned 30 degrees about the first: the pivot settles at 30.
+bool StepTwist(Tour& t)
+{
+    Playthrough& p = t.p;
+    const Vector2f centre(float(GetScreenManager().GetWidth()) * 0.5f, float(GetScreenManager().GetHeight()) * 0.5f);
+    auto around = [&](float degrees) {
+        const float a = degrees * 0.0174533f;
+        return Vector2f(centre.x + 100.0f * std::cos(a), centre.y - 100.0f * std::sin(a));
+    };
+    const float before = t.tap->rotationTarget;
+    if (!Touch(p, {{0, kTouchBegan, centre}, {1, kTouchBegan, around(0.0f)}}))
+        return false;
+    for (int step = 1; step <= 10; ++step)
+        if (!Touch(p, {{0, kTouchStationary, centre}, {1, kTouchMoved, around(3.0f * float(step))}}))
+            return false;
+    if (!Touch(p, {{0, kTouchEnded, centre}, {1, kTouchEnded, around(30.0f)}}) || !p.RunFrames(120))
+        return false;
+    GameObject* pivot = FindActive("Camera Pivot");
+    auto* pivotTransform = static_cast<TE::Transform*>(ObjectToScriptingObject(pivot->QueryComponentOfType<Transform>()));
+    const float yaw = pivotTransform->get_eulerAngles().y;
+    const float turned = AngleApart(t.tap->rotationTarget, before);
+    return Expect(p, std::fabs(turned - 30.0f) < 1.0f, "the twist turned the target by " + Number(turned) + ", not 30") &&
+           Expect(p, AngleApart(yaw, t.tap->rotationTarget) < 1.0f, "the pivot's yaw " + Number(yaw) + " did not settle at " +
+                                                                     Number(t.tap->rotationTarget));
+}
+
+// Fingers spread by 100 pixels raise the zoom by 100 x the rate x the frame
+// time.
+bool StepPinch(Tour& t)
+{
+    Playthrough& p = t.p;
+    const Vector2f centre(float(GetScreenManager().GetWidth()) * 0.5f, float(GetScreenManager().GetHeight()) * 0.5f);
+    const float before = t.zoom->zoom;
+    const Vector2f left(centre.x - 50.0f, centre.y);
+    if (!Touch(p, {{0, kTouchBegan, left}, {1, kTouchBegan, Vector2f(centre.x + 50.0f, centre.y)}}))
+        return false;
+    for (int step = 1; step <= 10; ++step)
+        if (!Touch(p, {{0, kTouchStationary, left}, {1, kTouchMoved, Vector2f(centre.x + 50.0f + 10.0f * float(step), centre.y)}}))
+            return false;
+    const float raised = t.zoom->zoom - before;
+    const float expected = 100.0f * 1.0f / 60.0f;
+    return Touch(p, {{0, kTouchEnded, left}, {1, kTouchEnded, Vector2f(centre.x + 150.0f, centre.y)}}) &&
+           Expect(p, std::fabs(raised - expected) < 1e-3f, "spreading 100 pixels raised the zoom by " + Number(raised) + ", not " +
+                                                                Number(expected));
+}
+
+int RunChild(const std::string& bundle, const std::string& home)
+{
+    Playthrough p({"-bundle", bundle, "-screen", "640x480", "-fixed-delta", "1/60", "-data-home", home, "-nosound", "-batchmode"});
+    Tour tour{p};
+    p.AddFrameWatch([&] {
+        if (tour.motor != nullptr)
+        {
+            const TE::Vector3 v = tour.motor->movement->velocity;
+            tour.motorSpeeds.push_back(std::sqrt(v.x * v.x + v.z * v.z));
+            tour.motorHeights.push_back(tour.motor->get_transform()->get_position().y);
+        }
+        if (tour.controller == nullptr)
+            return;
+        tour.samples.push_back({tour.controller->_characterState, tour.controller->GetSpeed(), tour.controller->IsJumping()});
+        WatchJump(tour);
+    });
+    struct Step
+    {
+        const char* name;
+        long budget;
+        bool (*run)(Tour&);
+    };
+    const Step steps[] = {
+        {"third person", 100, StepSettle},
+        {"walk, trot and run", 400, StepWalkTrotRun},
+        {"jump", 240, StepJump},
+        {"snap", 200, StepSnap},
+        {"first person", 100, StepFirstPerson},
+        {"walk", 200, StepFirstPersonWalk},
+        {"jumps", 600, StepFirstPersonJumps},
+        {"look", 100, StepFirstPersonLook},
+        {"paused clock", 100, StepPausedClock},
+        {"slope", 200, StepSlope},
+        {"tap to move", 100, StepTapToMove},
+        {"quick tap", 400, StepQuickTap},
+        {"jump button", 200, StepJumpButton},
+        {"twist", 200, StepTwist},
+        {"pinch", 100, StepPinch},
+    };
+    for (const Step& step : steps)
+        if (!p.RunStep(step.name, step.budget, [&] { return step.run(tour); }))
+            break;
+    p.FailOnProblemLine();
+    return ReportVerdict(kCheck, p.Conclude(), "the third-person pair walks, trots, runs, jumps and snaps behind");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--child")
+        return RunChild(argv[2], argv[3]);
+    if (argc != 2 || std::string(argv[1]) != "null")
+        return ReportCheckFailure(kCheck, "usage: tevlo_samples_tour_check null");
+    const std::string work = CheckRootFolder() + "/samples_tour_null";
+    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
+    RunShowingOutputOnFailure({"/bin/mkdir", "-p", work});
+    std::string output;
+    if (RunCapturingOutput({TEVLO_DATABUILDER_PATH, "-samplesTour", work + "/Data"}, {}, output) != 0)
+        return ReportCheckFailure(kCheck, "the data builder failed:\n" + output);
+    if (RunChildShowingOutput({argv[0], "--child", work, EmptyHome(work)}, {}, output) != 0)
+        return ReportCheckFailure(kCheck, "the sample scripts did not do what the tour asks");
+    std::printf("%s: the tour's sample scripts did what it asks\n", kCheck);
+    return 0;
+}

@@ -1,0 +1,340 @@
+#include "Tools/DataBuilder/SamplesTourBuilder.h"
+#include <string>
+#include <vector>
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Quaternion.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Text/GUITexture.h"
+#include "Tools/DataBuilder/AnimationClipBuilder.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/MeshDataBuilder.h"
+#include "Tools/DataBuilder/ScriptFieldBytes.h"
+
+namespace
+{
+// Scene 1 of the build is the file "level0", scene 2 "level1".
+constexpr const char* kSamplesSceneFile = "level0";
+constexpr const char* kFirstPersonSceneFile = "level1";
+constexpr const char* kTapToMoveSceneFile = "level2";
+constexpr const char* kCamerasSceneFile = "level3";
+constexpr float kDegreesToRadians = 0.0174533f;
+constexpr float kThirdPersonFloorSize = 400.0f;
+constexpr float kThirdPersonStartHeight = 1.1f;
+constexpr int32_t kSamplesLoopWrapMode = 2;
+
+// A legacy clip that moves the character's "Model" child by `lift` over a
+// second, so each clip is something a state can play.
+AnimationClip* AddSampleClip(DataFolderBuilder& builder, const char* name, float lift)
+{
+    AnimationClipDescription description;
+    description.name = name;
+    ClipVector3Curve bob;
+    bob.path = "Model";
+    KeyframeTpl<Vector3f> from(0.0f, Vector3f(0, 0, 0)), to(1.0f, Vector3f(0, lift, 0));
+    from.outSlope = to.inSlope = Vector3f(0, lift, 0);
+    bob.curve.AddKey(from);
+    bob.curve.AddKey(to);
+    description.positions = {bob};
+    AnimationClip* clip = AddLegacyAnimationClip(builder, kSamplesSceneFile, description, kSamplesLoopWrapMode);
+    if (clip != nullptr)
+        clip->SetName(name);
+    return clip;
+}
+
+MonoBehaviour* AddSampleScript(DataFolderBuilder& builder, GameObject& go, const char* className, const char* file = kSamplesSceneFile)
+{
+    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject(file, MonoScript::kClassID));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject(file, MonoBehaviour::kClassID));
+    if (script == nullptr || behaviour == nullptr)
+        return nullptr;
+    script->Init(className, className, "", kSamplesTourScriptsAssembly, false);
+    behaviour->SetScriptReference(script->GetInstanceID());
+    go.AppendComponentNoNotify(*behaviour);
+    return behaviour;
+}
+
+// ThirdPersonController's stored fields in their order, at their defaults
+// but for the clips.
+ByteVector ThirdPersonControllerFields(const DataFolderBuilder& builder, const std::vector<AnimationClip*>& clips)
+{
+    using namespace ScriptFieldBytes;
+    ByteVector bytes;
+    for (AnimationClip* clip : clips)
+        AppendReference(bytes, builder, clip);
+    for (float value : {0.75f, 1.0f, 1.0f, 1.15f, 1.0f})
+        Append<float>(bytes, value);
+    // walk, trot and run speeds, air control, jump height, gravity,
+    // smoothing, turn rate and the trot delay
+    for (float value : {2.0f, 4.0f, 6.0f, 3.0f, 0.5f, 20.0f, 10.0f, 500.0f, 3.0f})
+        Append<float>(bytes, value);
+    bytes.push_back(1); // canJump
+    Align(bytes);
+    return bytes;
+}
+
+ByteVector ThirdPersonCameraFields(const DataFolderBuilder& builder, const Transform* camera)
+{
+    using namespace ScriptFieldBytes;
+    ByteVector bytes;
+    AppendReference(bytes, builder, camera);
+    for (float value : {7.0f, 3.0f, 0.3f, 15.0f, 0.3f, 0.2f, 720.0f, 0.75f, 0.2f})
+        Append<float>(bytes, value);
+    return bytes;
+}
+// A box collider of `size` at `position`, tilted by `tilt` degrees about x.
+Transform* AddSampleBox(DataFolderBuilder& builder, const char* file, const char* name, const Vector3f& position, const Vector3f& size,
+    float tilt = 0.0f)
+{
+    Transform* transform = AddSceneGameObject(builder, file, name, nullptr);
+    auto* box = dynamic_cast<BoxCollider*>(builder.CreateObject(file, BoxCollider::kClassID));
+    if (transform == nullptr || box == nullptr)
+        return nullptr;
+    transform->SetLocalPosition(position);
+    transform->SetLocalRotation(EulerAnglesToQuaternion(Vector3f(tilt * kDegreesToRadians, 0.0f, 0.0f)));
+    box->Reset();
+    box->SetSize(size);
+    transform->GetGameObjectPtr()->AppendComponentNoNotify(*box);
+    return transform;
+}
+
+// MouseLook's stored fields: the axes, both sensitivities and both ranges.
+ByteVector MouseLookFields(int32_t axes)
+{
+    using namespace ScriptFieldBytes;
+    ByteVector bytes;
+    Append<int32_t>(bytes, axes);
+    for (float value : {15.0f, 15.0f, -360.0f, 360.0f, -60.0f, 60.0f})
+        Append<float>(bytes, value);
+    return bytes;
+}
+
+// CharacterMotor's stored fields at their defaults: the two switches, then
+// the movement, jumping, moving-platform and sliding records inline, the
+// slope curve as its keys and its two wrap modes.
+ByteVector CharacterMotorFields()
+{
+    using namespace ScriptFieldBytes;
+    ByteVector bytes;
+    auto flag = [&bytes](bool value) {
+        bytes.push_back(value ? 1 : 0);
+        Align(bytes);
+    };
+    flag(true); // canControl
+    flag(true); // useFixedUpdate
+    for (float value : {10.0f, 10.0f, 10.0f})
+        Append<float>(bytes, value);
+    const float keys[3][2] = {{-90.0f, 1.0f}, {0.0f, 1.0f}, {90.0f, 0.0f}};
+    Append<int32_t>(bytes, 3);
+    for (const auto& key : keys)
+        for (float value : {key[0], key[1], 0.0f, 0.0f})
+            Append<float>(bytes, value);
+    Append<int32_t>(bytes, 2);
+    Append<int32_t>(bytes, 2);
+    for (float value : {30.0f, 20.0f, 10.0f, 20.0f})
+        Append<float>(bytes, value);
+    flag(true); // jumping
+    for (float value : {1.0f, 4.1f, 0.0f, 0.5f})
+        Append<float>(bytes, value);
+    flag(true); // moving platforms
+    Append<int32_t>(bytes, 2); // PermaTransfer
+    flag(true); // sliding
+    for (float value : {15.0f, 1.0f, 0.4f})
+        Append<float>(bytes, value);
+    return bytes;
+}
+
+// The first-person scene: a floor, a 30 degree ramp, a 60 degree slope
+// (steeper than the controller's 45 degree limit) and "FPS Player" with its
+// motor, the first-person input and a "Head" that MouseLook pitches.
+void AddFirstPersonScene(DataFolderBuilder& builder)
+{
+    const char* file = kFirstPersonSceneFile;
+    AddMainCamera(builder, file);
+    AddSampleBox(builder, file, "Floor", Vector3f(0.0f, -0.5f, 0.0f), Vector3f(kThirdPersonFloorSize, 1.0f, kThirdPersonFloorSize));
+    AddSampleBox(builder, file, "Ramp", Vector3f(-30.0f, 0.0f, 20.0f), Vector3f(8.0f, 1.0f, 20.0f), -30.0f);
+    AddSampleBox(builder, file, "Slope", Vector3f(30.0f, 5.0f, 20.0f), Vector3f(8.0f, 1.0f, 20.0f), -60.0f);
+    Transform* player = AddSceneGameObject(builder, file, "FPS Player", nullptr);
+    auto* controller = dynamic_cast<CharacterController*>(builder.CreateObject(file, CharacterController::kClassID));
+    if (player == nullptr || controller == nullptr)
+        return;
+    player->SetLocalPosition(Vector3f(0.0f, kThirdPersonStartHeight, 0.0f));
+    GameObject& go = *player->GetGameObjectPtr();
+    controller->Reset();
+    go.AppendComponentNoNotify(*controller);
+    if (MonoBehaviour* motor = AddSampleScript(builder, go, "CharacterMotor", file))
+        builder.SetTrailingBytes(*motor, CharacterMotorFields());
+    AddSampleScript(builder, go, "FPSInputController", file);
+    if (Transform* head = AddSceneGameObject(builder, file, "Head", player))
+    {
+        head->SetLocalPosition(Vector3f(0.0f, 0.9f, 0.0f));
+        if (MonoBehaviour* look = AddSampleScript(builder, *head->GetGameObjectPtr(), "MouseLook", file))
+            builder.SetTrailingBytes(*look, MouseLookFields(2));
+    }
+}
+// tapcontrol's stored fields: the camera, its pivot and the jump button,
+// then the speeds and the gesture settings.
+ByteVector TapControlFields(const DataFolderBuilder& builder, const GameObject* camera, const Transform* pivot, const GUITexture* button)
+{
+    using namespace ScriptFieldBytes;
+    ByteVector bytes;
+    AppendReference(bytes, builder, camera);
+    AppendReference(bytes, builder, pivot);
+    AppendReference(bytes, builder, button);
+    // speed, jump speed (gravity acts twice in the air), air control, the
+    // distance and time before a touch walks
+    for (float value : {5.0f, 16.0f, 0.25f, 1.0f, 0.25f})
+        Append<float>(bytes, value);
+    bytes.push_back(1); // zoomEnabled
+    Align(bytes);
+    Append<float>(bytes, 5.0f); // zoomEpsilon
+    Append<float>(bytes, TapToMoveLayout::kZoomRate);
+    bytes.push_back(1); // rotateEnabled
+    Align(bytes);
+    Append<float>(bytes, 1.0f); // rotateEpsilon
+    return bytes;
+}
+
+ByteVector ZoomCameraFields(const DataFolderBuilder& builder, const Transform* origin)
+{
+    using namespace ScriptFieldBytes;
+    ByteVector bytes;
+    AppendReference(bytes, builder, origin);
+    for (float value : {0.0f, -5.0f, 5.0f, 1.0f})
+        Append<float>(bytes, value);
+    bytes.push_back(0); // smoothZoomIn
+    Align(bytes);
+    return bytes;
+}
+
+// The tap-to-move scene: a floor, "Camera Pivot" with the main camera 20
+// units above it looking down (with its ZoomCamera), "Tap Player" with its
+// controller and tapcontrol, and "Jump Button", a 50-pixel square in the
+// lower left corner of the screen.
+void AddTapToMoveScene(DataFolderBuilder& builder)
+{
+    const char* file = kTapToMoveSceneFile;
+    Camera* camera = AddMainCamera(builder, file);
+    Transform* pivot = AddSceneGameObject(builder, file, "Camera Pivot", nullptr);
+    if (camera == nullptr || pivot == nullptr)
+        return;
+    Transform* cameraTransform = camera->GetGameObject().QueryComponentOfType<Transform>();
+    cameraTransform->SetParent(pivot, kDisableTransformMessage);
+    cameraTransform->SetLocalPosition(Vector3f(0.0f, TapToMoveLayout::kCameraHeight, 0.0f));
+    cameraTransform->SetLocalRotation(EulerAnglesToQuaternion(Vector3f(90.0f * kDegreesToRadians, 0.0f, 0.0f)));
+    AddSampleBox(builder, file, "Floor", Vector3f(0.0f, -0.5f, 0.0f), Vector3f(kThirdPersonFloorSize, 1.0f, kThirdPersonFloorSize));
+
+    Transform* button = AddSceneGameObject(builder, file, "Jump Button", nullptr);
+    auto* image = dynamic_cast<GUITexture*>(builder.CreateObject(file, GUITexture::kClassID));
+    Transform* player = AddSceneGameObject(builder, file, "Tap Player", nullptr);
+    auto* controller = dynamic_cast<CharacterController*>(builder.CreateObject(file, CharacterController::kClassID));
+    if (button == nullptr || image == nullptr || player == nullptr || controller == nullptr)
+        return;
+    button->SetLocalScale(Vector3f(0.0f, 0.0f, 0.0f));
+    image->Reset();
+    image->SetPixelInset(Rectf(0.0f, 0.0f, TapToMoveLayout::kButtonSize, TapToMoveLayout::kButtonSize));
+    button->GetGameObjectPtr()->AppendComponentNoNotify(*image);
+
+    player->SetLocalPosition(Vector3f(0.0f, kThirdPersonStartHeight, 0.0f));
+    GameObject& go = *player->GetGameObjectPtr();
+    controller->Reset();
+    go.AppendComponentNoNotify(*controller);
+    if (MonoBehaviour* zoom = AddSampleScript(builder, camera->GetGameObject(), "ZoomCamera", file))
+        builder.SetTrailingBytes(*zoom, ZoomCameraFields(builder, player));
+    if (MonoBehaviour* tap = AddSampleScript(builder, go, "tapcontrol", file))
+        builder.SetTrailingBytes(*tap, TapControlFields(builder, &camera->GetGameObject(), pivot, image));
+}
+// ObliqueNear's one stored field, the transform whose height is the plane.
+ByteVector ObliqueNearFields(const DataFolderBuilder& builder, const Transform* plane)
+{
+    ByteVector bytes;
+    ScriptFieldBytes::AppendReference(bytes, builder, plane);
+    return bytes;
+}
+} // namespace
+
+void AddSamplesCamerasScene(DataFolderBuilder& builder, const std::string& file)
+{
+    using L = SamplesCamerasLayout;
+    Camera* camera = AddMainCamera(builder, file);
+    Transform* plane = AddSceneGameObject(builder, file, "Water Plane", nullptr);
+    Mesh* cube = FindObjectNamed<Mesh>("Cube");
+    Shader* shader = cube != nullptr ? AddFlatColorShader(builder, file) : nullptr;
+    if (camera == nullptr || plane == nullptr || shader == nullptr)
+        return;
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(L::kBackground[0], L::kBackground[1], L::kBackground[2], 1.0f));
+    Transform* cameraTransform = camera->GetGameObject().QueryComponentOfType<Transform>();
+    cameraTransform->SetLocalPosition(Vector3f(L::kX, L::kCameraHeight, 0.0f));
+    cameraTransform->SetLocalRotation(EulerAnglesToQuaternion(Vector3f(90.0f * kDegreesToRadians, 0.0f, 0.0f)));
+    plane->SetLocalPosition(Vector3f(L::kX, L::kPlaneHeight, 0.0f));
+    if (MonoBehaviour* oblique = AddSampleScript(builder, camera->GetGameObject(), "ObliqueNear", file.c_str()))
+        builder.SetTrailingBytes(*oblique, ObliqueNearFields(builder, plane));
+    Material* red = AddFlatColorMaterial(builder, file, *shader, "Near Quad Red", ColorRGBAf(1, 0, 0, 1));
+    Material* green = AddFlatColorMaterial(builder, file, *shader, "Far Quad Green", ColorRGBAf(0, 1, 0, 1));
+    const Vector3f flat(L::kQuadSize, L::kQuadThickness, L::kQuadSize);
+    if (red != nullptr)
+        AddMeshRendererObject(builder, file, "Near Quad", *cube, Vector3f(L::kX + L::kNearQuadX, L::kNearQuadHeight, 0.0f), flat, {red});
+    if (green != nullptr)
+        AddMeshRendererObject(builder, file, "Far Quad", *cube, Vector3f(L::kX + L::kFarQuadX, L::kFarQuadHeight, 0.0f), flat, {green});
+}
+
+const char* const kSamplesTourSceneNames[5] = {"Assets/Main.scene", "Assets/Samples/ThirdPerson.scene", "Assets/Samples/FirstPerson.scene",
+    "Assets/Samples/TapToMove.scene", "Assets/Samples/Cameras.scene"};
+
+void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager)
+{
+    manager.GetAssemblyNames().push_back(kSamplesTourScriptsAssembly);
+    Camera* camera = AddMainCamera(builder, kSamplesSceneFile);
+
+    if (Transform* floor = AddSceneGameObject(builder, kSamplesSceneFile, "Floor", nullptr))
+        if (auto* box = dynamic_cast<BoxCollider*>(builder.CreateObject(kSamplesSceneFile, BoxCollider::kClassID)))
+        {
+            floor->SetLocalPosition(Vector3f(0.0f, -0.5f, 0.0f));
+            box->Reset();
+            box->SetSize(Vector3f(kThirdPersonFloorSize, 1.0f, kThirdPersonFloorSize));
+            floor->GetGameObjectPtr()->AppendComponentNoNotify(*box);
+        }
+
+    Transform* player = AddSceneGameObject(builder, kSamplesSceneFile, kSamplesTourPlayerName, nullptr);
+    auto* controller = dynamic_cast<CharacterController*>(builder.CreateObject(kSamplesSceneFile, CharacterController::kClassID));
+    auto* animation = dynamic_cast<Animation*>(builder.CreateObject(kSamplesSceneFile, Animation::kClassID));
+    if (player == nullptr || controller == nullptr || animation == nullptr)
+        return;
+    player->SetLocalPosition(Vector3f(0.0f, kThirdPersonStartHeight, 0.0f));
+    AddSceneGameObject(builder, kSamplesSceneFile, "Model", player);
+    GameObject& go = *player->GetGameObjectPtr();
+    controller->Reset();
+    go.AppendComponentNoNotify(*controller);
+    std::vector<AnimationClip*> clips;
+    const float lifts[] = {0.02f, 0.1f, 0.2f, 0.3f};
+    const char* names[] = {"idle", "walk", "run", "jump"};
+    for (int i = 0; i < 4; ++i)
+        clips.push_back(AddSampleClip(builder, names[i], lifts[i]));
+    for (AnimationClip* clip : clips)
+        if (clip == nullptr)
+            return;
+    animation->Reset();
+    animation->SetClips(clips);
+    animation->SetClip(clips[0]);
+    go.AppendComponentNoNotify(*animation);
+
+    if (MonoBehaviour* script = AddSampleScript(builder, go, "ThirdPersonController"))
+        builder.SetTrailingBytes(*script, ThirdPersonControllerFields(builder, clips));
+    if (MonoBehaviour* script = AddSampleScript(builder, go, "ThirdPersonCamera"))
+    {
+        const Transform* cameraTransform = camera != nullptr ? camera->GetGameObject().QueryComponentOfType<Transform>() : nullptr;
+        builder.SetTrailingBytes(*script, ThirdPersonCameraFields(builder, cameraTransform));
+    }
+    AddFirstPersonScene(builder);
+    AddTapToMoveScene(builder);
+    AddSamplesCamerasScene(builder, kCamerasSceneFile);
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <string>
+
+class DataFolderBuilder;
+class MonoManager;
+
+// The assembly the player registers the sample scripts under.
+constexpr const char* kSamplesTourScriptsAssembly = "SampleScripts.dll";
+
+// The sample scripts' tour: scenes of their own after the default scene 0,
+// each with its main camera first (the camera scripts look for it when they
+// wake), listed in the build settings (kSamplesTourSceneNames).
+//   "ThirdPerson": a floor, and "Player", a character with its
+//   CharacterController, a legacy Animation with four generated clips
+//   ("idle", "walk", "run", "jump"), a ThirdPersonController and a
+//   ThirdPersonCamera that drives the main camera.
+//   "FirstPerson": a floor, a 30 degree ramp, a 60 degree slope, and "FPS
+//   Player" with a CharacterMotor, an FPSInputController and a "Head" child
+//   pitched by MouseLook (the mouse's y only, within 60 degrees).
+//   "TapToMove": a floor, "Camera Pivot" with the main camera
+//   kCameraHeight above it looking down (with its ZoomCamera, whose origin
+//   is the player), "Tap Player" with its controller and tapcontrol, and
+//   "Jump Button", a kButtonSize-pixel square in the lower left corner.
+struct TapToMoveLayout
+{
+    static constexpr float kCameraHeight = 20.0f;
+    static constexpr float kButtonSize = 50.0f;
+    static constexpr float kZoomRate = 1.0f;
+};
+//   "Cameras": AddSamplesCamerasScene's.
+extern const char* const kSamplesTourSceneNames[5];
+constexpr const char* kSamplesTourPlayerName = "Player";
+void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager);
+
+// The cameras scene, in `file`: the main camera kCameraHeight above the
+// ground looking straight down (a solid kBackground clear, 60 degrees of
+// view), with ObliqueNear on it whose plane is "Water Plane" at
+// kPlaneHeight; under it "Near Quad" (flat red), between the camera and the
+// plane, and "Far Quad" (flat green), beyond it: kQuadSize squares in x and
+// z, kQuadThickness thin, centred kNearQuadX and kFarQuadX from the camera
+// along x. Away from the default scene's objects (around x = kX).
+struct SamplesCamerasLayout
+{
+    static constexpr float kX = 1000.0f;
+    static constexpr float kCameraHeight = 10.0f;
+    static constexpr float kPlaneHeight = 5.0f;
+    static constexpr float kNearQuadHeight = 7.0f;
+    static constexpr float kFarQuadHeight = 2.0f;
+    static constexpr float kNearQuadX = -2.0f;
+    static constexpr float kFarQuadX = 2.0f;
+    static constexpr float kQuadSize = 2.0f;
+    static constexpr float kQuadThickness = 0.01f;
+    static constexpr float kBackground[3] = {0.2f, 0.3f, 0.4f};
+};
+void AddSamplesCamerasScene(DataFolderBuilder& builder, const std::string& file);
