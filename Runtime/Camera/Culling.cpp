@@ -14,6 +14,9 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Core/SaturatingConversion.h"
 #include "Runtime/Shaders/ParserObjects.h"
 
@@ -315,6 +318,12 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& camera
     p.lists[kDynamicRenderers] = SceneNodeList{scene.GetDynamicNodes(), scene.GetDynamicBounds(), size_t(scene.GetDynamicNodeCount())};
     IntermediateRenderers& global = scene.GetIntermediateRenderers();
     p.lists[kSceneIntermediate] = SceneNodeList{global.GetNodes(), global.GetBounds(), global.GetCount()};
+    // Terrains queue their patches as this camera's own renderers.
+    if (ITerrainManager* terrains = GetTerrainManagerInterface())
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        terrains->CullAllTerrains(GetInstanceID(), GetCullingMask(), time != nullptr ? time->GetFrameCount() : 0);
+    }
     IntermediateRenderers& own = GetIntermediateRenderers();
     p.lists[kCameraIntermediate] = SceneNodeList{own.GetNodes(), own.GetBounds(), own.GetCount()};
     p.lists[kTerrainRenderers] = SceneNodeList{};
