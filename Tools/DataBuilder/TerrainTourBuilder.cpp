@@ -23,6 +23,7 @@
 #include "Tools/DataBuilder/ScriptFieldBytes.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
+#include "Tools/DataBuilder/TerrainShaderText.h"
 #include "Tools/DefaultScripts/TerrainTourScripts.h"
 
 namespace
@@ -173,6 +174,7 @@ void AddTerrainTourData(DataFolderBuilder& builder, MonoManager& manager)
     TerrainData* data = AddHillData(builder);
     if (data == nullptr)
         return;
+    AddTerrainShaderData(builder);
     builtin->Init("Terrain", "Terrain", "TevloEngine", "TevloEngine.dll", false);
     manager.GetAssemblyNames().push_back(kTerrainTourScriptsAssembly);
     tourScript->Init(kTerrainTourClassName, kTerrainTourClassName, "", kTerrainTourScriptsAssembly, false);
