@@ -54,6 +54,9 @@ struct DefaultDataOptions
     // Adds the terrain tour (a terrain with trees and a collider, a wind
     // zone, two balls and a script that reports heights, hits and trees).
     bool terrainTour = false;
+    // The terrain showcase (TerrainTourBuilder.h) under its main camera,
+    // which saves its fourth frame.
+    bool terrainShowcase = false;
     // Adds the level tour (a second scene, and a script that keeps its
     // object across the load of it).
     bool levelTour = false;

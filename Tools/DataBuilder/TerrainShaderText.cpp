@@ -79,14 +79,14 @@ std::string SplatShaderText(const std::string& name, const std::string& queue, c
 
 std::string GetTerrainFirstPassShaderText()
 {
-    return SplatShaderText("Nature/Terrain/Diffuse", "Geometry-100", "ZWrite On",
-                           "  Dependency \"AddPassShader\" = \"Hidden/TerrainEngine/Splatmap/Lightmap-AddPass\"\n"
+    return SplatShaderText(kTerrainFirstPassShaderName, "Geometry-100", "ZWrite On",
+                           "  Dependency \"AddPassShader\" = \"" + std::string(kTerrainAddPassShaderName) + "\"\n"
                            "  Dependency \"BaseMapShader\" = \"Diffuse\"\n  Fallback \"Diffuse\"\n");
 }
 
 std::string GetTerrainAddPassShaderText()
 {
-    return SplatShaderText("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Geometry-99", "ZWrite Off ZTest LEqual Blend One One",
+    return SplatShaderText(kTerrainAddPassShaderName, "Geometry-99", "ZWrite Off ZTest LEqual Blend One One",
                            "  Fallback Off\n");
 }
 
@@ -95,10 +95,17 @@ void AddTerrainShaderData(DataFolderBuilder& builder)
     if (!Produces<Shader>())
         return;
     ScriptMapper* index = FindBuiltIndex(builder);
-    for (const std::string& text : {GetTerrainFirstPassShaderText(), GetTerrainAddPassShaderText()})
-    {
-        Shader* shader = AddShaderAsset(builder, "sharedassets0.assets", text);
-        if (shader != nullptr && index != nullptr)
-            index->AddShader(shader->GetInstanceID(), shader->GetName());
-    }
+    // A stored shader finds its fallback and dependencies among the shaders
+    // it lists: the additional pass comes first so the first pass can list it.
+    Shader* addPass = AddShaderAsset(builder, "sharedassets0.assets", GetTerrainAddPassShaderText());
+    Shader* firstPass = AddShaderAsset(builder, "sharedassets0.assets", GetTerrainFirstPassShaderText());
+    Shader* diffuse = index != nullptr ? index->FindShader("Diffuse") : nullptr;
+    if (firstPass != nullptr)
+        firstPass->SetDependencies({PPtr<Shader>(addPass), PPtr<Shader>(diffuse)});
+    if (index == nullptr)
+        return;
+    if (addPass != nullptr)
+        index->AddShader(addPass->GetInstanceID(), kTerrainAddPassShaderName);
+    if (firstPass != nullptr)
+        index->AddShader(firstPass->GetInstanceID(), kTerrainFirstPassShaderName);
 }

@@ -8,6 +8,8 @@ class DataFolderBuilder;
 // dependencies) writes the sum of its four splats weighed by the control
 // texture's channels, the additional pass ("Hidden/TerrainEngine/Splatmap/
 // Lightmap-AddPass") adds its four onto it. Both are tagged "SplatCount" = "4".
+constexpr const char* kTerrainFirstPassShaderName = "Nature/Terrain/Diffuse";
+constexpr const char* kTerrainAddPassShaderName = "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass";
 std::string GetTerrainFirstPassShaderText();
 std::string GetTerrainAddPassShaderText();
 
