@@ -15,8 +15,6 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
-#include "Runtime/Core/ModuleInterfaces.h"
-#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Core/SaturatingConversion.h"
 #include "Runtime/Shaders/ParserObjects.h"
 
@@ -309,6 +307,13 @@ void Camera::Cull(CullResults& results)
     CustomCull(parameters, results);
 }
 
+namespace
+{
+TerrainCullingFunction g_TerrainCulling = nullptr;
+} // namespace
+
+void SetTerrainCullingFunction(TerrainCullingFunction function) { g_TerrainCulling = function; }
+
 void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& cameraParameters, int renderingPath, CullResults& results)
 {
     SceneCullingParameters& p = results.scene;
@@ -319,10 +324,10 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& camera
     IntermediateRenderers& global = scene.GetIntermediateRenderers();
     p.lists[kSceneIntermediate] = SceneNodeList{global.GetNodes(), global.GetBounds(), global.GetCount()};
     // Terrains queue their patches as this camera's own renderers.
-    if (ITerrainManager* terrains = GetTerrainManagerInterface())
+    if (g_TerrainCulling != nullptr)
     {
         const TimeManager* time = GetTimeManagerPtr();
-        terrains->CullAllTerrains(GetInstanceID(), GetCullingMask(), time != nullptr ? time->GetFrameCount() : 0);
+        g_TerrainCulling(*this, time != nullptr ? time->GetFrameCount() : 0);
     }
     IntermediateRenderers& own = GetIntermediateRenderers();
     p.lists[kCameraIntermediate] = SceneNodeList{own.GetNodes(), own.GetBounds(), own.GetCount()};

@@ -4,6 +4,7 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/SplatDatabase.h"
@@ -123,14 +124,25 @@ void TerrainManager::RemoveTerrain(TerrainInstance& terrain)
         m_ActiveTerrain = nullptr;
 }
 
+namespace
+{
+void CullTerrainsForCamera(Camera& camera, int frame)
+{
+    if (ITerrainManager* manager = GetTerrainManagerInterface())
+        manager->CullAllTerrains(camera.GetInstanceID(), camera.GetCullingMask(), frame);
+}
+} // namespace
+
 void TerrainManager::InitializeClass()
 {
     if (GetTerrainManagerInterface() == nullptr)
         SetTerrainManagerInterface(TEVLO_NEW(TerrainManager, kMemTerrain)());
+    SetTerrainCullingFunction(&CullTerrainsForCamera);
 }
 
 void TerrainManager::CleanupClass()
 {
+    SetTerrainCullingFunction(nullptr);
     ITerrainManager* manager = GetTerrainManagerInterface();
     SetTerrainManagerInterface(nullptr);
     if (manager != nullptr)
