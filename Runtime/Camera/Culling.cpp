@@ -14,6 +14,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Core/SaturatingConversion.h"
 #include "Runtime/Shaders/ParserObjects.h"
 
@@ -306,6 +307,13 @@ void Camera::Cull(CullResults& results)
     CustomCull(parameters, results);
 }
 
+namespace
+{
+TerrainCullingFunction g_TerrainCulling = nullptr;
+} // namespace
+
+void SetTerrainCullingFunction(TerrainCullingFunction function) { g_TerrainCulling = function; }
+
 void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& cameraParameters, int renderingPath, CullResults& results)
 {
     SceneCullingParameters& p = results.scene;
@@ -315,6 +323,12 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& camera
     p.lists[kDynamicRenderers] = SceneNodeList{scene.GetDynamicNodes(), scene.GetDynamicBounds(), size_t(scene.GetDynamicNodeCount())};
     IntermediateRenderers& global = scene.GetIntermediateRenderers();
     p.lists[kSceneIntermediate] = SceneNodeList{global.GetNodes(), global.GetBounds(), global.GetCount()};
+    // Terrains queue their patches as this camera's own renderers.
+    if (g_TerrainCulling != nullptr)
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        g_TerrainCulling(*this, time != nullptr ? time->GetFrameCount() : 0);
+    }
     IntermediateRenderers& own = GetIntermediateRenderers();
     p.lists[kCameraIntermediate] = SceneNodeList{own.GetNodes(), own.GetBounds(), own.GetCount()};
     p.lists[kTerrainRenderers] = SceneNodeList{};

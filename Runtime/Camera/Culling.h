@@ -16,6 +16,11 @@ struct SceneNode;
 struct ShadowCullData;
 struct ActiveLights;
 
+// Terrains queue their patches as a camera's own renderers while its culling
+// input is prepared; the terrain module sets the function, none without it.
+using TerrainCullingFunction = void (*)(Camera& camera, int frame);
+void SetTerrainCullingFunction(TerrainCullingFunction function);
+
 // The bit of a layer in a culling mask; layers outside 0..31 belong to no
 // mask (shifting by them would be undefined).
 constexpr uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << uint32_t(layer)) : 0u; }

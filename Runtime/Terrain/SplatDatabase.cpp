@@ -18,12 +18,6 @@ int ClampResolution(int resolution)
     return std::clamp(resolution, SplatDatabase::kMinResolution, SplatDatabase::kMaxResolution);
 }
 
-// A tile size of zero, below zero or not a number becomes the default.
-float SaneTileSize(float size)
-{
-    return std::isfinite(size) && size > 0.0f ? size : 15.0f;
-}
-
 int64_t ToFixed(double value)
 {
     // Far beyond any texture size; keeps the conversion defined.

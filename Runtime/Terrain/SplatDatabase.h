@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 #include "Runtime/Terrain/TerrainRecords.h"
@@ -15,6 +16,10 @@ public:
     // this range wherever they size something.
     static constexpr int kMinResolution = 16;
     static constexpr int kMaxResolution = 2048;
+
+    // A tile size of zero, below zero or not a number becomes the default,
+    // for the base map and the splat materials alike.
+    static float SaneTileSize(float size) { return std::isfinite(size) && size > 0.0f ? size : 15.0f; }
 
     explicit SplatDatabase(TerrainData* owner) : m_Owner(owner) {}
     ~SplatDatabase();

@@ -67,9 +67,15 @@ void TerrainData::AwakeFromLoad(int awakeMode)
         m_LoadErrorReported = true;
         ErrorStringObject(FormatString("Terrain data '%s' is invalid: %s", GetName(), m_LoadError.c_str()), GetInstanceID());
     }
+    // The alpha textures the splats lack are made before anything draws.
+    m_SplatDatabase.AfterLoad(awakeMode);
     m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kTerrainFlushEverythingImmediately);
     m_Heightmap.AwakeFromLoad();
+    if ((awakeMode & 2) != 0)
+        m_SplatDatabase.UploadBaseMap();
+    else
+        m_SplatDatabase.RecalculateBaseMapIfStale();
 }
 
 void TerrainData::AwakeOnLoadingThread()

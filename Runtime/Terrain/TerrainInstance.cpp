@@ -2,7 +2,19 @@
 #include <algorithm>
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+
+namespace
+{
+void DestroyRenderers(TerrainInstance::RendererRecord& record)
+{
+    if (record.terrainRenderer != nullptr)
+        TEVLO_DELETE(record.terrainRenderer, kMemTerrain);
+    record.terrainRenderer = nullptr;
+}
+} // namespace
 
 TerrainInstance::TerrainInstance(GameObject* gameObject) : m_GameObject(gameObject)
 {
@@ -41,8 +53,10 @@ void TerrainInstance::SetNeighbors(TerrainInstance* left, TerrainInstance* top, 
 
 void TerrainInstance::SetLightmapIndex(int index)
 {
-    // The renderers take the index when they are made.
     m_LightmapIndex = index;
+    for (RendererRecord& record : m_Records)
+        if (record.terrainRenderer != nullptr)
+            record.terrainRenderer->SetLightmapIndex(index);
 }
 
 void TerrainInstance::SetDetailObjectDensity(float density)
@@ -71,8 +85,15 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
         return;
     std::vector<int> recomputed;
     data->GetHeightmap().RecomputeInvalidPatches(recomputed);
-    if (!recomputed.empty())
-        data->GetTreeDatabase().RecalculateTreePositions();
+    if (recomputed.empty())
+        return;
+    data->GetTreeDatabase().RecalculateTreePositions();
+    for (RendererRecord& record : m_Records)
+        if (record.terrainRenderer != nullptr)
+        {
+            record.terrainRenderer->ReloadPrecomputedErrors();
+            record.terrainRenderer->ReloadBounds();
+        }
 }
 
 int TerrainInstance::AddTreeInstance(const TreeInstance& tree)
@@ -104,6 +125,8 @@ void TerrainInstance::ApplyPendingChanges()
 
 void TerrainInstance::Flush()
 {
+    for (RendererRecord& record : m_Records)
+        DestroyRenderers(record);
     m_Records.clear();
     m_Records.shrink_to_fit();
 }
@@ -129,6 +152,7 @@ TerrainInstance::RendererRecord* TerrainInstance::GetRenderers(int cameraInstanc
     RendererRecord record;
     record.cameraInstanceID = cameraInstanceID;
     record.lastUsedFrame = frame;
+    record.terrainRenderer = TEVLO_NEW(TerrainRenderer, kMemTerrain)(m_TerrainData.Get(), GetPosition(), m_LightmapIndex);
     m_Records.push_back(record);
     return &m_Records.back();
 }
@@ -136,9 +160,12 @@ TerrainInstance::RendererRecord* TerrainInstance::GetRenderers(int cameraInstanc
 void TerrainInstance::CollectUnusedRenderers(int frame)
 {
     m_Records.erase(std::remove_if(m_Records.begin(), m_Records.end(),
-                                   [frame](const RendererRecord& record) {
-                                       return Object::FindObjectByInstanceID(record.cameraInstanceID) == nullptr ||
+                                   [frame](RendererRecord& record) {
+                                       const bool unused = Object::FindObjectByInstanceID(record.cameraInstanceID) == nullptr ||
                                            frame - record.lastUsedFrame > kUnusedFramesBeforeCollect;
+                                       if (unused)
+                                           DestroyRenderers(record);
+                                       return unused;
                                    }),
                     m_Records.end());
 }

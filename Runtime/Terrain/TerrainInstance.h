@@ -29,8 +29,8 @@ public:
     static constexpr int kUnusedFramesBeforeCollect = 100;
 
     // The renderers of one camera. The camera is held by its instance ID, so
-    // a destroyed camera's record is dropped at the next cull. The three
-    // renderers are drawn by the terrain renderers, which come later.
+    // a destroyed camera's record is dropped at the next cull. The record
+    // owns its renderers.
     struct RendererRecord
     {
         int cameraInstanceID = 0;

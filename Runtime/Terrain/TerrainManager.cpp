@@ -1,8 +1,14 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include <algorithm>
+#include <limits>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Terrain/SplatDatabase.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 
@@ -34,13 +40,32 @@ void TerrainManager::SetLightmapIndexOnAllTerrains(int index)
         terrain->SetLightmapIndex(index);
 }
 
+namespace
+{
+TerrainRenderer* PatchRendererOf(TerrainInstance* terrain, int cameraInstanceID)
+{
+    if (terrain == nullptr)
+        return nullptr;
+    for (const TerrainInstance::RendererRecord& record : terrain->GetRecords())
+        if (record.cameraInstanceID == cameraInstanceID)
+            return record.terrainRenderer;
+    return nullptr;
+}
+
+int LayerOf(const TerrainInstance& terrain)
+{
+    const GameObject* go = terrain.GetGameObject();
+    return go != nullptr ? int(go->GetLayer() & 31) : 0;
+}
+} // namespace
+
 void TerrainManager::CullAllTerrains(int cameraInstanceID, uint32_t cullingMask, int frame)
 {
     m_VisibleTerrains.clear();
+    Camera* camera = dynamic_cast<Camera*>(Object::FindObjectByInstanceID(cameraInstanceID));
     for (TerrainInstance* terrain : m_ActiveTerrains)
     {
-        const GameObject* go = terrain->GetGameObject();
-        const int layer = go != nullptr ? int(go->GetLayer() & 31) : 0;
+        const int layer = LayerOf(*terrain);
         if ((cullingMask & (1u << layer)) == 0)
             continue;
         m_VisibleTerrains.push_back(terrain);
@@ -53,7 +78,35 @@ void TerrainManager::CullAllTerrains(int cameraInstanceID, uint32_t cullingMask,
         }
         terrain->CollectUnusedRenderers(frame);
         terrain->ApplyPendingChanges();
-        terrain->GetRenderers(cameraInstanceID, cullingMask, frame);
+        TerrainInstance::RendererRecord* record = terrain->GetRenderers(cameraInstanceID, cullingMask, frame);
+        if (record == nullptr)
+            continue;
+        if (TerrainData* data = terrain->GetTerrainData().Get())
+            data->GetSplatDatabase().RecalculateBaseMapIfStale();
+        const int flags = terrain->editorRenderFlags;
+        if ((flags & kTerrainDrawHeightmap) != 0 && record->terrainRenderer != nullptr && camera != nullptr)
+        {
+            const float basemapDistance = flags == kTerrainDrawHeightmap ? std::numeric_limits<float>::max() : terrain->basemapDistance;
+            record->terrainRenderer->ComputeLOD(*camera, terrain->heightmapMaximumLOD, terrain->heightmapPixelError, basemapDistance);
+        }
+    }
+    if (camera == nullptr)
+        return;
+    // Every terrain has its levels before any is linked and restricted, so
+    // the restriction sees each neighbour's final selection.
+    for (TerrainInstance* terrain : m_VisibleTerrains)
+        if (TerrainRenderer* renderer = PatchRendererOf(terrain, cameraInstanceID); renderer != nullptr && (terrain->editorRenderFlags & kTerrainDrawHeightmap) != 0)
+            renderer->SetNeighbors(PatchRendererOf(terrain->GetLeftNeighbor(), cameraInstanceID), PatchRendererOf(terrain->GetTopNeighbor(), cameraInstanceID),
+                                   PatchRendererOf(terrain->GetRightNeighbor(), cameraInstanceID),
+                                   PatchRendererOf(terrain->GetBottomNeighbor(), cameraInstanceID));
+    for (TerrainInstance* terrain : m_VisibleTerrains)
+        if (TerrainRenderer* renderer = PatchRendererOf(terrain, cameraInstanceID); renderer != nullptr && (terrain->editorRenderFlags & kTerrainDrawHeightmap) != 0)
+            renderer->EnforceNeighborRestriction();
+    for (TerrainInstance* terrain : m_VisibleTerrains)
+    {
+        TerrainRenderer* renderer = PatchRendererOf(terrain, cameraInstanceID);
+        if (renderer != nullptr && (terrain->editorRenderFlags & kTerrainDrawHeightmap) != 0)
+            renderer->RenderPatches(camera, LayerOf(*terrain), terrain->castShadows, terrain->materialTemplate.Get());
     }
 }
 
@@ -71,14 +124,25 @@ void TerrainManager::RemoveTerrain(TerrainInstance& terrain)
         m_ActiveTerrain = nullptr;
 }
 
+namespace
+{
+void CullTerrainsForCamera(Camera& camera, int frame)
+{
+    if (ITerrainManager* manager = GetTerrainManagerInterface())
+        manager->CullAllTerrains(camera.GetInstanceID(), camera.GetCullingMask(), frame);
+}
+} // namespace
+
 void TerrainManager::InitializeClass()
 {
     if (GetTerrainManagerInterface() == nullptr)
         SetTerrainManagerInterface(TEVLO_NEW(TerrainManager, kMemTerrain)());
+    SetTerrainCullingFunction(&CullTerrainsForCamera);
 }
 
 void TerrainManager::CleanupClass()
 {
+    SetTerrainCullingFunction(nullptr);
     ITerrainManager* manager = GetTerrainManagerInterface();
     SetTerrainManagerInterface(nullptr);
     if (manager != nullptr)

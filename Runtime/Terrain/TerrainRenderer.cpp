@@ -11,6 +11,7 @@
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainPatchMesh.h"
 
 namespace
@@ -37,6 +38,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 TerrainRenderer::TerrainRenderer(TerrainData* terrainData, const Vector3f& position, int lightmapIndex)
     : m_Position(position), m_TerrainData(terrainData), m_LightmapIndex(lightmapIndex)
 {
+    m_SplatMaterialSet = TEVLO_NEW(SplatMaterials, kMemTerrain)(terrainData);
     if (terrainData != nullptr)
     {
         m_Scale = terrainData->GetHeightmap().GetScale();
@@ -47,6 +49,12 @@ TerrainRenderer::TerrainRenderer(TerrainData* terrainData, const Vector3f& posit
 
 TerrainRenderer::~TerrainRenderer()
 {
+    if (m_SplatMaterialSet != nullptr)
+    {
+        m_SplatMaterialSet->Release();
+        TEVLO_DELETE(m_SplatMaterialSet, kMemTerrain);
+        m_SplatMaterialSet = nullptr;
+    }
     for (TerrainPatch& patch : m_Patches)
         ReleaseVertexBuffer(patch);
     DeleteFreeVertexBuffers();
@@ -310,6 +318,16 @@ void TerrainRenderer::RenderPatches(Camera* camera, int layer, bool castShadows,
     m_SplatMaterialCount = 0;
 }
 
+void TerrainRenderer::RenderPatches(Camera* camera, int layer, bool castShadows, Material* materialTemplate)
+{
+    if (m_SplatMaterialSet == nullptr)
+        return;
+    int passCount = 0;
+    Material** passes = m_SplatMaterialSet->GetSplatMaterials(materialTemplate, passCount);
+    Material* baseMap = m_SplatMaterialSet->GetBaseMapMaterial(materialTemplate);
+    RenderPatches(camera, layer, castShadows, passes, passCount, baseMap);
+}
+
 int TerrainRenderer::ComputeEdgeMask(const TerrainPatch& patch)
 {
     const int offsets[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
@@ -490,6 +508,8 @@ void TerrainRenderer::ReloadAll()
         patch.state = TerrainPatch::kHidden;
         patch.previousState = TerrainPatch::kHidden;
     }
+    if (m_SplatMaterialSet != nullptr)
+        m_SplatMaterialSet->Release();
     if (TerrainData* data = m_TerrainData)
     {
         m_Scale = data->GetHeightmap().GetScale();

@@ -9,6 +9,7 @@
 
 class Camera;
 class Material;
+class SplatMaterials;
 class TerrainData;
 class VBO;
 
@@ -89,6 +90,10 @@ public:
     // releases the buffers of patches no longer drawn.
     void RenderPatches(Camera* camera, int layer, bool castShadows, Material* const* splatMaterials, int splatMaterialCount,
                        Material* baseMapMaterial);
+    // The same with this renderer's own splat and base-map materials, made
+    // for the terrain's material template (which may be none).
+    void RenderPatches(Camera* camera, int layer, bool castShadows, Material* materialTemplate);
+    SplatMaterials* GetSplatMaterials() const { return m_SplatMaterialSet; }
 
     void ReloadPrecomputedErrors();
     void ReloadBounds();
@@ -154,6 +159,7 @@ private:
     PPtr<TerrainData> m_TerrainData;
     int32_t m_LightmapIndex = -1;
     std::vector<VBO*> m_FreeVertexBuffers;
+    SplatMaterials* m_SplatMaterialSet = nullptr;
 };
 
 // One material pass of one drawn patch for one frame.

@@ -58,6 +58,9 @@ struct DefaultDataOptions
     // agents, an off-mesh link, obstacles and a script that sends the
     // agents and reports where they went).
     bool navigationTour = false;
+    // The terrain showcase (TerrainTourBuilder.h) under its main camera,
+    // which saves its fourth frame.
+    bool terrainShowcase = false;
     // Adds the level tour (a second scene, and a script that keeps its
     // object across the load of it).
     bool levelTour = false;

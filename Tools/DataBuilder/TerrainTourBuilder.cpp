@@ -16,13 +16,18 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/ScriptFieldBytes.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
+#include "Tools/DataBuilder/TerrainShaderText.h"
 #include "Tools/DefaultScripts/TerrainTourScripts.h"
 
 namespace
@@ -48,6 +53,8 @@ float HillHeight(float u, float v)
     const float noise = L::kNoise * PerlinNoise2D(u * 24.0f + 0.5f, v * 24.0f + 0.5f) * std::sin(kPi * t);
     return std::clamp(flank + noise, 0.0f, 1.0f);
 }
+
+void AddFirstSplatAlpha(DataFolderBuilder& builder, TerrainData& data, int resolution);
 
 TerrainData* AddHillData(DataFolderBuilder& builder)
 {
@@ -79,6 +86,7 @@ TerrainData* AddHillData(DataFolderBuilder& builder)
         splat.texture = PPtr<Texture2D>(texture);
         data->GetSplatDatabase().GetSplatPrototypes().push_back(splat);
     }
+    AddFirstSplatAlpha(builder, *data, 16);
 
     // The tree's prefab, in the shared assets: a mesh, its renderer and the
     // capsule that the terrain collider copies for each tree.
@@ -114,6 +122,22 @@ TerrainData* AddHillData(DataFolderBuilder& builder)
     return data;
 }
 
+// The alpha texture that gives the first splat full weight everywhere: a
+// terrain loaded from disk keeps the alpha textures its file holds.
+void AddFirstSplatAlpha(DataFolderBuilder& builder, TerrainData& data, int resolution)
+{
+    Texture2D* alpha = AddGeneratedTexture(builder, "mainData", "SplatAlpha 0", resolution, resolution, kTexFormatRGBA32, false,
+                                           [](uint8_t* texel, int, int) {
+                                               texel[0] = 255;
+                                               texel[1] = texel[2] = texel[3] = 0;
+                                           });
+    if (alpha == nullptr)
+        return;
+    alpha->GetSettingsNoApply().m_WrapMode = kTexWrapClamp;
+    data.GetSplatDatabase().SetAlphamapResolution(resolution);
+    data.GetSplatDatabase().GetAlphaTextures().push_back(PPtr<Texture2D>(alpha));
+}
+
 // A ball of radius kBallRadius with a rigid body, on the layer rays ignore;
 // its drags bring it to rest once nothing pushes it.
 void AddBall(DataFolderBuilder& builder, const char* name, const Vector3f& position, float drag, float angularDrag)
@@ -137,7 +161,7 @@ void AddBall(DataFolderBuilder& builder, const char* name, const Vector3f& posit
 
 // The Terrain script's serialized fields, in their order: the data and the
 // defaults.
-ByteVector TerrainFields(const DataFolderBuilder& builder, const TerrainData& data)
+ByteVector TerrainFields(const DataFolderBuilder& builder, const TerrainData& data, float pixelError = 5.0f, float basemapDistance = 1000.0f)
 {
     using namespace ScriptFieldBytes;
     ByteVector bytes;
@@ -148,8 +172,8 @@ ByteVector TerrainFields(const DataFolderBuilder& builder, const TerrainData& da
     Append<int32_t>(bytes, 50);
     Append<float>(bytes, 80.0f);
     Append<float>(bytes, 1.0f);
-    Append<float>(bytes, 5.0f);
-    Append<float>(bytes, 1000.0f);
+    Append<float>(bytes, pixelError);
+    Append<float>(bytes, basemapDistance);
     Append<int32_t>(bytes, 0);
     bytes.push_back(1);
     Align(bytes);
@@ -162,6 +186,14 @@ ByteVector TerrainFields(const DataFolderBuilder& builder, const TerrainData& da
     AppendReference(bytes, 0);
     return bytes;
 }
+// The built-in Terrain script in the default resources.
+MonoScript* TerrainScript(DataFolderBuilder& builder)
+{
+    auto* builtin = dynamic_cast<MonoScript*>(builder.CreateObjectAt(kDefaultResourcesFileName, MonoScript::kClassID, kTerrainScriptLocalID));
+    if (builtin != nullptr)
+        builtin->Init("Terrain", "Terrain", "TevloEngine", "TevloEngine.dll", false);
+    return builtin;
+}
 } // namespace
 
 void AddTerrainTourData(DataFolderBuilder& builder, MonoManager& manager)
@@ -173,6 +205,7 @@ void AddTerrainTourData(DataFolderBuilder& builder, MonoManager& manager)
     TerrainData* data = AddHillData(builder);
     if (data == nullptr)
         return;
+    AddTerrainShaderData(builder);
     builtin->Init("Terrain", "Terrain", "TevloEngine", "TevloEngine.dll", false);
     manager.GetAssemblyNames().push_back(kTerrainTourScriptsAssembly);
     tourScript->Init(kTerrainTourClassName, kTerrainTourClassName, "", kTerrainTourScriptsAssembly, false);
@@ -216,4 +249,68 @@ void AddTerrainTourData(DataFolderBuilder& builder, MonoManager& manager)
             behaviour->SetScriptReference(tourScript->GetInstanceID());
             tour->GetGameObjectPtr()->AppendComponentNoNotify(*behaviour);
         }
+}
+
+void AddTerrainShowcaseData(DataFolderBuilder& builder)
+{
+    using S = TerrainShowcaseLayout;
+    MonoScript* builtin = TerrainScript(builder);
+    auto* data = dynamic_cast<TerrainData*>(builder.CreateObject("mainData", TerrainData::kClassID));
+    if (builtin == nullptr || data == nullptr)
+        return;
+    data->Reset();
+    data->SetName("Showcase Terrain");
+    const int side = Heightmap::GetResolutionForLevels(S::kLevels);
+    std::vector<int16_t> samples(size_t(side) * size_t(side));
+    for (int x = 0; x < side; ++x)
+        for (int z = 0; z < side; ++z)
+            samples[size_t(x) * size_t(side) + size_t(z)] = int16_t((x & 1) != 0 ? S::kBump : 0);
+    Heightmap& heightmap = data->GetHeightmap();
+    heightmap.SetScale(Vector3f(S::kSize / float(side - 1), S::kHeight, S::kSize / float(side - 1)));
+    heightmap.SetSamples(S::kLevels, samples);
+
+    Texture2D* texture = AddGeneratedTexture(builder, "mainData", "Showcase Splat", 2, 2, kTexFormatRGBA32, false, [](uint8_t* texel, int x, int y) {
+        std::copy(S::kTexels[y][x], S::kTexels[y][x] + 3, texel);
+        texel[3] = 255;
+    });
+    if (texture != nullptr)
+        texture->GetSettingsNoApply().m_FilterMode = 0;
+    SplatPrototype splat;
+    splat.texture = PPtr<Texture2D>(texture);
+    splat.tileSize = Vector2f(S::kTile, S::kTile);
+    SplatDatabase& splats = data->GetSplatDatabase();
+    splats.GetSplatPrototypes().push_back(splat);
+    splats.SetBaseMapResolution(S::kBaseMapResolution);
+    AddFirstSplatAlpha(builder, *data, S::kAlphamapResolution);
+    AddTerrainShaderData(builder);
+
+    if (Transform* terrain = AddSceneGameObject(builder, "mainData", "Terrain", nullptr))
+    {
+        terrain->SetLocalPosition(Vector3f(S::kX, 0.0f, S::kZ));
+        if (auto* component = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID)))
+        {
+            component->SetScriptReference(builtin->GetInstanceID());
+            terrain->GetGameObjectPtr()->AppendComponentNoNotify(*component);
+            builder.SetTrailingBytes(*component, TerrainFields(builder, *data, S::kPixelError, S::kBasemapDistance));
+        }
+    }
+    if (auto* settings = builder.Create<RenderSettings>("mainData"))
+    {
+        settings->Reset();
+        settings->SetAmbientLight(ColorRGBAf(S::kAmbient, S::kAmbient, S::kAmbient, 1));
+    }
+    if (Camera* camera = AddMainCamera(builder, "mainData"))
+    {
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(768.0f / 2.0f / S::kPixelsPerUnit);
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(S::kBackground[0] / 255.0f, S::kBackground[1] / 255.0f, S::kBackground[2] / 255.0f, 1));
+        if (Transform* t = camera->GetGameObject().QueryComponentOfType<Transform>())
+        {
+            t->SetLocalPosition(Vector3f(S::kCameraX, S::kCameraHeight, S::kCameraZ));
+            // Straight down: forward -y, up +z.
+            const float h = 0.70710678f;
+            t->SetLocalRotation(Quaternionf(h, 0.0f, 0.0f, h));
+        }
+    }
 }

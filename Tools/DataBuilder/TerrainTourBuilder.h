@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class DataFolderBuilder;
 class MonoManager;
@@ -11,3 +12,41 @@ class MonoManager;
 // dropped "Ball" and the "Roller" (rigid bodies on the layer rays ignore)
 // and the tour's script. Nothing without the terrain classes.
 void AddTerrainTourData(DataFolderBuilder& builder, MonoManager& manager);
+
+// The terrain showcase, laid out so that its image is known exactly: a
+// terrain of 33 x 33 samples one unit apart (kSize units square, its corner
+// at (kX, 0, kZ)) whose odd columns stand kBump samples high, so that its
+// four finest patches are drawn; one splat of a 2 x 2 texture with point
+// sampling, tiled every kTile units; the base map kBaseMapResolution texels
+// across. An orthographic "Main Camera" looks straight down from kCameraHeight
+// above (kCameraX, kCameraZ), world +x to the right and +z up on the screen,
+// kPixelsPerUnit pixels to the unit; the basemap distance reaches the patch
+// below the camera only, so the other three draw the base map through
+// "Diffuse" under a full ambient light (the device gets half of it, the
+// shader doubles it).
+struct TerrainShowcaseLayout
+{
+    static constexpr int kLevels = 1;
+    static constexpr float kSize = 32.0f;
+    static constexpr float kHeight = 10.0f;
+    static constexpr int kBump = 1000;
+    static constexpr float kX = 200.0f;
+    static constexpr float kZ = 300.0f;
+    static constexpr float kTile = 8.0f;
+    static constexpr uint8_t kTexels[2][2][3] = {{{200, 40, 40}, {40, 200, 40}}, {{40, 40, 200}, {220, 200, 60}}}; // [row][column]
+    static constexpr int kBaseMapResolution = 16;
+    static constexpr int kAlphamapResolution = 16;
+    static constexpr float kPixelError = 1.0f;
+    static constexpr float kBasemapDistance = 20.5f;
+    static constexpr float kCameraX = kX + 8.0f;
+    static constexpr float kCameraZ = kZ + 8.0f;
+    static constexpr float kCameraHeight = 20.0f;
+    static constexpr float kPixelsPerUnit = 24.0f;
+    static constexpr float kAmbient = 1.0f;
+    static constexpr uint8_t kBackground[3] = {30, 30, 60};
+};
+
+// The terrain showcase in scene 0, with its camera ("Main Camera"): the
+// screenshot script goes on it afterwards. Nothing without the terrain
+// classes.
+void AddTerrainShowcaseData(DataFolderBuilder& builder);

@@ -1,0 +1,111 @@
+#include "Tools/DataBuilder/TerrainShaderText.h"
+#include <vector>
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Shaders/Assets/ScriptMapper.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Tools/DataBuilder/ClassProduces.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
+
+namespace
+{
+// The shader-name index the builder has already written into "mainData".
+ScriptMapper* FindBuiltIndex(const DataFolderBuilder& builder)
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(ScriptMapper::kClassID, &ids, false);
+    for (int id : ids)
+    {
+        std::string file;
+        int32_t local = 0;
+        if (builder.GetLocation(id, file, local) && file == "mainData")
+            return dynamic_cast<ScriptMapper*>(Object::FindObjectByInstanceID(id));
+    }
+    return nullptr;
+}
+
+std::string Programs(bool gles3)
+{
+    const std::string attribute = gles3 ? "in" : "attribute";
+    const std::string vertexOut = gles3 ? "out" : "varying";
+    const std::string fragmentIn = gles3 ? "in" : "varying";
+    const std::string lookup = gles3 ? "texture" : "texture2D";
+    std::string text = "#ifdef VERTEX\n";
+    text += attribute + " vec4 _glesVertex;\n" + attribute + " vec4 _glesMultiTexCoord0;\n";
+    text += "uniform mat4 glstate_matrix_mvp;\n";
+    for (int c = 0; c < 4; ++c)
+        text += "uniform highp vec4 _Splat" + std::to_string(c) + "_ST;\n";
+    text += vertexOut + " highp vec2 controlUV;\n";
+    for (int c = 0; c < 4; ++c)
+        text += vertexOut + " highp vec2 splatUV" + std::to_string(c) + ";\n";
+    text += "void main() { controlUV = _glesMultiTexCoord0.xy;";
+    for (int c = 0; c < 4; ++c)
+        text += " splatUV" + std::to_string(c) + " = _glesMultiTexCoord0.xy * _Splat" + std::to_string(c) + "_ST.xy + _Splat" +
+            std::to_string(c) + "_ST.zw;";
+    text += " gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n";
+    text += "#ifdef FRAGMENT\nuniform sampler2D _Control;\n";
+    for (int c = 0; c < 4; ++c)
+        text += "uniform sampler2D _Splat" + std::to_string(c) + ";\n";
+    text += fragmentIn + " highp vec2 controlUV;\n";
+    for (int c = 0; c < 4; ++c)
+        text += fragmentIn + " highp vec2 splatUV" + std::to_string(c) + ";\n";
+    if (gles3)
+        text += "out mediump vec4 _glesFragColor;\n";
+    text += "void main() { mediump vec4 weights = " + lookup + "(_Control, controlUV); mediump vec3 color = weights.r * " + lookup +
+        "(_Splat0, splatUV0).rgb + weights.g * " + lookup + "(_Splat1, splatUV1).rgb + weights.b * " + lookup +
+        "(_Splat2, splatUV2).rgb + weights.a * " + lookup + "(_Splat3, splatUV3).rgb; " + (gles3 ? "_glesFragColor" : "gl_FragColor") +
+        " = vec4(color, 0.0); }\n#endif\n";
+    return text;
+}
+
+std::string SplatShaderText(const std::string& name, const std::string& queue, const std::string& state, const std::string& tail)
+{
+    std::string text = "Shader \"" + name + "\" {\n  Properties {\n    _Control (\"Control (RGBA)\", 2D) = \"red\" { }\n";
+    for (int c = 3; c >= 0; --c)
+    {
+        const std::string n = std::to_string(c);
+        text += "    _Splat" + n + " (\"Layer " + n + "\", 2D) = \"white\" { }\n";
+        text += "    _Normal" + n + " (\"Normal " + n + "\", 2D) = \"bump\" { }\n";
+    }
+    text += "    _MainTex (\"BaseMap (RGB)\", 2D) = \"white\" { }\n  }\n";
+    text += "  SubShader {\n    Tags { \"SplatCount\" = \"4\" \"QUEUE\" = \"" + queue + "\" \"RenderType\" = \"Opaque\" }\n";
+    text += "    Pass {\n      " + state + "\n";
+    text += "      Program \"vp\" {\n        SubProgram \"gles \" { \"!!GLES\n" + Programs(false);
+    text += "\" }\n        SubProgram \"gles3 \" { \"!!GLES3#version 300 es\n" + Programs(true);
+    text += "\" }\n      }\n    }\n  }\n" + tail + "}\n";
+    return text;
+}
+} // namespace
+
+std::string GetTerrainFirstPassShaderText()
+{
+    return SplatShaderText(kTerrainFirstPassShaderName, "Geometry-100", "ZWrite On",
+                           "  Dependency \"AddPassShader\" = \"" + std::string(kTerrainAddPassShaderName) + "\"\n"
+                           "  Dependency \"BaseMapShader\" = \"Diffuse\"\n  Fallback \"Diffuse\"\n");
+}
+
+std::string GetTerrainAddPassShaderText()
+{
+    return SplatShaderText(kTerrainAddPassShaderName, "Geometry-99", "ZWrite Off ZTest LEqual Blend One One",
+                           "  Fallback Off\n");
+}
+
+void AddTerrainShaderData(DataFolderBuilder& builder)
+{
+    if (!Produces<Shader>())
+        return;
+    ScriptMapper* index = FindBuiltIndex(builder);
+    // A stored shader finds its fallback and dependencies among the shaders
+    // it lists: the additional pass comes first so the first pass can list it.
+    Shader* addPass = AddShaderAsset(builder, "sharedassets0.assets", GetTerrainAddPassShaderText());
+    Shader* firstPass = AddShaderAsset(builder, "sharedassets0.assets", GetTerrainFirstPassShaderText());
+    Shader* diffuse = index != nullptr ? index->FindShader("Diffuse") : nullptr;
+    if (firstPass != nullptr)
+        firstPass->SetDependencies({PPtr<Shader>(addPass), PPtr<Shader>(diffuse)});
+    if (index == nullptr)
+        return;
+    if (addPass != nullptr)
+        index->AddShader(addPass->GetInstanceID(), kTerrainAddPassShaderName);
+    if (firstPass != nullptr)
+        index->AddShader(firstPass->GetInstanceID(), kTerrainFirstPassShaderName);
+}
