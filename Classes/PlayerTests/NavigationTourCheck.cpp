@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <unistd.h>
 #include "Tools/DefaultScripts/NavigationTourScripts.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
@@ -29,57 +28,19 @@ namespace
 {
 using L = NavigationTourLayout;
 constexpr const char* kPrefix = "NavigationTour: ";
-
-std::vector<std::string> TourLines(const std::string& output)
-{
-    std::vector<std::string> lines;
-    for (const std::string& line : OutputLinesContaining(output, {kPrefix}))
-        if (line.rfind(kPrefix, 0) == 0)
-            lines.push_back(line.substr(std::string(kPrefix).size()));
-    return lines;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: %s batch|es3|es2|es3_threaded\n", argv[0]);
-        return 2;
-    }
-    const std::string which = argv[1];
-    if (which != "batch" && which != "es3" && which != "es2" && which != "es3_threaded")
-        return 2;
-    namespace fs = std::filesystem;
-    const char* root = std::getenv("TEVLO_TEST_TMP");
-    const fs::path bundle = fs::path(root != nullptr ? root : "/tmp") / ("navigation-tour-" + which + "-" + std::to_string(getpid()));
-    std::error_code error;
-    fs::remove_all(bundle, error);
-    fs::create_directories(bundle, error);
-
-    std::string built;
-    std::vector<std::string> builder = {TEVLO_DATABUILDER_PATH, "-navigationTour"};
-    if (which == "es2")
-        builder.insert(builder.end(), {"-targetIOSGraphics", "2"});
-    builder.push_back((bundle / "Data").string());
-    if (RunCapturingOutput(builder, {}, built) != 0)
-        return FailWithOutput("the data builder failed", built);
-
-    // The frame count only bounds a run whose script never asks to quit.
-    std::vector<std::string> args = {TEVLO_PLAYER_PATH, "-bundle", bundle.string(), "-frames", "100000", "-fixed-delta",
-        "1/" + std::to_string(L::kFramesPerSecond)};
-    if (which == "batch")
-        args.push_back("-batchmode");
-    if (which == "es3_threaded")
-        args.push_back("-threaded-gfx-client");
-    std::string output;
-    if (const int status = RunCapturingOutput(args, {}, output); status != 0)
-        return FailWithOutput("the player ended with status " + std::to_string(status), output);
-    for (const char* problem : {"Creating NavMesh failed", "Failed to create agent", "can only be called on an active agent", "NavMesh carving failed"})
-        if (output.find(problem) != std::string::npos)
-            return FailWithOutput(std::string("a problem in the log: ") + problem, output);
-
-    const std::vector<std::string> lines = TourLines(output);
+    ShowcaseRun run;
+    if (const int failed = RunTourPlayer(argc, argv, TEVLO_DATABUILDER_PATH, TEVLO_PLAYER_PATH, "-navigationTour", "navigation-tour",
+            {"-fixed-delta", "1/" + std::to_string(L::kFramesPerSecond)},
+            {"Creating NavMesh failed", "Failed to create agent", "can only be called on an active agent", "NavMesh carving failed"}, run);
+        failed != 0)
+        return failed;
+    const std::string& output = run.output;
+    const std::string& which = run.which;
+    const std::vector<std::string> lines = LinesAfterPrefix(output, kPrefix);
     auto has = [&lines](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
     for (const char* name : {"Agent A", "Agent B"})
         if (!has(std::string("destination ") + name + " 1"))
@@ -119,7 +80,8 @@ int main(int argc, char** argv)
     }
     if (agents != 2 || !recarved)
         return FailWithOutput("the tour reported " + std::to_string(agents) + " agents" + (recarved ? "" : " and no re-carve"), output);
-    fs::remove_all(bundle, error);
+    std::error_code error;
+    std::filesystem::remove_all(run.bundle, error);
     std::printf("the navigation tour's agents crossed, avoided and arrived as expected (%s)\n", which.c_str());
     return 0;
 }

@@ -251,6 +251,57 @@ int FailWithOutput(const std::string& what, const std::string& output)
     return 1;
 }
 
+std::vector<std::string> LinesAfterPrefix(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : OutputLinesContaining(output, {prefix}))
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line.substr(prefix.size()));
+    return lines;
+}
+
+int RunTourPlayer(int argc, char** argv, const char* databuilder, const char* player, const char* dataOption, const char* prefix,
+    const std::vector<std::string>& playerOptions, const std::vector<std::string>& problems, ShowcaseRun& run)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s batch|es3|es2|es3_threaded\n", argv[0]);
+        return 2;
+    }
+    run.which = argv[1];
+    const std::string& which = run.which;
+    if (which != "batch" && which != "es3" && which != "es2" && which != "es3_threaded")
+        return 2;
+    namespace fs = std::filesystem;
+    const char* root = std::getenv("TEVLO_TEST_TMP");
+    const fs::path bundle = fs::path(root != nullptr ? root : "/tmp") / (std::string(prefix) + "-" + which + "-" + std::to_string(getpid()));
+    run.bundle = bundle.string();
+    std::error_code error;
+    fs::remove_all(bundle, error);
+    fs::create_directories(bundle, error);
+
+    std::string built;
+    std::vector<std::string> builder = {databuilder, dataOption};
+    if (which == "es2")
+        builder.insert(builder.end(), {"-targetIOSGraphics", "2"});
+    builder.push_back((bundle / "Data").string());
+    if (RunCapturingOutput(builder, {}, built) != 0)
+        return FailWithOutput("the data builder failed", built);
+
+    std::vector<std::string> args = {player, "-bundle", bundle.string(), "-frames", "100000"};
+    args.insert(args.end(), playerOptions.begin(), playerOptions.end());
+    if (which == "batch")
+        args.push_back("-batchmode");
+    if (which == "es3_threaded")
+        args.push_back("-threaded-gfx-client");
+    if (const int status = RunCapturingOutput(args, {}, run.output); status != 0)
+        return FailWithOutput("the player ended with status " + std::to_string(status), run.output);
+    for (const std::string& problem : problems)
+        if (run.output.find(problem) != std::string::npos)
+            return FailWithOutput("a problem in the log: " + problem, run.output);
+    return 0;
+}
+
 int RunShowcasePlayer(int argc, char** argv, const char* databuilder, const char* player, const char* dataOption, const char* prefix,
     ShowcaseRun& run)
 {

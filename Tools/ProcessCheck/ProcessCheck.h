@@ -70,6 +70,9 @@ bool WriteRgbPng(const std::string& path, const RgbImage& image);
 // 1, the failing exit status of a check.
 int FailWithOutput(const std::string& what, const std::string& output);
 
+// The lines of `output` that begin with `prefix`, without it.
+std::vector<std::string> LinesAfterPrefix(const std::string& output, const std::string& prefix);
+
 // A showcase check of the whole player: its one argument, the case ("es3",
 // "es2" or "es3_threaded"), picks the device. The data builder writes the
 // showcase (`dataOption`, and for "es2" settings that allow only ES 2.0)
@@ -82,7 +85,19 @@ struct ShowcaseRun
     std::string bundle;
     std::string output;
 };
-// 0 when the player ran and ended with 0; otherwise the check's exit status,
+// A tour check of the whole player: its one argument, the case ("batch",
+// "es3", "es2" or "es3_threaded"), picks the device ("batch": none). The data
+// builder writes the tour (`dataOption`, and for "es2" settings that allow
+// only ES 2.0) into a fresh bundle TEVLO_TEST_TMP/<prefix>-<case>-<pid>, and
+// the player runs it, with `playerOptions`, until the tour's script asks it
+// to quit (100000 frames bound a script that never does). 0 when the player
+// ended with 0 and its log holds none of `problems`; otherwise the check's
+// exit status, with what failed printed. `run` gets the case, the bundle
+// and the player's output.
+int RunTourPlayer(int argc, char** argv, const char* databuilder, const char* player, const char* dataOption, const char* prefix,
+    const std::vector<std::string>& playerOptions, const std::vector<std::string>& problems, ShowcaseRun& run);
+
+// A showcase's run: 0 when the player ran and ended with 0; otherwise the check's exit status,
 // with what failed printed.
 int RunShowcasePlayer(int argc, char** argv, const char* databuilder, const char* player, const char* dataOption, const char* prefix,
     ShowcaseRun& run);

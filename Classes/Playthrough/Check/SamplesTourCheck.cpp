@@ -104,6 +104,7 @@ struct Sample
 
 struct Tour
 {
+    explicit Tour(Playthrough& playthrough) : p(playthrough) {}
     Playthrough& p;
     ThirdPersonController* controller = nullptr;
     ThirdPersonCamera* camera = nullptr;
@@ -486,7 +487,7 @@ bool StepPinch(Tour& t)
 int RunChild(const std::string& bundle, const std::string& home)
 {
     Playthrough p({"-bundle", bundle, "-screen", "640x480", "-fixed-delta", "1/60", "-data-home", home, "-nosound", "-batchmode"});
-    Tour tour{p};
+    Tour tour(p);
     p.AddFrameWatch([&] {
         if (tour.motor != nullptr)
         {
