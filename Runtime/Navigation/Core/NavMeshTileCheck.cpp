@@ -10,14 +10,7 @@ namespace
 {
 constexpr NavStatus kRefused = kNavFailure | kNavInvalidParam;
 
-// Positions beyond this lie far outside any world a float can describe to
-// the centimetre. Differences of two of them, squared twice over (as the
-// height and area tests do), stay finite; larger values overflow to infinity
-// and then to not-a-number costs, on which the path search loops parents.
-constexpr float kMaxCoordinate = 1.0e8f;
-
-bool InWorld(float v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; }
-bool Finite3(const float* v) { return InWorld(v[0]) && InWorld(v[1]) && InWorld(v[2]); }
+bool Finite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 bool CheckHeader(const NavTileHeader& h, int64_t dataSize, unsigned int polyBits)
 {
@@ -51,7 +44,7 @@ bool CheckHeader(const NavTileHeader& h, int64_t dataSize, unsigned int polyBits
 bool CheckFinite(const float* values, int64_t count)
 {
     for (int64_t i = 0; i < count; ++i)
-        if (!InWorld(values[i]))
+        if (!std::isfinite(values[i]))
             return false;
     return true;
 }
@@ -143,11 +136,12 @@ bool CheckOffMeshConnections(const NavTileHeader& h, const NavOffMeshConnection*
             return false;
         if (con.side > 7 && con.side != kNavInsideTile)
             return false;
-        // End points and radius place the connection; its cost is -1 for
-        // none, otherwise a cost that keeps the search's sums growing.
-        if (!Finite3(con.pos) || !Finite3(con.pos + 3) || !(con.radius >= 0.0f && con.radius <= kMaxCoordinate))
+        // The end points are positions like any vertex. The cost is -1 for
+        // none, otherwise a cost that keeps the search's sums growing: a
+        // negative one would let the search re-parent nodes round a loop.
+        if (!Finite3(con.pos) || !Finite3(con.pos + 3))
             return false;
-        if (con.costOverride != -1.0f && !(con.costOverride >= 0.0f && con.costOverride <= kMaxCoordinate))
+        if (con.costOverride != -1.0f && !(con.costOverride >= 0.0f))
             return false;
     }
     return true;

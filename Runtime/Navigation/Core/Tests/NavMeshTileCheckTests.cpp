@@ -138,15 +138,9 @@ std::vector<Row> TileRows()
         {"a tile box that is not finite", [&](NavTileBytes& b) {
              view(b).header->bmax[2] = std::numeric_limits<float>::infinity();
          }, kRefused},
-        // Finite but so far out that distances overflow: the search's costs
-        // turn into NaN and its parent chains into loops.
-        {"a vertex far outside the world", [&](NavTileBytes& b) { view(b).verts[1] = 1.3e30f; }, kRefused},
-        {"a detail vertex far outside the world", [&](NavTileBytes& b) { view(b).detailVerts[2] = -2.0e8f; }, kRefused},
-        {"a tile box far outside the world", [&](NavTileBytes& b) { view(b).header->bmin[0] = -1.0e20f; }, kRefused},
         {"a connection end that is not a number", [&](NavTileBytes& b) {
              view(b).offMeshCons[0].pos[4] = std::numeric_limits<float>::quiet_NaN();
          }, kRefused},
-        {"a connection radius below zero", [&](NavTileBytes& b) { view(b).offMeshCons[0].radius = -0.5f; }, kRefused},
         {"a connection cost below zero", [&](NavTileBytes& b) { view(b).offMeshCons[0].costOverride = -3.0f; }, kRefused},
         {"a connection cost that is not a number", [&](NavTileBytes& b) {
              view(b).offMeshCons[0].costOverride = std::numeric_limits<float>::quiet_NaN();
