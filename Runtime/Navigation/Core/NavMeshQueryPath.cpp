@@ -212,7 +212,10 @@ void dtNavMeshQuery::expandNeighbour(unsigned int neighbourRef, unsigned int par
         m_query.lastBestNode = neighbour;
     }
     const float total = cost + heuristic;
-    if ((neighbour->isOpen() || neighbour->isClosed()) && total >= neighbour->total)
+    // A node already reached takes the new parent only for a strictly lower
+    // total. Costs that overflowed are not numbers and compare false either
+    // way; taking them as cheaper would re-parent nodes round a loop.
+    if ((neighbour->isOpen() || neighbour->isClosed()) && !(total < neighbour->total))
         return;
     neighbour->setParentIndexPlusOne(m_nodePool->getNodeIdx(bestNode));
     neighbour->flags &= ~NavNode::kClosed;

@@ -136,6 +136,13 @@ bool CheckOffMeshConnections(const NavTileHeader& h, const NavOffMeshConnection*
             return false;
         if (con.side > 7 && con.side != kNavInsideTile)
             return false;
+        // The end points are positions like any vertex. The cost is -1 for
+        // none, otherwise a cost that keeps the search's sums growing: a
+        // negative one would let the search re-parent nodes round a loop.
+        if (!Finite3(con.pos) || !Finite3(con.pos + 3))
+            return false;
+        if (con.costOverride != -1.0f && !(con.costOverride >= 0.0f))
+            return false;
     }
     return true;
 }

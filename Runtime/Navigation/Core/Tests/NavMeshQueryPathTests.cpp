@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include "Runtime/Navigation/Core/NavMeshQuery.h"
 #include "Runtime/Navigation/Core/Tests/NavTestTiles.h"
@@ -389,6 +390,47 @@ TEST(NavStraightPath, OverflowingArithmeticStillEnds)
         EXPECT_FALSE(NavStatusFailed(status));
         EXPECT_GE(count, 1);
         EXPECT_LE(count, 16);
+    }
+    destroyNavMeshQuery(query);
+}
+
+TEST(NavFindPath, OverflowingCostsKeepTheChainFromTheStart)
+{
+    // A floor of 2 x 2 tiles of 4 x 4 quads whose first tile has its second
+    // vertex lifted to 6.3e29: distances through it overflow, the costs of
+    // the nodes beside it are not numbers, and the search must still hand
+    // back a chain from the start without loops.
+    NavTileBytes set;
+    ASSERT_TRUE(NavBuildGridTileSet(2, 2, 8.0f, 4, 0.0f, set));
+    const size_t vertexY = kNavTileSetHeaderSize + kNavTileSetRecordHeaderSize + sizeof(NavTileHeader) + 16;
+    const float lifted = 6.3e29f;
+    std::memcpy(&set[vertexY], &lifted, 4);
+    dtNavMesh mesh;
+    ASSERT_EQ(mesh.initFromTileSet(set.data(), int(set.size())), kNavSuccess);
+    dtNavMeshQuery* query = createNavMeshQuery(&mesh, 2048);
+    dtQueryFilter filter;
+    const dtMeshTile* first = mesh.getTile(0);
+    const unsigned int startRef = mesh.getPolyRefBase(first);
+    const float start[] = {1, 0, 1};
+    const float extents[] = {2, 4, 2};
+    const float goals[3][3] = {{15, 0, 15}, {15, 0, 1}, {1, 0, 15}};
+    for (const auto& goal : goals)
+    {
+        unsigned int endRef = 0;
+        float end[3];
+        query->findNearestPoly(goal, extents, filter, &endRef, end);
+        ASSERT_NE(endRef, 0u);
+        ASSERT_FALSE(NavStatusFailed(query->initSlicedFindPath(startRef, endRef, start, end, &filter)));
+        int done = 0;
+        query->updateSlicedFindPath(2048, &done);
+        unsigned int path[256];
+        int count = 0;
+        ASSERT_FALSE(NavStatusFailed(query->finalizeSlicedFindPath(path, &count, 256)));
+        ASSERT_GE(count, 1);
+        EXPECT_EQ(path[0], startRef) << goal[0] << ", " << goal[2];
+        for (int a = 0; a < count; ++a)
+            for (int b = a + 1; b < count; ++b)
+                EXPECT_NE(path[a], path[b]) << goal[0] << ", " << goal[2] << ": " << a << " " << b;
     }
     destroyNavMeshQuery(query);
 }

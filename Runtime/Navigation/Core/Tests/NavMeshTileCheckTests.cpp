@@ -138,6 +138,13 @@ std::vector<Row> TileRows()
         {"a tile box that is not finite", [&](NavTileBytes& b) {
              view(b).header->bmax[2] = std::numeric_limits<float>::infinity();
          }, kRefused},
+        {"a connection end that is not a number", [&](NavTileBytes& b) {
+             view(b).offMeshCons[0].pos[4] = std::numeric_limits<float>::quiet_NaN();
+         }, kRefused},
+        {"a connection cost below zero", [&](NavTileBytes& b) { view(b).offMeshCons[0].costOverride = -3.0f; }, kRefused},
+        {"a connection cost that is not a number", [&](NavTileBytes& b) {
+             view(b).offMeshCons[0].costOverride = std::numeric_limits<float>::quiet_NaN();
+         }, kRefused},
     };
 }
 
