@@ -10,8 +10,10 @@ tevlo_fuzzer(WebArchive DEPS tevlo_network tevlo_core LibLZMA::LibLZMA)
 
 # The disk-cache writer over hostile directories, in a scratch asset cache.
 tevlo_fuzzer(WebArchiveCache DEPS tevlo_network tevlo_player tevlo_core LibLZMA::LibLZMA)
-# Engine messages on the kit, into a server and a client network manager.
-tevlo_fuzzer(NetworkPackets DEPS tevlo_network tevlo_network_kit tevlo_core)
+# Engine messages on the kit, into a server and a client network manager
+# whose scenes hold views, RPC scripts and a prefab.
+tevlo_fuzzer(NetworkPackets DEPS tevlo_network tevlo_network_kit tevlo_scripttestsupport tevlo_core)
+target_sources(fuzz_NetworkPackets PRIVATE ${PROJECT_SOURCE_DIR}/Runtime/Network/Tests/RPC/RPCTestScripts.cpp)
 # RPC parameter streams onto script methods of every parameter type.
 tevlo_fuzzer(RPCArguments DEPS tevlo_network tevlo_scripttestsupport tevlo_core)
 target_sources(fuzz_RPCArguments PRIVATE ${PROJECT_SOURCE_DIR}/Runtime/Network/Tests/RPC/RPCTestScripts.cpp)

@@ -20,11 +20,15 @@ const char* const kMethods[] = {"Everything", "Counted", "Throws", "NotMarked", 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // Without the player runtime the engine classes are not registered and
+    // the receiver would get no scripts at all.
+    StartRuntimeForFuzzing();
     std::string error;
     if (!RPCTestScripts::StartRPCTestScripts(error))
         abort();
-    SetConsolePrintIntercept(SilenceConsoleForFuzzing);
     g_Target = &RPCTestScripts::MakeReceiver({RPCTestScripts::g_Receiver, RPCTestScripts::g_Second});
+    if (g_Target->GetComponentCount() != 3)
+        abort();
     return 0;
 }
 
