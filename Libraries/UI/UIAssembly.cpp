@@ -20,6 +20,7 @@
 #include "Libraries/UI/RawImage.h"
 #include "Libraries/UI/Raycasters.h"
 #include "Libraries/UI/Selectable.h"
+#include "Libraries/UI/Slider.h"
 #include "Libraries/UI/Text.h"
 #include "Libraries/UI/Toggle.h"
 #include "Libraries/UI/VertexEffects.h"
@@ -55,6 +56,7 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterSelectableClasses(image);
     TevloEngine::UI::RegisterButtonClasses(image);
     TevloEngine::UI::RegisterToggleClasses(image);
+    TevloEngine::UI::RegisterSliderClasses(image);
     TevloEngine::UI::RegisterTextClasses(image);
     TevloEngine::UI::RegisterCanvasScalerClass(image);
     TevloEngine::UI::RegisterLayoutGroupClasses(image);
