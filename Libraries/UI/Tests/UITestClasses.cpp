@@ -13,6 +13,7 @@ void RegisterInputModuleTestClasses(ScriptImage* image);
 void RegisterSelectableTestClasses(ScriptImage* image);
 void RegisterEventTriggerTestClasses(ScriptImage* image);
 void RegisterToggleTestClasses(ScriptImage* image);
+void RegisterSliderTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -29,4 +30,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterSelectableTestClasses(image);
     RegisterEventTriggerTestClasses(image);
     RegisterToggleTestClasses(image);
+    RegisterSliderTestClasses(image);
 }
