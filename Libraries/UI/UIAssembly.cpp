@@ -19,6 +19,7 @@
 #include "Libraries/UI/Masking.h"
 #include "Libraries/UI/RawImage.h"
 #include "Libraries/UI/Raycasters.h"
+#include "Libraries/UI/Scrollbar.h"
 #include "Libraries/UI/Selectable.h"
 #include "Libraries/UI/Slider.h"
 #include "Libraries/UI/Text.h"
@@ -57,6 +58,7 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterButtonClasses(image);
     TevloEngine::UI::RegisterToggleClasses(image);
     TevloEngine::UI::RegisterSliderClasses(image);
+    TevloEngine::UI::RegisterScrollbarClasses(image);
     TevloEngine::UI::RegisterTextClasses(image);
     TevloEngine::UI::RegisterCanvasScalerClass(image);
     TevloEngine::UI::RegisterLayoutGroupClasses(image);
