@@ -14,6 +14,7 @@ void RegisterSelectableTestClasses(ScriptImage* image);
 void RegisterEventTriggerTestClasses(ScriptImage* image);
 void RegisterToggleTestClasses(ScriptImage* image);
 void RegisterSliderTestClasses(ScriptImage* image);
+void RegisterScrollbarTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -31,4 +32,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterEventTriggerTestClasses(image);
     RegisterToggleTestClasses(image);
     RegisterSliderTestClasses(image);
+    RegisterScrollbarTestClasses(image);
 }
