@@ -19,7 +19,9 @@
 #include "Libraries/UI/Masking.h"
 #include "Libraries/UI/RawImage.h"
 #include "Libraries/UI/Raycasters.h"
+#include "Libraries/UI/Scrollbar.h"
 #include "Libraries/UI/Selectable.h"
+#include "Libraries/UI/Slider.h"
 #include "Libraries/UI/Text.h"
 #include "Libraries/UI/Toggle.h"
 #include "Libraries/UI/VertexEffects.h"
@@ -55,6 +57,8 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterSelectableClasses(image);
     TevloEngine::UI::RegisterButtonClasses(image);
     TevloEngine::UI::RegisterToggleClasses(image);
+    TevloEngine::UI::RegisterSliderClasses(image);
+    TevloEngine::UI::RegisterScrollbarClasses(image);
     TevloEngine::UI::RegisterTextClasses(image);
     TevloEngine::UI::RegisterCanvasScalerClass(image);
     TevloEngine::UI::RegisterLayoutGroupClasses(image);

@@ -13,6 +13,8 @@ void RegisterInputModuleTestClasses(ScriptImage* image);
 void RegisterSelectableTestClasses(ScriptImage* image);
 void RegisterEventTriggerTestClasses(ScriptImage* image);
 void RegisterToggleTestClasses(ScriptImage* image);
+void RegisterSliderTestClasses(ScriptImage* image);
+void RegisterScrollbarTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -29,4 +31,6 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterSelectableTestClasses(image);
     RegisterEventTriggerTestClasses(image);
     RegisterToggleTestClasses(image);
+    RegisterSliderTestClasses(image);
+    RegisterScrollbarTestClasses(image);
 }
