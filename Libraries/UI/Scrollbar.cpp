@@ -1,5 +1,6 @@
 #include "Libraries/UI/Scrollbar.h"
 #include <cmath>
+#include "Libraries/UI/AxisStepping.h"
 #include "Libraries/UI/ExecuteEvents.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Runtime/Core/LogAssert.h"
@@ -317,68 +318,16 @@ void Scrollbar::OnMove(EventSystems::AxisEventData* eventData)
         Selectable::OnMove(eventData);
         return;
     }
-    const bool horizontal = get_axis() == Horizontal;
-    const bool reverse = get_reverseValue();
-    const float v = get_value();
-    const float s = get_stepSize();
-    switch (ScriptNullCheck(eventData)->get_moveDir())
-    {
-    case EventSystems::MoveLeft:
-        if (horizontal && Support::Virtual<&Selectable::FindSelectableOnLeft>(this) == nullptr)
-            Set(reverse ? v + s : v - s, true);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case EventSystems::MoveRight:
-        if (horizontal && Support::Virtual<&Selectable::FindSelectableOnRight>(this) == nullptr)
-            Set(reverse ? v - s : v + s, true);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case EventSystems::MoveUp:
-        if (!horizontal && Support::Virtual<&Selectable::FindSelectableOnUp>(this) == nullptr)
-            Set(reverse ? v - s : v + s, true);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case EventSystems::MoveDown:
-        if (!horizontal && Support::Virtual<&Selectable::FindSelectableOnDown>(this) == nullptr)
-            Set(reverse ? v + s : v - s, true);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    default:
-        break;
-    }
+    StepAlongAxis(*this, eventData, get_stepSize());
 }
 
-Selectable* Scrollbar::FindSelectableOnLeft()
-{
-    if (m_Navigation.get_mode() == Navigation::Automatic && get_axis() == Horizontal)
-        return nullptr;
-    return Selectable::FindSelectableOnLeft();
-}
+Selectable* Scrollbar::FindSelectableOnLeft() { return KeepsMovesOnAxis(*this, Horizontal) ? nullptr : Selectable::FindSelectableOnLeft(); }
 
-Selectable* Scrollbar::FindSelectableOnRight()
-{
-    if (m_Navigation.get_mode() == Navigation::Automatic && get_axis() == Horizontal)
-        return nullptr;
-    return Selectable::FindSelectableOnRight();
-}
+Selectable* Scrollbar::FindSelectableOnRight() { return KeepsMovesOnAxis(*this, Horizontal) ? nullptr : Selectable::FindSelectableOnRight(); }
 
-Selectable* Scrollbar::FindSelectableOnUp()
-{
-    if (m_Navigation.get_mode() == Navigation::Automatic && get_axis() == Vertical)
-        return nullptr;
-    return Selectable::FindSelectableOnUp();
-}
+Selectable* Scrollbar::FindSelectableOnUp() { return KeepsMovesOnAxis(*this, Vertical) ? nullptr : Selectable::FindSelectableOnUp(); }
 
-Selectable* Scrollbar::FindSelectableOnDown()
-{
-    if (m_Navigation.get_mode() == Navigation::Automatic && get_axis() == Vertical)
-        return nullptr;
-    return Selectable::FindSelectableOnDown();
-}
+Selectable* Scrollbar::FindSelectableOnDown() { return KeepsMovesOnAxis(*this, Vertical) ? nullptr : Selectable::FindSelectableOnDown(); }
 
 void RegisterScrollbarClasses(ScriptImage* image)
 {

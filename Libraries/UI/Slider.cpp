@@ -1,5 +1,6 @@
 #include "Libraries/UI/Slider.h"
 #include <cmath>
+#include "Libraries/UI/AxisStepping.h"
 #include "Libraries/UI/ExecuteEvents.h"
 #include "Libraries/UI/Image.h"
 #include "Libraries/UI/UIScriptSupport.h"
@@ -277,68 +278,16 @@ void Slider::OnMove(EventSystems::AxisEventData* eventData)
         Selectable::OnMove(eventData);
         return;
     }
-    const bool horizontal = get_axis() == Horizontal;
-    const bool reverse = get_reverseValue();
-    const float v = get_value();
-    const float s = get_stepSize();
-    switch (ScriptNullCheck(eventData)->get_moveDir())
-    {
-    case EventSystems::MoveLeft:
-        if (horizontal && Support::Virtual<&Selectable::FindSelectableOnLeft>(this) == nullptr)
-            Set(reverse ? v + s : v - s, true);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case EventSystems::MoveRight:
-        if (horizontal && Support::Virtual<&Selectable::FindSelectableOnRight>(this) == nullptr)
-            Set(reverse ? v - s : v + s, true);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case EventSystems::MoveUp:
-        if (!horizontal && Support::Virtual<&Selectable::FindSelectableOnUp>(this) == nullptr)
-            Set(reverse ? v - s : v + s, true);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    case EventSystems::MoveDown:
-        if (!horizontal && Support::Virtual<&Selectable::FindSelectableOnDown>(this) == nullptr)
-            Set(reverse ? v + s : v - s, true);
-        else
-            Selectable::OnMove(eventData);
-        break;
-    default:
-        break;
-    }
+    StepAlongAxis(*this, eventData, get_stepSize());
 }
 
-Selectable* Slider::FindSelectableOnLeft()
-{
-    if (m_Navigation.get_mode() == Navigation::Automatic && get_axis() == Horizontal)
-        return nullptr;
-    return Selectable::FindSelectableOnLeft();
-}
+Selectable* Slider::FindSelectableOnLeft() { return KeepsMovesOnAxis(*this, Horizontal) ? nullptr : Selectable::FindSelectableOnLeft(); }
 
-Selectable* Slider::FindSelectableOnRight()
-{
-    if (m_Navigation.get_mode() == Navigation::Automatic && get_axis() == Horizontal)
-        return nullptr;
-    return Selectable::FindSelectableOnRight();
-}
+Selectable* Slider::FindSelectableOnRight() { return KeepsMovesOnAxis(*this, Horizontal) ? nullptr : Selectable::FindSelectableOnRight(); }
 
-Selectable* Slider::FindSelectableOnUp()
-{
-    if (m_Navigation.get_mode() == Navigation::Automatic && get_axis() == Vertical)
-        return nullptr;
-    return Selectable::FindSelectableOnUp();
-}
+Selectable* Slider::FindSelectableOnUp() { return KeepsMovesOnAxis(*this, Vertical) ? nullptr : Selectable::FindSelectableOnUp(); }
 
-Selectable* Slider::FindSelectableOnDown()
-{
-    if (m_Navigation.get_mode() == Navigation::Automatic && get_axis() == Vertical)
-        return nullptr;
-    return Selectable::FindSelectableOnDown();
-}
+Selectable* Slider::FindSelectableOnDown() { return KeepsMovesOnAxis(*this, Vertical) ? nullptr : Selectable::FindSelectableOnDown(); }
 
 void RegisterSliderClasses(ScriptImage* image)
 {
