@@ -9,7 +9,7 @@
 #include "Libraries/UI/InputModules.h"
 #include "Libraries/UI/Raycasters.h"
 #include "Libraries/UI/Scrollbar.h"
-#include "Libraries/UI/Tests/UITestFixture.h"
+#include "Libraries/UI/Tests/UITouchFixture.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -47,37 +47,18 @@ using TE::UI::Scrollbar;
 using TE::UI::ScrollbarListener;
 using Floats = std::vector<float>;
 
-HostTouch Touch(float x, float y, int phase)
-{
-    HostTouch t;
-    t.position = Vector2f(x, y);
-    t.rawPosition = t.position;
-    t.phase = phase;
-    return t;
-}
 
 // A 400×300 screen, an overlay canvas with its raycaster, an event system
 // with a touch module on stepped frames, and a 20×200 scrollbar in the
 // middle (x 190..210, y 50..250) whose handle area fills it.
-class UIScrollbarTest : public UILibraryTest
+class UIScrollbarTest : public UITouchCanvasTest
 {
 protected:
     void SetUp() override
     {
         ScrollbarListener::Heard().clear();
-        InitializeScreenManager();
-        GetScreenManager().SetSize(400, 300);
-        SetHostClock(&m_Clock);
-        SetHostInput(&m_Touches);
-        m_Time = std::make_unique<ScopedManager<TimeManager>>(kTimeManagerSlot);
-        m_Time->manager->ResetTime();
-        GameObject& systemGo = MakeUI("events");
-        m_System = Add<ES::EventSystem>(systemGo);
-        Add<ES::TouchInputModule>(systemGo);
-        m_CanvasGo = &MakeUI("canvas");
-        AddNative(*m_CanvasGo, "Canvas");
-        m_CanvasGo->QueryComponentOfType<::UI::Canvas>()->SetRenderMode(::UI::Canvas::kScreenSpaceOverlay);
-        Add<TE::UI::GraphicRaycaster>(*m_CanvasGo);
+        UITouchCanvasTest::SetUp();
+        MakeEventCanvas();
 
         m_BarGo = &MakeUI("scrollbar", m_CanvasGo);
         Size(*m_BarGo, 20, 200);
@@ -99,26 +80,6 @@ protected:
         m_Bar->get_onValueChanged()->AddAction(ScriptDelegateNew(TE::Events::GetTevloActionClass(&f, 1), m_Listener,
             ScriptClassFindMethod(ScriptClassSlot<ScrollbarListener>::klass, "OnChanged", 1, 0)));
     }
-    void TearDown() override
-    {
-        for (uint32_t h : m_Handles)
-            ScriptGCHandleFree(h);
-        UILibraryTest::TearDown();
-        m_Time.reset();
-        SetHostInput(nullptr);
-        SetHostClock(nullptr);
-        ReleaseScreenManager();
-    }
-    void Frame(std::vector<HostTouch> touches)
-    {
-        ::UI::CanvasManager::UpdateCanvasRects();
-        TE::Canvas::SendWillRenderCanvases();
-        m_CanvasGo->QueryComponentOfType<::UI::Canvas>()->PrepareForRendering();
-        m_Touches.touches = std::move(touches);
-        m_Clock.ticks += uint64_t(1e9 / 60.0);
-        m_Time->manager->Update();
-        m_System->Update();
-    }
     ES::PointerEventData* Pointer(float x, float y)
     {
         auto* p = TE::UI::Support::NewObject<ES::PointerEventData>();
@@ -130,16 +91,10 @@ protected:
     static Floats Heard() { return std::exchange(ScrollbarListener::Heard(), {}); }
     std::pair<Vector2f, Vector2f> HandleAnchors() { return {Rect(*m_HandleGo).GetAnchorMin(), Rect(*m_HandleGo).GetAnchorMax()}; }
 
-    ManualClock m_Clock;
-    TestTouches m_Touches;
-    std::unique_ptr<ScopedManager<TimeManager>> m_Time;
-    ES::EventSystem* m_System = nullptr;
-    GameObject* m_CanvasGo = nullptr;
     GameObject* m_BarGo = nullptr;
     GameObject* m_HandleGo = nullptr;
     Scrollbar* m_Bar = nullptr;
     ScrollbarListener* m_Listener = nullptr;
-    std::vector<uint32_t> m_Handles;
 };
 } // namespace
 
@@ -241,13 +196,13 @@ TEST_F(UIScrollbarTest, AHeldPointerOnTheTrackPagesOneSizePerFrameUntilTheHandle
 {
     Frame({}); // the module is chosen
     // The handle at 1 covers y 210..250; a press at y 60 pages at once.
-    Frame({Touch(200, 60, kTouchBegan)});
+    Frame({Finger(200, 60, kTouchBegan)});
     EXPECT_NEAR(m_Bar->get_value(), 0.8f, 1e-5f);
     EXPECT_TRUE(m_Bar->isPointerDownAndNotDragging);
 
     // The following frames' resumes, stepped by hand.
     auto* repeat = reinterpret_cast<TE::UI::ScrollbarClickRepeat*>(m_Bar->ClickRepeat(Pointer(200, 60)));
-    Frame({Touch(200, 60, kTouchStationary)});
+    Frame({Finger(200, 60, kTouchStationary)});
     Floats values;
     for (int i = 0; i < 6; ++i)
     {
@@ -261,7 +216,7 @@ TEST_F(UIScrollbarTest, AHeldPointerOnTheTrackPagesOneSizePerFrameUntilTheHandle
     EXPECT_EQ(values[4], values[3]); // the handle covers the pointer: no step
     EXPECT_EQ(values[5], values[3]);
     // The release ends the paging on the next resume.
-    Frame({Touch(200, 60, kTouchEnded)});
+    Frame({Finger(200, 60, kTouchEnded)});
     EXPECT_FALSE(m_Bar->isPointerDownAndNotDragging);
     EXPECT_FALSE(repeat->MoveNext());
 }
@@ -271,22 +226,22 @@ TEST_F(UIScrollbarTest, ADragMovesTheHandleWithThePointerAndASizeOfOneCannotMove
     m_Bar->set_value(0.0f); // the handle covers y 50..90, centre 70
     Frame({});
     Heard();
-    Frame({Touch(200, 80, kTouchBegan)}); // on the handle: no paging
+    Frame({Finger(200, 80, kTouchBegan)}); // on the handle: no paging
     EXPECT_EQ(m_Bar->get_value(), 0.0f);
     for (int i = 1; i <= 10; ++i)
-        Frame({Touch(200, 80 + 8.0f * float(i), kTouchMoved)});
+        Frame({Finger(200, 80 + 8.0f * float(i), kTouchMoved)});
     EXPECT_FALSE(m_Bar->isPointerDownAndNotDragging);
     // The grab is taken where the drag begins (y 88); the handle then
     // follows the pointer: 72 px of the 160 it can travel.
     EXPECT_NEAR(m_Bar->get_value(), 72.0f / 160.0f, 1e-4f);
-    Frame({Touch(200, 160, kTouchEnded)});
+    Frame({Finger(200, 160, kTouchEnded)});
     EXPECT_FALSE(Heard().empty());
 
     m_Bar->set_size(1.0f);
     const float before = m_Bar->get_value();
-    Frame({Touch(200, 100, kTouchBegan)});
-    Frame({Touch(200, 200, kTouchMoved)});
-    Frame({Touch(200, 240, kTouchMoved)});
-    Frame({Touch(200, 240, kTouchEnded)});
+    Frame({Finger(200, 100, kTouchBegan)});
+    Frame({Finger(200, 200, kTouchMoved)});
+    Frame({Finger(200, 240, kTouchMoved)});
+    Frame({Finger(200, 240, kTouchEnded)});
     EXPECT_EQ(m_Bar->get_value(), before);
 }

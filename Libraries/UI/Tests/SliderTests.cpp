@@ -9,7 +9,7 @@
 #include "Libraries/UI/InputModules.h"
 #include "Libraries/UI/Raycasters.h"
 #include "Libraries/UI/Slider.h"
-#include "Libraries/UI/Tests/UITestFixture.h"
+#include "Libraries/UI/Tests/UITouchFixture.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -56,50 +56,17 @@ using TE::UI::Slider;
 using TE::UI::SliderListener;
 using Floats = std::vector<float>;
 
-HostTouch Finger(float x, float y, int phase)
-{
-    HostTouch t;
-    t.position = Vector2f(x, y);
-    t.rawPosition = t.position;
-    t.phase = phase;
-    return t;
-}
 
 // A 400×300 screen with an overlay canvas, its raycaster, an event system
 // with a touch module on stepped frames, and a 200×20 slider in the middle
 // (x 100..300, y 140..160) whose fill and handle areas fill it.
-class UISliderTest : public UILibraryTest
+class UISliderTest : public UITouchCanvasTest
 {
 protected:
     void SetUp() override
     {
         SliderListener::Heard().clear();
-        InitializeScreenManager();
-        GetScreenManager().SetSize(400, 300);
-        SetHostClock(&m_Clock);
-        SetHostInput(&m_Touches);
-        m_Time = std::make_unique<ScopedManager<TimeManager>>(kTimeManagerSlot);
-        m_Time->manager->ResetTime();
-    }
-    void TearDown() override
-    {
-        for (uint32_t h : m_Handles)
-            ScriptGCHandleFree(h);
-        UILibraryTest::TearDown();
-        m_Time.reset();
-        SetHostInput(nullptr);
-        SetHostClock(nullptr);
-        ReleaseScreenManager();
-    }
-    void MakeCanvas()
-    {
-        GameObject& systemGo = MakeUI("events");
-        m_System = Add<ES::EventSystem>(systemGo);
-        Add<ES::TouchInputModule>(systemGo);
-        m_CanvasGo = &MakeUI("canvas");
-        AddNative(*m_CanvasGo, "Canvas");
-        m_CanvasGo->QueryComponentOfType<::UI::Canvas>()->SetRenderMode(::UI::Canvas::kScreenSpaceOverlay);
-        Add<TE::UI::GraphicRaycaster>(*m_CanvasGo);
+        UITouchCanvasTest::SetUp();
     }
     static void Stretch(GameObject& go)
     {
@@ -144,32 +111,15 @@ protected:
             ScriptClassFindMethod(ScriptClassSlot<SliderListener>::klass, "OnChanged", 1, 0)));
         return listener;
     }
-    // One stepped frame: the canvas is laid out, then the module runs.
-    void Frame(std::vector<HostTouch> touches)
-    {
-        ::UI::CanvasManager::UpdateCanvasRects();
-        TE::Canvas::SendWillRenderCanvases();
-        m_CanvasGo->QueryComponentOfType<::UI::Canvas>()->PrepareForRendering();
-        m_Touches.touches = std::move(touches);
-        m_Clock.ticks += uint64_t(1e9 / 60.0);
-        m_Time->manager->Update();
-        m_System->Update();
-    }
     static Floats Heard() { return std::exchange(SliderListener::Heard(), {}); }
     static std::pair<Vector2f, Vector2f> Anchors(GameObject& go)
     {
         return {Rect(go).GetAnchorMin(), Rect(go).GetAnchorMax()};
     }
 
-    ManualClock m_Clock;
-    TestTouches m_Touches;
-    std::unique_ptr<ScopedManager<TimeManager>> m_Time;
-    ES::EventSystem* m_System = nullptr;
-    GameObject* m_CanvasGo = nullptr;
     GameObject* m_SliderGo = nullptr;
     GameObject* m_FillGo = nullptr;
     GameObject* m_HandleGo = nullptr;
-    std::vector<uint32_t> m_Handles;
 };
 } // namespace
 
@@ -297,7 +247,7 @@ TEST_F(UISliderTest, MoveInputStepsAlongTheAxisAndLeavesAcrossIt)
 
 TEST_F(UISliderTest, DraggingTheHandleKeepsTheGrabAndATrackPressJumps)
 {
-    MakeCanvas();
+    MakeEventCanvas();
     Slider* s = MakeSlider(true);
     Listen(s);
     s->set_value(0.0f);
@@ -329,7 +279,7 @@ TEST_F(UISliderTest, DraggingTheHandleKeepsTheGrabAndATrackPressJumps)
 
 TEST_F(UISliderTest, ACallbackThatDestroysTheSliderEndsTheDragSafely)
 {
-    MakeCanvas();
+    MakeEventCanvas();
     Slider* s = MakeSlider(true);
     s->set_value(0.0f);
     SliderListener* listener = Listen(s);
@@ -348,7 +298,7 @@ TEST_F(UISliderTest, ACallbackThatDestroysTheSliderEndsTheDragSafely)
 
 TEST_F(UISliderTest, ACallbackThatDestroysTheSliderOnAPressInTheTrackIsSafe)
 {
-    MakeCanvas();
+    MakeEventCanvas();
     Slider* s = MakeSlider(true);
     s->set_value(0.0f);
     SliderListener* listener = Listen(s);
