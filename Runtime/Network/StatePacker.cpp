@@ -42,57 +42,8 @@ void StatePacker::Append(const T& value)
     AppendBytes(&value, sizeof(T));
 }
 
-void StatePacker::Serialize(float& value, float threshold)
-{
-    if (!m_Reading)
-    {
-        if (!Delta())
-        {
-            m_Stream.Write(value);
-            m_Changed = true;
-            return;
-        }
-        const float previous = ReadPrevious<float>();
-        if (threshold > std::fabs(value - previous))
-        {
-            m_Stream.Write0();
-            Append(previous);
-            return;
-        }
-        m_Stream.Write1();
-        m_Stream.Write(value);
-        Append(value);
-        m_Changed = true;
-        return;
-    }
-    if (!Delta())
-    {
-        if (!m_Stream.Read(value))
-            m_Ok = false;
-        return;
-    }
-    const float previous = ReadPrevious<float>();
-    bool sent = false;
-    if (!m_Stream.ReadBit(sent))
-    {
-        m_Ok = false;
-        value = previous;
-    }
-    else if (sent)
-    {
-        if (!m_Stream.Read(value))
-        {
-            m_Ok = false;
-            value = previous;
-        }
-    }
-    else
-        value = previous;
-    Append(value);
-}
-
-template<class T>
-void StatePacker::SerializeExact(T& value)
+template<class T, class Same>
+void StatePacker::SerializeDelta(T& value, Same same)
 {
     if (!m_Reading)
     {
@@ -103,7 +54,7 @@ void StatePacker::SerializeExact(T& value)
             return;
         }
         const T previous = ReadPrevious<T>();
-        if (value == previous)
+        if (same(value, previous))
         {
             m_Stream.Write0();
             Append(previous);
@@ -139,6 +90,17 @@ void StatePacker::SerializeExact(T& value)
     else
         value = previous;
     Append(value);
+}
+
+void StatePacker::Serialize(float& value, float threshold)
+{
+    SerializeDelta(value, [threshold](float now, float previous) { return threshold > std::fabs(now - previous); });
+}
+
+template<class T>
+void StatePacker::SerializeExact(T& value)
+{
+    SerializeDelta(value, [](const T& now, const T& previous) { return now == previous; });
 }
 
 void StatePacker::Serialize(int32_t& value)

@@ -51,6 +51,10 @@ private:
     void AppendBytes(const void* data, size_t length);
     // The previous state's string at the read offset (empty past its end).
     void ReadPreviousString(std::vector<char>& out);
+    // Writes the value, or under delta compression a 0 bit when it counts as
+    // the same as the previous state's (`same`), else a 1 bit and the value;
+    // reading mirrors it. Either way the value joins this state's record.
+    template<class T, class Same> void SerializeDelta(T& value, Same same);
     template<class T> void SerializeExact(T& value);
 
     NetKit::BitStream& m_Stream;
