@@ -10,7 +10,10 @@
 //   distance, with a remaining distance below it;
 // - no agent stood off the mesh (other than on the link) or inside the
 //   carving obstacle's box in any frame, and no heading turned faster than
-//   the angular speed allows (120 degrees a second).
+//   the angular speed allows (120 degrees a second);
+// - the text library's floating label over agent A showed its remaining
+//   distance, far on the way and at the end no more than the stopping
+//   distance, the agent's own figure to the label's two decimals.
 // Cases: batch (no device), es3, es2 (settings that allow only ES 2.0) and
 // es3_threaded (ES 3.0 through the threaded client); navigation draws
 // nothing, so the cases differ in the device the player runs beside.
@@ -78,6 +81,23 @@ int main(int argc, char** argv)
                 return FailWithOutput("an agent turned faster than its angular speed: " + line, output);
         }
     }
+    bool label = false;
+    for (const std::string& line : lines)
+    {
+        int frames = 0;
+        float highest = 0, last = 0, remaining = 0;
+        if (std::sscanf(line.c_str(), "label Agent A frames %d highest %f last %f remaining %f", &frames, &highest, &last, &remaining) != 4)
+            continue;
+        label = true;
+        if (frames < L::kFrames / 2)
+            return FailWithOutput("the floating label showed a figure in too few frames: " + line, output);
+        if (!(highest > L::kStoppingDistance + 10.0f))
+            return FailWithOutput("the floating label never showed the agent's distance on its way: " + line, output);
+        if (!(last <= L::kStoppingDistance) || !(std::fabs(last - remaining) <= 0.0051f))
+            return FailWithOutput("the floating label did not fall to the agent's remaining distance: " + line, output);
+    }
+    if (!label)
+        return FailWithOutput("the tour reported no floating label", output);
     if (agents != 2 || !recarved)
         return FailWithOutput("the tour reported " + std::to_string(agents) + " agents" + (recarved ? "" : " and no re-carve"), output);
     std::error_code error;

@@ -408,13 +408,14 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
         AddSamplesCamerasScene(builder, "mainData");
     if (options.terrainShowcase)
         AddTerrainShowcaseData(builder);
-    // The text examples look for the main camera when they wake: it comes
-    // before them.
-    Camera* exampleCamera = options.textExamples && !options.renderShowcase ? AddMainCamera(builder, "mainData") : nullptr;
+    // The text examples (and the navigation tour's floating label) look for
+    // the main camera when they wake: it comes before them.
+    Camera* earlyCamera = (options.textExamples || options.navigationTour) && !options.renderShowcase ? AddMainCamera(builder, "mainData") : nullptr;
+    Camera* exampleCamera = options.textExamples ? earlyCamera : nullptr;
     if (main != nullptr)
         AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options, exampleCamera);
     AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);
-    if (!options.renderShowcase && !options.uiShowcase && !options.samplesCameras && !options.terrainShowcase && exampleCamera == nullptr)
+    if (!options.renderShowcase && !options.uiShowcase && !options.samplesCameras && !options.terrainShowcase && earlyCamera == nullptr)
     {
         Camera* camera = AddMainCamera(builder, "mainData");
         if (camera != nullptr && options.textShowcase)

@@ -292,6 +292,18 @@ void AddExampleScript(DataFolderBuilder& builder, GameObject& go, const char* cl
     builder.SetTrailingBytes(*behaviour, fields);
 }
 
+} // namespace
+
+void AddGlyphwellExampleComponent(DataFolderBuilder& builder, MonoManager& manager, GameObject& go, const char* className, const ByteVector& fields)
+{
+    auto& assemblies = manager.GetAssemblyNames();
+    if (std::find(assemblies.begin(), assemblies.end(), kGlyphwellAssemblyName) == assemblies.end())
+        assemblies.push_back(kGlyphwellAssemblyName);
+    AddExampleScript(builder, go, className, fields);
+}
+
+namespace
+{
 void AddExampleObject(DataFolderBuilder& builder, const char* className, const ByteVector& fields)
 {
     if (Transform* t = AddSceneGameObject(builder, "mainData", className, nullptr))

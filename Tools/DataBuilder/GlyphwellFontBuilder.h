@@ -102,4 +102,8 @@ struct GlyphwellExampleScene
     static constexpr int32_t kBenchmark03Labels = 2;
     static constexpr float kSpinSpeed = 90.0f;
 };
+// A script component of Glyx.<className> on `go`, storing `fields` (the
+// example classes' stored fields in their order); adds "Glyphwell.dll" to
+// the script manager's assemblies.
+void AddGlyphwellExampleComponent(DataFolderBuilder& builder, MonoManager& manager, GameObject& go, const char* className, const ByteVector& fields);
 void AddGlyphwellExampleScene(DataFolderBuilder& builder, MonoManager& manager, GameObject& mainCamera);

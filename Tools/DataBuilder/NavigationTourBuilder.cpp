@@ -14,6 +14,8 @@
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GlyphwellFontBuilder.h"
+#include "Tools/DataBuilder/ScriptFieldBytes.h"
 #include "Tools/DefaultScripts/NavigationTourScripts.h"
 
 namespace
@@ -89,15 +91,17 @@ Transform* AddAt(DataFolderBuilder& builder, const char* name, float x, float z)
     return transform;
 }
 
-void AddAgent(DataFolderBuilder& builder, const char* name, float x, float z)
+Transform* AddAgent(DataFolderBuilder& builder, const char* name, float x, float z)
 {
-    if (Transform* transform = AddAt(builder, name, x, z))
+    Transform* transform = AddAt(builder, name, x, z);
+    if (transform != nullptr)
         if (auto* agent = AddComponent<NavMeshAgent>(builder, *transform))
         {
             agent->m_Speed = L::kAgentSpeed;
             agent->m_StoppingDistance = L::kStoppingDistance;
             agent->m_AngularSpeed = L::kAngularSpeed;
         }
+    return transform;
 }
 
 void AddObstacle(DataFolderBuilder& builder, const char* name, float x, float z, bool carve, float radius, float height)
@@ -136,7 +140,14 @@ void AddNavigationTourData(DataFolderBuilder& builder, MonoManager& manager)
     manager.GetAssemblyNames().push_back(kNavigationTourScriptsAssembly);
     tourScript->Init(kNavigationTourClassName, kNavigationTourClassName, "", kNavigationTourScriptsAssembly, false);
 
-    AddAgent(builder, "Agent A", L::kAgentAX, L::kAgentAZ);
+    // The text library's floating label rides over agent A, showing its
+    // remaining distance (SpawnType 0: the library's own text component).
+    if (Transform* a = AddAgent(builder, "Agent A", L::kAgentAX, L::kAgentAZ))
+    {
+        ByteVector spawnType;
+        Append<int32_t>(spawnType, 0);
+        AddGlyphwellExampleComponent(builder, manager, *a->GetGameObjectPtr(), "FloatingText", spawnType);
+    }
     AddAgent(builder, "Agent B", L::kAgentBX, L::kAgentBZ);
     AddObstacle(builder, "Carver", L::kCarveX, L::kCarveZ, true, L::kCarveRadius, L::kCarveHeight);
     AddObstacle(builder, "Mover", L::kMoverX, L::kMoverZ, false, L::kMoverRadius, 2.0f);

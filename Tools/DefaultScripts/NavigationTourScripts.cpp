@@ -1,8 +1,10 @@
 #include "Tools/DefaultScripts/NavigationTourScripts.h"
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
+#include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
@@ -68,6 +70,34 @@ struct Watch
 
 // What the tour watched of each agent; one tour runs in a process.
 Watch g_Watches[2] = {{"Agent A", L::kTargetAX, L::kTargetAZ}, {"Agent B", L::kTargetBX, L::kTargetBZ}};
+
+// What agent A's floating label showed: its highest and last figures and
+// the frames it showed one.
+struct LabelWatch
+{
+    int frames = 0;
+    float highest = std::numeric_limits<float>::quiet_NaN();
+    float last = std::numeric_limits<float>::quiet_NaN();
+};
+LabelWatch g_Label;
+
+void ReadLabel()
+{
+    GameObject* label = Named(L::kLabelName);
+    if (!Object::op_Implicit(label))
+        return;
+    Glyx::Glyphwell* text = label->GetComponent<Glyx::Glyphwell>();
+    if (!Object::op_Implicit(text) || text->get_text() == nullptr)
+        return;
+    const RtString shown = ScriptStringToUtf8(text->get_text());
+    char* end = nullptr;
+    const float value = std::strtof(shown.c_str(), &end);
+    if (end == shown.c_str())
+        return;
+    if (g_Label.frames++ == 0 || value > g_Label.highest)
+        g_Label.highest = value;
+    g_Label.last = value;
+}
 
 struct NavigationTour : MonoBehaviour
 {
@@ -135,6 +165,7 @@ struct NavigationTour : MonoBehaviour
             }
             w.lastHeading = heading;
         }
+        ReadLabel();
         if (m_Frames == L::kFrames)
             End();
     }
@@ -188,6 +219,9 @@ struct NavigationTour : MonoBehaviour
                 Format(" distance %.4f remaining %.4f", distance, remaining) +
                 " offsurface " + std::to_string(w.offSurface) + " inside " + std::to_string(w.inside) + Format(" maxturn %.4f", w.maxTurn));
         }
+        if (::NavMeshAgent* a = NativeAgent(g_Watches[0].name); a != nullptr && a->InCrowd())
+            Report("label Agent A frames " + std::to_string(g_Label.frames) +
+                Format(" highest %.2f last %.2f remaining %.4f", g_Label.highest, g_Label.last, a->GetRemainingDistance()));
         Report("done after " + std::to_string(m_Frames) + " frames");
         if (InputManager* input = GetInputManagerPtr())
             input->QuitApplication();

@@ -41,6 +41,8 @@ struct NavigationTourLayout
     static constexpr float kMoverSweep = 2.0f;
     static constexpr float kMoverRadius = 0.5f;
     static constexpr int kFrames = 900;
+    // The object the text library's floating label over agent A makes.
+    static constexpr const char* kLabelName = "Agent A floating text";
     // The player's frame step (-fixed-delta 1/30).
     static constexpr int kFramesPerSecond = 30;
 };
@@ -55,8 +57,11 @@ struct NavigationTourLayout
 // carving obstacle's box, and its heading's turn per second. After kFrames
 // frames it prints "NavigationTour: agent <name> arrived <1|0> crossed
 // <1|0> distance <d> remaining <r> offsurface <n> inside <n> maxturn <rad/s>"
-// for each agent and "NavigationTour: done after <n> frames", then asks the
-// player to quit. Registers once.
+// for each agent, "NavigationTour: label Agent A frames <n> highest <f> last
+// <f> remaining <r>" for the floating label over agent A (the frames it
+// showed a figure, its highest and last figures, the agent's remaining
+// distance at the end) and "NavigationTour: done after <n> frames", then
+// asks the player to quit. Registers once.
 ScriptImage* RegisterNavigationTourScriptsAssembly();
 constexpr const char* kNavigationTourScriptsAssembly = "NavigationTourScripts.dll";
 constexpr const char* kNavigationTourClassName = "NavigationTour";
