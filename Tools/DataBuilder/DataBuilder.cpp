@@ -98,6 +98,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddTerrainTourData(builder, *manager);
         if (options.navigationTour)
             AddNavigationTourData(builder, *manager);
+        else if (options.navigationTerrainTour)
+            AddNavigationTerrainTourData(builder, *manager);
         if (options.levelTour)
             AddLevelTourData(builder, *manager);
         if (options.sceneSwitch != 0)

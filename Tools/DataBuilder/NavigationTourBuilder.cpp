@@ -12,10 +12,13 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Terrain/TerrainData.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/GlyphwellFontBuilder.h"
 #include "Tools/DataBuilder/ScriptFieldBytes.h"
+#include "Tools/DataBuilder/TerrainTourBuilder.h"
+#include "Tools/DefaultScripts/TerrainTourScripts.h"
 #include "Tools/DefaultScripts/NavigationTourScripts.h"
 
 namespace
@@ -70,6 +73,19 @@ bool BakeFloor(NavTileBytes& out)
         }
     NavBuildTileSet(params, entries, out);
     return true;
+}
+
+// The scene's navigation settings naming `asset`; the manager slot keeps
+// what the running builder holds.
+void AddSettings(DataFolderBuilder& builder, NavMesh& asset)
+{
+    Object* inForce = GetManagerTable().GetManagerIfExists(kNavMeshSettingsSlot);
+    if (auto* settings = dynamic_cast<NavMeshSettings*>(builder.CreateObject("mainData", NavMeshSettings::kClassID)))
+    {
+        settings->Reset();
+        settings->SetNavMesh(&asset);
+    }
+    GetManagerTable().SetManager(kNavMeshSettingsSlot, inForce);
 }
 
 template<class T>
@@ -127,15 +143,7 @@ void AddNavigationTourData(DataFolderBuilder& builder, MonoManager& manager)
         return;
     asset->SetName("Tour Floor");
     asset->GetMeshData().assign(baked.begin(), baked.end());
-    // The scene's settings name the floor; the manager slot keeps what the
-    // running builder holds.
-    Object* inForce = GetManagerTable().GetManagerIfExists(kNavMeshSettingsSlot);
-    if (auto* settings = dynamic_cast<NavMeshSettings*>(builder.CreateObject("mainData", NavMeshSettings::kClassID)))
-    {
-        settings->Reset();
-        settings->SetNavMesh(asset);
-    }
-    GetManagerTable().SetManager(kNavMeshSettingsSlot, inForce);
+    AddSettings(builder, *asset);
 
     manager.GetAssemblyNames().push_back(kNavigationTourScriptsAssembly);
     tourScript->Init(kNavigationTourClassName, kNavigationTourClassName, "", kNavigationTourScriptsAssembly, false);
@@ -163,6 +171,100 @@ void AddNavigationTourData(DataFolderBuilder& builder, MonoManager& manager)
         }
 
     if (Transform* tour = AddSceneGameObject(builder, "mainData", "Navigation Tour", nullptr))
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID)))
+        {
+            behaviour->SetScriptReference(tourScript->GetInstanceID());
+            tour->GetGameObjectPtr()->AppendComponentNoNotify(*behaviour);
+        }
+}
+
+namespace
+{
+using T = NavigationTerrainTourLayout;
+
+// The hill's floor: 1-unit quads whose corners lie kFloorDrop under the
+// terrain's samples, tile by tile in slot order.
+bool BakeHillFloor(const TerrainData& hill, NavTileBytes& out)
+{
+    using Hill = TerrainTourLayout;
+    const Heightmap& heightmap = hill.GetHeightmap();
+    auto height = [&heightmap](float x, float z) {
+        return Hill::kPositionY + heightmap.GetInterpolatedHeight((x - Hill::kPositionX) / Hill::kSize, (z - Hill::kPositionZ) / Hill::kSize) -
+            T::kFloorDrop;
+    };
+    const int cells = int(T::kTileSize / T::kCell);
+    const NavMeshParams params{{T::kX0, 0, T::kZ0}, T::kTileSize, T::kTileSize, T::kTiles * T::kTiles, 1024};
+    dtNavMesh probe;
+    if (NavStatusFailed(probe.init(params, 4)))
+        return false;
+    std::vector<NavTileSetEntry> entries;
+    for (int tz = 0; tz < T::kTiles; ++tz)
+        for (int tx = 0; tx < T::kTiles; ++tx)
+        {
+            NavTileBuildParams tile;
+            tile.x = tx;
+            tile.y = tz;
+            tile.walkableClimb = T::kWalkableClimb;
+            tile.bmin[0] = T::kX0 + float(tx) * T::kTileSize;
+            tile.bmin[1] = Hill::kPositionY - T::kFloorDrop - 1.0f;
+            tile.bmin[2] = T::kZ0 + float(tz) * T::kTileSize;
+            tile.bmax[0] = tile.bmin[0] + T::kTileSize;
+            tile.bmax[1] = Hill::kPositionY + Hill::kHeight;
+            tile.bmax[2] = tile.bmin[2] + T::kTileSize;
+            for (int j = 0; j < cells; ++j)
+                for (int i = 0; i < cells; ++i)
+                {
+                    const float x0 = tile.bmin[0] + T::kCell * float(i), z0 = tile.bmin[2] + T::kCell * float(j);
+                    const float x1 = x0 + T::kCell, z1 = z0 + T::kCell;
+                    NavBuildPolygon quad;
+                    quad.points = {x0, height(x0, z0), z0, x0, height(x0, z1), z1, x1, height(x1, z1), z1, x1, height(x1, z0), z0};
+                    tile.polygons.push_back(quad);
+                }
+            NavTileSetEntry entry;
+            entry.tileRef = probe.encodePolyId(1, unsigned(entries.size()), 0);
+            if (!NavBuildTile(tile, entry.data))
+                return false;
+            entries.push_back(std::move(entry));
+        }
+    NavBuildTileSet(params, entries, out);
+    return true;
+}
+} // namespace
+
+void AddNavigationTerrainTourData(DataFolderBuilder& builder, MonoManager& manager)
+{
+    using Hill = TerrainTourLayout;
+    auto* asset = dynamic_cast<NavMesh*>(builder.CreateObject("mainData", NavMesh::kClassID));
+    auto* tourScript = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
+    if (asset == nullptr || tourScript == nullptr)
+        return;
+    TerrainData* hill = AddTerrainTourHill(builder);
+    NavTileBytes baked;
+    if (hill == nullptr || !BakeHillFloor(*hill, baked))
+        return;
+    asset->SetName("Hill Floor");
+    asset->GetMeshData().assign(baked.begin(), baked.end());
+    HeightmapData heights;
+    heights.position = Vector3f(Hill::kPositionX, Hill::kPositionY, Hill::kPositionZ);
+    heights.terrainData = PPtr<Object>(hill);
+    asset->GetHeightmaps().push_back(heights);
+    AddSettings(builder, *asset);
+
+    manager.GetAssemblyNames().push_back(kNavigationTourScriptsAssembly);
+    tourScript->Init(kNavigationTerrainTourClassName, kNavigationTerrainTourClassName, "", kNavigationTourScriptsAssembly, false);
+    // The agents stand on the terrain.
+    const Heightmap& heightmap = hill->GetHeightmap();
+    auto place = [&](const char* name, float x, float z) {
+        if (Transform* agent = AddAgent(builder, name, x, z))
+        {
+            const float y = Hill::kPositionY +
+                heightmap.GetInterpolatedHeight((x - Hill::kPositionX) / Hill::kSize, (z - Hill::kPositionZ) / Hill::kSize);
+            agent->SetLocalPosition(Vector3f(x, y, z));
+        }
+    };
+    place("Agent A", T::kAgentAX, T::kAgentAZ);
+    place("Agent B", T::kAgentBX, T::kAgentBZ);
+    if (Transform* tour = AddSceneGameObject(builder, "mainData", "Navigation Terrain Tour", nullptr))
         if (auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID)))
         {
             behaviour->SetScriptReference(tourScript->GetInstanceID());

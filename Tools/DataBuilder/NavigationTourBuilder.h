@@ -10,3 +10,10 @@ class MonoManager;
 // objects, a carving obstacle, a crowd obstacle the tour sweeps, and the
 // tour's script. Nothing without the navigation classes.
 void AddNavigationTourData(DataFolderBuilder& builder, MonoManager& manager);
+
+// The tour's variant over the terrain tour's hill in scene 0
+// (NavigationTerrainTourLayout): the hill's terrain, a floor baked under it
+// whose mesh names the terrain for its heights, two agents standing on the
+// terrain and the variant's script. Nothing without the navigation and
+// terrain classes.
+void AddNavigationTerrainTourData(DataFolderBuilder& builder, MonoManager& manager);

@@ -196,20 +196,15 @@ MonoScript* TerrainScript(DataFolderBuilder& builder)
 }
 } // namespace
 
-void AddTerrainTourData(DataFolderBuilder& builder, MonoManager& manager)
+TerrainData* AddTerrainTourHill(DataFolderBuilder& builder)
 {
-    auto* builtin = dynamic_cast<MonoScript*>(builder.CreateObjectAt(kDefaultResourcesFileName, MonoScript::kClassID, kTerrainScriptLocalID));
-    auto* tourScript = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
-    if (builtin == nullptr || tourScript == nullptr)
-        return;
+    MonoScript* builtin = TerrainScript(builder);
+    if (builtin == nullptr)
+        return nullptr;
     TerrainData* data = AddHillData(builder);
     if (data == nullptr)
-        return;
+        return nullptr;
     AddTerrainShaderData(builder);
-    builtin->Init("Terrain", "Terrain", "TevloEngine", "TevloEngine.dll", false);
-    manager.GetAssemblyNames().push_back(kTerrainTourScriptsAssembly);
-    tourScript->Init(kTerrainTourClassName, kTerrainTourClassName, "", kTerrainTourScriptsAssembly, false);
-
     const Vector3f origin(L::kPositionX, L::kPositionY, L::kPositionZ);
     if (Transform* terrain = AddSceneGameObject(builder, "mainData", "Terrain", nullptr))
     {
@@ -230,6 +225,18 @@ void AddTerrainTourData(DataFolderBuilder& builder, MonoManager& manager)
             collider->SetTerrainData(PPtr<TerrainData>(data));
         }
     }
+    return data;
+}
+
+void AddTerrainTourData(DataFolderBuilder& builder, MonoManager& manager)
+{
+    auto* tourScript = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
+    if (tourScript == nullptr || AddTerrainTourHill(builder) == nullptr)
+        return;
+    manager.GetAssemblyNames().push_back(kTerrainTourScriptsAssembly);
+    tourScript->Init(kTerrainTourClassName, kTerrainTourClassName, "", kTerrainTourScriptsAssembly, false);
+
+    const Vector3f origin(L::kPositionX, L::kPositionY, L::kPositionZ);
     if (Transform* wind = AddSceneGameObject(builder, "mainData", "Wind", nullptr))
         if (auto* zone = dynamic_cast<WindZone*>(builder.CreateObject("mainData", WindZone::kClassID)))
         {

@@ -3,6 +3,7 @@
 
 class DataFolderBuilder;
 class MonoManager;
+class TerrainData;
 
 // The terrain tour (Tools/DefaultScripts/TerrainTourScripts.h) in scene 0:
 // a terrain data asset of a hill (129 x 129 samples with noise on its
@@ -12,6 +13,10 @@ class MonoManager;
 // dropped "Ball" and the "Roller" (rigid bodies on the layer rays ignore)
 // and the tour's script. Nothing without the terrain classes.
 void AddTerrainTourData(DataFolderBuilder& builder, MonoManager& manager);
+// The tour's hill alone, as the "Terrain" game object at the tour's place
+// (the terrain data, the built-in Terrain script, the terrain collider) in
+// scene 0: the data, or null without the terrain classes.
+TerrainData* AddTerrainTourHill(DataFolderBuilder& builder);
 
 // The terrain showcase, laid out so that its image is known exactly: a
 // terrain of 33 x 33 samples one unit apart (kSize units square, its corner

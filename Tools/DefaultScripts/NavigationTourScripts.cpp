@@ -19,6 +19,7 @@
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Physics/NavigationScriptClasses.h"
+#include "ScriptApi/Terrain/TerrainScriptClasses.h"
 
 namespace
 {
@@ -29,9 +30,9 @@ using TevloEngine::Object;
 using L = NavigationTourLayout;
 constexpr float kTourPi = 3.14159265358979323846f;
 
-void Report(const std::string& line)
+void Report(const std::string& line, const char* prefix = "NavigationTour: ")
 {
-    LogString("NavigationTour: " + line);
+    LogString(prefix + line);
 }
 
 std::string Format(const char* format, double a, double b = 0, double c = 0, double d = 0)
@@ -228,8 +229,74 @@ struct NavigationTour : MonoBehaviour
     }
 };
 
+// The terrain variant: how far each agent stood from the terrain.
+struct HeightWatch
+{
+    const char* name;
+    float targetX, targetZ;
+    int frames = 0;
+    float maxError = 0.0f;
+    float highest = -std::numeric_limits<float>::infinity();
+};
+using TT = NavigationTerrainTourLayout;
+HeightWatch g_HeightWatches[2] = {{"Agent A", TT::kTargetAX, TT::kTargetAZ}, {"Agent B", TT::kTargetBX, TT::kTargetBZ}};
+
+struct NavigationTerrainTour : MonoBehaviour
+{
+    int32_t m_Frames;
+
+    void Update()
+    {
+        ++m_Frames;
+        Terrain* terrain = Terrain::get_activeTerrain();
+        for (HeightWatch& w : g_HeightWatches)
+        {
+            ::NavMeshAgent* agent = NativeAgent(w.name);
+            if (m_Frames == 1)
+            {
+                const bool sent = agent != nullptr && agent->SetDestination(Vector3f(w.targetX, 0.0f, w.targetZ));
+                Report(std::string("destination ") + w.name + (sent ? " 1" : " 0"), "NavigationTerrainTour: ");
+            }
+            GameObject* go = Named(w.name);
+            if (!Object::op_Implicit(go) || !Object::op_Implicit(terrain))
+                continue;
+            const Vector3 p = go->get_transform()->get_position();
+            const float ground = terrain->SampleHeight(p) + terrain->GetPosition().y;
+            ++w.frames;
+            w.highest = std::max(w.highest, p.y);
+            w.maxError = std::max(w.maxError, std::isfinite(p.y) ? std::fabs(p.y - ground) : std::numeric_limits<float>::infinity());
+        }
+        if (m_Frames == TT::kFrames)
+            End();
+    }
+
+    void End()
+    {
+        for (const HeightWatch& w : g_HeightWatches)
+        {
+            GameObject* go = Named(w.name);
+            if (!Object::op_Implicit(go))
+            {
+                Report(std::string("agent ") + w.name + " missing", "NavigationTerrainTour: ");
+                continue;
+            }
+            const Vector3 p = go->get_transform()->get_position();
+            const double distance = std::hypot(double(p.x) - w.targetX, double(p.z) - w.targetZ);
+            Report(std::string("agent ") + w.name + (distance <= L::kStoppingDistance + 0.1 ? " arrived 1" : " arrived 0") +
+                    Format(" distance %.4f", distance) + " frames " + std::to_string(w.frames) + Format(" maxheighterror %.5f highest %.3f", w.maxError, w.highest),
+                "NavigationTerrainTour: ");
+        }
+        Report("done after " + std::to_string(m_Frames) + " frames", "NavigationTerrainTour: ");
+        if (InputManager* input = GetInputManagerPtr())
+            input->QuitApplication();
+    }
+};
+
 void RegisterClasses(ScriptImage* image)
 {
+    ScriptClassBuilder<NavigationTerrainTour>(image, "", kNavigationTerrainTourClassName, ScriptClassSlot<MonoBehaviour>::klass)
+        .Field("m_Frames", &NavigationTerrainTour::m_Frames, kScriptFieldPrivate | kScriptFieldNotSerialized)
+        .Method<&NavigationTerrainTour::Update>("Update", kScriptMethodPrivate);
     ScriptClassBuilder<NavigationTour>(image, "", kNavigationTourClassName, ScriptClassSlot<MonoBehaviour>::klass)
         .Field("m_Frames", &NavigationTour::m_Frames, kScriptFieldPrivate | kScriptFieldNotSerialized)
         .Field("m_Searches", &NavigationTour::m_Searches, kScriptFieldPrivate | kScriptFieldNotSerialized)

@@ -47,6 +47,30 @@ struct NavigationTourLayout
     static constexpr int kFramesPerSecond = 30;
 };
 
+// The navigation tour's variant over the terrain tour's hill
+// (TerrainTourLayout): a floor of 4 × 4 tiles of 8 units from (kX0, kZ0),
+// cut into 1-unit quads whose corners lie kFloorDrop under the terrain's
+// samples, as a coarse bake may leave them; the mesh names the hill's
+// terrain, whose heights the height query takes where they are nearer.
+struct NavigationTerrainTourLayout
+{
+    static constexpr int kTiles = 4;
+    static constexpr float kTileSize = 8.0f;
+    static constexpr float kCell = 1.0f;
+    static constexpr float kX0 = -12.0f;
+    static constexpr float kZ0 = 10.0f;
+    static constexpr float kFloorDrop = 1.0f;
+    static constexpr float kWalkableClimb = 1.0f;
+    // Agent A climbs over the hill's top, at least kClimbedHeight high;
+    // agent B crosses its lower flank.
+    static constexpr float kClimbedHeight = 6.0f;
+    static constexpr float kAgentAX = -10.0f, kAgentAZ = 12.0f, kTargetAX = 18.0f, kTargetAZ = 40.0f;
+    static constexpr float kAgentBX = 18.0f, kAgentBZ = 14.0f, kTargetBX = -10.0f, kTargetBZ = 22.0f;
+    // How far an agent may stand from the terrain's height.
+    static constexpr float kHeightTolerance = 0.01f;
+    static constexpr int kFrames = 450;
+};
+
 // Registers "NavigationTourScripts.dll": the script `NavigationTour`, which
 // sends the two agents across the gap in its first frame ("NavigationTour:
 // destination <name> <1|0>"), sweeps the crowd obstacle, moves the carving
@@ -65,3 +89,11 @@ struct NavigationTourLayout
 ScriptImage* RegisterNavigationTourScriptsAssembly();
 constexpr const char* kNavigationTourScriptsAssembly = "NavigationTourScripts.dll";
 constexpr const char* kNavigationTourClassName = "NavigationTour";
+// The terrain variant's script: sends both agents in its first frame
+// ("NavigationTerrainTour: destination <name> <1|0>"), measures every frame
+// how far each agent stands from the active terrain's SampleHeight under
+// it, and after kFrames frames prints "NavigationTerrainTour: agent <name>
+// arrived <1|0> distance <d> frames <n> maxheighterror <e> highest <y>" for
+// each agent (n: the frames measured, y: the highest it stood) and "NavigationTerrainTour: done after <n>
+// frames", then asks the player to quit.
+constexpr const char* kNavigationTerrainTourClassName = "NavigationTerrainTour";
