@@ -1,4 +1,5 @@
 #include "Tools/DataBuilder/SamplesTourBuilder.h"
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/Animation.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Text/GUITexture.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -26,6 +28,7 @@ constexpr const char* kSamplesSceneFile = "level0";
 constexpr const char* kFirstPersonSceneFile = "level1";
 constexpr const char* kTapToMoveSceneFile = "level2";
 constexpr const char* kCamerasSceneFile = "level3";
+constexpr const char* kTouchSceneFile = "level4";
 constexpr float kDegreesToRadians = 0.0174533f;
 constexpr float kThirdPersonFloorSize = 400.0f;
 constexpr float kThirdPersonStartHeight = 1.1f;
@@ -259,6 +262,159 @@ ByteVector ObliqueNearFields(const DataFolderBuilder& builder, const Transform* 
     ScriptFieldBytes::AppendReference(bytes, builder, plane);
     return bytes;
 }
+
+// Joystick's stored fields: a stick (no touch pad) without a dead zone.
+ByteVector SampleJoystickFields()
+{
+    using namespace ScriptFieldBytes;
+    ByteVector bytes;
+    bytes.push_back(0); // touchPad
+    Align(bytes);
+    for (float value : {0.0f, 0.0f, 0.0f, 0.0f})
+        Append<float>(bytes, value); // touchZone
+    for (float value : {0.0f, 0.0f})
+        Append<float>(bytes, value); // deadZone
+    bytes.push_back(0); // normalize
+    Align(bytes);
+    for (float value : {0.0f, 0.0f})
+        Append<float>(bytes, value); // position
+    Append<int32_t>(bytes, 0);       // tapCount
+    return bytes;
+}
+
+// A joystick drawn by a GUITexture at `inset` (screen pixels): the
+// transform adds nothing to the inset.
+MonoBehaviour* AddSampleJoystick(DataFolderBuilder& builder, const char* name, const Rectf& inset)
+{
+    const char* file = kTouchSceneFile;
+    Transform* transform = AddSceneGameObject(builder, file, name, nullptr);
+    auto* image = dynamic_cast<GUITexture*>(builder.CreateObject(file, GUITexture::kClassID));
+    if (transform == nullptr || image == nullptr)
+        return nullptr;
+    transform->SetLocalScale(Vector3f(0.0f, 0.0f, 0.0f));
+    image->Reset();
+    image->SetPixelInset(inset);
+    transform->GetGameObjectPtr()->AppendComponentNoNotify(*image);
+    MonoBehaviour* stick = AddSampleScript(builder, *transform->GetGameObjectPtr(), "Joystick", file);
+    if (stick != nullptr)
+        builder.SetTrailingBytes(*stick, SampleJoystickFields());
+    return stick;
+}
+
+// A character with its controller at `x` on the floor, and an empty child
+// named `pivotName` when one is given.
+Transform* AddTouchCharacter(DataFolderBuilder& builder, const char* name, float x, const char* pivotName, Transform** pivot)
+{
+    const char* file = kTouchSceneFile;
+    Transform* transform = AddSceneGameObject(builder, file, name, nullptr);
+    auto* controller = dynamic_cast<CharacterController*>(builder.CreateObject(file, CharacterController::kClassID));
+    if (transform == nullptr || controller == nullptr)
+        return nullptr;
+    transform->SetLocalPosition(Vector3f(x, kThirdPersonStartHeight, 0.0f));
+    controller->Reset();
+    transform->GetGameObjectPtr()->AppendComponentNoNotify(*controller);
+    if (pivotName != nullptr && pivot != nullptr)
+    {
+        *pivot = AddSceneGameObject(builder, file, pivotName, transform);
+        if (*pivot != nullptr)
+            (*pivot)->SetLocalPosition(Vector3f(0.0f, 0.9f, 0.0f));
+    }
+    return transform;
+}
+
+// The schemes' jump speed: gravity acts on a jump's first step both through
+// the velocity and directly, so a jump needs more than gravity to leave the
+// ground (the schemes' default of 8 stays on it).
+constexpr float kTouchJumpSpeed = 16.0f;
+
+void AppendSampleFloats(ByteVector& bytes, std::initializer_list<float> values)
+{
+    for (float value : values)
+        ScriptFieldBytes::Append<float>(bytes, value);
+}
+
+// The touch scene: the two sticks, the four schemes on their characters and
+// the tilted ball.
+void AddTouchScene(DataFolderBuilder& builder)
+{
+    using L = TouchSchemesLayout;
+    using namespace ScriptFieldBytes;
+    const char* file = kTouchSceneFile;
+    Camera* camera = AddMainCamera(builder, file);
+    if (camera == nullptr)
+        return;
+    AddSampleBox(builder, file, "Floor", Vector3f(0.0f, -0.5f, 0.0f), Vector3f(kThirdPersonFloorSize, 1.0f, kThirdPersonFloorSize));
+    MonoBehaviour* left = AddSampleJoystick(builder, "Left Stick", Rectf(L::kStickMargin, L::kStickMargin, L::kStickSize, L::kStickSize));
+    MonoBehaviour* right = AddSampleJoystick(builder, "Right Stick",
+        Rectf(L::kScreenWidth - L::kStickMargin - L::kStickSize, L::kStickMargin, L::kStickSize, L::kStickSize));
+    if (left == nullptr || right == nullptr)
+        return;
+    const Transform* cameraTransform = camera->GetGameObject().QueryComponentOfType<Transform>();
+
+    Transform* orbit = AddSceneGameObject(builder, file, "Orbit Pivot", nullptr);
+    if (Transform* c = AddTouchCharacter(builder, "Camera Relative", -1.5f * L::kCharacterSpacing, nullptr, nullptr))
+        if (MonoBehaviour* scheme = AddSampleScript(builder, *c->GetGameObjectPtr(), "CameraRelativeControl", file))
+        {
+            ByteVector bytes;
+            AppendReference(bytes, builder, left);
+            AppendReference(bytes, builder, right);
+            AppendReference(bytes, builder, orbit);
+            AppendReference(bytes, builder, cameraTransform);
+            AppendSampleFloats(bytes, {5.0f, kTouchJumpSpeed, 0.25f, 50.0f, 25.0f});
+            builder.SetTrailingBytes(*scheme, bytes);
+        }
+    Transform* head = nullptr;
+    if (Transform* c = AddTouchCharacter(builder, "First Person", -0.5f * L::kCharacterSpacing, "Head", &head))
+        if (MonoBehaviour* scheme = AddSampleScript(builder, *c->GetGameObjectPtr(), "FirstPersonControl", file))
+        {
+            ByteVector bytes;
+            AppendReference(bytes, builder, left);
+            AppendReference(bytes, builder, right);
+            AppendReference(bytes, builder, head);
+            AppendSampleFloats(bytes, {4.0f, 1.0f, 1.0f, kTouchJumpSpeed, 0.25f, 50.0f, 25.0f, 0.6f, 0.4f, 0.1f});
+            builder.SetTrailingBytes(*scheme, bytes);
+        }
+    Transform* pivot = nullptr;
+    if (Transform* c = AddTouchCharacter(builder, "Player Relative", 0.5f * L::kCharacterSpacing, "Pivot", &pivot))
+        if (MonoBehaviour* scheme = AddSampleScript(builder, *c->GetGameObjectPtr(), "PlayerRelativeControl", file))
+        {
+            ByteVector bytes;
+            AppendReference(bytes, builder, left);
+            AppendReference(bytes, builder, right);
+            AppendReference(bytes, builder, pivot);
+            AppendSampleFloats(bytes, {4.0f, 1.0f, 1.0f, kTouchJumpSpeed, 0.25f, 50.0f, 25.0f});
+            builder.SetTrailingBytes(*scheme, bytes);
+        }
+    if (Transform* c = AddTouchCharacter(builder, "Sidescroll", 1.5f * L::kCharacterSpacing, nullptr, nullptr))
+        if (MonoBehaviour* scheme = AddSampleScript(builder, *c->GetGameObjectPtr(), "SidescrollControl", file))
+        {
+            ByteVector bytes;
+            AppendReference(bytes, builder, left);
+            AppendReference(bytes, builder, right);
+            AppendSampleFloats(bytes, {4.0f, 4.0f, 16.0f, 0.25f});
+            builder.SetTrailingBytes(*scheme, bytes);
+        }
+
+    Transform* ball = AddSceneGameObject(builder, file, "Ball", nullptr);
+    auto* sphere = dynamic_cast<SphereCollider*>(builder.CreateObject(file, SphereCollider::kClassID));
+    auto* body = dynamic_cast<Rigidbody*>(builder.CreateObject(file, Rigidbody::kClassID));
+    if (ball == nullptr || sphere == nullptr || body == nullptr)
+        return;
+    ball->SetLocalPosition(Vector3f(0.0f, L::kBallHeight, 10.0f));
+    sphere->Reset();
+    sphere->SetRadius(L::kBallRadius);
+    body->Reset();
+    body->SetUseGravity(false);
+    GameObject& go = *ball->GetGameObjectPtr();
+    go.AppendComponentNoNotify(*sphere);
+    go.AppendComponentNoNotify(*body);
+    if (MonoBehaviour* roll = AddSampleScript(builder, go, "RollABall", file))
+    {
+        ByteVector bytes;
+        AppendSampleFloats(bytes, {0.0f, 0.0f, 0.0f, L::kBallSpeed});
+        builder.SetTrailingBytes(*roll, bytes);
+    }
+}
 } // namespace
 
 void AddSamplesCamerasScene(DataFolderBuilder& builder, const std::string& file)
@@ -287,8 +443,8 @@ void AddSamplesCamerasScene(DataFolderBuilder& builder, const std::string& file)
         AddMeshRendererObject(builder, file, "Far Quad", *cube, Vector3f(L::kX + L::kFarQuadX, L::kFarQuadHeight, 0.0f), flat, {green});
 }
 
-const char* const kSamplesTourSceneNames[5] = {"Assets/Main.scene", "Assets/Samples/ThirdPerson.scene", "Assets/Samples/FirstPerson.scene",
-    "Assets/Samples/TapToMove.scene", "Assets/Samples/Cameras.scene"};
+const char* const kSamplesTourSceneNames[6] = {"Assets/Main.scene", "Assets/Samples/ThirdPerson.scene", "Assets/Samples/FirstPerson.scene",
+    "Assets/Samples/TapToMove.scene", "Assets/Samples/Cameras.scene", "Assets/Samples/Touch.scene"};
 
 void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager)
 {
@@ -337,4 +493,5 @@ void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager)
     AddFirstPersonScene(builder);
     AddTapToMoveScene(builder);
     AddSamplesCamerasScene(builder, kCamerasSceneFile);
+    AddTouchScene(builder);
 }

@@ -28,7 +28,26 @@ struct TapToMoveLayout
     static constexpr float kZoomRate = 1.0f;
 };
 //   "Cameras": AddSamplesCamerasScene's.
-extern const char* const kSamplesTourSceneNames[5];
+//   "Touch": a floor; "Left Stick" and "Right Stick", joysticks of
+//   kStickSize pixels square in the lower corners of the screen (left from
+//   kStickMargin, right kStickMargin from the right edge of a kScreenWidth
+//   screen); four characters kCharacterSpacing apart along x, each with its
+//   scheme over the two sticks ("Camera Relative" orbiting "Orbit Pivot"
+//   under the main camera's view, "First Person" pitching its "Head",
+//   "Player Relative" sliding its "Pivot", "Sidescroll"); and "Ball", a
+//   rigid body of kBallRadius floating without gravity at kBallHeight, whose
+//   RollABall pushes it with the tilt at kBallSpeed.
+struct TouchSchemesLayout
+{
+    static constexpr float kStickSize = 100.0f;
+    static constexpr float kStickMargin = 50.0f;
+    static constexpr float kScreenWidth = 640.0f;
+    static constexpr float kCharacterSpacing = 30.0f;
+    static constexpr float kBallRadius = 0.5f;
+    static constexpr float kBallHeight = 5.0f;
+    static constexpr float kBallSpeed = 10.0f;
+};
+extern const char* const kSamplesTourSceneNames[6];
 constexpr const char* kSamplesTourPlayerName = "Player";
 void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager);
 

@@ -8,7 +8,14 @@
 // "up" settles at 10 and never passes it, a held jump climbs 5.1 and a
 // 3-frame one 1.0 to 1.3, the mouse holds the pitch at 60, a stopped clock
 // with the motor in Update moves nothing, and the 60 degree slope slides the
-// character down at no more than 15.
+// character down at no more than 15. The touch scene: the left stick
+// dragged half its size right reads 1 and walks the camera-relative
+// character at 5; lifting every finger resets both sticks in that frame; a
+// held double tap on the right stick jumps once; the side-scrolling
+// character keeps its depth; a tilt rolls the ball, which turns by the
+// distance over its circumference; loaded again, a finger the right stick
+// takes from the left one releases it, and no stick of the scene before is
+// touched.
 //   null: the null device (-batchmode), 640x480 headless, 1/60 s frames.
 #include <algorithm>
 #include <cmath>
@@ -29,6 +36,10 @@
 #include "Samples/CharacterMotor.h"
 #include "Samples/InputControllers.h"
 #include "Samples/CameraScripts.h"
+#include "Samples/ControlSchemes.h"
+#include "Samples/Joystick.h"
+#include "Classes/Sensors.h"
+#include "Platform/Host/HostSensors.h"
 #include "Samples/TapControl.h"
 #include "Samples/ThirdPerson.h"
 #include "Platform/Host/HeadlessHostDriver.h"
@@ -36,6 +47,7 @@
 #include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Player/HostInput.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Tools/DataBuilder/SamplesTourBuilder.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace TE = TevloEngine;
@@ -124,6 +136,22 @@ struct Tour
     // The tap-to-move character.
     tapcontrol* tap = nullptr;
     ZoomCamera* zoom = nullptr;
+    // The touch scene: its sticks, two of its schemes and the ball, with
+    // what the frame watch saw of them.
+    Joystick* leftStick = nullptr;
+    Joystick* rightStick = nullptr;
+    CameraRelativeControl* orbiting = nullptr;
+    SidescrollControl* sidescroll = nullptr;
+    RollABall* ball = nullptr;
+    std::vector<float> orbitingHeights;
+    std::vector<float> sidescrollDepths;
+    struct BallFrame
+    {
+        TE::Vector3 position;
+        TE::Quaternion rotation;
+    };
+    std::vector<BallFrame> ballFrames;
+    ScriptedHostSensors* sensors = nullptr;
 
     bool Find()
     {
@@ -484,11 +512,223 @@ bool StepPinch(Tour& t)
                                                                 Number(expected));
 }
 
+// ---- The touch scene: two sticks, four schemes, a tilted ball.
+
+// Where a screen point (pixels from the bottom left) is in view points.
+Vector2f ViewOfScreen(float x, float y) { return Vector2f(x, float(GetScreenManager().GetHeight()) - y); }
+
+Vector2f StickCentre(bool left)
+{
+    using L = TouchSchemesLayout;
+    const float x = left ? L::kStickMargin + L::kStickSize * 0.5f : L::kScreenWidth - L::kStickMargin - L::kStickSize * 0.5f;
+    return ViewOfScreen(x, L::kStickMargin + L::kStickSize * 0.5f);
+}
+
+template<class T>
+T* ScriptOnNamed(const char* object, const char* className)
+{
+    GameObject* go = FindActive(object);
+    return go != nullptr ? ScriptOn<T>(*go, className) : nullptr;
+}
+
+bool FindTouchScene(Tour& t)
+{
+    t.leftStick = ScriptOnNamed<Joystick>("Left Stick", "Joystick");
+    t.rightStick = ScriptOnNamed<Joystick>("Right Stick", "Joystick");
+    t.orbiting = ScriptOnNamed<CameraRelativeControl>("Camera Relative", "CameraRelativeControl");
+    t.sidescroll = ScriptOnNamed<SidescrollControl>("Sidescroll", "SidescrollControl");
+    t.ball = ScriptOnNamed<RollABall>("Ball", "RollABall");
+    return Expect(t.p, t.leftStick != nullptr && t.rightStick != nullptr && t.orbiting != nullptr && t.sidescroll != nullptr && t.ball != nullptr,
+        "the touch scene lacks a stick, a scheme or the ball");
+}
+
+bool StepTouchScene(Tour& t)
+{
+    Playthrough& p = t.p;
+    t.tap = nullptr;
+    t.zoom = nullptr;
+    if (!Expect(p, StartSceneLoad("Touch"), "no scene \"Touch\" in the build") ||
+        !p.RunUntil("the touch scene", [] { return FindActive("Left Stick") != nullptr; }, 30))
+        return false;
+    return FindTouchScene(t) && p.RunFrames(30);
+}
+
+bool StickAtRest(const Joystick* stick)
+{
+    return stick->lastFingerId == -1 && stick->position.x == 0.0f && stick->position.y == 0.0f;
+}
+
+// The left stick dragged half its size to the right reads 1 on x, and the
+// camera-relative character walks right at its speed of 5. With a finger
+// on each stick, lifting both resets both sticks in that frame.
+bool StepStickDrag(Tour& t)
+{
+    Playthrough& p = t.p;
+    const Vector2f left = StickCentre(true), right = StickCentre(false);
+    const float half = TouchSchemesLayout::kStickSize * 0.5f;
+    if (!Touch(p, {{0, kTouchBegan, left}, {1, kTouchBegan, right}}))
+        return false;
+    for (int step = 1; step <= 5; ++step)
+    {
+        const float f = float(step) / 5.0f;
+        if (!Touch(p, {{0, kTouchMoved, Vector2f(left.x + half * f, left.y)}, {1, kTouchMoved, Vector2f(right.x, right.y - 10.0f * f)}}))
+            return false;
+    }
+    const Vector2f held(left.x + half, left.y), rightHeld(right.x, right.y - 10.0f);
+    for (int frame = 0; frame < 30; ++frame)
+        if (!Touch(p, {{0, kTouchStationary, held}, {1, kTouchStationary, rightHeld}}))
+            return false;
+    const TE::Vector3 v = t.orbiting->character->get_velocity();
+    const float speed = std::hypot(v.x, v.z);
+    if (!Expect(p, std::fabs(t.leftStick->position.x - 1.0f) < 1e-5f && std::fabs(t.leftStick->position.y) < 1e-3f,
+            "the left stick dragged half its size right reads (" + Number(t.leftStick->position.x) + ", " + Number(t.leftStick->position.y) +
+                "), not (1, 0)") ||
+        !Expect(p, std::fabs(speed - 5.0f) < 0.05f && v.x > 0.0f, "the camera-relative character moves at " + Number(speed) + ", not 5 to the right") ||
+        !Expect(p, t.rightStick->lastFingerId == 1 && t.rightStick->position.y > 0.0f, "the right stick did not follow its finger"))
+        return false;
+    if (!Touch(p, {{0, kTouchEnded, held}, {1, kTouchEnded, rightHeld}}))
+        return false;
+    return Expect(p, StickAtRest(t.leftStick) && StickAtRest(t.rightStick), "lifting both fingers left a stick latched or off centre");
+}
+
+// Rising edges of a character's height above where it stood.
+int Takeoffs(const std::vector<float>& heights, float ground)
+{
+    int count = 0;
+    bool up = false;
+    for (float h : heights)
+    {
+        const bool now = h > ground + 0.3f;
+        count += now && !up ? 1 : 0;
+        up = now;
+    }
+    return count;
+}
+
+// A double tap on the right stick held down jumps the camera-relative
+// character once; the jump re-arms only when the finger lifts.
+bool StepDoubleTap(Tour& t)
+{
+    Playthrough& p = t.p;
+    if (!p.RunFrames(90))
+        return false;
+    const float ground = t.orbiting->get_transform()->get_position().y;
+    const Vector2f right = StickCentre(false);
+    t.orbitingHeights.clear();
+    if (!Touch(p, {{0, kTouchBegan, right}}))
+        return false;
+    if (!Touch(p, {{0, kTouchEnded, right}}))
+        return false;
+    if (!Touch(p, {{0, kTouchBegan, right}}))
+        return false;
+    for (int frame = 0; frame < 240; ++frame)
+        if (!Touch(p, {{0, kTouchStationary, right}}))
+            return false;
+    const int held = Takeoffs(t.orbitingHeights, ground);
+    if (!Touch(p, {{0, kTouchEnded, right}}) || !p.RunFrames(120))
+        return false;
+    const int all = Takeoffs(t.orbitingHeights, ground);
+    return Expect(p, held == 1, "a held double tap jumped " + std::to_string(held) + " times, not once") &&
+           Expect(p, all == 1, "lifting the finger after the double tap jumped again");
+}
+
+// Loaded again, the scene's sticks list themselves anew: a finger that
+// moves from the left stick onto the right one releases the left stick,
+// and nothing touches the sticks of the scene before (no error).
+bool StepTouchReload(Tour& t)
+{
+    Playthrough& p = t.p;
+    const Joystick* before = t.leftStick;
+    t.leftStick = t.rightStick = nullptr;
+    t.orbiting = nullptr;
+    t.sidescroll = nullptr;
+    t.ball = nullptr;
+    if (!Expect(p, StartSceneLoad("Touch"), "the touch scene did not load again") ||
+        !p.RunUntil("the touch scene again", [&] { return ScriptOnNamed<Joystick>("Left Stick", "Joystick") != nullptr &&
+                                                         ScriptOnNamed<Joystick>("Left Stick", "Joystick") != before; }, 30) ||
+        !FindTouchScene(t) || !p.RunFrames(10))
+        return false;
+    const Vector2f left = StickCentre(true), right = StickCentre(false);
+    if (!Touch(p, {{0, kTouchBegan, left}}) || !Touch(p, {{0, kTouchStationary, left}}) ||
+        !Expect(p, t.leftStick->lastFingerId == 0, "the reloaded left stick did not take its finger"))
+        return false;
+    if (!Touch(p, {{0, kTouchMoved, right}}) || !Touch(p, {{0, kTouchStationary, right}}))
+        return false;
+    const bool moved = Expect(p, t.rightStick->lastFingerId == 0, "the right stick did not take the finger that came to it") &&
+                       Expect(p, t.leftStick->lastFingerId == -1, "the left stick kept the finger the right stick took");
+    return Touch(p, {{0, kTouchEnded, right}}) && moved;
+}
+
+// The side-scrolling character never left its depth.
+bool StepSidescrollDepth(Tour& t)
+{
+    const auto [low, high] = std::minmax_element(t.sidescrollDepths.begin(), t.sidescrollDepths.end());
+    return Expect(t.p, !t.sidescrollDepths.empty() && *low == *high,
+        "the side-scrolling character moved along z, from " + Number(*low) + " to " + Number(*high));
+}
+
+float DegreesBetween(const TE::Quaternion& a, const TE::Quaternion& b)
+{
+    const double dot = std::fabs(double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w);
+    return float(2.0 * std::acos(std::min(dot, 1.0)) * 57.29577951308232);
+}
+
+// Tilted by (0.5, 0, -0.5), the ball rolls along its tilt at speed 10,
+// turning by the distance over its circumference x 360 degrees.
+bool StepTilt(Tour& t)
+{
+    Playthrough& p = t.p;
+    if (!Expect(p, t.sensors != nullptr, "no scripted sensors"))
+        return false;
+    t.ballFrames.clear();
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        t.sensors->PushAcceleration(0.5f, 0.0f, -0.5f, p.Session().Headless()->GetTime());
+        if (!p.RunFrames(1))
+            return false;
+    }
+    const TE::Vector3 tilt = t.ball->tilt;
+    if (!Expect(p, std::fabs(std::hypot(tilt.x, tilt.z) - 0.5f) < 1e-5f && tilt.y == 0.0f,
+            "the ball's tilt is (" + Number(tilt.x) + ", " + Number(tilt.y) + ", " + Number(tilt.z) + ")"))
+        return false;
+    // The ball rolls along a straight line, so it turns about one axis:
+    // the angle from the first frame's rotation to the last is the sum of
+    // the frames' turns (each too small to measure alone in floats).
+    float rolled = 0.0f;
+    for (size_t i = 1; i < t.ballFrames.size(); ++i)
+    {
+        const TE::Vector3 a = t.ballFrames[i - 1].position, b = t.ballFrames[i].position;
+        rolled += std::hypot(b.x - a.x, b.z - a.z);
+    }
+    const float turned = DegreesBetween(t.ballFrames.front().rotation, t.ballFrames.back().rotation);
+    const TE::Vector3 from = t.ballFrames.front().position, to = t.ballFrames.back().position;
+    const float along = ((to.x - from.x) * tilt.x + (to.z - from.z) * tilt.z) / 0.5f;
+    const float expected = rolled / t.ball->circ * 360.0f;
+    return Expect(p, along > 0.05f && std::fabs(along - rolled) < 1e-3f, "the ball rolled " + Number(rolled) + ", " + Number(along) +
+                                                                             " of it along its tilt") &&
+           Expect(p, std::fabs(turned - expected) < 0.05f, "the ball turned " + Number(turned) + " degrees, not " + Number(expected));
+}
+
 int RunChild(const std::string& bundle, const std::string& home)
 {
+    // Scripted sensors before the player starts, so that it starts their
+    // accelerometer.
+    static ScriptedHostSensors sensors;
+    SetHostSensors(&sensors);
     Playthrough p({"-bundle", bundle, "-screen", "640x480", "-fixed-delta", "1/60", "-data-home", home, "-nosound", "-batchmode"});
     Tour tour(p);
+    tour.sensors = &sensors;
     p.AddFrameWatch([&] {
+        if (tour.orbiting != nullptr)
+            tour.orbitingHeights.push_back(tour.orbiting->get_transform()->get_position().y);
+        if (tour.sidescroll != nullptr)
+            tour.sidescrollDepths.push_back(tour.sidescroll->get_transform()->get_position().z);
+        if (tour.ball != nullptr)
+        {
+            TE::Transform* ball = tour.ball->get_transform();
+            // Where the ball stood when its LateUpdate turned it.
+            tour.ballFrames.push_back({tour.ball->previousPosition, ball->get_rotation()});
+        }
         if (tour.motor != nullptr)
         {
             const TE::Vector3 v = tour.motor->movement->velocity;
@@ -522,6 +762,12 @@ int RunChild(const std::string& bundle, const std::string& home)
         {"jump button", 200, StepJumpButton},
         {"twist", 200, StepTwist},
         {"pinch", 100, StepPinch},
+        {"touch", 100, StepTouchScene},
+        {"stick drag", 100, StepStickDrag},
+        {"double tap", 600, StepDoubleTap},
+        {"side-scroll depth", 10, StepSidescrollDepth},
+        {"tilt", 200, StepTilt},
+        {"touch reload", 100, StepTouchReload},
     };
     for (const Step& step : steps)
         if (!p.RunStep(step.name, step.budget, [&] { return step.run(tour); }))
