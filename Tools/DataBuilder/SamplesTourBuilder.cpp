@@ -29,6 +29,7 @@ constexpr const char* kFirstPersonSceneFile = "level1";
 constexpr const char* kTapToMoveSceneFile = "level2";
 constexpr const char* kCamerasSceneFile = "level3";
 constexpr const char* kTouchSceneFile = "level4";
+constexpr const char* kUtilitiesSceneFile = "level5";
 constexpr float kDegreesToRadians = 0.0174533f;
 constexpr float kThirdPersonFloorSize = 400.0f;
 constexpr float kThirdPersonStartHeight = 1.1f;
@@ -415,6 +416,103 @@ void AddTouchScene(DataFolderBuilder& builder)
         builder.SetTrailingBytes(*roll, bytes);
     }
 }
+
+// A rigid body with a collider of its own at `position`.
+Transform* AddSampleBody(DataFolderBuilder& builder, const char* file, const char* name, const Vector3f& position, bool sphere, bool gravity)
+{
+    Transform* transform = AddSceneGameObject(builder, file, name, nullptr);
+    auto* body = dynamic_cast<Rigidbody*>(builder.CreateObject(file, Rigidbody::kClassID));
+    Collider* collider = sphere ? static_cast<Collider*>(dynamic_cast<SphereCollider*>(builder.CreateObject(file, SphereCollider::kClassID)))
+                                : static_cast<Collider*>(dynamic_cast<BoxCollider*>(builder.CreateObject(file, BoxCollider::kClassID)));
+    if (transform == nullptr || body == nullptr || collider == nullptr)
+        return nullptr;
+    transform->SetLocalPosition(position);
+    collider->Reset();
+    body->Reset();
+    body->SetUseGravity(gravity);
+    GameObject& go = *transform->GetGameObjectPtr();
+    go.AppendComponentNoNotify(*collider);
+    go.AppendComponentNoNotify(*body);
+    return transform;
+}
+
+// The utilities scene: a trigger that activates its target on the third
+// entry, a box to drag, a destructor that leaves its children, and the
+// leaderboard buttons.
+void AddUtilitiesScene(DataFolderBuilder& builder)
+{
+    using L = UtilitiesLayout;
+    using namespace ScriptFieldBytes;
+    const char* file = kUtilitiesSceneFile;
+    if (AddMainCamera(builder, file) == nullptr)
+        return;
+    AddSampleBox(builder, file, "Floor", Vector3f(0.0f, -0.5f, 0.0f), Vector3f(kThirdPersonFloorSize, 1.0f, kThirdPersonFloorSize));
+
+    Transform* target = AddSceneGameObject(builder, file, "Trigger Target", nullptr);
+    Transform* zone = AddSampleBox(builder, file, "Trigger Zone", Vector3f(L::kTriggerX, 1.0f, 0.0f), Vector3f(2.0f, 2.0f, 1.0f));
+    if (target == nullptr || zone == nullptr)
+        return;
+    target->GetGameObjectPtr()->SetSelfActiveFlag(false);
+    if (auto* box = zone->GetGameObjectPtr()->QueryComponentOfType<BoxCollider>())
+        box->SetIsTrigger(true);
+    if (MonoBehaviour* trigger = AddSampleScript(builder, *zone->GetGameObjectPtr(), "ActivateTrigger", file))
+    {
+        ByteVector bytes;
+        Append<int32_t>(bytes, 2); // Activate
+        AppendReference(bytes, builder, target->GetGameObjectPtr());
+        AppendReference(bytes, builder, nullptr);
+        Append<int32_t>(bytes, L::kTriggerCount);
+        bytes.push_back(0); // repeatTrigger
+        Align(bytes);
+        builder.SetTrailingBytes(*trigger, bytes);
+    }
+    AddSampleBody(builder, file, "Pushed Body", Vector3f(L::kTriggerX, 1.0f, -3.0f), true, false);
+
+    // The box floats (no gravity) so that nothing but the dragger's spring
+    // moves it.
+    if (Transform* box = AddSampleBody(builder, file, "Drag Box", Vector3f(0.0f, 1.0f, 0.0f), false, false))
+        if (auto* body = box->GetGameObjectPtr()->QueryComponentOfType<Rigidbody>())
+            body->SetDrag(L::kBoxDrag);
+    if (Transform* dragger = AddSceneGameObject(builder, file, "Dragger", nullptr))
+        if (MonoBehaviour* drag = AddSampleScript(builder, *dragger->GetGameObjectPtr(), "DragRigidbody", file))
+        {
+            ByteVector bytes;
+            AppendSampleFloats(bytes, {50.0f, 5.0f, 10.0f, 5.0f, 0.2f});
+            bytes.push_back(0); // attachToCenterOfMass
+            Align(bytes);
+            builder.SetTrailingBytes(*drag, bytes);
+        }
+
+    if (Transform* parent = AddSceneGameObject(builder, file, "Timed Parent", nullptr))
+    {
+        parent->SetLocalPosition(Vector3f(10.0f, 3.0f, 5.0f));
+        parent->SetLocalRotation(EulerAnglesToQuaternion(Vector3f(0.0f, 90.0f * kDegreesToRadians, 0.0f)));
+        parent->SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+        if (Transform* a = AddSceneGameObject(builder, file, "Timed Child A", parent))
+            a->SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        if (Transform* b = AddSceneGameObject(builder, file, "Timed Child B", parent))
+            b->SetLocalPosition(Vector3f(0.0f, 1.0f, 0.5f));
+        if (MonoBehaviour* timed = AddSampleScript(builder, *parent->GetGameObjectPtr(), "TimedObjectDestructor", file))
+        {
+            ByteVector bytes;
+            Append<float>(bytes, L::kTimeOut);
+            bytes.push_back(1); // detachChildren
+            Align(bytes);
+            builder.SetTrailingBytes(*timed, bytes);
+        }
+    }
+
+    if (Transform* board = AddSceneGameObject(builder, file, "Leaderboard", nullptr))
+    {
+        if (MonoBehaviour* messages = AddSampleScript(builder, *board->GetGameObjectPtr(), "LeaderboardMessages", file))
+        {
+            ByteVector bytes;
+            AppendString(bytes, "sample.score");
+            builder.SetTrailingBytes(*messages, bytes);
+        }
+        AddSampleScript(builder, *board->GetGameObjectPtr(), "JSCall", file);
+    }
+}
 } // namespace
 
 void AddSamplesCamerasScene(DataFolderBuilder& builder, const std::string& file)
@@ -443,8 +541,8 @@ void AddSamplesCamerasScene(DataFolderBuilder& builder, const std::string& file)
         AddMeshRendererObject(builder, file, "Far Quad", *cube, Vector3f(L::kX + L::kFarQuadX, L::kFarQuadHeight, 0.0f), flat, {green});
 }
 
-const char* const kSamplesTourSceneNames[6] = {"Assets/Main.scene", "Assets/Samples/ThirdPerson.scene", "Assets/Samples/FirstPerson.scene",
-    "Assets/Samples/TapToMove.scene", "Assets/Samples/Cameras.scene", "Assets/Samples/Touch.scene"};
+const char* const kSamplesTourSceneNames[7] = {"Assets/Main.scene", "Assets/Samples/ThirdPerson.scene", "Assets/Samples/FirstPerson.scene",
+    "Assets/Samples/TapToMove.scene", "Assets/Samples/Cameras.scene", "Assets/Samples/Touch.scene", "Assets/Samples/Utilities.scene"};
 
 void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager)
 {
@@ -494,4 +592,5 @@ void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager)
     AddTapToMoveScene(builder);
     AddSamplesCamerasScene(builder, kCamerasSceneFile);
     AddTouchScene(builder);
+    AddUtilitiesScene(builder);
 }

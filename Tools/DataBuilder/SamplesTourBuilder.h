@@ -47,7 +47,22 @@ struct TouchSchemesLayout
     static constexpr float kBallHeight = 5.0f;
     static constexpr float kBallSpeed = 10.0f;
 };
-extern const char* const kSamplesTourSceneNames[6];
+//   "Utilities": a floor; "Trigger Zone", a trigger box at kTriggerX whose
+//   ActivateTrigger (count kTriggerCount) activates the inactive "Trigger
+//   Target"; "Pushed Body", a rigid ball without gravity beside it; "Drag
+//   Box", a rigid box floating without gravity before the camera, which the
+//   "Dragger"'s DragRigidbody drags; "Timed Parent", turned and scaled, whose
+//   TimedObjectDestructor (kTimeOut, children detached) leaves "Timed Child
+//   A" and "Timed Child B"; and "Leaderboard" with JSCall and
+//   LeaderboardMessages.
+struct UtilitiesLayout
+{
+    static constexpr float kTriggerX = -20.0f;
+    static constexpr int kTriggerCount = 3;
+    static constexpr float kTimeOut = 1.0f;
+    static constexpr float kBoxDrag = 0.5f;
+};
+extern const char* const kSamplesTourSceneNames[7];
 constexpr const char* kSamplesTourPlayerName = "Player";
 void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager);
 

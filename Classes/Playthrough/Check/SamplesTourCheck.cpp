@@ -15,7 +15,12 @@
 // character keeps its depth; a tilt rolls the ball, which turns by the
 // distance over its circumference; loaded again, a finger the right stick
 // takes from the left one releases it, and no stick of the scene before is
-// touched.
+// touched. The utilities scene: a body pushed through a trigger of count 3
+// wakes its target on the third pass; a dragged box follows the finger
+// with the dragger's drag and gets its own back on release; the timed
+// destructor's detached children stay where they stood; JSCall's buttons
+// leave the score 100 and the achievement at 20.2 percent in the local
+// leaderboard.
 //   null: the null device (-batchmode), 640x480 headless, 1/60 s frames.
 #include <algorithm>
 #include <cmath>
@@ -40,6 +45,9 @@
 #include "Samples/Joystick.h"
 #include "Classes/Sensors.h"
 #include "Platform/Host/HostSensors.h"
+#include "Platform/Host/GameCenterBackend.h"
+#include "Platform/Host/LeaderboardService.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Samples/TapControl.h"
 #include "Samples/ThirdPerson.h"
 #include "Platform/Host/HeadlessHostDriver.h"
@@ -152,6 +160,8 @@ struct Tour
     };
     std::vector<BallFrame> ballFrames;
     ScriptedHostSensors* sensors = nullptr;
+    // The utilities scene: where the destructor's children stood at first.
+    Vector3f childA, childB;
 
     bool Find()
     {
@@ -709,6 +719,127 @@ bool StepTilt(Tour& t)
            Expect(p, std::fabs(turned - expected) < 0.05f, "the ball turned " + Number(turned) + " degrees, not " + Number(expected));
 }
 
+// ---- The utilities scene.
+
+Vector3f WorldOf(const char* name)
+{
+    GameObject* go = FindActive(name);
+    const Transform* transform = go != nullptr ? go->QueryComponentOfType<Transform>() : nullptr;
+    return transform != nullptr ? transform->GetPosition() : Vector3f(NAN, NAN, NAN);
+}
+
+bool StepUtilitiesScene(Tour& t)
+{
+    Playthrough& p = t.p;
+    t.leftStick = t.rightStick = nullptr;
+    t.orbiting = nullptr;
+    t.sidescroll = nullptr;
+    t.ball = nullptr;
+    if (!Expect(p, StartSceneLoad("Utilities"), "no scene \"Utilities\" in the build") ||
+        !p.RunUntil("the utilities scene", [] { return FindActive("Drag Box") != nullptr; }, 30))
+        return false;
+    t.childA = WorldOf("Timed Child A");
+    t.childB = WorldOf("Timed Child B");
+    return Expect(p, std::isfinite(t.childA.x) && std::isfinite(t.childB.x), "the timed parent's children are missing") && p.RunFrames(10);
+}
+
+// A body pushed through the trigger of count 3: the target wakes on the
+// third entry, not before.
+bool StepTriggerCount(Tour& t)
+{
+    Playthrough& p = t.p;
+    GameObject* pushed = FindActive("Pushed Body");
+    auto* body = pushed != nullptr ? pushed->QueryComponentOfType<::Rigidbody>() : nullptr;
+    if (!Expect(p, body != nullptr, "no \"Pushed Body\" with its rigid body"))
+        return false;
+    for (int pass = 1; pass <= UtilitiesLayout::kTriggerCount; ++pass)
+    {
+        body->SetPosition(Vector3f(UtilitiesLayout::kTriggerX, 1.0f, -3.0f));
+        body->SetVelocity(Vector3f(0.0f, 0.0f, 10.0f));
+        if (!p.RunFrames(45))
+            return false;
+        const bool active = FindActive("Trigger Target") != nullptr;
+        if (!Expect(p, active == (pass == UtilitiesLayout::kTriggerCount),
+                "after pass " + std::to_string(pass) + " through the trigger the target is " + (active ? "active" : "inactive")))
+            return false;
+    }
+    return true;
+}
+
+// The box follows a finger dragged across it, with the dragger's drag on
+// it while held, and its own back on release.
+bool StepDragBox(Tour& t)
+{
+    Playthrough& p = t.p;
+    GameObject* box = FindActive("Drag Box");
+    auto* body = box->QueryComponentOfType<::Rigidbody>();
+    const auto* transform = box->QueryComponentOfType<Transform>();
+    if (!Expect(p, body != nullptr && transform != nullptr, "the drag box lacks its rigid body"))
+        return false;
+    auto viewOfBox = [&] {
+        const Vector3f at = transform->GetPosition();
+        return ViewOf(TE::Vector3{at.x, at.y, at.z});
+    };
+    const Vector2f start = viewOfBox();
+    const float travel = 80.0f;
+    if (!Touch(p, {{0, kTouchBegan, start}}))
+        return false;
+    for (int step = 1; step <= 20; ++step)
+        if (!Touch(p, {{0, kTouchMoved, Vector2f(start.x + travel * float(step) / 20.0f, start.y)}}))
+            return false;
+    const Vector2f held(start.x + travel, start.y);
+    for (int frame = 0; frame < 240; ++frame)
+        if (!Touch(p, {{0, kTouchStationary, held}}))
+            return false;
+    // The spring holds the point the finger took (on the box's face, half
+    // the box from its centre) within its reach of the dragger, which stands
+    // under the finger at the depth it took the box.
+    const float draggedDrag = body->GetDrag();
+    const Vector3f dragger = WorldOf("Rigidbody dragger"), centre = transform->GetPosition();
+    const Vector2f draggerView = ViewOf(TE::Vector3{dragger.x, dragger.y, dragger.z});
+    const float apart = Magnitude(dragger - centre);
+    if (!Touch(p, {{0, kTouchEnded, held}}) || !p.RunFrames(2))
+        return false;
+    return Expect(p, std::fabs(draggedDrag - 10.0f) < 1e-6f, "while dragged the box's drag is " + Number(draggedDrag) + ", not 10") &&
+           Expect(p, std::fabs(draggerView.x - held.x) < 1.0f && std::fabs(draggerView.y - held.y) < 1.0f,
+               "the dragger stands at (" + Number(draggerView.x) + ", " + Number(draggerView.y) + "), not under the finger") &&
+           Expect(p, apart < 0.5f + 0.2f + 0.1f && centre.x > 1.0f, "the box's centre stands " + Number(apart) + " from the dragger, at x " +
+                                                                      Number(centre.x)) &&
+           Expect(p, std::fabs(body->GetDrag() - UtilitiesLayout::kBoxDrag) < 1e-6f,
+               "after the release the box's drag is " + Number(body->GetDrag()) + ", not its own " + Number(UtilitiesLayout::kBoxDrag));
+}
+
+// The timed parent is gone, and its children stand where they stood.
+bool StepTimedDestructor(Tour& t)
+{
+    Playthrough& p = t.p;
+    if (!p.RunUntil("the timed parent's end", [] { return FindActive("Timed Parent") == nullptr; }, 120))
+        return false;
+    const Vector3f a = WorldOf("Timed Child A"), b = WorldOf("Timed Child B");
+    return Expect(p, Magnitude(a - t.childA) < 1e-4f && Magnitude(b - t.childB) < 1e-4f,
+        "the detached children moved: A from (" + Number(t.childA.x) + ", " + Number(t.childA.y) + ", " + Number(t.childA.z) + ") to (" +
+            Number(a.x) + ", " + Number(a.y) + ", " + Number(a.z) + ")");
+}
+
+// JSCall's two buttons tapped: the local leaderboard holds the score 100
+// and the achievement at 20.2 percent.
+bool StepLeaderboardButtons(Tour& t)
+{
+    Playthrough& p = t.p;
+    for (const Vector2f at : {Vector2f(85.0f, 30.0f), Vector2f(85.0f, 80.0f)})
+        if (!Touch(p, {{0, kTouchBegan, at}}) || !Touch(p, {{0, kTouchEnded, at}}) || !p.RunFrames(2))
+            return false;
+    LeaderboardService& service = GameCenterBackend::Get().GetService();
+    std::vector<LeaderboardScore> scores;
+    service.LoadTopScore("sample.score", [&](bool, std::vector<LeaderboardScore> s) { scores = std::move(s); });
+    std::vector<LeaderboardAchievement> achievements;
+    service.LoadAchievements([&](bool, std::vector<LeaderboardAchievement> a) { achievements = std::move(a); });
+    return Expect(p, scores.size() == 1 && scores[0].value == 100, "the leaderboard holds " + std::to_string(scores.size()) + " scores, not 100") &&
+           Expect(p, achievements.size() == 1 && achievements[0].identifier == "your.achievement.id1.here" &&
+                         std::fabs(achievements[0].percentComplete - 20.2) < 1e-9,
+               "the leaderboard holds " + std::to_string(achievements.size()) + " achievements, not one at 20.2 percent");
+}
+
 int RunChild(const std::string& bundle, const std::string& home)
 {
     // Scripted sensors before the player starts, so that it starts their
@@ -768,6 +899,11 @@ int RunChild(const std::string& bundle, const std::string& home)
         {"side-scroll depth", 10, StepSidescrollDepth},
         {"tilt", 200, StepTilt},
         {"touch reload", 100, StepTouchReload},
+        {"utilities", 100, StepUtilitiesScene},
+        {"trigger count", 200, StepTriggerCount},
+        {"drag box", 300, StepDragBox},
+        {"timed destructor", 150, StepTimedDestructor},
+        {"leaderboard buttons", 50, StepLeaderboardButtons},
     };
     for (const Step& step : steps)
         if (!p.RunStep(step.name, step.budget, [&] { return step.run(tour); }))
