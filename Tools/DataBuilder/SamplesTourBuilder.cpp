@@ -11,6 +11,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -18,6 +20,8 @@
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GUIDataBuilder.h"
+#include "Tools/DataBuilder/ParticleDataBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/ScriptFieldBytes.h"
 
@@ -30,6 +34,9 @@ constexpr const char* kTapToMoveSceneFile = "level2";
 constexpr const char* kCamerasSceneFile = "level3";
 constexpr const char* kTouchSceneFile = "level4";
 constexpr const char* kUtilitiesSceneFile = "level5";
+constexpr const char* kBrowserSceneFile = "level6";
+// Scene 7's own shared assets: the browser's prefabs and materials.
+constexpr const char* kBrowserAssetsFile = "sharedassets7.assets";
 constexpr float kDegreesToRadians = 0.0174533f;
 constexpr float kThirdPersonFloorSize = 400.0f;
 constexpr float kThirdPersonStartHeight = 1.1f;
@@ -513,6 +520,72 @@ void AddUtilitiesScene(DataFolderBuilder& builder)
         AddSampleScript(builder, *board->GetGameObjectPtr(), "JSCall", file);
     }
 }
+
+// The browser scene: 25 prefabs (particle systems and cubes, written out of
+// name order so that the browser's sort shows), three materials and three
+// background colours.
+void AddBrowserScene(DataFolderBuilder& builder)
+{
+    using L = BrowserLayout;
+    using namespace ScriptFieldBytes;
+    const char* file = kBrowserSceneFile;
+    const char* assets = kBrowserAssetsFile;
+    Camera* camera = AddMainCamera(builder, file);
+    Mesh* cube = FindObjectNamed<Mesh>("Cube");
+    Shader* shader = cube != nullptr ? AddFlatColorShader(builder, assets) : nullptr;
+    if (camera == nullptr || shader == nullptr)
+        return;
+    camera->SetClearFlags(Camera::kSolidColor);
+    const char* particleNames[L::kBrowserParticlePrefabs] = {"Sparks", "Comet", "Fire_Ball", "Ember", "Geyser", "Ion_Storm", "Lantern_Glow",
+        "Mist", "Nova", "Plasma", "Rain", "Snow", L::kBrowserFirstPrefab};
+    const char* meshNames[L::kBrowserPrefabs - L::kBrowserParticlePrefabs] = {"Crate", "Dice", "Brick", "Pillar", "Slab", "Tile", "Tower",
+        "Wall", "Cube_Stack", "Pedestal", "Step", L::kBrowserSecondPrefab};
+    std::vector<const Object*> prefabs;
+    for (const char* name : particleNames)
+        if (ParticleSystem* system = AddFountainParticleSystem(builder, assets, Vector3f(0, 0, 0)))
+        {
+            system->GetGameObject().SetName(name);
+            prefabs.push_back(&system->GetGameObject());
+        }
+    Material* white = AddFlatColorMaterial(builder, assets, *shader, "Browser White", ColorRGBAf(1, 1, 1, 1));
+    for (const char* name : meshNames)
+        if (MeshRenderer* renderer = AddMeshRendererObject(builder, assets, name, *cube, Vector3f(0, 0, 0), Vector3f(1, 1, 1), {white}))
+            prefabs.push_back(&renderer->GetGameObject());
+    std::vector<const Object*> materials;
+    const char* materialNames[3] = {"Matte", "Gloss", "Glow"};
+    const ColorRGBAf materialColors[3] = {ColorRGBAf(0.5f, 0.5f, 0.5f, 1), ColorRGBAf(0.9f, 0.9f, 0.3f, 1), ColorRGBAf(0.3f, 0.9f, 0.9f, 1)};
+    for (int i = 0; i < 3; ++i)
+        materials.push_back(AddFlatColorMaterial(builder, assets, *shader, materialNames[i], materialColors[i]));
+
+    Transform* browser = AddSceneGameObject(builder, file, "Browser", nullptr);
+    if (browser == nullptr)
+        return;
+    MonoBehaviour* spawner = AddSampleScript(builder, *browser->GetGameObjectPtr(), "GameObjectSpawner", file);
+    if (spawner == nullptr)
+        return;
+    ByteVector bytes;
+    Append<int32_t>(bytes, int32_t(prefabs.size()));
+    for (const Object* prefab : prefabs)
+        AppendReferenceFrom(bytes, builder, file, prefab);
+    Append<int32_t>(bytes, int32_t(materials.size()));
+    for (const Object* material : materials)
+        AppendReferenceFrom(bytes, builder, file, material);
+    Append<int32_t>(bytes, 3);
+    for (const auto& color : L::kBrowserColors)
+        AppendSampleFloats(bytes, {color[0], color[1], color[2], 1.0f});
+    Append<int32_t>(bytes, L::kBrowserButtons);
+    bytes.push_back(1); // spawnOnAwake
+    Align(bytes);
+    bytes.push_back(1); // showInfo
+    Align(bytes);
+    AppendString(bytes, "");
+    AppendString(bytes, "");
+    Append<float>(bytes, 0.0f);     // autoChangeDelay: none
+    AppendReference(bytes, 0);      // image: none
+    const ByteVector style = PlainGUIStyleFields(builder, "big");
+    bytes.insert(bytes.end(), style.begin(), style.end());
+    builder.SetTrailingBytes(*spawner, bytes);
+}
 } // namespace
 
 void AddSamplesCamerasScene(DataFolderBuilder& builder, const std::string& file)
@@ -541,8 +614,9 @@ void AddSamplesCamerasScene(DataFolderBuilder& builder, const std::string& file)
         AddMeshRendererObject(builder, file, "Far Quad", *cube, Vector3f(L::kX + L::kFarQuadX, L::kFarQuadHeight, 0.0f), flat, {green});
 }
 
-const char* const kSamplesTourSceneNames[7] = {"Assets/Main.scene", "Assets/Samples/ThirdPerson.scene", "Assets/Samples/FirstPerson.scene",
-    "Assets/Samples/TapToMove.scene", "Assets/Samples/Cameras.scene", "Assets/Samples/Touch.scene", "Assets/Samples/Utilities.scene"};
+const char* const kSamplesTourSceneNames[8] = {"Assets/Main.scene", "Assets/Samples/ThirdPerson.scene", "Assets/Samples/FirstPerson.scene",
+    "Assets/Samples/TapToMove.scene", "Assets/Samples/Cameras.scene", "Assets/Samples/Touch.scene", "Assets/Samples/Utilities.scene",
+    "Assets/Samples/Browser.scene"};
 
 void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager)
 {
@@ -593,4 +667,5 @@ void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager)
     AddSamplesCamerasScene(builder, kCamerasSceneFile);
     AddTouchScene(builder);
     AddUtilitiesScene(builder);
+    AddBrowserScene(builder);
 }

@@ -62,7 +62,22 @@ struct UtilitiesLayout
     static constexpr float kTimeOut = 1.0f;
     static constexpr float kBoxDrag = 0.5f;
 };
-extern const char* const kSamplesTourSceneNames[7];
+//   "Browser": the main camera with its background, and "Browser" with a
+//   GameObjectSpawner over kBrowserPrefabs prefabs (kBrowserParticlePrefabs
+//   particle systems, the others cubes; kBrowserFirstPrefab first by name,
+//   a particle system, and kBrowserSecondPrefab second, a cube), three
+//   materials and kBrowserColors, kBrowserButtons buttons a page, the
+//   description shown.
+struct BrowserLayout
+{
+    static constexpr int kBrowserPrefabs = 25;
+    static constexpr int kBrowserParticlePrefabs = 13;
+    static constexpr int kBrowserButtons = 10;
+    static constexpr const char* kBrowserFirstPrefab = "Aurora_Burst";
+    static constexpr const char* kBrowserSecondPrefab = "Block";
+    static constexpr float kBrowserColors[3][3] = {{0.1f, 0.1f, 0.1f}, {0.8f, 0.2f, 0.2f}, {0.2f, 0.2f, 0.8f}};
+};
+extern const char* const kSamplesTourSceneNames[8];
 constexpr const char* kSamplesTourPlayerName = "Player";
 void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager);
 

@@ -20,7 +20,11 @@
 // with the dragger's drag and gets its own back on release; the timed
 // destructor's detached children stay where they stood; JSCall's buttons
 // leave the score 100 and the achievement at 20.2 percent in the local
-// leaderboard.
+// leaderboard. The browser scene: the label reads "Page1 / 3" and "Next"
+// three times comes back to it; the first description is the first
+// particle prefab's by name, numbered 0, the right arrow's the second's,
+// numbered 2, and from the last the right arrow wraps to the first; B moves
+// the background towards the next colour.
 //   null: the null device (-batchmode), 640x480 headless, 1/60 s frames.
 #include <algorithm>
 #include <cmath>
@@ -43,6 +47,7 @@
 #include "Samples/CameraScripts.h"
 #include "Samples/ControlSchemes.h"
 #include "Samples/Joystick.h"
+#include "Samples/GameObjectSpawner.h"
 #include "Classes/Sensors.h"
 #include "Platform/Host/HostSensors.h"
 #include "Platform/Host/GameCenterBackend.h"
@@ -162,6 +167,7 @@ struct Tour
     ScriptedHostSensors* sensors = nullptr;
     // The utilities scene: where the destructor's children stood at first.
     Vector3f childA, childB;
+    GameObjectSpawner* browser = nullptr;
 
     bool Find()
     {
@@ -840,6 +846,85 @@ bool StepLeaderboardButtons(Tour& t)
                "the leaderboard holds " + std::to_string(achievements.size()) + " achievements, not one at 20.2 percent");
 }
 
+// ---- The browser scene.
+
+std::string Utf8(ScriptString* text) { return text != nullptr ? ScriptStringToUtf8(text).c_str() : std::string(); }
+
+std::string Shown(const TE::GameObject* go) { return go != nullptr ? Utf8(const_cast<TE::GameObject*>(go)->get_name()) : std::string("none"); }
+
+bool StepBrowserScene(Tour& t)
+{
+    Playthrough& p = t.p;
+    if (!Expect(p, StartSceneLoad("Browser"), "no scene \"Browser\" in the build") ||
+        !p.RunUntil("the browser scene", [] { return FindActive("Browser") != nullptr; }, 30))
+        return false;
+    t.browser = ScriptOnNamed<GameObjectSpawner>("Browser", "GameObjectSpawner");
+    if (!Expect(p, t.browser != nullptr, "\"Browser\" lacks its GameObjectSpawner") || !p.RunFrames(5))
+        return false;
+    const std::string first = std::string("System: 0/25\n") + BrowserText(BrowserLayout::kBrowserFirstPrefab, true) + "\n\n";
+    return Expect(p, Utf8(t.browser->currentGOInfo) == first, "the first description reads \"" + Utf8(t.browser->currentGOInfo) + "\"") &&
+           Expect(p, BrowserPageLabel(t.browser->page, t.browser->pages) == "Page1 / 3",
+               "the page label reads \"" + BrowserPageLabel(t.browser->page, t.browser->pages) + "\"") &&
+           Expect(p, Shown(t.browser->currentGO) == std::string(BrowserLayout::kBrowserFirstPrefab) + "(Clone)",
+               "the browser shows " + Shown(t.browser->currentGO));
+}
+
+// "Next" three times goes through the three pages back to the first.
+bool StepBrowserPages(Tour& t)
+{
+    Playthrough& p = t.p;
+    // The button below the page's ten, in GUI points from the top left.
+    const Vector2f next(95.0f + 37.5f, float(BrowserLayout::kBrowserButtons + 1) * 18.0f + 9.0f);
+    const int expected[3] = {1, 2, 0};
+    for (int press = 0; press < 3; ++press)
+    {
+        if (!Touch(p, {{0, kTouchBegan, next}}) || !Touch(p, {{0, kTouchEnded, next}}) || !p.RunFrames(1))
+            return false;
+        if (!Expect(p, t.browser->page == expected[press], "after " + std::to_string(press + 1) + " presses of \"Next\" the page is " +
+                                                             std::to_string(t.browser->page)))
+            return false;
+    }
+    return Expect(p, BrowserPageLabel(t.browser->page, t.browser->pages) == "Page1 / 3", "the label came back as \"" +
+                                                                                          BrowserPageLabel(t.browser->page, t.browser->pages) + "\"");
+}
+
+// The right arrow shows the second prefab, numbered 2; from the last, it
+// wraps to the first.
+bool StepBrowserArrows(Tour& t)
+{
+    Playthrough& p = t.p;
+    if (!p.PressKey("right"))
+        return false;
+    const std::string second = std::string("2/25\n") + BrowserLayout::kBrowserSecondPrefab + "\n";
+    if (!Expect(p, Utf8(t.browser->currentGOInfo).rfind(second, 0) == 0, "after the right arrow the description reads \"" +
+                                                                           Utf8(t.browser->currentGOInfo) + "\""))
+        return false;
+    if (!p.PressKey("left") || !p.PressKey("left") ||
+        !Expect(p, t.browser->counter == BrowserLayout::kBrowserPrefabs - 1, "the left arrow from the first did not reach the last"))
+        return false;
+    return p.PressKey("right") && Expect(p, t.browser->counter == 0, "the right arrow from the last went to " + std::to_string(t.browser->counter)) &&
+           Expect(p, Shown(t.browser->currentGO) == std::string(BrowserLayout::kBrowserFirstPrefab) + "(Clone)",
+               "after the wrap the browser shows " + Shown(t.browser->currentGO));
+}
+
+// B moves the camera's background from the first colour towards the next.
+bool StepBrowserBackground(Tour& t)
+{
+    Playthrough& p = t.p;
+    const auto* camera = static_cast<const Camera*>(FindMainCamera());
+    auto apart = [camera](const float (&c)[3]) {
+        const ColorRGBAf bg = camera->GetBackgroundColor();
+        return std::sqrt((bg.r - c[0]) * (bg.r - c[0]) + (bg.g - c[1]) * (bg.g - c[1]) + (bg.b - c[2]) * (bg.b - c[2]));
+    };
+    const auto& colors = BrowserLayout::kBrowserColors;
+    if (!p.RunFrames(120) || !Expect(p, apart(colors[0]) < 0.01f, "the background did not settle on the first colour"))
+        return false;
+    const float before = apart(colors[1]);
+    return p.PressKey("b") && p.RunFrames(10) && Expect(p, t.browser->colorCounter == 1, "B did not pick the next colour") &&
+           Expect(p, apart(colors[1]) < before - 0.1f, "the background stays " + Number(apart(colors[1])) + " from the next colour (" +
+                                                           Number(before) + " before B)");
+}
+
 int RunChild(const std::string& bundle, const std::string& home)
 {
     // Scripted sensors before the player starts, so that it starts their
@@ -904,6 +989,10 @@ int RunChild(const std::string& bundle, const std::string& home)
         {"drag box", 300, StepDragBox},
         {"timed destructor", 150, StepTimedDestructor},
         {"leaderboard buttons", 50, StepLeaderboardButtons},
+        {"browser", 100, StepBrowserScene},
+        {"browser pages", 50, StepBrowserPages},
+        {"browser arrows", 50, StepBrowserArrows},
+        {"browser background", 200, StepBrowserBackground},
     };
     for (const Step& step : steps)
         if (!p.RunStep(step.name, step.budget, [&] { return step.run(tour); }))
