@@ -163,6 +163,40 @@ ByteVector CharacterMotorFields()
     return bytes;
 }
 
+// The platform: its legacy clip moves it along x at a constant speed, then
+// holds it at the end.
+void AddFirstPersonPlatform(DataFolderBuilder& builder)
+{
+    using P = FirstPersonPlatformLayout;
+    const char* file = kFirstPersonSceneFile;
+    const Vector3f start(P::kPlatformStartX, P::kPlatformHeight, P::kPlatformZ);
+    Transform* platform = AddSampleBox(builder, file, "Platform", start, Vector3f(P::kPlatformSize, 1.0f, P::kPlatformSize));
+    auto* animation = dynamic_cast<Animation*>(builder.CreateObject(file, Animation::kClassID));
+    if (platform == nullptr || animation == nullptr)
+        return;
+    AnimationClipDescription description;
+    description.name = "slide";
+    ClipVector3Curve slide;
+    const Vector3f end = start + Vector3f(P::kPlatformSpeed * P::kPlatformSeconds, 0.0f, 0.0f);
+    const Vector3f slope(P::kPlatformSpeed, 0.0f, 0.0f);
+    KeyframeTpl<Vector3f> from(0.0f, start), to(P::kPlatformSeconds, end);
+    from.outSlope = to.inSlope = slope;
+    slide.curve.AddKey(from);
+    slide.curve.AddKey(to);
+    description.positions = {slide};
+    constexpr int32_t kClampForeverWrapMode = 8;
+    AnimationClip* clip = AddLegacyAnimationClip(builder, file, description, kClampForeverWrapMode);
+    if (clip == nullptr)
+        return;
+    clip->SetName("slide");
+    animation->Reset();
+    animation->SetClips({clip});
+    animation->SetClip(clip);
+    // Moved in the physics steps, where the motor measures it.
+    animation->SetAnimatePhysics(true);
+    platform->GetGameObjectPtr()->AppendComponentNoNotify(*animation);
+}
+
 // The first-person scene: a floor, a 30 degree ramp, a 60 degree slope
 // (steeper than the controller's 45 degree limit) and "FPS Player" with its
 // motor, the first-person input and a "Head" that MouseLook pitches.
@@ -173,6 +207,7 @@ void AddFirstPersonScene(DataFolderBuilder& builder)
     AddSampleBox(builder, file, "Floor", Vector3f(0.0f, -0.5f, 0.0f), Vector3f(kThirdPersonFloorSize, 1.0f, kThirdPersonFloorSize));
     AddSampleBox(builder, file, "Ramp", Vector3f(-30.0f, 0.0f, 20.0f), Vector3f(8.0f, 1.0f, 20.0f), -30.0f);
     AddSampleBox(builder, file, "Slope", Vector3f(30.0f, 5.0f, 20.0f), Vector3f(8.0f, 1.0f, 20.0f), -60.0f);
+    AddFirstPersonPlatform(builder);
     Transform* player = AddSceneGameObject(builder, file, "FPS Player", nullptr);
     auto* controller = dynamic_cast<CharacterController*>(builder.CreateObject(file, CharacterController::kClassID));
     if (player == nullptr || controller == nullptr)

@@ -14,9 +14,24 @@ constexpr const char* kSamplesTourScriptsAssembly = "SampleScripts.dll";
 //   CharacterController, a legacy Animation with four generated clips
 //   ("idle", "walk", "run", "jump"), a ThirdPersonController and a
 //   ThirdPersonCamera that drives the main camera.
-//   "FirstPerson": a floor, a 30 degree ramp, a 60 degree slope, and "FPS
-//   Player" with a CharacterMotor, an FPSInputController and a "Head" child
-//   pitched by MouseLook (the mouse's y only, within 60 degrees).
+//   "FirstPerson": a floor, a 30 degree ramp, a 60 degree slope, "Platform"
+//   (FirstPersonPlatformLayout), and "FPS Player" with a CharacterMotor, an
+//   FPSInputController and a "Head" child pitched by MouseLook (the mouse's
+//   y only, within 60 degrees).
+// The first-person scene's platform: a box kPlatformSize square and a unit
+// thick whose legacy clip, played in the physics steps, slides it along x
+// from kPlatformStartX at
+// kPlatformSpeed units a second (kPlatformSeconds long, then it stays),
+// kPlatformHeight above the floor at kPlatformZ.
+struct FirstPersonPlatformLayout
+{
+    static constexpr float kPlatformSize = 8.0f;
+    static constexpr float kPlatformHeight = 3.0f;
+    static constexpr float kPlatformZ = -40.0f;
+    static constexpr float kPlatformStartX = -40.0f;
+    static constexpr float kPlatformSpeed = 2.0f;
+    static constexpr float kPlatformSeconds = 40.0f;
+};
 //   "TapToMove": a floor, "Camera Pivot" with the main camera
 //   kCameraHeight above it looking down (with its ZoomCamera, whose origin
 //   is the player), "Tap Player" with its controller and tapcontrol, and

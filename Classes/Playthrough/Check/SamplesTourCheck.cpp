@@ -8,7 +8,12 @@
 // "up" settles at 10 and never passes it, a held jump climbs 5.1 and a
 // 3-frame one 1.0 to 1.3, the mouse holds the pitch at 60, a stopped clock
 // with the motor in Update moves nothing, and the 60 degree slope slides the
-// character down at no more than 15. The touch scene: the left stick
+// character down at no more than 15; on the moving platform the character
+// keeps its place for 100 physics steps, and a jump off it carries the
+// platform's speed. The third-person scene turned by 355 degrees leaves the
+// camera where it stands unturned. In the tap-to-move scene an obstacle
+// between the character and the camera brings the camera the whole zoom
+// range nearer until it is gone. The touch scene: the left stick
 // dragged half its size right reads 1 and walks the camera-relative
 // character at 5; lifting every finger resets both sticks in that frame; a
 // held double tap on the right stick jumps once; the side-scrolling
@@ -53,6 +58,9 @@
 #include "Platform/Host/GameCenterBackend.h"
 #include "Platform/Host/LeaderboardService.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Samples/TapControl.h"
 #include "Samples/ThirdPerson.h"
 #include "Platform/Host/HeadlessHostDriver.h"
@@ -528,6 +536,154 @@ bool StepPinch(Tour& t)
                                                                 Number(expected));
 }
 
+// On the moving platform the character keeps its place on it for 100
+// physics steps; a jump off it carries the platform's speed along.
+bool StepPlatform(Tour& t)
+{
+    Playthrough& p = t.p;
+    using P = FirstPersonPlatformLayout;
+    GameObject* platform = FindActive("Platform");
+    const auto* platformTransform = platform != nullptr ? platform->QueryComponentOfType<Transform>() : nullptr;
+    if (!Expect(p, platformTransform != nullptr, "no \"Platform\" in the first-person scene"))
+        return false;
+    const Vector3f on = platformTransform->GetPosition();
+    t.motor->get_transform()->set_position(TE::Vector3{on.x, on.y + 0.5f + 1.1f, on.z});
+    t.motor->movement->velocity = TE::Vector3{};
+    if (!p.RunUntil("standing on the platform", [&] { return t.motor->IsGrounded() && t.motor->movingPlatform->activePlatform != nullptr; }, 60) ||
+        !p.RunFrames(10))
+        return false;
+    auto offset = [&] {
+        const TE::Vector3 at = t.motor->get_transform()->get_position();
+        const Vector3f base = platformTransform->GetPosition();
+        return Vector2f(at.x - base.x, at.z - base.z);
+    };
+    const Vector2f before = offset();
+    const float startX = platformTransform->GetPosition().x;
+    float drift = 0.0f;
+    // The frames of 1/60 s that hold 100 physics steps.
+    const double fixedStep = GetTimeManager().GetFixedDeltaTime();
+    const int frames = int(std::ceil(100.0 * fixedStep * 60.0 - 1e-6));
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        if (!p.RunFrames(1))
+            return false;
+        const Vector2f now = offset();
+        drift = std::max(drift, std::hypot(now.x - before.x, now.y - before.y));
+    }
+    const float travelled = platformTransform->GetPosition().x - startX;
+    if (!Expect(p, std::fabs(travelled - P::kPlatformSpeed * float(100.0 * fixedStep)) < 0.05f,
+            "the platform moved " + Number(travelled) + " in 100 physics steps") ||
+        !Expect(p, drift < 0.05f, "on the platform the character drifted " + Number(drift) + " from its place"))
+        return false;
+    if (!p.HoldKey("space", 3) || !p.RunFrames(5))
+        return false;
+    const TE::Vector3 v = t.motor->movement->velocity;
+    return Expect(p, !t.motor->IsGrounded(), "the jump did not leave the platform") &&
+           Expect(p, std::fabs(v.x - P::kPlatformSpeed) < 0.1f, "the jump off the platform moves at " + Number(v.x) + " along x, not the platform's " +
+                                                                 Number(P::kPlatformSpeed));
+}
+
+// The third-person scene loaded afresh, its character turned by `yaw` (the
+// camera cut behind it); a walk up to speed, then back and to the left.
+// The camera's bearing in each frame of the walk back, less the turn, and
+// its distance from the character at the end.
+bool TurnedWalk(Tour& t, float yaw, float& distance, std::vector<float>& bearings)
+{
+    Playthrough& p = t.p;
+    const ThirdPersonController* before = t.controller;
+    t.controller = nullptr;
+    if (!Expect(p, StartSceneLoad("ThirdPerson"), "the third-person scene did not load again") ||
+        !p.RunUntil("the third-person scene again", [&] {
+            GameObject* player = FindActive("Player");
+            return player != nullptr && ScriptOn<ThirdPersonController>(*player, "ThirdPersonController") != before;
+        }, 30) ||
+        !t.Find())
+        return false;
+    TE::Transform* own = t.controller->get_transform();
+    own->set_rotation(TE::Quaternion::Euler(0.0f, yaw, 0.0f));
+    t.camera->Cut(own, t.camera->GetCenterOffset());
+    // Up to walking speed, then straight on to "down" and "left": at speed
+    // the character swings round to the left, through the angles just left
+    // of its first facing, while it walks backwards.
+    InputManager* input = GetInputManagerPtr();
+    const int up = StringToKeyCode("up"), down = StringToKeyCode("down"), left = StringToKeyCode("left");
+    input->SetKeyState(up, true);
+    const bool walked = p.RunFrames(90);
+    input->SetKeyState(up, false);
+    input->SetKeyState(down, true);
+    input->SetKeyState(left, true);
+    bool turned = walked;
+    bearings.clear();
+    for (int frame = 0; turned && frame < 90; ++frame)
+    {
+        turned = p.RunFrames(1);
+        bearings.push_back(YawOf(t.camera->cameraTransform) - yaw);
+    }
+    input->SetKeyState(down, false);
+    input->SetKeyState(left, false);
+    if (!turned || !p.RunFrames(1))
+        return false;
+    const TE::Vector3 c = t.camera->cameraTransform->get_position(), o = own->get_position();
+    distance = std::sqrt((c.x - o.x) * (c.x - o.x) + (c.y - o.y) * (c.y - o.y) + (c.z - o.z) * (c.z - o.z));
+    return true;
+}
+
+// The whole scene turned by 355 degrees gives the camera the same place
+// behind the character as unturned: no rule reads angles near north the
+// long way round.
+bool StepTurnedScene(Tour& t)
+{
+    float a = 0.0f, b = 0.0f;
+    std::vector<float> yawsA, yawsB;
+    if (!TurnedWalk(t, 0.0f, a, yawsA) || !TurnedWalk(t, 355.0f, b, yawsB))
+        return false;
+    float most = 0.0f;
+    size_t worst = 0;
+    for (size_t i = 0; i < std::min(yawsA.size(), yawsB.size()); ++i)
+        if (const float d = AngleApart(yawsA[i], yawsB[i]); d > most)
+            most = d, worst = i;
+    return Expect(t.p, most < 0.5f, "turned by 355 degrees the camera stood " + Number(most) + " degrees from its unturned bearing, " +
+                                        std::to_string(worst) + " frames into the walk back") &&
+           Expect(t.p, std::fabs(a - b) < 0.05f, "turned by 355 degrees the camera ends " + Number(b) + " from the character, not " + Number(a));
+}
+
+// An obstacle between the character and the camera caps the camera's
+// distance: the camera comes the whole zoom range nearer, and goes back
+// when the obstacle is gone.
+bool StepZoomObstacle(Tour& t)
+{
+    Playthrough& p = t.p;
+    GameObject* camera = FindActive("Main Camera");
+    const auto* cameraTransform = camera != nullptr ? camera->QueryComponentOfType<Transform>() : nullptr;
+    if (!Expect(p, cameraTransform != nullptr, "no main camera") || !p.RunFrames(120))
+        return false;
+    auto distance = [&] {
+        const TE::Vector3 at = PositionOfTap(t);
+        return Magnitude(cameraTransform->GetPosition() - Vector3f(at.x, at.y, at.z));
+    };
+    const float open = distance();
+    const float zoomBefore = t.zoom->currentZoom;
+    const TE::Vector3 at = PositionOfTap(t);
+    GameObject& obstacle = CreateGameObject("Zoom Obstacle", "Transform", nullptr);
+    Transform* placed = obstacle.QueryComponentOfType<Transform>();
+    // Halfway along the line from the character to the camera.
+    placed->SetPosition((Vector3f(at.x, at.y, at.z) + cameraTransform->GetPosition()) * 0.5f);
+    placed->SetLocalScale(Vector3f(4.0f, 0.5f, 4.0f));
+    AddComponentFromName(obstacle, "BoxCollider", nullptr);
+    if (!p.RunFrames(5))
+        return false;
+    const float capped = distance();
+    const float zoomCapped = t.zoom->currentZoom;
+    DestroyGameObjectHierarchy(obstacle);
+    if (!p.RunFrames(240))
+        return false;
+    const float reopened = distance();
+    return Expect(p, std::fabs(zoomCapped - t.zoom->zoomMax) < 1e-4f && capped < open - 1.0f,
+               "with the obstacle the camera stands " + Number(capped) + " away (" + Number(open) + " before), zoom " + Number(zoomCapped)) &&
+           Expect(p, std::fabs(reopened - open) < 0.05f && std::fabs(t.zoom->currentZoom - zoomBefore) < 0.05f,
+               "without the obstacle the camera came back to " + Number(reopened) + ", not " + Number(open));
+}
+
 // ---- The touch scene: two sticks, four schemes, a tilted ball.
 
 // Where a screen point (pixels from the bottom left) is in view points.
@@ -967,17 +1123,20 @@ int RunChild(const std::string& bundle, const std::string& home)
         {"walk, trot and run", 400, StepWalkTrotRun},
         {"jump", 240, StepJump},
         {"snap", 200, StepSnap},
+        {"turned scene", 400, StepTurnedScene},
         {"first person", 100, StepFirstPerson},
         {"walk", 200, StepFirstPersonWalk},
         {"jumps", 600, StepFirstPersonJumps},
         {"look", 100, StepFirstPersonLook},
         {"paused clock", 100, StepPausedClock},
         {"slope", 200, StepSlope},
+        {"platform", 200, StepPlatform},
         {"tap to move", 100, StepTapToMove},
         {"quick tap", 400, StepQuickTap},
         {"jump button", 200, StepJumpButton},
         {"twist", 200, StepTwist},
         {"pinch", 100, StepPinch},
+        {"zoom obstacle", 400, StepZoomObstacle},
         {"touch", 100, StepTouchScene},
         {"stick drag", 100, StepStickDrag},
         {"double tap", 600, StepDoubleTap},
