@@ -192,6 +192,16 @@ void AddGUIShaderData(DataFolderBuilder& builder)
     AddGUITextureShaderData(builder);
 }
 
+ByteVector PlainGUIStyleFields(const DataFolderBuilder& builder, const std::string& name)
+{
+    SkinStyle plain;
+    for (StyleState& state : plain.states)
+        state.textColor = ColorRGBAf(1, 1, 1, 1);
+    ByteVector bytes;
+    AppendStyle(bytes, builder, name, plain);
+    return bytes;
+}
+
 MonoBehaviour* AddDefaultSkinData(DataFolderBuilder& builder)
 {
     auto* script = dynamic_cast<MonoScript*>(builder.CreateObjectAt(kDefaultResourcesFileName, MonoScript::kClassID, kGUISkinScriptLocalID));

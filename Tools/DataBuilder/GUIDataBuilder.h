@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include "Runtime/Transfer/ByteVector.h"
 
 class DataFolderBuilder;
 class MonoBehaviour;
@@ -23,5 +24,8 @@ const std::string& GetGUIClipTextShaderText();
 const std::string& GetGUIBlitShaderText();
 // The three shaders above and the GUI texture shader.
 void AddGUIShaderData(DataFolderBuilder& builder);
+// A style named `name` with white text and no images, as a script field
+// of type GUIStyle stores it.
+ByteVector PlainGUIStyleFields(const DataFolderBuilder& builder, const std::string& name);
 // The default skin; null without the script-component class.
 MonoBehaviour* AddDefaultSkinData(DataFolderBuilder& builder);

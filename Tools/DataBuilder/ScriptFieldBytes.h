@@ -54,4 +54,20 @@ inline void AppendReference(ByteVector& bytes, const DataFolderBuilder& builder,
 {
     AppendReference(bytes, LocalIdentifierOf(builder, object));
 }
+
+// A reference from an object placed in `fromFile` to `object`, in whichever
+// file that is (the other file joins fromFile's externals); a null
+// reference for null or an object in no file.
+inline void AppendReferenceFrom(ByteVector& bytes, DataFolderBuilder& builder, const std::string& fromFile, const Object* object)
+{
+    std::string file;
+    int32_t local = 0;
+    if (object == nullptr || !builder.GetLocation(object->GetInstanceID(), file, local))
+    {
+        AppendReference(bytes, 0);
+        return;
+    }
+    Append<int32_t>(bytes, builder.ReferenceFileID(fromFile, file));
+    Append<int32_t>(bytes, local);
+}
 }
