@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include "Tools/DefaultScripts/SamplesTourLayout.h"
 
 class DataFolderBuilder;
 class MonoManager;
@@ -9,39 +10,24 @@ constexpr const char* kSamplesTourScriptsAssembly = "SampleScripts.dll";
 
 // The sample scripts' tour: scenes of their own after the default scene 0,
 // each with its main camera first (the camera scripts look for it when they
-// wake), listed in the build settings (kSamplesTourSceneNames).
+// wake), listed in the build settings (kSamplesTourSceneNames); the
+// figures named are those of Tools/DefaultScripts/SamplesTourLayout.h.
 //   "ThirdPerson": a floor, and "Player", a character with its
 //   CharacterController, a legacy Animation with four generated clips
 //   ("idle", "walk", "run", "jump"), a ThirdPersonController and a
 //   ThirdPersonCamera that drives the main camera.
-//   "FirstPerson": a floor, a 30 degree ramp, a 60 degree slope, "Platform"
-//   (FirstPersonPlatformLayout), and "FPS Player" with a CharacterMotor, an
-//   FPSInputController and a "Head" child pitched by MouseLook (the mouse's
-//   y only, within 60 degrees).
-// The first-person scene's platform: a box kPlatformSize square and a unit
-// thick whose legacy clip, played in the physics steps, slides it along x
-// from kPlatformStartX at
-// kPlatformSpeed units a second (kPlatformSeconds long, then it stays),
-// kPlatformHeight above the floor at kPlatformZ.
-struct FirstPersonPlatformLayout
-{
-    static constexpr float kPlatformSize = 8.0f;
-    static constexpr float kPlatformHeight = 3.0f;
-    static constexpr float kPlatformZ = -40.0f;
-    static constexpr float kPlatformStartX = -40.0f;
-    static constexpr float kPlatformSpeed = 2.0f;
-    static constexpr float kPlatformSeconds = 40.0f;
-};
+//   "FirstPerson": a floor, a 30 degree ramp, a 60 degree slope,
+//   "Platform", a box kPlatformSize square and a unit thick whose legacy
+//   clip, played in the physics steps, slides it along x from
+//   kPlatformStartX at kPlatformSpeed units a second (kPlatformSeconds
+//   long, then it stays), kPlatformHeight above the floor at kPlatformZ,
+//   and "FPS Player" with a CharacterMotor, an FPSInputController and a
+//   "Head" child pitched by MouseLook (the mouse's y only, within 60
+//   degrees).
 //   "TapToMove": a floor, "Camera Pivot" with the main camera
 //   kCameraHeight above it looking down (with its ZoomCamera, whose origin
 //   is the player), "Tap Player" with its controller and tapcontrol, and
 //   "Jump Button", a kButtonSize-pixel square in the lower left corner.
-struct TapToMoveLayout
-{
-    static constexpr float kCameraHeight = 20.0f;
-    static constexpr float kButtonSize = 50.0f;
-    static constexpr float kZoomRate = 1.0f;
-};
 //   "Cameras": AddSamplesCamerasScene's.
 //   "Touch": a floor; "Left Stick" and "Right Stick", joysticks of
 //   kStickSize pixels square in the lower corners of the screen (left from
@@ -52,16 +38,6 @@ struct TapToMoveLayout
 //   "Player Relative" sliding its "Pivot", "Sidescroll"); and "Ball", a
 //   rigid body of kBallRadius floating without gravity at kBallHeight, whose
 //   RollABall pushes it with the tilt at kBallSpeed.
-struct TouchSchemesLayout
-{
-    static constexpr float kStickSize = 100.0f;
-    static constexpr float kStickMargin = 50.0f;
-    static constexpr float kScreenWidth = 640.0f;
-    static constexpr float kCharacterSpacing = 30.0f;
-    static constexpr float kBallRadius = 0.5f;
-    static constexpr float kBallHeight = 5.0f;
-    static constexpr float kBallSpeed = 10.0f;
-};
 //   "Utilities": a floor; "Trigger Zone", a trigger box at kTriggerX whose
 //   ActivateTrigger (count kTriggerCount) activates the inactive "Trigger
 //   Target"; "Pushed Body", a rigid ball without gravity beside it; "Drag
@@ -70,28 +46,12 @@ struct TouchSchemesLayout
 //   TimedObjectDestructor (kTimeOut, children detached) leaves "Timed Child
 //   A" and "Timed Child B"; and "Leaderboard" with JSCall and
 //   LeaderboardMessages.
-struct UtilitiesLayout
-{
-    static constexpr float kTriggerX = -20.0f;
-    static constexpr int kTriggerCount = 3;
-    static constexpr float kTimeOut = 1.0f;
-    static constexpr float kBoxDrag = 0.5f;
-};
 //   "Browser": the main camera with its background, and "Browser" with a
 //   GameObjectSpawner over kBrowserPrefabs prefabs (kBrowserParticlePrefabs
 //   particle systems, the others cubes; kBrowserFirstPrefab first by name,
 //   a particle system, and kBrowserSecondPrefab second, a cube), three
 //   materials and kBrowserColors, kBrowserButtons buttons a page, the
 //   description shown.
-struct BrowserLayout
-{
-    static constexpr int kBrowserPrefabs = 25;
-    static constexpr int kBrowserParticlePrefabs = 13;
-    static constexpr int kBrowserButtons = 10;
-    static constexpr const char* kBrowserFirstPrefab = "Aurora_Burst";
-    static constexpr const char* kBrowserSecondPrefab = "Block";
-    static constexpr float kBrowserColors[3][3] = {{0.1f, 0.1f, 0.1f}, {0.8f, 0.2f, 0.2f}, {0.2f, 0.2f, 0.8f}};
-};
 extern const char* const kSamplesTourSceneNames[8];
 constexpr const char* kSamplesTourPlayerName = "Player";
 void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager);
@@ -103,17 +63,4 @@ void AddSamplesTourData(DataFolderBuilder& builder, MonoManager& manager);
 // plane, and "Far Quad" (flat green), beyond it: kQuadSize squares in x and
 // z, kQuadThickness thin, centred kNearQuadX and kFarQuadX from the camera
 // along x. Away from the default scene's objects (around x = kX).
-struct SamplesCamerasLayout
-{
-    static constexpr float kX = 1000.0f;
-    static constexpr float kCameraHeight = 10.0f;
-    static constexpr float kPlaneHeight = 5.0f;
-    static constexpr float kNearQuadHeight = 7.0f;
-    static constexpr float kFarQuadHeight = 2.0f;
-    static constexpr float kNearQuadX = -2.0f;
-    static constexpr float kFarQuadX = 2.0f;
-    static constexpr float kQuadSize = 2.0f;
-    static constexpr float kQuadThickness = 0.01f;
-    static constexpr float kBackground[3] = {0.2f, 0.3f, 0.4f};
-};
 void AddSamplesCamerasScene(DataFolderBuilder& builder, const std::string& file);

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
-#include "Libraries/Glyphwell/TextComponent.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Navigation/Core/Crowd.h"
@@ -82,15 +83,32 @@ struct LabelWatch
 };
 LabelWatch g_Label;
 
+// The text of the text library's component on the named object, read from
+// its script field as any script's (the library lies above this one).
+ScriptString* LabelText(const char* name)
+{
+    GameObject* label = Named(name);
+    ::GameObject* go = Object::op_Implicit(label) ? ScriptingObjectToObjectOrNull<::GameObject>(label) : nullptr;
+    if (go == nullptr)
+        return nullptr;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+    {
+        auto* behaviour = dynamic_cast<::MonoBehaviour*>(&go->GetComponentAtIndex(i));
+        const ScriptClass* klass = behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
+        if (klass == nullptr || std::string(klass->name.c_str()) != "Glyphwell")
+            continue;
+        if (const ScriptField* field = ScriptClassGetFieldFromName(klass, "m_text"))
+            return *reinterpret_cast<ScriptString**>(reinterpret_cast<char*>(behaviour->GetInstance()) + field->offset);
+    }
+    return nullptr;
+}
+
 void ReadLabel()
 {
-    GameObject* label = Named(L::kLabelName);
-    if (!Object::op_Implicit(label))
+    ScriptString* text = LabelText(L::kLabelName);
+    if (text == nullptr)
         return;
-    Glyx::Glyphwell* text = label->GetComponent<Glyx::Glyphwell>();
-    if (!Object::op_Implicit(text) || text->get_text() == nullptr)
-        return;
-    const RtString shown = ScriptStringToUtf8(text->get_text());
+    const RtString shown = ScriptStringToUtf8(text);
     char* end = nullptr;
     const float value = std::strtof(shown.c_str(), &end);
     if (end == shown.c_str())

@@ -68,7 +68,7 @@
 #include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Player/HostInput.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Tools/DataBuilder/SamplesTourBuilder.h"
+#include "Tools/DefaultScripts/SamplesTourLayout.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace TE = TevloEngine;
