@@ -33,6 +33,7 @@
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Player/HostInput.h"
@@ -90,6 +91,30 @@ bool OptionValue(const char* name, std::string& value)
 }
 
 void LogAudioLine(const char* line) { LogString(line); }
+
+// The developer network options, once the first scene has run a frame.
+void ApplyNetworkOptions(const PlayerOptions& options)
+{
+    if (options.netServerPort < 0 && options.netConnectPort < 0)
+        return;
+    NetworkManager* network = GetNetworkManagerPtr();
+    if (network == nullptr)
+    {
+        ErrorString("The network options need the network manager, which this player's data lacks");
+        return;
+    }
+    if (options.netServerPort >= 0)
+    {
+        if (!network->StartServer(32, uint16_t(options.netServerPort)))
+        {
+            ErrorString(FormatString("Network server could not start on 127.0.0.1:%d", options.netServerPort));
+            return;
+        }
+        ConsolePrintf("Network server listening on 127.0.0.1:%d\n", int(network->GetOwnPort()));
+    }
+    else
+        network->Connect(options.netConnectAddress, options.netConnectPort, std::string());
+}
 } // namespace
 
 bool ReadPlayerOptions(PlayerOptions& options, std::string& error)
@@ -137,6 +162,22 @@ bool ReadPlayerOptions(PlayerOptions& options, std::string& error)
         if (!DirectoryExists(options.dataHome) && !CreateDirectoryRecursive(options.dataHome))
             return error = "-data-home: the folder " + options.dataHome + " cannot be created", false;
     }
+    if (HasCommandLineArgument("net-server"))
+    {
+        if (!OptionValue("net-server", text) || !ReadWholeNumber(text, 0, 65535, number))
+            return error = "-net-server needs a port from 0 to 65535 (0 picks one)", false;
+        options.netServerPort = int(number);
+    }
+    if (HasCommandLineArgument("net-connect"))
+    {
+        const size_t colon = OptionValue("net-connect", text) ? text.rfind(':') : std::string::npos;
+        if (colon == std::string::npos || colon == 0 || !ReadWholeNumber(text.substr(colon + 1), 1, 65535, number))
+            return error = "-net-connect needs <address>:<port>, the port 1 to 65535 (for example 127.0.0.1:25000)", false;
+        options.netConnectAddress = text.substr(0, colon);
+        options.netConnectPort = int(number);
+    }
+    if (options.netServerPort >= 0 && options.netConnectPort >= 0)
+        return error = "-net-server and -net-connect exclude each other", false;
     options.noSound = HasCommandLineArgument("nosound");
     options.developerKeys = HasCommandLineArgument("developer-keys");
     return true;
@@ -254,6 +295,11 @@ bool PlayerSession::PumpFrame()
     for (int pass = 0; pass < 100000 && m_Engine->GetFramesRun() == before; ++pass)
         if (!m_Controller->RunLoopPass())
             return false;
+    if (!m_NetworkOptionsApplied && m_Engine->GetFramesRun() > 0)
+    {
+        m_NetworkOptionsApplied = true;
+        ApplyNetworkOptions(m_Options);
+    }
     return !m_Controller->IsTerminated();
 }
 

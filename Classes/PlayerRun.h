@@ -12,6 +12,7 @@
 // player [-bundle <folder>] [-frames <n>] [-window] [-batchmode] [-automated]
 //        [-screen <width>x<height>] [-fixed-delta 1/<steps>] [-seed <n>]
 //        [-data-home <folder>] [-nosound] [-developer-keys]
+//        [-net-server <port> | -net-connect <address>:<port>]
 // Runs the engine on <folder>/Data (default: the "bundle" folder beside the
 // executable): start-up without graphics, the graphics stage, the first
 // scene, then frames until a quit is requested (or n frames have run).
@@ -27,6 +28,13 @@
 //   -nosound: audio plays into nothing, and each clip that starts or stops
 //     is logged ("audio: play <clip> on <object>").
 //   -developer-keys: the game's shortcut keys answer.
+//   -net-server <port>: after the first frame the network manager serves on
+//     127.0.0.1 at the port (0 picks one), printing "Network server
+//     listening on 127.0.0.1:<port>"; a developer option for the loopback
+//     network tour.
+//   -net-connect <address>:<port>: after the first frame the network
+//     manager connects there as a client (loopback only, as every network
+//     address).
 // Answers the process's exit status; a bad option value prints what it
 // needs and gives 1.
 
@@ -58,6 +66,10 @@ struct PlayerOptions
     std::string dataHome;
     bool noSound = false;
     bool developerKeys = false;
+    // -net-server's port (-1: none); -net-connect's address and port.
+    int netServerPort = -1;
+    std::string netConnectAddress;
+    int netConnectPort = -1;
 };
 
 // Reads the options from the stored command line (TevloInitRuntime stores
@@ -106,6 +118,7 @@ private:
     std::optional<DriverClock> m_Clock;
     std::optional<PlayerShellEngine> m_Engine;
     std::optional<TevloAppController> m_Controller;
+    bool m_NetworkOptionsApplied = false;
 };
 
 int RunPlayer(int argc, char** argv, ShellFrameObserver* observer);

@@ -62,6 +62,14 @@ TEST_F(PlayerOptionsRead, BadValuesAreRefusedWithWhatTheOptionNeeds)
         {{"-seed", "7.5"}, "-seed needs a whole number"},
         {{"-data-home"}, "-data-home needs a folder"},
         {{"-data-home", "/proc/no-such-folder/home"}, "-data-home: the folder /proc/no-such-folder/home cannot be created"},
+        {{"-net-server"}, "-net-server needs a port"},
+        {{"-net-server", "65536"}, "-net-server needs a port"},
+        {{"-net-server", "-1"}, "-net-server needs a port"},
+        {{"-net-connect", "127.0.0.1"}, "-net-connect needs <address>:<port>"},
+        {{"-net-connect", ":25000"}, "-net-connect needs <address>:<port>"},
+        {{"-net-connect", "127.0.0.1:0"}, "-net-connect needs <address>:<port>"},
+        {{"-net-connect", "127.0.0.1:7x"}, "-net-connect needs <address>:<port>"},
+        {{"-net-server", "0", "-net-connect", "127.0.0.1:25000"}, "-net-server and -net-connect exclude each other"},
     };
     for (const Case& c : cases)
     {
@@ -96,6 +104,14 @@ TEST_F(PlayerOptionsRead, ThePlaythroughsOptionsAreReadAsGiven)
     EXPECT_TRUE(DirectoryExists(home)) << "the data home is made when missing";
     EXPECT_TRUE(options.noSound);
     EXPECT_TRUE(options.developerKeys);
+
+    ASSERT_TRUE(Read({"-net-server", "0"}, options, error)) << error;
+    EXPECT_EQ(options.netServerPort, 0);
+    EXPECT_EQ(options.netConnectPort, -1);
+    ASSERT_TRUE(Read({"-net-connect", "localhost:25000"}, options, error)) << error;
+    EXPECT_EQ(options.netConnectAddress, "localhost");
+    EXPECT_EQ(options.netConnectPort, 25000);
+    EXPECT_EQ(options.netServerPort, -1);
 
     // Without them: the project's screen, the display's time, the calendar
     // seed, the user's folders, sound and no shortcut keys.
