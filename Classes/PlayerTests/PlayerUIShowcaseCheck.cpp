@@ -25,8 +25,12 @@
 //   es2: settings that allow only ES 2.0;
 //   es3_threaded: ES 3.0 through the threaded client.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
-#include "Classes/PlayerTests/UIShowcaseImage.h"
+#include <vector>
+#include "Classes/GameChecks/UIShowcaseImage.h"
+#include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/DefaultScripts/ShowcaseScripts.h"
 #include "Tools/DefaultScripts/UIShowcaseScripts.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
@@ -47,8 +51,11 @@ int main(int argc, char** argv)
     for (const char* problem : {"WARNING: Shader", "Unsupported: '", "stencil bits"})
         if (run.output.find(problem) != std::string::npos)
             return FailWithOutput(std::string("a problem in the log: ") + problem, run.output);
+    // The file the data builder took the built-in font's bytes from.
+    std::ifstream in(kBuiltinFontSourcePath, std::ios::binary);
+    const std::vector<char> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     RgbImage expected;
-    if (!BuildUIShowcaseImage(InitialUIShowcaseState(), expected))
+    if (!BuildUIShowcaseImage(InitialUIShowcaseState(), font, expected))
         return FailWithOutput("the font engine could not render the text's glyphs", run.output);
     if (const int status = CompareShowcaseScreenshot(run, kShowcaseScreenshotFile, expected, "ui-showcase"); status != 0)
         return status;

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 #include "Classes/GameChecks/GameRunCheck.h"
-#include "Classes/PlayerTests/UIShowcaseImage.h"
+#include "Classes/GameChecks/UIShowcaseImage.h"
 #include "Classes/Playthrough/Check/ChildPlaythrough.h"
 #include "Classes/Playthrough/Playthrough.h"
 #include "Libraries/UI/Selectable.h"
@@ -37,6 +37,8 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/HostInput.h"
 #include "Runtime/Player/ScreenShot.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Tools/DefaultScripts/UIShowcaseScripts.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
@@ -144,7 +146,9 @@ bool ExpectFrame(Playthrough& p, Run& run, const char* step)
     RgbImage actual, expected;
     if (!ReadRgbPng(shot, actual))
         return Expect(p, false, std::string("no readable screenshot ") + shot);
-    if (!BuildUIShowcaseImage(run.state, expected))
+    // The glyphs the engine draws, from the bytes the built-in font holds.
+    const Font* font = GetBuiltinFont();
+    if (!BuildUIShowcaseImage(run.state, font != nullptr ? font->GetFontData() : std::vector<char>(), expected))
         return Expect(p, false, "the font engine could not render the texts' glyphs");
     const std::string base = CheckRootFolder() + "/ui-showcase-playthrough-" + run.which + "-" + step;
     if (actual.width != expected.width || actual.height != expected.height)

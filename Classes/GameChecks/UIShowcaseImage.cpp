@@ -1,9 +1,8 @@
-#include "Classes/PlayerTests/UIShowcaseImage.h"
+#include "Classes/GameChecks/UIShowcaseImage.h"
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/DefaultScripts/UIShowcaseScripts.h"
 
 #include <ft2build.h>
@@ -155,14 +154,15 @@ struct TextCoverage
     std::vector<uint8_t> alpha = std::vector<uint8_t>(size_t(L::kWidth) * L::kHeight, 0);
     bool ok = false;
 
-    TextCoverage(const char* text, const float rect[4])
+    TextCoverage(const std::vector<char>& fontFile, const char* text, const float rect[4])
     {
         using B = UIShowcaseLibraryLayout;
         FT_Library library = nullptr;
         FT_Face face = nullptr;
         if (FT_Init_FreeType(&library) != 0)
             return;
-        if (FT_New_Face(library, kBuiltinFontSourcePath, 0, &face) == 0 && FT_Set_Char_Size(face, 0, B::kTextPixelSize * 64, 72, 72) == 0)
+        if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(fontFile.data()), FT_Long(fontFile.size()), 0, &face) == 0 &&
+            FT_Set_Char_Size(face, 0, B::kTextPixelSize * 64, 72, 72) == 0)
         {
             const float ascent = float(face->size->metrics.ascender) / 64.0f;
             const int left = int(std::lround(L::kWidth / 2 + rect[0] * B::kScaleFactor));
@@ -267,11 +267,11 @@ UIShowcaseWidgetState InitialUIShowcaseState()
     return {B::kButtonLabelString, B::kSliderValue, B::kToggleOn, 1.0f};
 }
 
-bool BuildUIShowcaseImage(const UIShowcaseWidgetState& state, RgbImage& image)
+bool BuildUIShowcaseImage(const UIShowcaseWidgetState& state, const std::vector<char>& fontFile, RgbImage& image)
 {
     using B = UIShowcaseLibraryLayout;
-    static const TextCoverage text(B::kTextString, B::kText);
-    const TextCoverage label(state.buttonLabel.c_str(), B::kButtonLabel);
+    const TextCoverage text(fontFile, B::kTextString, B::kText);
+    const TextCoverage label(fontFile, state.buttonLabel.c_str(), B::kButtonLabel);
     image = RgbImage();
     if (!text.ok || !label.ok)
         return false;
