@@ -19,6 +19,8 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/RectTransform.h"
 #include "ScriptApi/Player/SendMouseEvents.h"
 
 std::vector<GameObject*> ActiveGameObjects()
@@ -133,6 +135,47 @@ std::string ObjectUnderPointer()
             if (ScriptString* name = target->get_name())
                 return ScriptStringToUtf8(name).c_str();
     return std::string();
+}
+
+// The canvas whose drawing places the rect: the root of the first canvas
+// found on the object or above it.
+UI::Canvas* RootCanvasAbove(Transform& transform)
+{
+    for (Transform* t = &transform; t != nullptr; t = t->GetParent())
+        if (auto* canvas = t->GetGameObject().QueryComponentOfType<UI::Canvas>())
+            return canvas->GetRootCanvas();
+    return nullptr;
+}
+
+// The screen pixels (origin bottom left) of a rect transform's world
+// corners: an overlay canvas draws world units as pixels; the others go
+// through their camera, a world-space canvas without one through the main
+// camera, as its drawing does.
+bool ScreenCornersOf(UI::RectTransform& rect, Vector3f corners[4], std::string& error)
+{
+    UI::Canvas* canvas = RootCanvasAbove(rect);
+    if (canvas == nullptr)
+        return error = "under no canvas", false;
+    const Rectf r = rect.GetRect();
+    const Vector2f local[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
+    Camera* camera = nullptr;
+    if (canvas->GetRenderMode() != UI::Canvas::kScreenSpaceOverlay)
+    {
+        camera = canvas->GetCamera();
+        if (camera == nullptr)
+            camera = dynamic_cast<Camera*>(FindMainCamera());
+        if (camera == nullptr)
+            return error = "its canvas has no camera and there is no main camera", false;
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector3f world = rect.TransformPoint(Vector3f(local[i].x, local[i].y, 0.0f));
+        bool ok = true;
+        corners[i] = camera != nullptr ? camera->WorldToScreenPoint(world, &ok) : world;
+        if (!ok || !std::isfinite(corners[i].x) || !std::isfinite(corners[i].y))
+            return error = "a corner does not project onto the screen", false;
+    }
+    return true;
 }
 
 std::string FloatText(float value)
@@ -256,6 +299,71 @@ bool Playthrough::ViewPointOf(const std::string& objectName, float& x, float& y)
     if (first == nullptr)
         return Fail(objectName + ": no active object with a renderer, or no main camera"), false;
     return ViewPointOfWorld(objectName, (shown != nullptr ? shown->QueryComponentOfType<Renderer>() : first)->GetWorldAABB().m_Center, x, y);
+}
+
+bool Playthrough::ViewRectOf(const std::string& objectName, float& left, float& top, float& right, float& bottom)
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    GameObject* go = FindActiveObject(objectName, [](GameObject& o) { return UI::AsRectTransform(o.QueryTransform()) != nullptr; });
+    if (go == nullptr || screen == nullptr)
+        return Fail(objectName + ": no active object with a rect transform"), false;
+    Vector3f corners[4];
+    std::string error;
+    if (!ScreenCornersOf(*UI::AsRectTransform(go->QueryTransform()), corners, error))
+        return Fail(objectName + ": " + error), false;
+    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+    for (const Vector3f& c : corners)
+    {
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+    }
+    const float width = float(screen->GetWidth()), height = float(screen->GetHeight());
+    // View points run down from the top, the screen's up from the bottom.
+    left = x0, right = x1, top = height - y1, bottom = height - y0;
+    if (x0 < 0 || y0 < 0 || x1 > width || y1 > height || x1 <= x0 || y1 <= y0)
+        return Fail(objectName + ": its rectangle is empty or not wholly on the screen"), false;
+    return true;
+}
+
+bool Playthrough::ViewPointInRect(const std::string& objectName, float u, float v, float& x, float& y)
+{
+    float left = 0, top = 0, right = 0, bottom = 0;
+    if (!ViewRectOf(objectName, left, top, right, bottom))
+        return false;
+    x = left + (right - left) * u;
+    y = bottom - (bottom - top) * v;
+    return true;
+}
+
+bool Playthrough::TapRect(const std::string& objectName, float u, float v)
+{
+    float x = 0, y = 0;
+    return ViewPointInRect(objectName, u, v, x, y) && TapView(objectName, x, y, false);
+}
+
+bool Playthrough::DragRect(const std::string& objectName, float fromU, float fromV, float toU, float toV, long frames)
+{
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!ViewPointInRect(objectName, fromU, fromV, x0, y0) || !ViewPointInRect(objectName, toU, toV, x1, y1))
+        return false;
+    HeadlessHostDriver* driver = m_Session->Headless();
+    if (driver == nullptr)
+        return Fail("DragRect " + objectName + ": touches are queued on the headless driver only"), false;
+    if (frames < 1)
+        return Fail("DragRect " + objectName + ": a drag takes at least one frame"), false;
+    m_Lines.push_back("playthrough: drag " + objectName + " over " + std::to_string(frames) + " frames");
+    driver->QueuePointer(driver->GetTime(), 0, kTouchBegan, x0, y0);
+    if (!RunFrames(1))
+        return false;
+    for (long step = 1; step <= frames; ++step)
+    {
+        const float t = float(step) / float(frames);
+        driver->QueuePointer(driver->GetTime(), 0, kTouchMoved, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
+        if (!RunFrames(1))
+            return false;
+    }
+    driver->QueuePointer(driver->GetTime(), 0, kTouchEnded, x1, y1);
+    return RunFrames(1);
 }
 
 bool Playthrough::Tap(const std::string& objectName)

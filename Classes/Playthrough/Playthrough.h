@@ -49,6 +49,26 @@ public:
     bool ViewPointOf(const std::string& objectName, float& x, float& y);
     // The same for a point of the world.
     bool ViewPointOfWorld(const std::string& label, const Vector3f& world, float& x, float& y);
+    // The screen rectangle of the named active object's rect transform, in
+    // view points (origin top left): its four world corners, straight on an
+    // overlay canvas, through the canvas's camera on a camera canvas (and on
+    // a world-space one, else through the main camera). UI elements have no
+    // renderer bounds for Tap to aim at. False (and the run failed) when the
+    // object has no rect transform under a canvas, or the rectangle is not
+    // wholly on the screen.
+    bool ViewRectOf(const std::string& objectName, float& left, float& top, float& right, float& bottom);
+    // The view point at (u, v) of that rectangle: fractions of its width
+    // from the left edge and of its height from the bottom edge.
+    bool ViewPointInRect(const std::string& objectName, float u, float v, float& x, float& y);
+    // A touch on (u, v) of the named object's screen rectangle (its centre
+    // by default): down for one frame, up the next.
+    bool TapRect(const std::string& objectName, float u = 0.5f, float v = 0.5f);
+    // A finger put down on (fromU, fromV) of the rectangle for one frame,
+    // moved to (toU, toV) in `frames` equal steps of one frame each, and
+    // lifted there the frame after. The rectangle is measured once, before
+    // the finger goes down, so a handle that moves with it does not move
+    // the target.
+    bool DragRect(const std::string& objectName, float fromU, float fromV, float toU, float toV, long frames);
     // The key (by its input name: "space", "up", "down", ...) is down for
     // one frame and up the next.
     bool PressKey(const std::string& keyName);

@@ -95,6 +95,8 @@ public:
     PPtr<Material> GetMaterial() const { return m_DefaultMaterial; }
     PPtr<Texture> GetTexture() const { return m_Texture; }
 
+    // The font file's bytes a dynamic font renders its glyphs from.
+    const std::vector<char>& GetFontData() const { return m_FontData; }
     // Setters for the data builder and tests; AwakeFromLoad applies them.
     void SetFontData(const std::vector<char>& data) { m_FontData = data; }
     void SetFontNames(const std::vector<std::string>& names) { m_FontNames = names; }

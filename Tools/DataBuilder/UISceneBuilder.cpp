@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 #include <string>
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Kinetra/ValueArray.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -14,6 +17,8 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
+#include "Tools/DataBuilder/AnimationClipBuilder.h"
+#include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
@@ -26,6 +31,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tools/DefaultScripts/ShowcaseScripts.h"
 #include "Tools/DefaultScripts/UIShowcaseScripts.h"
 
 namespace
@@ -91,6 +97,8 @@ void AddRenderer(DataFolderBuilder& builder, const char* name, GameObject* paren
 
 constexpr const char* kUILibraryAssembly = "TevloEngine.UI.dll";
 constexpr const char* kUILibraryNamespace = "TevloEngine.UI";
+// The event system and its input modules.
+constexpr const char* kEventSystemsNamespace = "TevloEngine.EventSystems";
 
 // A rect transform at the canvas's centre over a canvas-space rectangle.
 void PlaceRect(GameObject& go, const float r[4])
@@ -106,7 +114,7 @@ void PlaceRect(GameObject& go, const float r[4])
 }
 
 // One script of the library's classes, made once per class.
-MonoScript* LibraryScript(DataFolderBuilder& builder, MonoManager& manager, const char* className)
+MonoScript* LibraryScript(DataFolderBuilder& builder, MonoManager& manager, const char* className, const char* nameSpace = kUILibraryNamespace)
 {
     static std::vector<std::pair<std::string, int>> made;
     for (const auto& entry : made)
@@ -119,22 +127,27 @@ MonoScript* LibraryScript(DataFolderBuilder& builder, MonoManager& manager, cons
     auto& assemblies = manager.GetAssemblyNames();
     if (std::find(assemblies.begin(), assemblies.end(), kUILibraryAssembly) == assemblies.end())
         assemblies.push_back(kUILibraryAssembly);
-    script->Init(className, className, kUILibraryNamespace, kUILibraryAssembly, false);
+    script->Init(className, className, nameSpace, kUILibraryAssembly, false);
     made.emplace_back(className, script->GetInstanceID());
     return script;
 }
 
-// A component of the library with its serialized fields.
-bool AddLibraryComponent(DataFolderBuilder& builder, MonoManager& manager, GameObject& go, const char* className, const ByteVector& fields)
+// A script component with its serialized fields.
+MonoBehaviour* AddScriptComponent(DataFolderBuilder& builder, MonoScript* script, GameObject& go, const ByteVector& fields)
 {
-    MonoScript* script = LibraryScript(builder, manager, className);
     auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject(kFile, MonoBehaviour::kClassID));
     if (script == nullptr || behaviour == nullptr)
-        return false;
+        return nullptr;
     behaviour->SetScriptReference(script->GetInstanceID());
     go.AppendComponentNoNotify(*behaviour);
     builder.SetTrailingBytes(*behaviour, fields);
-    return true;
+    return behaviour;
+}
+
+// A component of the library with its serialized fields.
+MonoBehaviour* AddLibraryComponent(DataFolderBuilder& builder, MonoManager& manager, GameObject& go, const char* className, const ByteVector& fields)
+{
+    return AddScriptComponent(builder, LibraryScript(builder, manager, className), go, fields);
 }
 
 void AppendFlag(ByteVector& b, bool v)
@@ -190,6 +203,28 @@ GameObject* AddGraphicObject(DataFolderBuilder& builder, const char* name, GameO
         return nullptr;
     PlaceRect(*go, rect);
     return go;
+}
+
+// Text's fields: the built-in font at the showcase's text size, aligned to
+// the upper left, overflowing its rect both ways.
+ByteVector TextFields(DataFolderBuilder& builder, const float color[4], const char* text)
+{
+    ByteVector fields = GraphicFields(color);
+    // m_FontData: the built-in font in the default resources.
+    ScriptFieldBytes::Append<int32_t>(fields, builder.ReferenceFileID(kFile, kDefaultResourcesFileName));
+    ScriptFieldBytes::Append<int32_t>(fields, kBuiltinFontObjectLocalID);
+    ScriptFieldBytes::Append<int32_t>(fields, UIShowcaseLibraryLayout::kTextFontSize);
+    ScriptFieldBytes::Append<int32_t>(fields, 0); // m_FontStyle: normal
+    AppendFlag(fields, false);                    // m_BestFit
+    ScriptFieldBytes::Append<int32_t>(fields, 10); // m_MinSize
+    ScriptFieldBytes::Append<int32_t>(fields, 40); // m_MaxSize
+    ScriptFieldBytes::Append<int32_t>(fields, 0);  // m_Alignment: upper left
+    AppendFlag(fields, false);                     // m_RichText
+    ScriptFieldBytes::Append<int32_t>(fields, 1);  // m_HorizontalOverflow: overflow
+    ScriptFieldBytes::Append<int32_t>(fields, 1);  // m_VerticalOverflow: overflow
+    ScriptFieldBytes::Append<float>(fields, 1.0f); // m_LineSpacing
+    ScriptFieldBytes::AppendString(fields, text);
+    return fields;
 }
 
 Texture2D* AddNearestTexture(DataFolderBuilder& builder, const char* name, int size, const std::function<void(uint8_t*, int, int)>& fill)
@@ -251,6 +286,285 @@ void AddLibraryLayouts(DataFolderBuilder& builder, MonoManager& manager, GameObj
             if (GameObject* child = AddGraphicObject(builder, "Lib Grid Cell", grid, anywhere))
                 AddLibraryComponent(builder, manager, *child, "Image", ImageFields(builder, L::kGridColors[i % 2], {}));
     }
+}
+
+// ---- The widgets
+
+// A rect transform with its own anchors, size delta and anchored position
+// (the pivot at the centre).
+void Anchor(GameObject& go, const Vector2f& anchorMin, const Vector2f& anchorMax, const Vector2f& sizeDelta, const Vector2f& position = {})
+{
+    auto* rect = dynamic_cast<UI::RectTransform*>(go.QueryTransform());
+    if (rect == nullptr)
+        return;
+    rect->SetAnchorMin(anchorMin);
+    rect->SetAnchorMax(anchorMax);
+    rect->SetPivot(Vector2f(0.5f, 0.5f));
+    rect->SetSizeDelta(sizeDelta);
+    rect->SetAnchoredPosition(position);
+}
+
+// Over the whole of its parent's rect.
+void Stretch(GameObject& go) { Anchor(go, Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0)); }
+
+// `r` relative to the centre of the canvas-space rectangle `parent`.
+void PlaceInside(GameObject& go, const float parent[4], const float r[4])
+{
+    const float cx = (parent[0] + parent[2]) / 2, cy = (parent[1] + parent[3]) / 2;
+    const float local[4] = {r[0] - cx, r[1] - cy, r[2] - cx, r[3] - cy};
+    PlaceRect(go, local);
+}
+
+void AppendColor(ByteVector& b, float r, float g, float bl, float a)
+{
+    const float c[4] = {r, g, bl, a};
+    AppendFloats(b, c, 4);
+}
+
+// An event's stored listeners: each calls a method without arguments on
+// its target at run time, then the event's type name.
+void AppendEvent(ByteVector& b, const DataFolderBuilder& builder, const std::vector<std::pair<const Object*, const char*>>& calls,
+    const char* typeName)
+{
+    ScriptFieldBytes::Append<int32_t>(b, int32_t(calls.size())); // m_PersistentCalls.m_Calls
+    for (const auto& [target, method] : calls)
+    {
+        ScriptFieldBytes::AppendReference(b, builder, target); // m_Target
+        ScriptFieldBytes::AppendString(b, method);             // m_MethodName
+        ScriptFieldBytes::Append<int32_t>(b, 1);                // m_Mode: void
+        // m_Arguments: no object, type name, int, float, string or bool.
+        ScriptFieldBytes::AppendReference(b, 0);
+        ScriptFieldBytes::AppendString(b, "");
+        ScriptFieldBytes::Append<int32_t>(b, 0);
+        ScriptFieldBytes::Append<float>(b, 0.0f);
+        ScriptFieldBytes::AppendString(b, "");
+        AppendFlag(b, false);
+        ScriptFieldBytes::Append<int32_t>(b, 2); // m_CallState: at run time
+    }
+    ScriptFieldBytes::AppendString(b, typeName); // m_TypeName
+}
+
+// Selectable's fields: no navigation, the transition, the default colour
+// block and trigger names, no sprites, interactable, the target graphic.
+ByteVector SelectableFields(const DataFolderBuilder& builder, int32_t transition, const Object* targetGraphic)
+{
+    ByteVector b;
+    ScriptFieldBytes::Append<int32_t>(b, 0); // m_Navigation.m_Mode: none
+    for (int i = 0; i < 4; ++i)
+        ScriptFieldBytes::AppendReference(b, 0); // up, down, left, right
+    ScriptFieldBytes::Append<int32_t>(b, transition);
+    AppendColor(b, 1, 1, 1, 1);                                         // normal
+    AppendColor(b, 245 / 255.0f, 245 / 255.0f, 245 / 255.0f, 1);         // highlighted
+    AppendColor(b, 200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1);         // pressed
+    AppendColor(b, 200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 128 / 255.0f); // disabled
+    ScriptFieldBytes::Append<float>(b, 1.0f);                            // m_ColorMultiplier
+    ScriptFieldBytes::Append<float>(b, 0.1f);                            // m_FadeDuration
+    for (int i = 0; i < 3; ++i)
+        ScriptFieldBytes::AppendReference(b, 0); // m_SpriteState
+    for (const char* trigger : {"Normal", "Highlighted", "Pressed", "Disabled"})
+        ScriptFieldBytes::AppendString(b, trigger); // m_AnimationTriggers
+    AppendFlag(b, true);                             // m_Interactable
+    ScriptFieldBytes::AppendReference(b, builder, targetGraphic);
+    return b;
+}
+
+constexpr int32_t kColorTint = 1;
+constexpr int32_t kAnimationTransition = 3;
+
+// A selectable's object with its target image.
+GameObject* AddWidget(DataFolderBuilder& builder, MonoManager& manager, const char* name, GameObject* parent, const float rect[4],
+    const float color[4], MonoBehaviour*& image)
+{
+    GameObject* go = AddGraphicObject(builder, name, parent, rect);
+    image = go != nullptr ? AddLibraryComponent(builder, manager, *go, "Image", ImageFields(builder, color, {})) : nullptr;
+    return image != nullptr ? go : nullptr;
+}
+
+void AddButton(DataFolderBuilder& builder, MonoManager& manager, GameObject& canvas)
+{
+    using L = UIShowcaseLibraryLayout;
+    MonoBehaviour* image = nullptr;
+    GameObject* button = AddWidget(builder, manager, "Lib Button", &canvas, L::kButton, L::kButtonColor, image);
+    if (button == nullptr)
+        return;
+    GameObject* label = AddGraphicObject(builder, "Lib Button Label", button, L::kButton);
+    if (label == nullptr)
+        return;
+    PlaceInside(*label, L::kButton, L::kButtonLabel);
+    MonoBehaviour* text = AddLibraryComponent(builder, manager, *label, "Text", TextFields(builder, L::kButtonLabelColor, L::kButtonLabelString));
+    // The counter's script, in the showcase's own assembly beside the
+    // screenshot's, which the scene's screenshot script adds to the list.
+    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject(kFile, MonoScript::kClassID));
+    if (text == nullptr || script == nullptr)
+        return;
+    script->Init(kShowcaseClickCounterClassName, kShowcaseClickCounterClassName, "", kShowcaseScriptsAssembly, false);
+    ByteVector counterFields;
+    ScriptFieldBytes::AppendReference(counterFields, builder, text); // label
+    ScriptFieldBytes::Append<int32_t>(counterFields, 0);             // clicks
+    MonoBehaviour* counter = AddScriptComponent(builder, script, *button, counterFields);
+    if (counter == nullptr)
+        return;
+    ByteVector fields = SelectableFields(builder, kColorTint, image);
+    AppendEvent(fields, builder, {{counter, "Count"}}, "TevloEngine.UI.Button/ButtonClickedEvent, TevloEngine.UI"); // m_OnClick
+    AddLibraryComponent(builder, manager, *button, "Button", fields);
+}
+
+void AddSlider(DataFolderBuilder& builder, MonoManager& manager, GameObject& canvas)
+{
+    using L = UIShowcaseLibraryLayout;
+    MonoBehaviour* track = nullptr;
+    GameObject* slider = AddWidget(builder, manager, "Lib Slider", &canvas, L::kSlider, L::kTrackColor, track);
+    GameObject* fillArea = slider != nullptr ? AddUIObject(builder, "Lib Slider Fill Area", slider) : nullptr;
+    GameObject* handleArea = slider != nullptr ? AddUIObject(builder, "Lib Slider Handle Area", slider) : nullptr;
+    if (fillArea == nullptr || handleArea == nullptr)
+        return;
+    Stretch(*fillArea);
+    Stretch(*handleArea);
+    const float anywhere[4] = {0, 0, 10, 10}; // the slider places them
+    GameObject* fill = AddGraphicObject(builder, "Lib Slider Fill", fillArea, anywhere);
+    GameObject* handle = AddGraphicObject(builder, "Lib Slider Handle", handleArea, anywhere);
+    if (fill == nullptr || handle == nullptr)
+        return;
+    // The slider sets the anchors along its axis: the fill's from the left
+    // edge to the value, the handle's at the value.
+    Anchor(*fill, Vector2f(0, 0), Vector2f(L::kSliderValue, 1), Vector2f(0, 0));
+    Anchor(*handle, Vector2f(L::kSliderValue, 0), Vector2f(L::kSliderValue, 1), Vector2f(L::kHandleWidth, 2 * L::kHandleOverhang));
+    AddLibraryComponent(builder, manager, *fill, "Image", ImageFields(builder, L::kFillColor, {}));
+    MonoBehaviour* handleImage = AddLibraryComponent(builder, manager, *handle, "Image", ImageFields(builder, L::kHandleColor, {}));
+    ByteVector fields = SelectableFields(builder, kColorTint, handleImage);
+    ScriptFieldBytes::AppendReference(fields, builder, fill->QueryTransform());   // m_FillRect
+    ScriptFieldBytes::AppendReference(fields, builder, handle->QueryTransform()); // m_HandleRect
+    ScriptFieldBytes::Append<int32_t>(fields, 0);                                 // m_Direction: left to right
+    ScriptFieldBytes::Append<float>(fields, 0.0f);                                // m_MinValue
+    ScriptFieldBytes::Append<float>(fields, 1.0f);                                // m_MaxValue
+    AppendFlag(fields, false);                                                    // m_WholeNumbers
+    ScriptFieldBytes::Append<float>(fields, L::kSliderValue);                     // m_Value
+    AppendEvent(fields, builder, {}, "TevloEngine.UI.Slider/SliderEvent, TevloEngine.UI"); // m_OnValueChanged
+    AddLibraryComponent(builder, manager, *slider, "Slider", fields);
+}
+
+void AddToggles(DataFolderBuilder& builder, MonoManager& manager, GameObject& canvas)
+{
+    using L = UIShowcaseLibraryLayout;
+    GameObject* row = AddUIObject(builder, "Lib Toggles", &canvas);
+    if (row == nullptr)
+        return;
+    ByteVector groupFields;
+    AppendFlag(groupFields, false); // m_AllowSwitchOff
+    MonoBehaviour* group = AddLibraryComponent(builder, manager, *row, "ToggleGroup", groupFields);
+    if (group == nullptr)
+        return;
+    static const char* const kNames[3] = {"Lib Toggle 1", "Lib Toggle 2", "Lib Toggle 3"};
+    for (int i = 0; i < 3; ++i)
+    {
+        MonoBehaviour* background = nullptr;
+        GameObject* toggle = AddWidget(builder, manager, kNames[i], row, L::kToggles[i], L::kToggleColor, background);
+        const float* r = L::kToggles[i];
+        const float cx = (r[0] + r[2]) / 2, cy = (r[1] + r[3]) / 2, h = L::kCheckSize / 2;
+        const float check[4] = {cx - h, cy - h, cx + h, cy + h};
+        GameObject* mark = toggle != nullptr ? AddGraphicObject(builder, "Lib Toggle Check", toggle, r) : nullptr;
+        if (mark == nullptr)
+            return;
+        PlaceInside(*mark, r, check);
+        MonoBehaviour* checkImage = AddLibraryComponent(builder, manager, *mark, "Image", ImageFields(builder, L::kCheckColor, {}));
+        ByteVector fields = SelectableFields(builder, kColorTint, background);
+        ScriptFieldBytes::Append<int32_t>(fields, 1);                // toggleTransition: fade
+        ScriptFieldBytes::AppendReference(fields, builder, checkImage); // graphic
+        ScriptFieldBytes::AppendReference(fields, builder, group);      // m_Group
+        AppendEvent(fields, builder, {}, "TevloEngine.UI.Toggle/ToggleEvent, TevloEngine.UI"); // onValueChanged
+        AppendFlag(fields, i == L::kToggleOn);                          // m_IsOn
+        AddLibraryComponent(builder, manager, *toggle, "Toggle", fields);
+    }
+}
+
+// A clip of the animated button's own scale: from `from` to `to` over
+// `seconds`, then held.
+AnimationClip* AddScaleClip(DataFolderBuilder& builder, const char* name, float from, float to, float seconds)
+{
+    AnimationClipDescription clip;
+    clip.name = name;
+    ClipVector3Curve scale;
+    scale.path = "";
+    KeyframeTpl<Vector3f> a(0.0f, Vector3f(from, from, from)), b(seconds, Vector3f(to, to, to));
+    a.outSlope = b.inSlope = Vector3f(to - from, to - from, to - from) / seconds;
+    scale.curve.AddKey(a);
+    scale.curve.AddKey(b);
+    clip.scales = {scale};
+    return AddAnimationClip(builder, kFile, clip);
+}
+
+void AddAnimatedButton(DataFolderBuilder& builder, MonoManager& manager, GameObject& canvas)
+{
+    using L = UIShowcaseLibraryLayout;
+    MonoBehaviour* image = nullptr;
+    GameObject* button = AddWidget(builder, manager, "Lib Animated Button", &canvas, L::kAnimated, L::kAnimatedColor, image);
+    if (button == nullptr)
+        return;
+    // One state per trigger, reached from any state the moment it is set.
+    static const char* const kStates[4] = {"Normal", "Highlighted", "Pressed", "Disabled"};
+    AnimatorControllerDescription description;
+    description.name = "Lib Animated Button";
+    kinetra::StateMachineDescription machine;
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        const bool pressed = std::strcmp(kStates[i], "Pressed") == 0;
+        AnimationClip* clip = pressed ? AddScaleClip(builder, "Lib Animated Pressed", 1.0f, L::kPressedScale, L::kPressedSeconds)
+                                      : AddScaleClip(builder, (std::string("Lib Animated ") + kStates[i]).c_str(), 1.0f, 1.0f, L::kPressedSeconds);
+        if (clip == nullptr)
+            return;
+        description.clips.push_back(clip);
+        description.names.push_back(kStates[i]);
+        const uint32_t id = kinetra::NameToID(kStates[i]);
+        description.controller.parameters.push_back({id, kinetra::kTriggerType});
+        machine.states.push_back(kinetra::MakeClipState(id, i + 1, i, false));
+        kinetra::TransitionDescription to;
+        to.destination = i;
+        to.conditions = {{kinetra::kConditionIf, id}};
+        machine.anyStateTransitions.push_back(to);
+    }
+    description.controller.stateMachines = {machine};
+    description.controller.layers = {kinetra::LayerDescription()};
+    AnimatorController* controller = AddAnimatorController(builder, kFile, description);
+    Animator* animator = controller != nullptr ? AddComponent<Animator>(builder, *button) : nullptr;
+    if (animator == nullptr)
+        return;
+    animator->SetRuntimeAnimatorController(controller);
+    AddLibraryComponent(builder, manager, *button, "Button", [&] {
+        ByteVector fields = SelectableFields(builder, kAnimationTransition, image);
+        AppendEvent(fields, builder, {}, "TevloEngine.UI.Button/ButtonClickedEvent, TevloEngine.UI"); // m_OnClick
+        return fields;
+    }());
+}
+
+// The event path: the canvas's graphic raycaster, and an event system
+// whose touch input module turns the host's touches into pointer events.
+void AddEventPath(DataFolderBuilder& builder, MonoManager& manager, GameObject& canvas)
+{
+    ByteVector raycaster;
+    AppendFlag(raycaster, true);                     // m_IgnoreReversedGraphics
+    ScriptFieldBytes::Append<int32_t>(raycaster, 0);  // m_BlockingObjects: none
+    ScriptFieldBytes::Append<int32_t>(raycaster, -1); // m_BlockingMask: every layer
+    AddLibraryComponent(builder, manager, canvas, "GraphicRaycaster", raycaster);
+    GameObject* go = AddUIObject(builder, "Lib Event System", nullptr);
+    if (go == nullptr)
+        return;
+    ByteVector system;
+    ScriptFieldBytes::AppendReference(system, 0);   // m_FirstSelected
+    AppendFlag(system, true);                       // m_sendNavigationEvents
+    ScriptFieldBytes::Append<int32_t>(system, 5);   // m_DragThreshold
+    AddScriptComponent(builder, LibraryScript(builder, manager, "EventSystem", kEventSystemsNamespace), *go, system);
+    ByteVector module;
+    AppendFlag(module, false); // m_AllowActivationOnStandalone
+    AddScriptComponent(builder, LibraryScript(builder, manager, "TouchInputModule", kEventSystemsNamespace), *go, module);
+}
+
+void AddLibraryWidgets(DataFolderBuilder& builder, MonoManager& manager, GameObject& canvas)
+{
+    AddEventPath(builder, manager, canvas);
+    AddButton(builder, manager, canvas);
+    AddSlider(builder, manager, canvas);
+    AddToggles(builder, manager, canvas);
+    AddAnimatedButton(builder, manager, canvas);
 }
 
 void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)
@@ -353,22 +667,7 @@ void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)
     }
     if (GameObject* go = AddGraphicObject(builder, "Lib Text", canvas, L::kText))
     {
-        ByteVector fields = GraphicFields(L::kTextColor);
-        // m_FontData: the built-in font in the default resources.
-        ScriptFieldBytes::Append<int32_t>(fields, builder.ReferenceFileID(kFile, kDefaultResourcesFileName));
-        ScriptFieldBytes::Append<int32_t>(fields, kBuiltinFontObjectLocalID);
-        ScriptFieldBytes::Append<int32_t>(fields, L::kTextFontSize);
-        ScriptFieldBytes::Append<int32_t>(fields, 0); // m_FontStyle: normal
-        AppendFlag(fields, false);                    // m_BestFit
-        ScriptFieldBytes::Append<int32_t>(fields, 10); // m_MinSize
-        ScriptFieldBytes::Append<int32_t>(fields, 40); // m_MaxSize
-        ScriptFieldBytes::Append<int32_t>(fields, 0);  // m_Alignment: upper left
-        AppendFlag(fields, false);                     // m_RichText
-        ScriptFieldBytes::Append<int32_t>(fields, 1);  // m_HorizontalOverflow: overflow
-        ScriptFieldBytes::Append<int32_t>(fields, 1);  // m_VerticalOverflow: overflow
-        ScriptFieldBytes::Append<float>(fields, 1.0f); // m_LineSpacing
-        ScriptFieldBytes::AppendString(fields, L::kTextString);
-        AddLibraryComponent(builder, manager, *go, "Text", fields);
+        AddLibraryComponent(builder, manager, *go, "Text", TextFields(builder, L::kTextColor, L::kTextString));
         ByteVector outline;
         AppendFloats(outline, L::kOutlineColor, 4); // m_EffectColor
         const float distance[2] = {L::kOutlineDistance, -L::kOutlineDistance};
@@ -377,6 +676,7 @@ void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)
         AddLibraryComponent(builder, manager, *go, "Outline", outline);
     }
     AddLibraryLayouts(builder, manager, *canvas);
+    AddLibraryWidgets(builder, manager, *canvas);
 }
 } // namespace
 

@@ -11,5 +11,9 @@ class MonoManager;
 // camera-space canvas on the camera's plane, partly behind an opaque mesh
 // quad; the script
 // that feeds the renderers on the overlay canvas, its assembly added to
-// `manager`. Nothing without the UI or camera classes.
+// `manager`; and the UI library's canvas, scaled with the screen, with its
+// components and its widgets (a counting button, a slider, a toggle group
+// and a button animated by its transition), a graphic raycaster on it and
+// an event system with the touch input module. Nothing without the UI or
+// camera classes.
 void AddUIShowcaseScene(DataFolderBuilder& builder, MonoManager& manager);

@@ -141,6 +141,55 @@ struct UIShowcaseLibraryLayout
     static constexpr float kGridGap = 8;
     static constexpr int kGridColumns = 3;
     static constexpr float kGridColors[2][4] = {{1, 0, 1, 1}, {1, 1, 0, 1}};
+
+    // The widgets, in the band above the library's first row; the canvas
+    // carries a graphic raycaster and the scene an event system with the
+    // touch input module. No widget navigates: a touch screen has no keys
+    // to move a selection with, so a widget keeps none and looks normal
+    // again once the finger lifts. Colour-tinted widgets tint white in
+    // their normal state.
+    //
+    // A button whose click list calls the click counter on it
+    // (ShowcaseScripts.h), with a label in the built-in font at the text's
+    // size, aligned to the upper left of its rect (a corner on a whole
+    // pixel), that the counter rewrites.
+    static constexpr float kButton[4] = {-375, 25, -200, 75};
+    static constexpr float kButtonColor[4] = {0.2f, 0.2f, 0.8f, 1};
+    static constexpr float kButtonLabel[4] = {-350, 25, -200, 75};
+    static constexpr const char* kButtonLabelString = "Clicked 0";
+    static constexpr float kButtonLabelColor[4] = {1, 1, 1, 1};
+    // A slider from 0 to 1, left to right, at 0: its track over the whole
+    // rect, the fill from the left edge to the value's place across the
+    // full height, and the handle centred on that place, kHandleWidth wide
+    // and kHandleOverhang taller than the track above and below.
+    static constexpr float kSlider[4] = {-150, 40, 100, 60};
+    static constexpr float kSliderValue = 0;
+    static constexpr float kTrackColor[4] = {0.4f, 0.4f, 0.4f, 1};
+    static constexpr float kFillColor[4] = {1, 0.6f, 0, 1};
+    static constexpr float kHandleColor[4] = {1, 1, 1, 1};
+    static constexpr float kHandleWidth = 16;
+    static constexpr float kHandleOverhang = 5;
+    // Three toggles in one group (no switching all off), the first on: a
+    // background with a check mark kCheckSize square at its centre, which
+    // fades out when the toggle is off.
+    static constexpr float kToggles[3][4] = {{125, 30, 165, 70}, {175, 30, 215, 70}, {225, 30, 265, 70}};
+    static constexpr int kToggleOn = 0;
+    static constexpr float kToggleColor[4] = {0.8f, 0.8f, 0.8f, 1};
+    static constexpr float kCheckColor[4] = {0, 0.4f, 0, 1};
+    static constexpr float kCheckSize = 24;
+    // A button with the Animation transition: an animator whose controller
+    // has the four triggers, each taking it to the state of that name at
+    // once; every state's clip holds the scale at 1 but Pressed's, which
+    // grows it about its centre to kPressedScale over kPressedSeconds and
+    // holds it there.
+    static constexpr float kAnimated[4] = {-100, 105, 0, 155};
+    static constexpr float kAnimatedColor[4] = {0.6f, 0.2f, 0.6f, 1};
+    static constexpr float kPressedScale = 1.25f;
+    static constexpr float kPressedSeconds = 0.2f;
+    // Kept free for the widgets still to come: a scroll view and an input
+    // field.
+    static constexpr float kScrollViewRoom[4] = {-125, 185, 25, 290};
+    static constexpr float kInputFieldRoom[4] = {50, 105, 200, 155};
 };
 
 // Registers "UIShowcaseScripts.dll": `UIShowcaseFeeder`, a script on the

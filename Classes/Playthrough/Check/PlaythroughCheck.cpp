@@ -1030,6 +1030,11 @@ const HarnessFault kHarnessFaults[] = {
     {"tap off the screen", [](Playthrough& p) { return p.RunFrames(5) && p.Tap("helm"); }, "step fault: helm: its centre is off the screen"},
     {"tap on nothing", [](Playthrough& p) { return p.RunFrames(5) && p.Tap("no such button"); },
         "step fault: no such button: no active object with a renderer"},
+    // The map's objects have plain transforms: nothing a rect tap aims at.
+    {"tap rect on a plain transform", [](Playthrough& p) { return p.RunFrames(5) && p.TapRect("helm"); },
+        "step fault: helm: no active object with a rect transform"},
+    {"drag rect on nothing", [](Playthrough& p) { return p.RunFrames(5) && p.DragRect("no such slider", 0.0f, 0.5f, 1.0f, 0.5f, 5); },
+        "step fault: no such slider: no active object with a rect transform"},
     {"missing field", [](Playthrough& p) {
          std::string value;
          return p.RunFrames(5) && p.ReadField("fadeHolder", "noSuchField", value);

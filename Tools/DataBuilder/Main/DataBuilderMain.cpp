@@ -15,7 +15,8 @@
 // with the showcase's screenshot script, -renderShowcase the render showcase
 // scene in place of the default camera, with a script saving a screenshot,
 // -textShowcase the text showcase in place of the default line of text,
-// -uiShowcase the UI showcase as scene 0 with its screenshot script,
+// -uiShowcase the UI showcase as scene 0 with its screenshot script and
+// its widgets to touch,
 // -textExamples the text library's example scripts, -webTour <base URL> the
 // web tour, whose script makes its requests to that server, -brokenLinks <kind>
 // objects in scene 0 linked wrongly in that way (BrokenLinksBuilder.h), or with
