@@ -92,11 +92,11 @@ Shader* FindTreeShader(const char* name)
     return mapper != nullptr ? mapper->FindShader(name) : nullptr;
 }
 
-ColorRGBA32 BillboardColor(const TreeInstance& tree)
+ColorRGBA32 BillboardColor(const TreeInstance& tree, bool linear)
 {
     ColorRGBAf c(tree.color.r / 255.0f * (tree.lightmapColor.r / 255.0f), tree.color.g / 255.0f * (tree.lightmapColor.g / 255.0f),
                  tree.color.b / 255.0f * (tree.lightmapColor.b / 255.0f), tree.color.a / 255.0f * (tree.lightmapColor.a / 255.0f));
-    if (GetActiveColorSpace() == 1)
+    if (linear)
     {
         c.r = c.r <= 0.04045f ? c.r / 12.92f : std::pow((c.r + 0.055f) / 1.055f, 2.4f);
         c.g = c.g <= 0.04045f ? c.g / 12.92f : std::pow((c.g + 0.055f) / 1.055f, 2.4f);
@@ -443,7 +443,8 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const int32_t* list, size_t
     StrideIterator<Vector2f> uv1 = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord1);
     const std::vector<TreeInstance>& instances = m_Database->GetInstances();
     const std::vector<Rectf>* rectangles = m_ImposterAtlas != nullptr ? &m_ImposterAtlas->GetRectangles() : nullptr;
-    AABB bounds;
+    const bool linear = GetActiveColorSpace() == 1;
+    Vector3f low(0.0f, 0.0f, 0.0f), high(0.0f, 0.0f, 0.0f);
     for (size_t k = 0; k < count; ++k)
     {
         const TreeInstance& tree = instances[size_t(list[k])];
@@ -456,7 +457,7 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const int32_t* list, size_t
         const float h = tree.heightScale;
         const Rectf rect = rectangles != nullptr && tree.index >= 0 && size_t(tree.index) < rectangles->size() ? (*rectangles)[size_t(tree.index)] : Rectf();
         const Vector3f p = TreeWorldPosition(tree, m_TerrainPosition, m_TerrainSize);
-        const ColorRGBA32 color = BillboardColor(tree);
+        const ColorRGBA32 color = BillboardColor(tree, linear);
         const float left = rect.x, right = rect.x + rect.width;
         const float bottom = -0.5f * S * w, top = 0.5f * S * w;
         const float offsetLeft = -0.5f * W * w, offsetRight = 0.5f * W * w;
@@ -475,27 +476,37 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const int32_t* list, size_t
             *uv1 = second[v];
             ++uv1;
         }
+        // The box of the first tree, grown by the corners of the others.
         const Vector3f centre(p.x, p.y + h * (V - H * 0.5f), p.z);
         const Vector3f half(0.5f * W * w, 0.5f * H * h, 0.5f * W * w);
+        const Vector3f lo = centre - half, hi = centre + half;
         if (k == 0)
-            bounds = AABB(centre, half);
+        {
+            low = lo;
+            high = hi;
+        }
         else
         {
-            bounds.Encapsulate(centre - half);
-            bounds.Encapsulate(centre + half);
+            low = Vector3f(std::min(low.x, lo.x), std::min(low.y, lo.y), std::min(low.z, lo.z));
+            high = Vector3f(std::max(high.x, hi.x), std::max(high.y, hi.y), std::max(high.z, hi.z));
         }
     }
-    mesh.SetBounds(bounds);
+    mesh.SetBounds(AABB((low + high) * 0.5f, (high - low) * 0.5f));
     mesh.SetChannelsDirty(mesh.GetAvailableChannels(), false);
     if (!buildIndices)
         return;
-    std::vector<UInt16> indices;
-    indices.reserve(6 * count);
+    std::vector<UInt16>& indices = m_IndexScratch;
+    indices.resize(6 * count);
     for (size_t k = 0; k < count; ++k)
     {
         const UInt16 v = UInt16(4 * k);
-        for (UInt16 i : {UInt16(v), UInt16(v + 1), UInt16(v + 2), UInt16(v + 2), UInt16(v + 1), UInt16(v + 3)})
-            indices.push_back(i);
+        UInt16* q = &indices[6 * k];
+        q[0] = v;
+        q[1] = UInt16(v + 1);
+        q[2] = UInt16(v + 2);
+        q[3] = UInt16(v + 2);
+        q[4] = UInt16(v + 1);
+        q[5] = UInt16(v + 3);
     }
     if (mesh.GetSubMeshCount() == 0)
         mesh.SetSubMeshCount(1, false);

@@ -142,4 +142,6 @@ private:
     Vector3f m_CameraPosition = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_CameraForward = Vector3f(0.0f, 0.0f, 1.0f);
     Plane m_Planes[6];
+    // Index storage reused by every billboard build.
+    std::vector<UInt16> m_IndexScratch;
 };
