@@ -5,9 +5,11 @@
 // orthographic camera), the real player runs it headless, the camera's
 // script saves the fourth frame, and that screenshot must equal the image
 // this check builds within 2 per channel: the ground's splat colour with one
-// square per tree in its kind's colour (the imposter atlas's picture of a
-// flat-coloured cube) times the tree's colour. Every billboard edge lies on
-// a pixel boundary, so no pixel is covered in part. On a difference both
+// rectangle per tree in its kind's colour (the imposter atlas's picture of a
+// flat-coloured cube) times the tree's colour, and the few trees nearest the
+// camera as their own scaled cubes seen from above. Every billboard edge
+// lies on a pixel boundary and no cube edge passes near a pixel centre, so
+// no pixel is decided by the rasteriser's rounding. On a difference both
 // images are written into the test folder (TEVLO_TEST_TMP) as
 // terrain-tree-showcase-<case>-actual.png and -expected.png.
 //   es3: the default settings (the ES 3.0 device);
@@ -42,28 +44,54 @@ RgbImage ExpectedImage()
     for (int row = 0; row < kHeight; ++row)
         for (int x = 0; x < kWidth; ++x)
             put(x, row, ground);
-    // A square billboard centred on (wx, wz): its edges fall on pixel
-    // boundaries.
+    // A billboard centred on (wx, wz), laid flat by the view from above:
+    // its edges fall on pixel boundaries.
     auto square = [&](float wx, float wz, const float color[3]) {
-        const float half = S::kBillboardSize * 0.5f;
-        const int left = int(std::lround((wx - half - S::kCameraX) * S::kPixelsPerUnit + kWidth / 2.0f));
-        const int right = int(std::lround((wx + half - S::kCameraX) * S::kPixelsPerUnit + kWidth / 2.0f));
-        const int top = int(std::lround(kHeight / 2.0f - (wz + half - S::kCameraZ) * S::kPixelsPerUnit));
-        const int bottom = int(std::lround(kHeight / 2.0f - (wz - half - S::kCameraZ) * S::kPixelsPerUnit));
+        const float halfX = S::kBillboardSize * 0.5f;
+        const float halfZ = S::kHeightScale * 0.5f;
+        const int left = int(std::lround((wx - halfX - S::kCameraX) * S::kPixelsPerUnit + kWidth / 2.0f));
+        const int right = int(std::lround((wx + halfX - S::kCameraX) * S::kPixelsPerUnit + kWidth / 2.0f));
+        const int top = int(std::lround(kHeight / 2.0f - (wz + halfZ - S::kCameraZ) * S::kPixelsPerUnit));
+        const int bottom = int(std::lround(kHeight / 2.0f - (wz - halfZ - S::kCameraZ) * S::kPixelsPerUnit));
         for (int row = top; row < bottom; ++row)
             for (int x = left; x < right; ++x)
                 put(x, row, color);
     };
+    // A near tree's cube from above: the pixels whose centres lie on its
+    // top (no edge passes closer than a quarter pixel to a centre).
+    auto meshTree = [&](float wx, float wz, const float color[3]) {
+        const float half = S::kWidthScale * 0.5f;
+        for (int row = 0; row < kHeight; ++row)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const float px = S::kCameraX + (float(x) + 0.5f - kWidth / 2.0f) / S::kPixelsPerUnit;
+                const float pz = S::kCameraZ + (kHeight / 2.0f - float(row) - 0.5f) / S::kPixelsPerUnit;
+                if (std::fabs(px - wx) < half && std::fabs(pz - wz) < half)
+                    put(x, row, color);
+            }
+    };
+    int meshTrees = 0;
     for (int j = 0; j < S::kRows; ++j)
         for (int i = 0; i < S::kColumns; ++i)
         {
-            // The vertex colour, 8 bits, times the picture's texel.
+            // The tree's colour, 8 bits, times the picture's texel or the
+            // material's colour.
             const bool tinted = j % S::kColouredRow == 0;
             float color[3];
             for (int k = 0; k < 3; ++k)
                 color[k] = S::kTreeColors[0][k] / 255.0f * (tinted ? S::kTreeTint[k] / 255.0f : 1.0f);
-            square(S::kX + S::kFirstX + float(i), S::kZ + S::kFirstZ + float(j) * S::kStepZ, color);
+            const float wx = S::kX + S::kFirstX + float(i);
+            const float wz = S::kZ + S::kFirstZ + float(j) * S::kStepZ;
+            const float dx = wx - S::kCameraX, dz = wz - S::kCameraZ;
+            if (dx * dx + dz * dz < S::kMeshTreeDistance * S::kMeshTreeDistance)
+            {
+                meshTree(wx, wz, color);
+                ++meshTrees;
+            }
+            else
+                square(wx, wz, color);
         }
+    std::printf("%d mesh trees expected\n", meshTrees);
     const float stacked[3] = {S::kTreeColors[1][0] / 255.0f, S::kTreeColors[1][1] / 255.0f, S::kTreeColors[1][2] / 255.0f};
     square(S::kX + S::kStackedX, S::kZ + S::kStackedZ, stacked);
     return image;

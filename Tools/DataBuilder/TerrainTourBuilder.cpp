@@ -393,7 +393,7 @@ void AddTerrainTreeShowcaseData(DataFolderBuilder& builder)
         {
             component->SetScriptReference(builtin->GetInstanceID());
             terrain->GetGameObjectPtr()->AppendComponentNoNotify(*component);
-            builder.SetTrailingBytes(*component, TerrainFields(builder, *data, 5.0f, 100000.0f, 0.0f, 0.0f));
+            builder.SetTrailingBytes(*component, TerrainFields(builder, *data, 5.0f, 100000.0f, S::kMeshTreeDistance, 0.0f));
         }
     }
     if (auto* settings = builder.Create<RenderSettings>("mainData"))

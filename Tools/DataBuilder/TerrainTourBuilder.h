@@ -58,9 +58,11 @@ void AddTerrainShowcaseData(DataFolderBuilder& builder);
 // kRows trees of the first kind, every kColouredRow-th row tinted
 // kTreeTint, and kStackedTrees trees of the second kind all on one point
 // (one leaf of the partition, more than one billboard mesh holds). The
-// billboard distance and cross-fade are 0, so every tree is a billboard.
-// Scaled by kWidthScale and kHeightScale, each billboard is a square
-// kBillboardSize across, seen by an orthographic "Main Camera" straight
+// trees nearer than kMeshTreeDistance to the camera (horizontally) are
+// drawn as their scaled cubes, whose tops are squares kWidthScale across;
+// with no cross-fade every other tree is a billboard. Scaled by kWidthScale
+// and kHeightScale, each billboard is kBillboardSize across and kHeightScale
+// high (along +z, as seen from above), its edges on pixel boundaries, seen by an orthographic "Main Camera" straight
 // down from kCameraHeight above (kCameraX, kCameraZ), kPixelsPerUnit pixels
 // to the unit, world +x to the right and +z up on the screen.
 struct TerrainTreeShowcaseLayout
@@ -84,10 +86,11 @@ struct TerrainTreeShowcaseLayout
     static constexpr float kStackedX = 1.0f;
     static constexpr float kStackedZ = 47.0f;
     static constexpr float kBillboardSize = 0.5f;
+    static constexpr float kMeshTreeDistance = 2.0f;
     // The cube is 1 high and 1.9 x 0.5 wide as a tree: its billboard is
     // 0.95 x width scale across and height scale high.
     static constexpr float kWidthScale = kBillboardSize / 0.95f;
-    static constexpr float kHeightScale = kBillboardSize;
+    static constexpr float kHeightScale = 0.25f;
     static constexpr float kCameraX = kX + 32.0f;
     static constexpr float kCameraZ = kZ + 24.0f;
     static constexpr float kCameraHeight = 20.0f;

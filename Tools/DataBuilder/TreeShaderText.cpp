@@ -52,7 +52,40 @@ std::string BillboardPrograms(bool gles3)
         " = vec4(c.rgb * color.rgb, 1.0); }\n#endif\n";
     return text;
 }
+// The mesh of a near tree: scaled by the tree's sizes, bent, and flattened
+// towards the plane facing the camera as it fades into its billboard.
+std::string TreePrograms(bool gles3)
+{
+    const std::string attribute = gles3 ? "in" : "attribute";
+    std::string text = "#ifdef VERTEX\n";
+    text += attribute + " vec4 _glesVertex;\n";
+    text += "uniform mat4 glstate_matrix_mvp;\nuniform highp mat4 _TerrainEngineBendTree;\nuniform highp vec4 _Scale;\n"
+            "uniform highp vec4 _SquashPlaneNormal;\nuniform highp float _SquashAmount;\n";
+    text += "void main() {\n"
+            "  highp vec3 pos = (_TerrainEngineBendTree * vec4(_glesVertex.xyz * _Scale.xyz, 1.0)).xyz;\n"
+            "  highp vec3 n = _SquashPlaneNormal.xyz;\n"
+            "  highp vec3 flattened = pos - (dot(n, pos) + _SquashPlaneNormal.w) * n;\n"
+            "  pos = mix(flattened, pos, _SquashAmount);\n"
+            "  gl_Position = glstate_matrix_mvp * vec4(pos, 1.0);\n}\n#endif\n";
+    text += "#ifdef FRAGMENT\nuniform lowp vec4 _Color;\n";
+    if (gles3)
+        text += "out mediump vec4 _glesFragColor;\n";
+    text += std::string("void main() { ") + (gles3 ? "_glesFragColor" : "gl_FragColor") + " = vec4(_Color.rgb, 1.0); }\n#endif\n";
+    return text;
+}
 } // namespace
+
+std::string GetTreeShaderText()
+{
+    std::string text = std::string("Shader \"") + kTreeShaderName +
+        "\" {\n  Properties {\n    _Color (\"Main Color\", Color) = (1, 1, 1, 1)\n    _Scale (\"Scale\", Vector) = (1, 1, 1, 1)\n"
+        "    _SquashAmount (\"Squash\", Float) = 1\n  }\n";
+    text += "  SubShader {\n    Tags { \"RenderType\" = \"Opaque\" }\n    Pass {\n      ZWrite On\n";
+    text += "      Program \"vp\" {\n        SubProgram \"gles \" { \"!!GLES\n" + TreePrograms(false);
+    text += "\" }\n        SubProgram \"gles3 \" { \"!!GLES3#version 300 es\n" + TreePrograms(true);
+    text += "\" }\n      }\n    }\n  }\n  Dependency \"BillboardShader\" = \"" + std::string(kTreeImposterShaderName) + "\"\n  Fallback Off\n}\n";
+    return text;
+}
 
 std::string GetTreeBillboardShaderText()
 {
@@ -77,10 +110,7 @@ Shader* AddTreeShaderData(DataFolderBuilder& builder)
         std::string("Shader \"") + kTreeImposterShaderName +
             "\" {\n  Properties { _Color (\"Main Color\", Color) = (1, 1, 1, 1) }\n"
             "  SubShader { Pass { Cull Off ZWrite On Color [_Color] } }\n}\n");
-    Shader* tree = AddShaderAsset(builder, "sharedassets0.assets",
-        std::string("Shader \"") + kTreeShaderName +
-            "\" {\n  Properties { _Color (\"Main Color\", Color) = (1, 1, 1, 1) }\n"
-            "  SubShader { Pass { Color [_Color] } }\n  Dependency \"BillboardShader\" = \"" + kTreeImposterShaderName + "\"\n}\n");
+    Shader* tree = AddShaderAsset(builder, "sharedassets0.assets", GetTreeShaderText());
     if (tree != nullptr)
         tree->SetDependencies({PPtr<Shader>(imposter)});
     if (index != nullptr)

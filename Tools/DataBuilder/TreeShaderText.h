@@ -12,13 +12,17 @@ class Shader;
 //   ("_MainTex") across the tree's rectangle and drops what the atlas left
 //   clear; trees beyond the tree distance ("_TreeBillboardDistances".x,
 //   squared) are dropped too;
-// - the tree's own shader ("Nature/Soft Occlusion"), a flat "_Color", whose
-//   "BillboardShader" dependency ("Hidden/TerrainEngine/Soft Occlusion
-//   Imposter") draws the tree into the atlas in its "_Color", opaque.
+// - the tree's own shader ("Nature/Soft Occlusion") draws a near tree's mesh
+//   in a flat "_Color", scaled by "_Scale", bent by
+//   "_TerrainEngineBendTree" and flattened by "_SquashAmount" towards the
+//   plane "_SquashPlaneNormal"; its "BillboardShader" dependency
+//   ("Hidden/TerrainEngine/Soft Occlusion Imposter") draws the tree into
+//   the atlas in its "_Color", opaque.
 constexpr const char* kTreeBillboardShaderName = "Hidden/TerrainEngine/BillboardTree";
 constexpr const char* kTreeShaderName = "Nature/Soft Occlusion";
 constexpr const char* kTreeImposterShaderName = "Hidden/TerrainEngine/Soft Occlusion Imposter";
 std::string GetTreeBillboardShaderText();
+std::string GetTreeShaderText();
 
 // Writes the three into "sharedassets0.assets" and lists them in the
 // shader-name index; returns the tree's own shader (null without the
