@@ -410,9 +410,10 @@ void TreeRenderer::SortLeaf(TreeBinaryTree& leaf, int sector)
         keys.clear();
         for (size_t k = 0; k < n; ++k)
         {
+            // Positions on the terrain (0..1): the farther from the camera's
+            // side, the smaller the key.
             const Vector3f& p = instances[size_t(leaf.indices[first + k])].position;
-            const float length = Magnitude(p);
-            const float key = sector == 4 || length <= 0.0f ? 0.0f : Dot(direction, p / length);
+            const float key = sector == 4 ? 0.0f : Dot(direction, p);
             keys.emplace_back(key, int32_t(k));
         }
         std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

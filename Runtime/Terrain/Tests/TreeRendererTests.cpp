@@ -595,3 +595,47 @@ TEST_F(TreeRendererTest, TheCamerasCullCollectsTheMeshTrees)
     manager->RemoveTerrain(terrain);
     terrain.Flush();
 }
+
+// A whole leaf's billboards are ordered from the tree farthest from the
+// camera's side; moving within a sector keeps the order, crossing into
+// another orders once more, and a camera above the leaf keeps its list order.
+TEST_F(TreeRendererTest, LeafBillboardsAreOrderedByViewSector)
+{
+    DeviceScope device(true);
+    TerrainData& data = Forest(1, 1);
+    data.GetTreeDatabase().GetInstances() = {At(900, 1000), At(1000, 1000), At(950, 1000)};
+    // West of the leaf, level with it (sector 3), looking east.
+    Camera& camera = MakeCamera(700, 1000);
+    Transform& transform = *camera.GetGameObject().QueryTransform();
+    transform.SetRotation(EulerAnglesToQuaternion(Vector3f(0, kPi / 2, 0)));
+    LogCapture log;
+    TreeRenderer renderer(data.GetTreeDatabase(), Vector3f(0, 0, 0), -1);
+    auto order = [&]() {
+        std::vector<int32_t> trees;
+        const TreeBinaryTree& leaf = *renderer.GetVisibleLeaves().at(0);
+        const UInt16* indices = leaf.billboardMesh->GetSubMeshBuffer16(0);
+        for (uint32_t i = 0; i < leaf.billboardMesh->GetSubMesh(0).indexCount; i += 6)
+            trees.push_back(leaf.indices[indices[i] / 4]);
+        return trees;
+    };
+    renderer.Render(camera, m_NoLights, 50, 5000, 5, 50, 0);
+    ASSERT_EQ(renderer.GetVisibleLeaves().size(), 1u);
+    EXPECT_EQ(renderer.GetVisibleLeaves()[0]->sortedSector, 3);
+    EXPECT_EQ(order(), (std::vector<int32_t>{1, 2, 0}));
+    // Within the sector: the same order, no new sort.
+    transform.SetPosition(Vector3f(650, 1, 1000));
+    renderer.Render(camera, m_NoLights, 50, 5000, 5, 50, 0);
+    EXPECT_EQ(order(), (std::vector<int32_t>{1, 2, 0}));
+    // East of it, looking west: the other way round.
+    transform.SetPosition(Vector3f(1300, 1, 1000));
+    transform.SetRotation(EulerAnglesToQuaternion(Vector3f(0, -kPi / 2, 0)));
+    renderer.Render(camera, m_NoLights, 50, 5000, 5, 50, 0);
+    EXPECT_EQ(renderer.GetVisibleLeaves()[0]->sortedSector, 5);
+    EXPECT_EQ(order(), (std::vector<int32_t>{0, 2, 1}));
+    // High above it, looking down: the leaf's own order.
+    transform.SetPosition(Vector3f(950, 200, 1000));
+    transform.SetRotation(EulerAnglesToQuaternion(Vector3f(kPi / 2, 0, 0)));
+    renderer.Render(camera, m_NoLights, 50, 5000, 5, 50, 0);
+    EXPECT_EQ(renderer.GetVisibleLeaves()[0]->sortedSector, 4);
+    EXPECT_EQ(order(), (std::vector<int32_t>{0, 1, 2}));
+}
