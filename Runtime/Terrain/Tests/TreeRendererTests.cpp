@@ -639,3 +639,41 @@ TEST_F(TreeRendererTest, LeafBillboardsAreOrderedByViewSector)
     EXPECT_EQ(renderer.GetVisibleLeaves()[0]->sortedSector, 4);
     EXPECT_EQ(order(), (std::vector<int32_t>{0, 1, 2}));
 }
+
+// Billboard colours follow the colour space: switching it builds every
+// billboard mesh again on the next pass.
+TEST_F(TreeRendererTest, ColourSpaceChangesRebuildTheBillboards)
+{
+    struct ColorSpaceScope
+    {
+        ~ColorSpaceScope() { SetActiveColorSpaceFunction(nullptr); }
+        static int Linear() { return 1; }
+        static int Gamma() { return 0; }
+    } colorSpace;
+    SetActiveColorSpaceFunction(&ColorSpaceScope::Gamma);
+    DeviceScope device(true);
+    TerrainData& data = Forest(1, 1);
+    TreeInstance tree = At(800, 1000);
+    tree.color = ColorRGBA32(255, 128, 0, 255);
+    data.GetTreeDatabase().GetInstances() = {tree};
+    Camera& camera = MakeCamera(800, 800);
+    LogCapture log;
+    TreeRenderer renderer(data.GetTreeDatabase(), Vector3f(0, 0, 0), -1);
+    auto leafColor = [&](int& meshID) {
+        const Mesh& mesh = *renderer.GetVisibleLeaves().at(0)->billboardMesh;
+        meshID = mesh.GetInstanceID();
+        std::vector<ColorRGBA32> colors(mesh.GetVertexCount());
+        mesh.GetColors32(colors.data());
+        return colors.at(0);
+    };
+    renderer.Render(camera, m_NoLights, 50, 5000, 5, 50, 0);
+    int gammaMesh = 0, sameMesh = 0, linearMesh = 0;
+    EXPECT_EQ(leafColor(gammaMesh), ColorRGBA32(255, 128, 0, 255));
+    renderer.Render(camera, m_NoLights, 50, 5000, 5, 50, 0);
+    leafColor(sameMesh);
+    EXPECT_EQ(sameMesh, gammaMesh);
+    SetActiveColorSpaceFunction(&ColorSpaceScope::Linear);
+    renderer.Render(camera, m_NoLights, 50, 5000, 5, 50, 0);
+    EXPECT_EQ(leafColor(linearMesh), ColorRGBA32(255, 55, 0, 255));
+    EXPECT_NE(linearMesh, gammaMesh);
+}
