@@ -598,7 +598,7 @@ TEST_F(TreeRendererTest, TheCamerasCullCollectsTheMeshTrees)
 
 // A whole leaf's billboards are ordered from the tree farthest from the
 // camera's side; moving within a sector keeps the order, crossing into
-// another orders once more, and a camera above the leaf keeps its list order.
+// another orders once more.
 TEST_F(TreeRendererTest, LeafBillboardsAreOrderedByViewSector)
 {
     DeviceScope device(true);
@@ -630,14 +630,16 @@ TEST_F(TreeRendererTest, LeafBillboardsAreOrderedByViewSector)
     transform.SetPosition(Vector3f(1300, 1, 1000));
     transform.SetRotation(EulerAnglesToQuaternion(Vector3f(0, -kPi / 2, 0)));
     renderer.Render(camera, m_NoLights, 50, 5000, 5, 50, 0);
+    ASSERT_EQ(renderer.GetVisibleLeaves().size(), 1u);
     EXPECT_EQ(renderer.GetVisibleLeaves()[0]->sortedSector, 5);
     EXPECT_EQ(order(), (std::vector<int32_t>{0, 2, 1}));
-    // High above it, looking down: the leaf's own order.
+    // Above the leaf it is no whole billboard leaf any more (its distance
+    // is 0): its trees are taken one by one.
     transform.SetPosition(Vector3f(950, 200, 1000));
     transform.SetRotation(EulerAnglesToQuaternion(Vector3f(kPi / 2, 0, 0)));
     renderer.Render(camera, m_NoLights, 50, 5000, 5, 50, 0);
-    EXPECT_EQ(renderer.GetVisibleLeaves()[0]->sortedSector, 4);
-    EXPECT_EQ(order(), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_TRUE(renderer.GetVisibleLeaves().empty());
+    EXPECT_EQ(renderer.GetMeshTreeList(), (std::vector<int32_t>{0, 1, 2}));
 }
 
 // Billboard colours follow the colour space: switching it builds every
