@@ -446,6 +446,7 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const int32_t* list, size_t
     const std::vector<Rectf>* rectangles = m_ImposterAtlas != nullptr ? &m_ImposterAtlas->GetRectangles() : nullptr;
     const bool linear = GetActiveColorSpace() == 1;
     Vector3f low(0.0f, 0.0f, 0.0f), high(0.0f, 0.0f, 0.0f);
+    ColorRGBA32 lastColor, lastLightmap, color;
     for (size_t k = 0; k < count; ++k)
     {
         const TreeInstance& tree = instances[size_t(list[k])];
@@ -458,7 +459,13 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const int32_t* list, size_t
         const float h = tree.heightScale;
         const Rectf rect = rectangles != nullptr && tree.index >= 0 && size_t(tree.index) < rectangles->size() ? (*rectangles)[size_t(tree.index)] : Rectf();
         const Vector3f p = TreeWorldPosition(tree, m_TerrainPosition, m_TerrainSize);
-        const ColorRGBA32 color = BillboardColor(tree, linear);
+        // Neighbouring trees mostly share their colours.
+        if (k == 0 || !(tree.color == lastColor) || !(tree.lightmapColor == lastLightmap))
+        {
+            lastColor = tree.color;
+            lastLightmap = tree.lightmapColor;
+            color = BillboardColor(tree, linear);
+        }
         const float left = rect.x, right = rect.x + rect.width;
         const float bottom = -0.5f * S * w, top = 0.5f * S * w;
         const float offsetLeft = -0.5f * W * w, offsetRight = 0.5f * W * w;
