@@ -52,6 +52,8 @@ void CullResults::Clear()
     shadowCullData.reset();
     isCulled = false;
     willRenderObjects.clear();
+    terrainNodes.clear();
+    terrainBounds.clear();
 }
 
 namespace
@@ -323,15 +325,19 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& camera
     p.lists[kDynamicRenderers] = SceneNodeList{scene.GetDynamicNodes(), scene.GetDynamicBounds(), size_t(scene.GetDynamicNodeCount())};
     IntermediateRenderers& global = scene.GetIntermediateRenderers();
     p.lists[kSceneIntermediate] = SceneNodeList{global.GetNodes(), global.GetBounds(), global.GetCount()};
-    // Terrains queue their patches as this camera's own renderers.
+    // Terrains queue their patches as this camera's own renderers and hand
+    // over their mesh trees.
+    results.terrainNodes.clear();
+    results.terrainBounds.clear();
     if (g_TerrainCulling != nullptr)
     {
         const TimeManager* time = GetTimeManagerPtr();
-        g_TerrainCulling(*this, time != nullptr ? time->GetFrameCount() : 0);
+        g_TerrainCulling(*this, time != nullptr ? time->GetFrameCount() : 0, results.terrainNodes, results.terrainBounds);
     }
     IntermediateRenderers& own = GetIntermediateRenderers();
     p.lists[kCameraIntermediate] = SceneNodeList{own.GetNodes(), own.GetBounds(), own.GetCount()};
-    p.lists[kTerrainRenderers] = SceneNodeList{};
+    p.lists[kTerrainRenderers] = SceneNodeList{results.terrainNodes.data(), results.terrainBounds.data(),
+                                               std::min(results.terrainNodes.size(), results.terrainBounds.size())};
     CalculateCullingParameters(*this, p);
     p.occlusionDataPresent = scene.HasOcclusionData();
     p.useOcclusionCulling = occlusion;

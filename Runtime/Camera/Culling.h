@@ -17,8 +17,10 @@ struct ShadowCullData;
 struct ActiveLights;
 
 // Terrains queue their patches as a camera's own renderers while its culling
-// input is prepared; the terrain module sets the function, none without it.
-using TerrainCullingFunction = void (*)(Camera& camera, int frame);
+// input is prepared, and append their mesh trees, which they keep from frame
+// to frame, to the two lists of the camera's terrain renderers; the terrain
+// module sets the function, none without it.
+using TerrainCullingFunction = void (*)(Camera& camera, int frame, std::vector<SceneNode>& treeNodes, std::vector<AABB>& treeBounds);
 void SetTerrainCullingFunction(TerrainCullingFunction function);
 
 // The bit of a layer in a culling mask; layers outside 0..31 belong to no
@@ -138,6 +140,9 @@ struct CullResults
     std::vector<BaseRenderer*> willRenderObjects;
     // The visible renderers in node order, kept for the next cull's use.
     std::vector<BaseRenderer*> visibleRenderers;
+    // The terrains' renderers of this cull (kTerrainRenderers).
+    std::vector<SceneNode> terrainNodes;
+    std::vector<AABB> terrainBounds;
 
     size_t GetCount() const { return nodes.size(); }
     // The active-light indices of one of the visible nodes: none when the cull

@@ -5,11 +5,15 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 namespace
 {
 void DestroyRenderers(TerrainInstance::RendererRecord& record)
 {
+    if (record.treeRenderer != nullptr)
+        TEVLO_DELETE(record.treeRenderer, kMemTerrain);
+    record.treeRenderer = nullptr;
     if (record.terrainRenderer != nullptr)
         TEVLO_DELETE(record.terrainRenderer, kMemTerrain);
     record.terrainRenderer = nullptr;
@@ -55,8 +59,12 @@ void TerrainInstance::SetLightmapIndex(int index)
 {
     m_LightmapIndex = index;
     for (RendererRecord& record : m_Records)
+    {
         if (record.terrainRenderer != nullptr)
             record.terrainRenderer->SetLightmapIndex(index);
+        if (record.treeRenderer != nullptr)
+            record.treeRenderer->lightmapIndex = index;
+    }
 }
 
 void TerrainInstance::SetDetailObjectDensity(float density)
@@ -99,13 +107,35 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
 int TerrainInstance::AddTreeInstance(const TreeInstance& tree)
 {
     TerrainData* data = m_TerrainData.Get();
-    return data != nullptr && data->GetTreeDatabase().AddTree(tree) ? 1 : 0;
+    if (data == nullptr)
+        return 0;
+    TreeDatabase& trees = data->GetTreeDatabase();
+    const bool hadTrees = !trees.GetInstances().empty();
+    if (!trees.AddTree(tree))
+        return 0;
+    for (RendererRecord& record : m_Records)
+    {
+        if (hadTrees && record.treeRenderer != nullptr)
+        {
+            record.treeRenderer->InjectTree();
+            continue;
+        }
+        if (record.treeRenderer != nullptr)
+            TEVLO_DELETE(record.treeRenderer, kMemTerrain);
+        record.treeRenderer = TEVLO_NEW(TreeRenderer, kMemTerrain)(trees, GetPosition(), m_LightmapIndex);
+    }
+    return 1;
 }
 
 int TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int prototypeIndex)
 {
     TerrainData* data = m_TerrainData.Get();
-    return data != nullptr ? data->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex) : 0;
+    const int removed = data != nullptr ? data->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex) : 0;
+    if (removed > 0)
+        for (RendererRecord& record : m_Records)
+            if (record.treeRenderer != nullptr)
+                record.treeRenderer->RemoveTrees();
+    return removed;
 }
 
 void TerrainInstance::OnTerrainChanged(int flags)
@@ -120,6 +150,10 @@ void TerrainInstance::OnTerrainChanged(int flags)
 
 void TerrainInstance::ApplyPendingChanges()
 {
+    if ((m_PendingChanges & (kTerrainHeightmap | kTerrainTreeInstances)) != 0)
+        for (RendererRecord& record : m_Records)
+            if (record.treeRenderer != nullptr)
+                record.treeRenderer->ReloadTrees(TreeRenderer::kLeafSize);
     m_PendingChanges = 0;
 }
 
@@ -153,6 +187,7 @@ TerrainInstance::RendererRecord* TerrainInstance::GetRenderers(int cameraInstanc
     record.cameraInstanceID = cameraInstanceID;
     record.lastUsedFrame = frame;
     record.terrainRenderer = TEVLO_NEW(TerrainRenderer, kMemTerrain)(m_TerrainData.Get(), GetPosition(), m_LightmapIndex);
+    record.treeRenderer = TEVLO_NEW(TreeRenderer, kMemTerrain)(m_TerrainData.Get()->GetTreeDatabase(), GetPosition(), m_LightmapIndex);
     m_Records.push_back(record);
     return &m_Records.back();
 }

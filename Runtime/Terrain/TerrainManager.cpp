@@ -5,12 +5,15 @@
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 KitHeightField* TerrainManager::GetHeightField(Heightmap& heightmap) { return heightmap.GetPhysicsHeightField(); }
 
@@ -107,6 +110,33 @@ void TerrainManager::CullAllTerrains(int cameraInstanceID, uint32_t cullingMask,
         TerrainRenderer* renderer = PatchRendererOf(terrain, cameraInstanceID);
         if (renderer != nullptr && (terrain->editorRenderFlags & kTerrainDrawHeightmap) != 0)
             renderer->RenderPatches(camera, LayerOf(*terrain), terrain->castShadows, terrain->materialTemplate.Get());
+        RenderTrees(*terrain, *camera, cameraInstanceID, cullingMask, frame);
+    }
+}
+
+void TerrainManager::RenderTrees(TerrainInstance& terrain, Camera& camera, int cameraInstanceID, uint32_t cullingMask, int frame)
+{
+    if ((terrain.editorRenderFlags & kTerrainDrawTrees) == 0 || !terrain.drawTreesAndFoliage || !(terrain.treeDistance > 0.001f))
+        return;
+    TerrainInstance::RendererRecord* record = terrain.GetRenderers(cameraInstanceID, cullingMask, frame);
+    if (record == nullptr || record->treeRenderer == nullptr)
+        return;
+    const int layer = LayerOf(terrain);
+    const std::vector<Light*> lights = GetLightManager().GetLightsOfTypeForLayer(Light::kDirectional, layer);
+    record->treeRenderer->Render(camera, lights, terrain.treeBillboardDistance, terrain.treeDistance, terrain.treeCrossFadeLength,
+                                 terrain.treeMaximumFullLODCount, layer);
+}
+
+void TerrainManager::CollectTreeRenderers(int cameraInstanceID, uint32_t cullingMask, int frame, std::vector<SceneNode>& nodes,
+                                          std::vector<AABB>& bounds)
+{
+    for (TerrainInstance* terrain : m_ActiveTerrains)
+    {
+        if ((terrain->editorRenderFlags & kTerrainDrawTrees) == 0 || !terrain->drawTreesAndFoliage || !(terrain->treeDistance > 0.001f))
+            continue;
+        if (TerrainInstance::RendererRecord* record = terrain->GetRenderers(cameraInstanceID, cullingMask, frame))
+            if (record->treeRenderer != nullptr)
+                record->treeRenderer->CollectTreeRenderers(nodes, bounds);
     }
 }
 
@@ -126,10 +156,13 @@ void TerrainManager::RemoveTerrain(TerrainInstance& terrain)
 
 namespace
 {
-void CullTerrainsForCamera(Camera& camera, int frame)
+void CullTerrainsForCamera(Camera& camera, int frame, std::vector<SceneNode>& treeNodes, std::vector<AABB>& treeBounds)
 {
     if (ITerrainManager* manager = GetTerrainManagerInterface())
+    {
         manager->CullAllTerrains(camera.GetInstanceID(), camera.GetCullingMask(), frame);
+        manager->CollectTreeRenderers(camera.GetInstanceID(), camera.GetCullingMask(), frame, treeNodes, treeBounds);
+    }
 }
 } // namespace
 

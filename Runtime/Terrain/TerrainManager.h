@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "Runtime/Core/AABB.h"
 #include "Runtime/Core/Vector3.h"
 
+class Camera;
 class Object;
+struct SceneNode;
 class Heightmap;
 class KitHeightField;
 class TerrainInstance;
@@ -30,6 +33,10 @@ public:
     // the camera's record made. The terrains culled are listed in order.
     virtual void CullAllTerrains(int cameraInstanceID, uint32_t cullingMask, int frame) = 0;
     virtual const std::vector<TerrainInstance*>& GetVisibleTerrains() = 0;
+    // Appends the mesh trees that the camera's last cull of the terrains
+    // drew to the camera's node and bounds lists.
+    virtual void CollectTreeRenderers(int cameraInstanceID, uint32_t cullingMask, int frame, std::vector<SceneNode>& nodes,
+                                      std::vector<AABB>& bounds) = 0;
     // Enabled terrains in the order they were enabled; the one enabled last
     // is the active terrain until it is disabled.
     virtual void AddTerrainAndSetActive(TerrainInstance& terrain) = 0;
@@ -48,6 +55,8 @@ public:
     void SetLightmapIndexOnAllTerrains(int index) override;
     void CullAllTerrains(int cameraInstanceID, uint32_t cullingMask, int frame) override;
     const std::vector<TerrainInstance*>& GetVisibleTerrains() override { return m_VisibleTerrains; }
+    void CollectTreeRenderers(int cameraInstanceID, uint32_t cullingMask, int frame, std::vector<SceneNode>& nodes,
+                              std::vector<AABB>& bounds) override;
     void AddTerrainAndSetActive(TerrainInstance& terrain) override;
     void RemoveTerrain(TerrainInstance& terrain) override;
     TerrainInstance* GetActiveTerrain() override { return m_ActiveTerrain; }
@@ -58,6 +67,8 @@ public:
     static void CleanupClass();
 
 private:
+    void RenderTrees(TerrainInstance& terrain, Camera& camera, int cameraInstanceID, uint32_t cullingMask, int frame);
+
     std::vector<TerrainInstance*> m_VisibleTerrains;
     std::vector<TerrainInstance*> m_ActiveTerrains;
     TerrainInstance* m_ActiveTerrain = nullptr;

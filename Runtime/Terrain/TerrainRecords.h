@@ -133,6 +133,9 @@ struct TreeInstance
     ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255);
     ColorRGBA32 lightmapColor = ColorRGBA32(255, 255, 255, 255);
     int32_t index = 0;
+    // The squared horizontal distance to the camera of the last tree pass;
+    // the tree renderer's own, never stored.
+    float temporaryDistance = 0.0f;
 
     static const char* GetTypeString() { return "TreeInstance"; }
     template<class TransferFunction>

@@ -12,10 +12,20 @@ Vector3f WorldPosition(const TreeInstance& tree, const Vector3f& t, const Vector
 
 TreeBinaryTree::~TreeBinaryTree()
 {
-    if (billboardMesh != nullptr)
-        Object::DestroyImmediate(billboardMesh);
+    DestroyBillboardMeshes();
     first.reset();
     second.reset();
+}
+
+void TreeBinaryTree::DestroyBillboardMeshes()
+{
+    if (billboardMesh != nullptr)
+        Object::DestroyImmediate(billboardMesh);
+    billboardMesh = nullptr;
+    for (Mesh* mesh : extraBillboardMeshes)
+        if (mesh != nullptr)
+            Object::DestroyImmediate(mesh);
+    extraBillboardMeshes.clear();
 }
 
 void EncapsulateTreeBounds(AABB& box, const TreeInstance& instance, const std::vector<TreeDatabase::Prototype>& prototypes, const Vector3f& t,
@@ -106,9 +116,7 @@ bool TreeBinaryTree::InjectTree(const Vector3f& t, const Vector3f& s, int maxPer
         sortedSector = -1;
         if (billboardState != 0)
         {
-            if (billboardMesh != nullptr)
-                Object::DestroyImmediate(billboardMesh);
-            billboardMesh = nullptr;
+            DestroyBillboardMeshes();
             billboardState = 0;
         }
         indices.push_back(k);
@@ -125,9 +133,7 @@ bool TreeBinaryTree::InjectTree(const Vector3f& t, const Vector3f& s, int maxPer
     sortedSector = -1;
     if (billboardState != 0)
     {
-        if (billboardMesh != nullptr)
-            Object::DestroyImmediate(billboardMesh);
-        billboardMesh = nullptr;
+        DestroyBillboardMeshes();
         billboardState = 0;
     }
     if (indices.size() >= size_t(2 * std::max(maxPerLeaf, 0)))

@@ -26,11 +26,16 @@ public:
     // Adds the database's last tree below this node; false when the leaf it
     // reaches is full (the caller builds the whole tree again).
     bool InjectTree(const Vector3f& terrainPosition, const Vector3f& terrainSize, int maxPerLeaf);
+    // Destroys the leaf's billboard meshes.
+    void DestroyBillboardMeshes();
 
     TreeDatabase* database;
     std::vector<int32_t> indices;
     AABB bounds = AABB::zero;
     Mesh* billboardMesh = nullptr;
+    // A leaf of more trees than one billboard mesh holds keeps the rest of
+    // its billboards in these, each of up to 16,383 trees.
+    std::vector<Mesh*> extraBillboardMeshes;
     int32_t sortedSector = 0;
     int32_t currentSector = 0;
     int32_t billboardState = 0;

@@ -121,7 +121,7 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
         // The UI showcase makes the main camera that its screenshot script goes on.
         if (options.uiShowcase)
             AddUIShowcaseScene(builder, *manager);
-        if (options.renderShowcase || options.uiShowcase || options.samplesCameras || options.terrainShowcase)
+        if (options.renderShowcase || options.uiShowcase || options.samplesCameras || options.terrainShowcase || options.terrainTreeShowcase)
             AddShowcaseCaptureScript(builder, *manager);
         // The text library's default font, which every text loads, and a
         // line of text in front of the main camera, in the upper part of
@@ -410,6 +410,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
         AddSamplesCamerasScene(builder, "mainData");
     if (options.terrainShowcase)
         AddTerrainShowcaseData(builder);
+    if (options.terrainTreeShowcase)
+        AddTerrainTreeShowcaseData(builder);
     // The text examples (and the navigation tour's floating label) look for
     // the main camera when they wake: it comes before them.
     Camera* earlyCamera = (options.textExamples || options.navigationTour) && !options.renderShowcase ? AddMainCamera(builder, "mainData") : nullptr;
@@ -417,7 +419,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     if (main != nullptr)
         AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options, exampleCamera);
     AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);
-    if (!options.renderShowcase && !options.uiShowcase && !options.samplesCameras && !options.terrainShowcase && earlyCamera == nullptr)
+    if (!options.renderShowcase && !options.uiShowcase && !options.samplesCameras && !options.terrainShowcase && !options.terrainTreeShowcase &&
+        earlyCamera == nullptr)
     {
         Camera* camera = AddMainCamera(builder, "mainData");
         if (camera != nullptr && options.textShowcase)

@@ -64,6 +64,9 @@ struct DefaultDataOptions
     // The terrain showcase (TerrainTourBuilder.h) under its main camera,
     // which saves its fourth frame.
     bool terrainShowcase = false;
+    // Writes the terrain's tree field (Tools/DataBuilder/TerrainTourBuilder.h)
+    // as scene 0 with the screenshot script on its main camera.
+    bool terrainTreeShowcase = false;
     // Adds the level tour (a second scene, and a script that keeps its
     // object across the load of it).
     bool levelTour = false;

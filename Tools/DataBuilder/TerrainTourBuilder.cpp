@@ -28,6 +28,7 @@
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
 #include "Tools/DataBuilder/TerrainShaderText.h"
+#include "Tools/DataBuilder/TreeShaderText.h"
 #include "Tools/DefaultScripts/TerrainTourScripts.h"
 
 namespace
@@ -161,14 +162,15 @@ void AddBall(DataFolderBuilder& builder, const char* name, const Vector3f& posit
 
 // The Terrain script's serialized fields, in their order: the data and the
 // defaults.
-ByteVector TerrainFields(const DataFolderBuilder& builder, const TerrainData& data, float pixelError = 5.0f, float basemapDistance = 1000.0f)
+ByteVector TerrainFields(const DataFolderBuilder& builder, const TerrainData& data, float pixelError = 5.0f, float basemapDistance = 1000.0f,
+                         float treeBillboardDistance = 50.0f, float treeCrossFadeLength = 5.0f)
 {
     using namespace ScriptFieldBytes;
     ByteVector bytes;
     AppendReference(bytes, builder, &data);
     Append<float>(bytes, 5000.0f);
-    Append<float>(bytes, 50.0f);
-    Append<float>(bytes, 5.0f);
+    Append<float>(bytes, treeBillboardDistance);
+    Append<float>(bytes, treeCrossFadeLength);
     Append<int32_t>(bytes, 50);
     Append<float>(bytes, 80.0f);
     Append<float>(bytes, 1.0f);
@@ -316,6 +318,105 @@ void AddTerrainShowcaseData(DataFolderBuilder& builder)
         {
             t->SetLocalPosition(Vector3f(S::kCameraX, S::kCameraHeight, S::kCameraZ));
             // Straight down: forward -y, up +z.
+            const float h = 0.70710678f;
+            t->SetLocalRotation(Quaternionf(h, 0.0f, 0.0f, h));
+        }
+    }
+}
+
+void AddTerrainTreeShowcaseData(DataFolderBuilder& builder)
+{
+    using S = TerrainTreeShowcaseLayout;
+    MonoScript* builtin = TerrainScript(builder);
+    auto* data = dynamic_cast<TerrainData*>(builder.CreateObject("mainData", TerrainData::kClassID));
+    Mesh* cube = FindObjectNamed<Mesh>("Cube");
+    if (builtin == nullptr || data == nullptr || cube == nullptr)
+        return;
+    data->Reset();
+    data->SetName("Tree Field");
+    const int side = Heightmap::GetResolutionForLevels(S::kLevels);
+    Heightmap& heightmap = data->GetHeightmap();
+    heightmap.SetScale(Vector3f(S::kSize / float(side - 1), 10.0f, S::kSize / float(side - 1)));
+    heightmap.SetSamples(S::kLevels, std::vector<int16_t>(size_t(side) * size_t(side), 0));
+
+    Texture2D* ground = AddGeneratedTexture(builder, "mainData", "Tree Field Ground", 2, 2, kTexFormatRGBA32, false, [](uint8_t* texel, int, int) {
+        std::copy(S::kGround, S::kGround + 3, texel);
+        texel[3] = 255;
+    });
+    if (ground != nullptr)
+        ground->GetSettingsNoApply().m_FilterMode = 0;
+    SplatPrototype splat;
+    splat.texture = PPtr<Texture2D>(ground);
+    data->GetSplatDatabase().GetSplatPrototypes().push_back(splat);
+    data->GetSplatDatabase().SetBaseMapResolution(16);
+    AddFirstSplatAlpha(builder, *data, 16);
+    AddTerrainShaderData(builder);
+    Shader* treeShader = AddTreeShaderData(builder);
+
+    // Two kinds of tree: the cube in a flat colour each.
+    TreeDatabase& trees = data->GetTreeDatabase();
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        Material* material = treeShader != nullptr ? AddFlatColorMaterial(builder, kDefaultMeshFileName, *treeShader, kind == 0 ? "Tree Green" : "Tree Violet",
+                                                                         ColorRGBAf(S::kTreeColors[kind][0] / 255.0f, S::kTreeColors[kind][1] / 255.0f,
+                                                                                    S::kTreeColors[kind][2] / 255.0f, 1.0f))
+                                                   : nullptr;
+        Transform* prefab = AddSceneGameObject(builder, kDefaultMeshFileName, kind == 0 ? "Field Tree" : "Stacked Tree", nullptr);
+        auto* filter = dynamic_cast<MeshFilter*>(builder.CreateObject(kDefaultMeshFileName, MeshFilter::kClassID));
+        auto* renderer = dynamic_cast<MeshRenderer*>(builder.CreateObject(kDefaultMeshFileName, MeshRenderer::kClassID));
+        if (material == nullptr || prefab == nullptr || filter == nullptr || renderer == nullptr)
+            return;
+        GameObject& go = *prefab->GetGameObjectPtr();
+        for (Component* c : {static_cast<Component*>(filter), static_cast<Component*>(renderer)})
+        {
+            c->Reset();
+            go.AppendComponentNoNotify(*c);
+        }
+        filter->SetSharedMesh(PPtr<Mesh>(cube));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(material), 0);
+        trees.GetTreePrototypes().push_back(TreePrototype{PPtr<GameObject>(&go), 0.0f});
+    }
+    auto add = [&](float x, float z, int kind, ColorRGBA32 color) {
+        TreeInstance tree;
+        tree.position = Vector3f(x / S::kSize, 0.0f, z / S::kSize);
+        tree.widthScale = S::kWidthScale;
+        tree.heightScale = S::kHeightScale;
+        tree.color = color;
+        tree.index = kind;
+        trees.GetInstances().push_back(tree);
+    };
+    for (int j = 0; j < S::kRows; ++j)
+        for (int i = 0; i < S::kColumns; ++i)
+            add(S::kFirstX + float(i), S::kFirstZ + float(j) * S::kStepZ, 0,
+                j % S::kColouredRow == 0 ? ColorRGBA32(S::kTreeTint[0], S::kTreeTint[1], S::kTreeTint[2], 255) : ColorRGBA32(255, 255, 255, 255));
+    for (int k = 0; k < S::kStackedTrees; ++k)
+        add(S::kStackedX, S::kStackedZ, 1, ColorRGBA32(255, 255, 255, 255));
+
+    if (Transform* terrain = AddSceneGameObject(builder, "mainData", "Terrain", nullptr))
+    {
+        terrain->SetLocalPosition(Vector3f(S::kX, 0.0f, S::kZ));
+        if (auto* component = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID)))
+        {
+            component->SetScriptReference(builtin->GetInstanceID());
+            terrain->GetGameObjectPtr()->AppendComponentNoNotify(*component);
+            builder.SetTrailingBytes(*component, TerrainFields(builder, *data, 5.0f, 100000.0f, S::kMeshTreeDistance, 0.0f));
+        }
+    }
+    if (auto* settings = builder.Create<RenderSettings>("mainData"))
+    {
+        settings->Reset();
+        settings->SetAmbientLight(ColorRGBAf(1, 1, 1, 1));
+    }
+    if (Camera* camera = AddMainCamera(builder, "mainData"))
+    {
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(768.0f / 2.0f / S::kPixelsPerUnit);
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(S::kBackground[0] / 255.0f, S::kBackground[1] / 255.0f, S::kBackground[2] / 255.0f, 1));
+        if (Transform* t = camera->GetGameObject().QueryComponentOfType<Transform>())
+        {
+            t->SetLocalPosition(Vector3f(S::kCameraX, S::kCameraHeight, S::kCameraZ));
             const float h = 0.70710678f;
             t->SetLocalRotation(Quaternionf(h, 0.0f, 0.0f, h));
         }

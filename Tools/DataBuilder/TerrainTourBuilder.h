@@ -55,3 +55,54 @@ struct TerrainShowcaseLayout
 // screenshot script goes on it afterwards. Nothing without the terrain
 // classes.
 void AddTerrainShowcaseData(DataFolderBuilder& builder);
+
+// The terrain's tree field, laid out so that its image is known exactly: a
+// flat terrain kSize units square (its corner at (kX, 0, kZ)) of one splat
+// colour drawn within the basemap distance everywhere, and kTrees trees of
+// two kinds, each the unit "Cube" in one flat colour: a grid of kColumns x
+// kRows trees of the first kind, every kColouredRow-th row tinted
+// kTreeTint, and kStackedTrees trees of the second kind all on one point
+// (one leaf of the partition, more than one billboard mesh holds). The
+// trees nearer than kMeshTreeDistance to the camera (horizontally) are
+// drawn as their scaled cubes, whose tops are squares kWidthScale across;
+// with no cross-fade every other tree is a billboard. Scaled by kWidthScale
+// and kHeightScale, each billboard is kBillboardSize across and kHeightScale
+// high (along +z, as seen from above), its edges on pixel boundaries, seen by an orthographic "Main Camera" straight
+// down from kCameraHeight above (kCameraX, kCameraZ), kPixelsPerUnit pixels
+// to the unit, world +x to the right and +z up on the screen.
+struct TerrainTreeShowcaseLayout
+{
+    static constexpr int kLevels = 2;
+    static constexpr float kSize = 64.0f;
+    static constexpr float kX = 200.0f;
+    static constexpr float kZ = 300.0f;
+    static constexpr uint8_t kGround[3] = {90, 70, 50};
+    static constexpr uint8_t kTreeColors[2][3] = {{40, 160, 60}, {200, 60, 200}};
+    static constexpr uint8_t kTreeTint[3] = {255, 128, 0};
+    static constexpr int kColumns = 60;
+    static constexpr int kRows = 50;
+    static constexpr int kColouredRow = 5;
+    // Grid tree (i, j) stands at (kX + kFirstX + i, kZ + kFirstZ + j * kStepZ).
+    static constexpr float kFirstX = 2.0f;
+    static constexpr float kFirstZ = 0.5f;
+    static constexpr float kStepZ = 0.9375f;
+    static constexpr int kStackedTrees = 17000;
+    static constexpr int kTrees = kColumns * kRows + kStackedTrees;
+    static constexpr float kStackedX = 1.0f;
+    static constexpr float kStackedZ = 47.0f;
+    static constexpr float kBillboardSize = 0.5f;
+    static constexpr float kMeshTreeDistance = 2.0f;
+    // The cube is 1 high and 1.9 x 0.5 wide as a tree: its billboard is
+    // 0.95 x width scale across and height scale high.
+    static constexpr float kWidthScale = kBillboardSize / 0.95f;
+    static constexpr float kHeightScale = 0.25f;
+    static constexpr float kCameraX = kX + 32.0f;
+    static constexpr float kCameraZ = kZ + 24.0f;
+    static constexpr float kCameraHeight = 20.0f;
+    static constexpr float kPixelsPerUnit = 16.0f;
+    static constexpr uint8_t kBackground[3] = {30, 30, 60};
+};
+
+// The tree field in scene 0, with its camera ("Main Camera"). Nothing
+// without the terrain classes.
+void AddTerrainTreeShowcaseData(DataFolderBuilder& builder);

@@ -10,6 +10,8 @@
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -32,6 +34,10 @@ void EnsureTerrainEngine()
     InstallShaderAssetModule();
     InstallMaterialModule();
     InstallRendererModule();
+    // Tree renderers make render textures and a hidden camera, and draw
+    // for cameras.
+    InstallTextureModule();
+    InstallCameraModule();
     // Trees feel the wind zones.
     InstallParticleModule();
     Prismcode::InitPrismcode();

@@ -1,4 +1,4 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour|-navigationTerrainTour] [-terrainShowcase] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-samplesTour] [-samplesCameras] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
+// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour|-navigationTerrainTour] [-terrainShowcase] [-terrainTreeShowcase] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-samplesTour] [-samplesCameras] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
 // writes the files of the project's default Data folder; -targetIOSGraphics
 // caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
 // -apiTour adds the script-API tour and its resources folder, -physicsTour
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     }
     // The tours first: -apiTour, the script-API tour's bundle; -logTour, the
     // logging tour; -eventTour, the stored-event tour; -physicsTour, the
-    // physics tour's pushed bodies; -terrainTour, the terrain tour; -navigationTour, the navigation tour; -navigationTerrainTour, its variant over the hill; -terrainShowcase, the terrain showcase; -levelTour, the level tour; -sceneSwitchByName and -sceneSwitchByIndex,
+    // physics tour's pushed bodies; -terrainTour, the terrain tour; -navigationTour, the navigation tour; -navigationTerrainTour, its variant over the hill; -terrainShowcase, the terrain showcase; -terrainTreeShowcase, the terrain's tree field; -levelTour, the level tour; -sceneSwitchByName and -sceneSwitchByIndex,
     // the scene switch; -socialTour, the social tour; -saveTour, the save tour; -animatorTour, the animator tour;
     // -clickTour, the click tour; -samplesTour, the sample scripts' tour; -samplesCameras, their cameras scene as scene 0; -renderShowcase, the render showcase as
     // scene 0 with its screenshot script; -textShowcase, the text showcase; -textExamples, the text examples.
@@ -77,6 +77,8 @@ int main(int argc, char** argv)
             options.navigationTerrainTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-terrainShowcase") == 0)
             options.terrainShowcase = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-terrainTreeShowcase") == 0)
+            options.terrainTreeShowcase = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-levelTour") == 0)
             options.levelTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-sceneSwitchByName") == 0)
@@ -143,7 +145,7 @@ int main(int argc, char** argv)
     else if (argc != 2)
     {
         std::fprintf(stderr, "usage: databuilder -game [-targetIOSGraphics <api>] <folder>\n");
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour|-navigationTerrainTour] [-terrainShowcase] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-samplesTour] [-samplesCameras] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets|resources.assets] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour|-navigationTerrainTour] [-terrainShowcase] [-terrainTreeShowcase] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-samplesTour] [-samplesCameras] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets|resources.assets] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();
