@@ -107,7 +107,7 @@ void ScrollRect::set_verticalScrollbar(Scrollbar* value)
 
 RectTransform* ScrollRect::get_viewRect()
 {
-    if (!srd::Live(m_ViewRect))
+    if (!srd::Live(m_ViewRect) && srd::Live(this))
         m_ViewRect = static_cast<RectTransform*>(get_transform());
     return m_ViewRect;
 }
@@ -154,6 +154,8 @@ void ScrollRect::SetNormalizedPosition(float value, int32_t axis)
     if (!std::isfinite(value) || !srd::Live(m_Content))
         return;
     EnsureLayoutHasRebuilt();
+    if (!srd::Live(this) || !srd::Live(m_Content))
+        return;
     UpdateBounds();
     const float hidden = srd::Along(m_ContentBounds.get_size(), axis) - srd::Along(m_ViewBounds.get_size(), axis);
     const float wantedContentMin = srd::Along(m_ViewBounds.get_min(), axis) - value * hidden;
@@ -209,6 +211,8 @@ void ScrollRect::OnScroll(EventSystems::PointerEventData* data)
         return;
     KeepFieldsInRange();
     EnsureLayoutHasRebuilt();
+    if (!srd::Live(this) || !srd::Live(m_Content))
+        return;
     UpdateBounds();
     Vector2 delta = ScriptNullCheck(data)->get_scrollDelta();
     delta.y *= -1.0f;
@@ -304,6 +308,9 @@ void ScrollRect::LateUpdate()
         return;
     KeepFieldsInRange();
     EnsureLayoutHasRebuilt();
+    // The canvas update may have run callbacks that destroyed either.
+    if (!srd::Live(this) || !srd::Live(m_Content))
+        return;
     UpdateBounds();
     const float dt = Time::get_unscaledDeltaTime();
     Vector2 offset = CalculateOffset(Vector2{0.0f, 0.0f});
@@ -359,6 +366,8 @@ void ScrollRect::LateUpdate()
         Vector2::op_Inequality(m_Content->get_anchoredPosition(), m_PrevPosition))
     {
         UpdateScrollbars(offset);
+        if (!srd::Live(this))
+            return;
         if (m_OnValueChanged != nullptr)
         {
             Vector2 position = get_normalizedPosition();
@@ -392,6 +401,9 @@ void ScrollRect::UpdateScrollbars(Vector2 offset)
         m_HorizontalScrollbar->set_size(contentSize.x > 0.0f ? Mathf::Clamp01((viewSize.x - std::fabs(offset.x)) / contentSize.x) : 1.0f);
         m_HorizontalScrollbar->Set(get_horizontalNormalizedPosition(), true);
     }
+    // Its callbacks may have destroyed the scroll view.
+    if (!srd::Live(this))
+        return;
     if (srd::Live(m_VerticalScrollbar))
     {
         m_VerticalScrollbar->set_size(contentSize.y > 0.0f ? Mathf::Clamp01((viewSize.y - std::fabs(offset.y)) / contentSize.y) : 1.0f);
@@ -401,7 +413,11 @@ void ScrollRect::UpdateScrollbars(Vector2 offset)
 
 void ScrollRect::UpdateBounds()
 {
-    Rect view = get_viewRect()->get_rect();
+    // A callback may have destroyed the scroll view under way.
+    RectTransform* viewRect = get_viewRect();
+    if (!srd::Live(viewRect))
+        return;
+    Rect view = viewRect->get_rect();
     const Vector2 centre = view.get_center();
     m_ViewBounds.m_Center = Vector3{centre.x, centre.y, 0.0f};
     m_ViewBounds.m_Extents = Vector3{view.m_Width * 0.5f, view.m_Height * 0.5f, 0.0f};
@@ -439,7 +455,10 @@ Bounds ScrollRect::GetBounds()
     Vector3 min{big, big, big};
     Vector3 max{-big, -big, -big};
     m_Content->GetWorldCorners(m_Corners);
-    Matrix4x4 toLocal = get_viewRect()->get_worldToLocalMatrix();
+    RectTransform* view = get_viewRect();
+    if (!srd::Live(view))
+        return Bounds{};
+    Matrix4x4 toLocal = view->get_worldToLocalMatrix();
     for (int i = 0; i < 4; ++i)
     {
         const Vector3 v = toLocal.MultiplyPoint3x4(m_Corners->Data()[i]);

@@ -16,6 +16,7 @@ void RegisterToggleTestClasses(ScriptImage* image);
 void RegisterSliderTestClasses(ScriptImage* image);
 void RegisterScrollbarTestClasses(ScriptImage* image);
 void RegisterScrollRectTestClasses(ScriptImage* image);
+void RegisterTeardownTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -35,4 +36,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterSliderTestClasses(image);
     RegisterScrollbarTestClasses(image);
     RegisterScrollRectTestClasses(image);
+    RegisterTeardownTestClasses(image);
 }
