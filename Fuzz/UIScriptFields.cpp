@@ -1,9 +1,14 @@
 // The UI library's components ("TevloEngine.UI.dll") loaded from fuzzed
 // field bytes through the engine's script-field transfer, as a scene file's
 // would be: images, raw images, texts, effects, masks, layout groups and
-// elements, the fitters and the canvas scaler on a screen-space canvas. Then
-// one canvas update and one batch on the null device. Nothing may crash, and
-// no vertex that is not finite may reach a canvas renderer.
+// elements, the fitters and the canvas scaler on a screen-space canvas, and
+// the interaction components (selectables with their transitions, buttons,
+// toggles and their group, sliders, scrollbars, scroll views, event
+// triggers, the event system with its modules and the graphic raycaster).
+// Then a few frames on a stepped clock with fuzzed touches, each with a
+// canvas update, the event system's update and the scroll views' late
+// update, and one batch on the null device. Nothing may crash, and no
+// vertex that is not finite may reach a canvas renderer.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,13 +17,23 @@
 #include <string>
 #include <vector>
 #include "Fuzz/FuzzRuntime.h"
+#include "Libraries/UI/Button.h"
 #include "Libraries/UI/CanvasScaler.h"
+#include "Libraries/UI/EventSystem.h"
+#include "Libraries/UI/EventTrigger.h"
 #include "Libraries/UI/GridAndFitters.h"
 #include "Libraries/UI/Image.h"
+#include "Libraries/UI/InputModules.h"
 #include "Libraries/UI/LayoutGroups.h"
 #include "Libraries/UI/Masking.h"
 #include "Libraries/UI/RawImage.h"
+#include "Libraries/UI/Raycasters.h"
+#include "Libraries/UI/ScrollRect.h"
+#include "Libraries/UI/Scrollbar.h"
+#include "Libraries/UI/Selectable.h"
+#include "Libraries/UI/Slider.h"
 #include "Libraries/UI/Text.h"
+#include "Libraries/UI/Toggle.h"
 #include "Libraries/UI/UIAssembly.h"
 #include "Libraries/UI/VertexEffects.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -37,8 +52,11 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/HostInput.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Text/TextModule.h"
@@ -177,16 +195,299 @@ void RequireFinite(Transform& t)
         RequireFinite(*child);
 }
 
+// The interaction part of the scene: what the frames drive.
+struct Scene
+{
+    std::vector<int> systems;     // event systems, by instance ID
+    std::vector<int> scrollViews; // scroll views, by instance ID
+    std::vector<GameObject*> roots;
+};
+
+template<class T>
+int IdOf(T* managed)
+{
+    return managed != nullptr ? ScriptingObjectToObjectOrNull<::Object>(managed)->GetInstanceID() : 0;
+}
+
+// The managed object of a live component, or none.
+template<class T>
+T* Alive(int id)
+{
+    ::Object* o = Object::FindObjectByInstanceID(id);
+    return o != nullptr ? reinterpret_cast<T*>(ObjectToScriptingObject(o)) : nullptr;
+}
+
+TE::RectTransform* RectOf(GameObject& go) { return reinterpret_cast<TE::RectTransform*>(ObjectToScriptingObject(go.QueryTransform())); }
+
+TE::UI::Graphic* ImageOn(GameObject& go, Input& input) { return reinterpret_cast<TE::UI::Graphic*>(Add<TE::UI::Image>(go, input)); }
+
+// A child that fills its parent (the areas of sliders and scrollbars).
+GameObject& Area(const char* name, GameObject& parent)
+{
+    GameObject& go = MakeUI(name, &parent);
+    UI::RectTransform* rect = UI::AsRectTransform(go.QueryTransform());
+    rect->SetAnchorMin(Vector2f(0, 0));
+    rect->SetAnchorMax(Vector2f(1, 1));
+    rect->SetSizeDelta(Vector2f(0, 0));
+    return go;
+}
+
+// The selectable's own graphic is its target unless the input says not.
+// Here and in the wiring below an input that has ended (zeros) wires
+// everything, so that short inputs reach the working widgets.
+void Target(TE::UI::Selectable* s, TE::UI::Graphic* g, Input& input)
+{
+    if ((input.Byte() & 1) == 0)
+        s->set_targetGraphic(g);
+}
+
+TE::UI::Scrollbar* AddScrollbar(GameObject& parent, Input& input)
+{
+    GameObject& go = Graphic("scrollbar", parent, input);
+    TE::UI::Graphic* background = ImageOn(go, input);
+    auto* bar = Add<TE::UI::Scrollbar>(go, input);
+    GameObject& handle = Graphic("handle", Area("sliding area", go), input);
+    TE::UI::Graphic* image = ImageOn(handle, input);
+    const uint8_t wiring = uint8_t(~input.Byte());
+    if (wiring & 1)
+        bar->set_handleRect(RectOf(handle));
+    if (wiring & 2)
+        bar->set_targetGraphic(wiring & 4 ? image : background);
+    return bar;
+}
+
+void AddWidget(GameObject& canvas, Input& input, Scene& scene, TE::UI::ToggleGroup*& group)
+{
+    const uint8_t kind = input.Byte();
+    GameObject& go = Graphic("widget", canvas, input);
+    switch (kind % 7)
+    {
+    case 0: {
+        TE::UI::Graphic* g = ImageOn(go, input);
+        Target(Add<TE::UI::Selectable>(go, input), g, input);
+        break;
+    }
+    case 1: {
+        TE::UI::Graphic* g = ImageOn(go, input);
+        Target(Add<TE::UI::Button>(go, input), g, input);
+        break;
+    }
+    case 2: {
+        TE::UI::Graphic* g = ImageOn(go, input);
+        auto* toggle = Add<TE::UI::Toggle>(go, input);
+        Target(toggle, g, input);
+        GameObject& check = Graphic("checkmark", go, input);
+        TE::UI::Graphic* mark = ImageOn(check, input);
+        const uint8_t wiring = uint8_t(~input.Byte());
+        if (wiring & 1)
+            toggle->graphic = mark;
+        if (wiring & 2)
+        {
+            if (group == nullptr || !TE::Object::op_Implicit(group))
+                group = Add<TE::UI::ToggleGroup>(Graphic("group", canvas, input), input);
+            toggle->set_group(group);
+        }
+        break;
+    }
+    case 3: {
+        TE::UI::Graphic* g = ImageOn(go, input);
+        auto* slider = Add<TE::UI::Slider>(go, input);
+        Target(slider, g, input);
+        GameObject& fill = Graphic("fill", Area("fill area", go), input);
+        ImageOn(fill, input);
+        GameObject& handle = Graphic("handle", Area("handle area", go), input);
+        ImageOn(handle, input);
+        const uint8_t wiring = uint8_t(~input.Byte());
+        if (wiring & 1)
+            slider->set_fillRect(RectOf(fill));
+        if (wiring & 2)
+            slider->set_handleRect(RectOf(handle));
+        break;
+    }
+    case 4: {
+        AddScrollbar(go, input);
+        break;
+    }
+    case 5: {
+        ImageOn(go, input);
+        if (input.Byte() & 1)
+            Add<TE::UI::Mask>(go, input);
+        auto* scroll = Add<TE::UI::ScrollRect>(go, input);
+        scene.scrollViews.push_back(IdOf(scroll));
+        GameObject& content = Graphic("content", go, input);
+        if (input.Byte() & 1)
+            Add<TE::UI::VerticalLayoutGroup>(content, input);
+        if (input.Byte() & 1)
+            Add<TE::UI::ContentSizeFitter>(content, input);
+        const int items = input.Byte() % 4;
+        for (int i = 0; i < items; ++i)
+        {
+            GameObject& item = Graphic("item", content, input);
+            TE::UI::Graphic* g = ImageOn(item, input);
+            Target(Add<TE::UI::Button>(item, input), g, input);
+        }
+        const uint8_t wiring = uint8_t(~input.Byte());
+        if (wiring & 1)
+            scroll->set_content(RectOf(content));
+        if (wiring & 2)
+            scroll->set_verticalScrollbar(AddScrollbar(go, input));
+        if (wiring & 4)
+            scroll->set_horizontalScrollbar(AddScrollbar(go, input));
+        break;
+    }
+    default: {
+        ImageOn(go, input);
+        Add<TE::EventSystems::EventTrigger>(go, input);
+        break;
+    }
+    }
+}
+
+void BuildInteraction(GameObject& canvas, Input& input, Scene& scene)
+{
+    Add<TE::UI::GraphicRaycaster>(canvas, input);
+    GameObject& events = MakeUI("events", nullptr);
+    scene.roots.push_back(&events);
+    scene.systems.push_back(IdOf(Add<TE::EventSystems::EventSystem>(events, input)));
+    // An input that has ended reads zeros: a touch module then, and one
+    // touch per frame, so that short inputs reach the widgets too.
+    const uint8_t modules = input.Byte() ^ 1;
+    if (modules & 1)
+        Add<TE::EventSystems::TouchInputModule>(events, input);
+    if (modules & 2)
+        Add<TE::EventSystems::StandaloneInputModule>(events, input);
+    TE::UI::ToggleGroup* group = nullptr;
+    const int widgets = 1 + input.Byte() % 4;
+    for (int i = 0; i < widgets; ++i)
+        AddWidget(canvas, input, scene, group);
+}
+
+// The host the frames read: fuzzed touches and a clock that moves only by
+// the fuzzed step of each frame.
+class FuzzTouches : public HostInput
+{
+public:
+    std::vector<HostTouch> touches;
+    int GetTouchCount() const override { return int(touches.size()); }
+    bool GetTouch(int index, HostTouch& touch) const override
+    {
+        if (index < 0 || size_t(index) >= touches.size())
+            return false;
+        touch = touches[size_t(index)];
+        return true;
+    }
+};
+
+class FuzzClock : public HostClock
+{
+public:
+    uint64_t ticks = 5'000'000'000ull;
+    uint64_t GetTicks() const override { return ticks; }
+    void GetTimebase(uint32_t& n, uint32_t& d) const override { n = d = 1; }
+};
+
+FuzzTouches g_Touches;
+FuzzClock g_Clock;
+TimeManager* g_Time = nullptr;
+
+// A script method run as the player runs one: what it raises is logged
+// there and ends only that call.
+template<class F>
+void AsThePlayerCalls(F&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const ScriptException&)
+    {
+    }
+}
+
+HostTouch Touch(int32_t finger, Vector2f position, int32_t phase)
+{
+    HostTouch t;
+    t.fingerId = finger;
+    t.position = position;
+    t.rawPosition = position;
+    t.phase = phase;
+    return t;
+}
+
+// One gesture per input, so that presses, drags and releases of one finger
+// line up across the frames: after a first frame without touches (in which
+// the event system picks its module), finger 0 begins at a fuzzed point,
+// moves by a fuzzed step each frame and ends (or is cancelled) in the last
+// one. Other fingers come and go at random.
+// The gesture's shape, read first so that it stays put while the scene's
+// bytes change.
+struct Gesture
+{
+    int frames;
+    uint8_t bits;
+    Vector2f start;
+    Vector2f step;
+
+    explicit Gesture(Input& input)
+        : frames(3 + input.Byte() % 8), bits(input.Byte()), start(float(input.Byte()) * 1.3f - 10.0f, float(input.Byte()) - 8.0f),
+          step(float(int8_t(input.Byte())) * 0.25f, float(int8_t(input.Byte())) * 0.25f)
+    {
+    }
+};
+
+void RunFrames(GameObject& canvas, UI::Canvas& native, Input& input, Scene& scene, const Gesture& g)
+{
+    g_Time->ResetTime();
+    const int frames = g.frames;
+    const uint8_t gesture = g.bits;
+    const Vector2f start = g.start;
+    const Vector2f step = g.step;
+    for (int f = 0; f < frames; ++f)
+    {
+        g_Touches.touches.clear();
+        int32_t phase = f == 1 ? kTouchBegan : (gesture & 2) != 0 && f % 2 == 0 ? kTouchStationary : kTouchMoved;
+        if (f == frames - 1)
+            phase = (gesture & 1) != 0 ? kTouchCanceled : kTouchEnded;
+        const Vector2f at(start.x + step.x * float(f - 1), start.y + step.y * float(f - 1));
+        if (f > 0 && (gesture & 4) == 0)
+            g_Touches.touches.push_back(Touch(0, at, phase));
+        if (f > 0 && (gesture & 8) != 0)
+        {
+            const int32_t finger = 1 + input.Byte() % 3;
+            const Vector2f other(float(input.Byte()) * 1.3f - 10.0f, float(input.Byte()) - 8.0f);
+            g_Touches.touches.push_back(Touch(finger, other, input.Byte() % 5));
+        }
+        UI::CanvasManager::UpdateCanvasRects();
+        AsThePlayerCalls([] { TE::Canvas::SendWillRenderCanvases(); });
+        RequireFinite(*canvas.QueryTransform());
+        native.PrepareForRendering();
+        // Frames of 0 to 255 ms: a stopped clock included.
+        g_Clock.ticks += uint64_t(input.Byte()) * 1'000'000ull;
+        g_Time->Update();
+        for (int id : scene.systems)
+            if (auto* system = Alive<TE::EventSystems::EventSystem>(id); system != nullptr && system->IsActive())
+                AsThePlayerCalls([&] { system->Update(); });
+        for (int id : scene.scrollViews)
+            if (auto* scroll = Alive<TE::UI::ScrollRect>(id); scroll != nullptr && scroll->UIBehaviour::IsActive())
+                AsThePlayerCalls([&] { scroll->LateUpdate(); });
+    }
+    g_Touches.touches.clear();
+}
+
 // The managed objects of one input, and the native values their finalizers
 // free, live on until a later collection, so nearly every input ends with
 // blocks not yet freed; the fuzzer's leak check stays off unless the command
 // line turns it on (a later flag wins).
 char* g_Arguments[256];
+bool g_CollectEveryInput = false;
 
 void TurnOffLeakCheck(int* argc, char*** argv)
 {
     static char flag[] = "-detect_leaks=0";
     const int count = *argc;
+    for (int i = 1; i < count; ++i)
+        if (std::string((*argv)[i]) == "-detect_leaks=1")
+            g_CollectEveryInput = true;
     if (count < 1 || size_t(count) + 1 > sizeof g_Arguments / sizeof g_Arguments[0])
         return;
     g_Arguments[0] = (*argv)[0];
@@ -229,6 +530,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     if (GetScreenManagerPtr() == nullptr)
         InitializeScreenManager();
     GetScreenManager().SetSize(320.0f, 240.0f);
+    g_Time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Require(g_Time != nullptr);
+    GetManagerTable().SetManager(kTimeManagerSlot, g_Time);
+    SetHostClock(&g_Clock);
+    SetHostInput(&g_Touches);
     // What the last inputs left for the finalizers is freed before the
     // sanitizer's check at exit, including objects a stale word in static
     // data (the fuzzer's own tables of recent comparisons) still reaches.
@@ -242,21 +548,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     Input input{data, size};
+    const Gesture gesture(input);
     GameObject& canvas = MakeUI("canvas", nullptr);
     std::string error;
     auto* c = dynamic_cast<UI::Canvas*>(AddComponentFromName(canvas, "Canvas", &error));
     Require(c != nullptr);
     c->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
     Build(canvas, input);
+    Scene scene;
+    BuildInteraction(canvas, input, scene);
+    // Loaded objects are enabled with the values read: once more through
+    // their disable and enable steps.
+    if (input.Byte() & 1)
+    {
+        canvas.Deactivate(0);
+        canvas.Activate();
+    }
 
-    TE::Canvas::SendWillRenderCanvases();
+    RunFrames(canvas, *c, input, scene, gesture);
+    AsThePlayerCalls([] { TE::Canvas::SendWillRenderCanvases(); });
     RequireFinite(*canvas.QueryTransform());
     UI::CanvasManager::UpdateCanvasRects();
     UI::CanvasManager::RenderOverlays();
 
+    for (GameObject* root : scene.roots)
+        DestroyObjectChecked(root, true);
     DestroyObjectChecked(&canvas, true);
     // The managed objects of destroyed components live until a collection.
-    if (++runs % 256 == 0)
+    // With leak checking on, every input is collected before the check
+    // looks, so that what is left over is a real leak.
+    if (g_CollectEveryInput || ++runs % 256 == 0)
     {
         ScriptingGCCollect();
         ScriptingRunPendingFinalizers();

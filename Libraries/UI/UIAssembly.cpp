@@ -20,6 +20,7 @@
 #include "Libraries/UI/RawImage.h"
 #include "Libraries/UI/Raycasters.h"
 #include "Libraries/UI/Scrollbar.h"
+#include "Libraries/UI/ScrollRect.h"
 #include "Libraries/UI/Selectable.h"
 #include "Libraries/UI/Slider.h"
 #include "Libraries/UI/Text.h"
@@ -59,6 +60,7 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterToggleClasses(image);
     TevloEngine::UI::RegisterSliderClasses(image);
     TevloEngine::UI::RegisterScrollbarClasses(image);
+    TevloEngine::UI::RegisterScrollRectClasses(image);
     TevloEngine::UI::RegisterTextClasses(image);
     TevloEngine::UI::RegisterCanvasScalerClass(image);
     TevloEngine::UI::RegisterLayoutGroupClasses(image);

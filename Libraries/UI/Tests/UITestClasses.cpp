@@ -15,6 +15,8 @@ void RegisterEventTriggerTestClasses(ScriptImage* image);
 void RegisterToggleTestClasses(ScriptImage* image);
 void RegisterSliderTestClasses(ScriptImage* image);
 void RegisterScrollbarTestClasses(ScriptImage* image);
+void RegisterScrollRectTestClasses(ScriptImage* image);
+void RegisterTeardownTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -33,4 +35,6 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterToggleTestClasses(image);
     RegisterSliderTestClasses(image);
     RegisterScrollbarTestClasses(image);
+    RegisterScrollRectTestClasses(image);
+    RegisterTeardownTestClasses(image);
 }
