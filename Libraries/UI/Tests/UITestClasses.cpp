@@ -15,6 +15,7 @@ void RegisterEventTriggerTestClasses(ScriptImage* image);
 void RegisterToggleTestClasses(ScriptImage* image);
 void RegisterSliderTestClasses(ScriptImage* image);
 void RegisterScrollbarTestClasses(ScriptImage* image);
+void RegisterInputFieldTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -33,4 +34,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterToggleTestClasses(image);
     RegisterSliderTestClasses(image);
     RegisterScrollbarTestClasses(image);
+    RegisterInputFieldTestClasses(image);
 }
