@@ -620,3 +620,60 @@ TEST_F(UIInputFieldTest, ADragOutsideStepsOnUnscaledTime)
     EXPECT_FALSE(drag->MoveNext());
     m_Time->manager->SetTimeScale(1.0f);
 }
+
+// A multi-line field two lines high: moving to the end scrolls so that the
+// caret's line is the last one shown; moving to the start shows the first
+// lines again.
+TEST_F(UIInputFieldTest, AMultiLineWindowScrollsByWholeLines)
+{
+    InputField* f = MakeField(200, 45);
+    f->set_lineType(InputField::MultiLineNewline);
+    f->set_text(ScriptStringNew("a\nb\nc\nd"));
+    Focus(f);
+    TE::TextGenerator* gen = f->get_cachedInputTextGenerator();
+    ASSERT_EQ(gen->get_lineCount(), 4);
+    const int32_t lineHeight = gen->get_lines()->Items()->Data()[0].height;
+    ASSERT_GT(lineHeight * 2, 0);
+    ASSERT_LE(lineHeight * 2, 45) << "two lines fit";
+    ASSERT_GT(lineHeight * 3, 45) << "three do not";
+    Step(f, {Code(kEnd)});
+    EXPECT_EQ(f->m_DrawStart, 4);
+    EXPECT_EQ(U8(m_Text->get_text()), "c\nd");
+    Step(f, {Code(kHome)});
+    EXPECT_EQ(f->m_DrawStart, 0);
+    EXPECT_EQ(f->m_DrawEnd, 4);
+    EXPECT_EQ(U8(m_Text->get_text()), "a\nb\n");
+}
+
+// Touches through the touch module: a press on an unfocused field leaves the
+// caret where it was (the activation then selects all); a press on a focused
+// field puts the caret at the character boundary nearest the pointer.
+TEST_F(UIInputFieldTest, APressOnAFocusedFieldPlacesTheCaretAtTheNearestBoundary)
+{
+    InputField* f = MakeField();
+    f->set_text(ScriptStringNew("abcd"));
+    Step(f);
+    Frame({}); // the module is chosen
+    f->set_caretPosition(1);
+    Frame({Finger(110, 150, kTouchBegan)});
+    Frame({Finger(110, 150, kTouchEnded)});
+    EXPECT_EQ(f->get_caretPosition(), 1) << "unfocused: the press does not place the caret";
+    Step(f);
+    ASSERT_TRUE(f->get_isFocused()) << "the click activated the field";
+    EXPECT_EQ(f->get_selectionAnchorPosition(), 4);
+    EXPECT_EQ(f->get_selectionFocusPosition(), 0);
+
+    // The text's own layout gives the boundaries, in the text's space whose
+    // origin is the field's centre at screen x 200.
+    TE::TextGenerator* gen = m_Text->get_cachedTextGenerator();
+    const float ppu = m_Text->get_pixelsPerUnit();
+    const TE::UICharInfo* chars = gen->get_characters()->Items()->Data();
+    const float boundary2 = chars[2].cursorPos.x / ppu;
+    for (float dx : {-1.0f, 1.0f})
+    {
+        Frame({Finger(200 + boundary2 + dx, 150, kTouchBegan)});
+        Frame({Finger(200 + boundary2 + dx, 150, kTouchEnded)});
+        EXPECT_EQ(f->get_selectionAnchorPosition(), 2) << dx;
+        EXPECT_EQ(f->get_selectionFocusPosition(), 2) << dx;
+    }
+}
