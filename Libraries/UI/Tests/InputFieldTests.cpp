@@ -677,3 +677,15 @@ TEST_F(UIInputFieldTest, APressOnAFocusedFieldPlacesTheCaretAtTheNearestBoundary
         EXPECT_EQ(f->get_selectionFocusPosition(), 2) << dx;
     }
 }
+
+// The serialized fields in the order of the data the builder writes.
+TEST_F(UIInputFieldTest, SerializedFieldsKeepTheirOrder)
+{
+    std::vector<std::string> names;
+    for (const ScriptField* field : ScriptClassSlot<InputField>::klass->fields)
+        if ((field->flags & (kScriptFieldStatic | kScriptFieldNotSerialized)) == 0)
+            names.push_back(field->name.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"m_TextComponent", "m_Placeholder", "m_ContentType", "m_InputType", "m_AsteriskChar",
+                         "m_KeyboardType", "m_LineType", "m_HideMobileInput", "m_CharacterValidation", "m_CharacterLimit", "m_EndEdit",
+                         "m_OnValueChange", "m_OnValidateInput", "m_SelectionColor", "m_Text", "m_CaretBlinkRate"}));
+}
