@@ -4,3 +4,5 @@ tevlo_fuzzer(UIClasses DEPS tevlo_ui tevlo_misc tevlo_player tevlo_camera tevlo_
 # The UI library's components from fuzzed script-field bytes, then one canvas
 # update (no vertex that is not finite) and one batch on the null device.
 tevlo_fuzzer(UIScriptFields DEPS tevlo_ui_library tevlo_text tevlo_mono tevlo_player tevlo_scriptapi tevlo_ui tevlo_objects tevlo_core)
+# Key and text sequences through an input field edited in place.
+tevlo_fuzzer(InputFieldEditing DEPS tevlo_ui_library tevlo_text tevlo_mono tevlo_player tevlo_scriptapi tevlo_ui tevlo_objects tevlo_core)

@@ -9,6 +9,8 @@
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
+#include "Runtime/UI/UIModule.h"
+#include "Libraries/UI/UIAssembly.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Objects/GameObject.h"
@@ -89,13 +91,14 @@ struct ShellScriptEnvironment : testing::Environment
         InstallTextureModule();
         InstallTextModule();
         InstallIMGUIModule();
+        InstallUIModule();
         // The shell's internal calls, as the player adds them before the
         // script runtime starts.
         InstallPlatformServicesInternalCalls();
         InstallDisplayInternalCalls();
-        const TestScriptAssembly assemblies[] = {{"ShellTests.dll", &RegisterShellTests}};
+        const TestScriptAssembly assemblies[] = {{kUIAssembly, &RegisterUILibraryClasses}, {"ShellTests.dll", &RegisterShellTests}};
         std::string error;
-        ASSERT_NE(StartScriptBridgeForTests(assemblies, 1, error), nullptr) << error;
+        ASSERT_NE(StartScriptBridgeForTests(assemblies, 2, error), nullptr) << error;
     }
 };
 const testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new ShellScriptEnvironment);

@@ -13,6 +13,7 @@
 #include "Libraries/UI/GridAndFitters.h"
 #include "Libraries/UI/GraphicRegistry.h"
 #include "Libraries/UI/Image.h"
+#include "Libraries/UI/InputField.h"
 #include "Libraries/UI/InputModules.h"
 #include "Libraries/UI/LayoutGroups.h"
 #include "Libraries/UI/LayoutRebuilder.h"
@@ -62,6 +63,7 @@ void RegisterUILibraryClasses(ScriptImage* image)
     TevloEngine::UI::RegisterScrollbarClasses(image);
     TevloEngine::UI::RegisterScrollRectClasses(image);
     TevloEngine::UI::RegisterTextClasses(image);
+    TevloEngine::UI::RegisterInputFieldClasses(image);
     TevloEngine::UI::RegisterCanvasScalerClass(image);
     TevloEngine::UI::RegisterLayoutGroupClasses(image);
     TevloEngine::UI::RegisterGridAndFitterClasses(image);

@@ -1,4 +1,4 @@
-// System.Char's category tests over the generated table of runs.
+// System.Char's category tests and case mappings over the generated tables.
 #include "Platform/ScriptRuntime/ScriptCharCategories.h"
 #include <algorithm>
 #include <iterator>
@@ -18,6 +18,24 @@ constexpr CategoryRun kRuns[] = {
 #include "UnicodeCategoryTable.inc"
 };
 static_assert(kRuns[0].first == 0, "the table starts at U+0000");
+
+// The simple case mappings, one row per code unit that has one, ascending.
+struct CaseRow
+{
+    uint16_t unit;
+    uint16_t upper;
+    uint16_t lower;
+};
+constexpr CaseRow kCases[] = {
+#include "UnicodeCaseTable.inc"
+};
+
+const CaseRow* FindCase(char16_t c)
+{
+    const CaseRow* row = std::lower_bound(std::begin(kCases), std::end(kCases), uint16_t(c),
+        [](const CaseRow& r, uint16_t unit) { return r.unit < unit; });
+    return row != std::end(kCases) && row->unit == uint16_t(c) ? row : nullptr;
+}
 
 bool CategoryIn(char16_t c, ScriptUnicodeCategory lo, ScriptUnicodeCategory hi)
 {
@@ -62,6 +80,18 @@ bool ScriptCharIsSeparator(char16_t c) { return CategoryIn(c, kUnicodeSpaceSepar
 bool ScriptCharIsSymbol(char16_t c) { return CategoryIn(c, kUnicodeMathSymbol, kUnicodeOtherSymbol); }
 bool ScriptCharIsControl(char16_t c) { return ScriptCharGetUnicodeCategory(c) == kUnicodeControl; }
 
+char16_t ScriptCharToUpper(char16_t c)
+{
+    const CaseRow* row = FindCase(c);
+    return row ? char16_t(row->upper) : c;
+}
+
+char16_t ScriptCharToLower(char16_t c)
+{
+    const CaseRow* row = FindCase(c);
+    return row ? char16_t(row->lower) : c;
+}
+
 void ScriptRegisterCharMethods(ScriptClass* charClass)
 {
     AddStatic<&ManagedGetUnicodeCategory>(charClass, "GetUnicodeCategory");
@@ -75,4 +105,6 @@ void ScriptRegisterCharMethods(ScriptClass* charClass)
     AddStatic<&ScriptCharIsSeparator>(charClass, "IsSeparator");
     AddStatic<&ScriptCharIsSymbol>(charClass, "IsSymbol");
     AddStatic<&ScriptCharIsControl>(charClass, "IsControl");
+    AddStatic<&ScriptCharToUpper>(charClass, "ToUpper");
+    AddStatic<&ScriptCharToLower>(charClass, "ToLower");
 }

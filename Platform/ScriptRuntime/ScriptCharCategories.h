@@ -53,7 +53,13 @@ bool ScriptCharIsLower(char16_t c);
 bool ScriptCharIsSeparator(char16_t c);
 bool ScriptCharIsSymbol(char16_t c);
 bool ScriptCharIsControl(char16_t c);
+// The simple (one unit to one unit) case mappings of the character database;
+// a unit without one, or whose mapping lies outside the plane, is returned
+// unchanged. The same in every culture: no special rules for any language.
+char16_t ScriptCharToUpper(char16_t c);
+char16_t ScriptCharToLower(char16_t c);
 
-// Part of the core library's registration: the static tests of System.Char.
+// Part of the core library's registration: the static tests and case
+// mappings of System.Char.
 struct ScriptClass;
 void ScriptRegisterCharMethods(ScriptClass* charClass);

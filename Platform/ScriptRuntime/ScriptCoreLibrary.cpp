@@ -2,6 +2,7 @@
 // engine rely on, written in C++ and registered like every other assembly.
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptStringCompare.h"
+#include "Platform/ScriptRuntime/ScriptStringEdits.h"
 #include "Platform/ScriptRuntime/ScriptCharCategories.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include <cstdio>
@@ -610,6 +611,7 @@ void ScriptRegisterCoreLibrary()
     ScriptClassAddField(g_Corlib.stringClass, "m_firstChar", kScriptFieldPrivate, ScriptMakeType<char16_t>(),
         int32_t(kStringCharsOffset), int32_t(sizeof(char16_t)), int32_t(alignof(char16_t)), nullptr);
     g_Corlib.stringClass->byValType.code = kScriptTypeString;
+    ScriptRegisterStringEditMethods(g_Corlib.stringClass);
 
     g_Corlib.arrayClass = ScriptClassBuilder<ScriptArray>(img, "System", "Array", g_Corlib.objectClass, pub | kScriptClassAbstract)
                               .Field("bounds", &ScriptArray::bounds, kScriptFieldPrivate)

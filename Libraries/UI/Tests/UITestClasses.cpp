@@ -17,6 +17,7 @@ void RegisterSliderTestClasses(ScriptImage* image);
 void RegisterScrollbarTestClasses(ScriptImage* image);
 void RegisterScrollRectTestClasses(ScriptImage* image);
 void RegisterTeardownTestClasses(ScriptImage* image);
+void RegisterInputFieldTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -37,4 +38,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterScrollbarTestClasses(image);
     RegisterScrollRectTestClasses(image);
     RegisterTeardownTestClasses(image);
+    RegisterInputFieldTestClasses(image);
 }

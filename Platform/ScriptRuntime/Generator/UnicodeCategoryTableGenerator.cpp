@@ -2,7 +2,9 @@
 // the general categories of the Basic Multilingual Plane as runs
 // { first code unit, category } in the numbering of
 // System.Globalization.UnicodeCategory. Code points the file does not list
-// are "not assigned" (29).
+// are "not assigned" (29). A second output gets the simple case mappings
+// (fields 12 and 13) as rows { code unit, upper, lower } in ascending order,
+// only for code units with a mapping that stays inside the plane.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +27,9 @@ int CategoryOf(const std::string& name)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
     {
-        fprintf(stderr, "usage: %s UnicodeData.txt output.inc\n", argv[0]);
+        fprintf(stderr, "usage: %s UnicodeData.txt categories.inc cases.inc\n", argv[0]);
         return 2;
     }
     FILE* in = fopen(argv[1], "r");
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
     }
     static unsigned char category[0x10000];
     memset(category, kNotAssigned, sizeof(category));
+    static unsigned upper[0x10000];
+    static unsigned lower[0x10000];
     char line[1024];
     long rangeFirst = -1;
     int lines = 0;
@@ -73,6 +77,27 @@ int main(int argc, char** argv)
         rangeFirst = -1;
         for (long c = first; c <= code && c < 0x10000; ++c)
             category[c] = static_cast<unsigned char>(cat);
+        if (code < 0x10000 && first == code)
+        {
+            // Fields 12 and 13 (counted from 0): simple upper and lower case.
+            const char* field = line;
+            for (int k = 0; k < 12 && field; ++k)
+            {
+                field = strchr(field, ';');
+                if (field)
+                    ++field;
+            }
+            if (field)
+            {
+                const char* next = strchr(field, ';');
+                long up = next && next > field ? strtol(field, nullptr, 16) : 0;
+                long low = next && next[1] != ';' && next[1] != '\0' ? strtol(next + 1, nullptr, 16) : 0;
+                if (up > 0 && up < 0x10000)
+                    upper[code] = unsigned(up);
+                if (low > 0 && low < 0x10000)
+                    lower[code] = unsigned(low);
+            }
+        }
     }
     fclose(in);
     if (lines < 1000)
@@ -91,11 +116,32 @@ int main(int argc, char** argv)
         out += entry;
     }
     out += "\n";
-    FILE* o = fopen(argv[2], "w");
-    if (!o || fwrite(out.data(), 1, out.size(), o) != out.size() || fclose(o) != 0)
+    std::string cases = "// Generated from UnicodeData.txt at build time; do not edit.\n";
+    int rows = 0;
+    for (long c = 0; c < 0x10000; ++c)
     {
-        fprintf(stderr, "cannot write %s\n", argv[2]);
+        if (upper[c] == 0 && lower[c] == 0)
+            continue;
+        char entry[48];
+        snprintf(entry, sizeof(entry), "{0x%04lX, 0x%04X, 0x%04X},%s", c, upper[c] ? upper[c] : unsigned(c),
+            lower[c] ? lower[c] : unsigned(c), (++rows % 4) == 0 ? "\n" : " ");
+        cases += entry;
+    }
+    cases += "\n";
+    if (rows < 100)
+    {
+        fprintf(stderr, "%s holds too few case mappings\n", argv[1]);
         return 1;
+    }
+    const std::string* outputs[2] = {&out, &cases};
+    for (int k = 0; k < 2; ++k)
+    {
+        FILE* o = fopen(argv[2 + k], "w");
+        if (!o || fwrite(outputs[k]->data(), 1, outputs[k]->size(), o) != outputs[k]->size() || fclose(o) != 0)
+        {
+            fprintf(stderr, "cannot write %s\n", argv[2 + k]);
+            return 1;
+        }
     }
     return 0;
 }

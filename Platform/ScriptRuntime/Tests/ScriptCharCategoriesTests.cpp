@@ -117,3 +117,50 @@ TEST(ScriptCharCategories, FormatAndCryptographicExceptionsAreClassesOfTheirOwn)
     EXPECT_STREQ(f->klass->name.c_str(), "FormatException");
     EXPECT_TRUE(ScriptClassIsSubclassOf(c->klass, ScriptGetCorlib().systemExceptionClass));
 }
+
+// Simple case mappings only: one unit to one unit, no culture rules; a unit
+// whose full mapping is longer (sharp s) or that has none stays as it is.
+TEST(ScriptCharCategories, CaseMappingsFollowTheCharacterDatabase)
+{
+    struct CaseCase
+    {
+        char16_t unit, upper, lower;
+    };
+    const CaseCase cases[] = {
+        {u'a', u'A', u'a'},
+        {u'Z', u'Z', u'z'},
+        {u'0', u'0', u'0'},
+        {u'\'', u'\'', u'\''},
+        {0x00E9, 0x00C9, 0x00E9}, // e acute
+        {0x00DF, 0x00DF, 0x00DF}, // sharp s: its upper case is two letters
+        {0x00FF, 0x0178, 0x00FF}, // y diaeresis maps outside Latin-1
+        {0x0130, 0x0130, 0x0069}, // capital I with dot
+        {0x0131, 0x0049, 0x0131}, // dotless i
+        {0x01C5, 0x01C4, 0x01C6}, // a title-case letter has both
+        {0x03A3, 0x03A3, 0x03C3}, // Greek sigma
+        {0x03C2, 0x03A3, 0x03C2}, // final sigma
+        {0x0416, 0x0416, 0x0436}, // Cyrillic zhe
+        {0xFF41, 0xFF21, 0xFF41}, // full-width a
+        {0x4E00, 0x4E00, 0x4E00},
+        {0xD800, 0xD800, 0xD800},
+        {0xFFFF, 0xFFFF, 0xFFFF},
+    };
+    for (const CaseCase& c : cases)
+    {
+        EXPECT_EQ(int(ScriptCharToUpper(c.unit)), int(c.upper)) << "U+" << std::hex << int(c.unit);
+        EXPECT_EQ(int(ScriptCharToLower(c.unit)), int(c.lower)) << "U+" << std::hex << int(c.unit);
+    }
+    // Every ASCII letter round-trips.
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        EXPECT_EQ(ScriptCharToLower(ScriptCharToUpper(c)), c);
+
+    ScriptMethod* toUpper = ScriptClassFindMethod(ScriptGetCorlib().charClass, "ToUpper", 1, 0);
+    ASSERT_NE(toUpper, nullptr);
+    char16_t q = u'q';
+    void* args[] = {&q};
+    ScriptObject* exception = nullptr;
+    ScriptObject* result = ScriptRuntimeInvoke(toUpper, nullptr, args, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(*static_cast<char16_t*>(ScriptObjectUnbox(result)), u'Q');
+    EXPECT_NE(ScriptClassFindMethod(ScriptGetCorlib().charClass, "ToLower", 1, 0), nullptr);
+}
