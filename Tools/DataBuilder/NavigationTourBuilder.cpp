@@ -36,43 +36,19 @@ bool IsFloor(float x0, float z0)
 // The tour's floor as a stored tile set, tile by tile in slot order.
 bool BakeFloor(NavTileBytes& out)
 {
-    const int cells = int(L::kTileSize / L::kCell);
+    NavQuadGrid grid;
+    grid.tilesX = grid.tilesZ = L::kTiles;
+    grid.tileSize = L::kTileSize;
+    grid.cells = int(L::kTileSize / L::kCell);
     // Room for the polygons carving makes of a tile.
-    const NavMeshParams params{{0, 0, 0}, L::kTileSize, L::kTileSize, L::kTiles * L::kTiles, 8192};
-    dtNavMesh probe;
-    if (NavStatusFailed(probe.init(params, 4)))
-        return false;
-    std::vector<NavTileSetEntry> entries;
-    for (int tz = 0; tz < L::kTiles; ++tz)
-        for (int tx = 0; tx < L::kTiles; ++tx)
-        {
-            NavTileBuildParams tile;
-            tile.x = tx;
-            tile.y = tz;
-            tile.bmin[0] = float(tx) * L::kTileSize;
-            tile.bmin[1] = -1.0f;
-            tile.bmin[2] = float(tz) * L::kTileSize;
-            tile.bmax[0] = float(tx + 1) * L::kTileSize;
-            tile.bmax[1] = 1.0f;
-            tile.bmax[2] = float(tz + 1) * L::kTileSize;
-            for (int j = 0; j < cells; ++j)
-                for (int i = 0; i < cells; ++i)
-                {
-                    const float x0 = tile.bmin[0] + L::kCell * float(i), z0 = tile.bmin[2] + L::kCell * float(j);
-                    if (!IsFloor(x0, z0))
-                        continue;
-                    NavBuildPolygon quad;
-                    quad.points = {x0, 0, z0, x0, 0, z0 + L::kCell, x0 + L::kCell, 0, z0 + L::kCell, x0 + L::kCell, 0, z0};
-                    tile.polygons.push_back(quad);
-                }
-            NavTileSetEntry entry;
-            entry.tileRef = probe.encodePolyId(1, unsigned(entries.size()), 0);
-            if (!NavBuildTile(tile, entry.data))
-                return false;
-            entries.push_back(std::move(entry));
-        }
-    NavBuildTileSet(params, entries, out);
-    return true;
+    grid.maxPolys = 8192;
+    return NavBuildQuadGridTileSet(
+        grid,
+        [](const void*, float x0, float z0, float, float, float h[4]) {
+            h[0] = h[1] = h[2] = h[3] = 0.0f;
+            return IsFloor(x0, z0);
+        },
+        nullptr, out);
 }
 
 // The scene's navigation settings naming `asset`; the manager slot keeps
@@ -187,47 +163,31 @@ using T = NavigationTerrainTourLayout;
 bool BakeHillFloor(const TerrainData& hill, NavTileBytes& out)
 {
     using Hill = TerrainTourLayout;
-    const Heightmap& heightmap = hill.GetHeightmap();
-    auto height = [&heightmap](float x, float z) {
-        return Hill::kPositionY + heightmap.GetInterpolatedHeight((x - Hill::kPositionX) / Hill::kSize, (z - Hill::kPositionZ) / Hill::kSize) -
-            T::kFloorDrop;
-    };
-    const int cells = int(T::kTileSize / T::kCell);
-    const NavMeshParams params{{T::kX0, 0, T::kZ0}, T::kTileSize, T::kTileSize, T::kTiles * T::kTiles, 1024};
-    dtNavMesh probe;
-    if (NavStatusFailed(probe.init(params, 4)))
-        return false;
-    std::vector<NavTileSetEntry> entries;
-    for (int tz = 0; tz < T::kTiles; ++tz)
-        for (int tx = 0; tx < T::kTiles; ++tx)
-        {
-            NavTileBuildParams tile;
-            tile.x = tx;
-            tile.y = tz;
-            tile.walkableClimb = T::kWalkableClimb;
-            tile.bmin[0] = T::kX0 + float(tx) * T::kTileSize;
-            tile.bmin[1] = Hill::kPositionY - T::kFloorDrop - 1.0f;
-            tile.bmin[2] = T::kZ0 + float(tz) * T::kTileSize;
-            tile.bmax[0] = tile.bmin[0] + T::kTileSize;
-            tile.bmax[1] = Hill::kPositionY + Hill::kHeight;
-            tile.bmax[2] = tile.bmin[2] + T::kTileSize;
-            for (int j = 0; j < cells; ++j)
-                for (int i = 0; i < cells; ++i)
-                {
-                    const float x0 = tile.bmin[0] + T::kCell * float(i), z0 = tile.bmin[2] + T::kCell * float(j);
-                    const float x1 = x0 + T::kCell, z1 = z0 + T::kCell;
-                    NavBuildPolygon quad;
-                    quad.points = {x0, height(x0, z0), z0, x0, height(x0, z1), z1, x1, height(x1, z1), z1, x1, height(x1, z0), z0};
-                    tile.polygons.push_back(quad);
-                }
-            NavTileSetEntry entry;
-            entry.tileRef = probe.encodePolyId(1, unsigned(entries.size()), 0);
-            if (!NavBuildTile(tile, entry.data))
-                return false;
-            entries.push_back(std::move(entry));
-        }
-    NavBuildTileSet(params, entries, out);
-    return true;
+    NavQuadGrid grid;
+    grid.originX = T::kX0;
+    grid.originZ = T::kZ0;
+    grid.tilesX = grid.tilesZ = T::kTiles;
+    grid.tileSize = T::kTileSize;
+    grid.cells = int(T::kTileSize / T::kCell);
+    grid.minY = Hill::kPositionY - T::kFloorDrop - 1.0f;
+    grid.maxY = Hill::kPositionY + Hill::kHeight;
+    grid.walkableClimb = T::kWalkableClimb;
+    grid.maxPolys = 1024;
+    return NavBuildQuadGridTileSet(
+        grid,
+        [](const void* context, float x0, float z0, float x1, float z1, float h[4]) {
+            const Heightmap& heightmap = static_cast<const TerrainData*>(context)->GetHeightmap();
+            auto height = [&heightmap](float x, float z) {
+                return Hill::kPositionY +
+                    heightmap.GetInterpolatedHeight((x - Hill::kPositionX) / Hill::kSize, (z - Hill::kPositionZ) / Hill::kSize) - T::kFloorDrop;
+            };
+            h[0] = height(x0, z0);
+            h[1] = height(x0, z1);
+            h[2] = height(x1, z1);
+            h[3] = height(x1, z0);
+            return true;
+        },
+        &hill, out);
 }
 } // namespace
 

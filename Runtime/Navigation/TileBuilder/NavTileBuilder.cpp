@@ -370,36 +370,41 @@ unsigned char* NavCopyTileData(const NavTileBytes& bytes)
     return copy;
 }
 
-bool NavBuildGridTileSet(int tilesX, int tilesZ, float tileSize, int cells, float y, NavTileBytes& out)
+bool NavBuildQuadGridTileSet(const NavQuadGrid& grid, NavQuadCorners corners, const void* context, NavTileBytes& out)
 {
     out.clear();
-    if (tilesX < 1 || tilesZ < 1 || cells < 1 || !(tileSize > 0.0f))
+    if (grid.tilesX < 1 || grid.tilesZ < 1 || grid.cells < 1 || !(grid.tileSize > 0.0f) || corners == nullptr)
         return false;
-    // Room for the polygons carving may make of a tile.
-    const NavMeshParams params{{0, 0, 0}, tileSize, tileSize, tilesX * tilesZ, std::max(cells * cells, 8192)};
+    const NavMeshParams params{{grid.originX, 0, grid.originZ}, grid.tileSize, grid.tileSize, grid.tilesX * grid.tilesZ,
+        std::max(grid.cells * grid.cells, grid.maxPolys)};
     dtNavMesh probe;
     if (NavStatusFailed(probe.init(params, 4)))
         return false;
+    const float cell = grid.tileSize / float(grid.cells);
     std::vector<NavTileSetEntry> entries;
-    for (int tz = 0; tz < tilesZ; ++tz)
-        for (int tx = 0; tx < tilesX; ++tx)
+    for (int tz = 0; tz < grid.tilesZ; ++tz)
+        for (int tx = 0; tx < grid.tilesX; ++tx)
         {
             NavTileBuildParams tile;
             tile.x = tx;
             tile.y = tz;
-            tile.bmin[0] = float(tx) * tileSize;
-            tile.bmin[1] = y - 1.0f;
-            tile.bmin[2] = float(tz) * tileSize;
-            tile.bmax[0] = float(tx + 1) * tileSize;
-            tile.bmax[1] = y + 1.0f;
-            tile.bmax[2] = float(tz + 1) * tileSize;
-            const float cell = tileSize / float(cells);
-            for (int j = 0; j < cells; ++j)
-                for (int i = 0; i < cells; ++i)
+            tile.walkableClimb = grid.walkableClimb;
+            tile.bmin[0] = grid.originX + float(tx) * grid.tileSize;
+            tile.bmin[1] = grid.minY;
+            tile.bmin[2] = grid.originZ + float(tz) * grid.tileSize;
+            tile.bmax[0] = tile.bmin[0] + grid.tileSize;
+            tile.bmax[1] = grid.maxY;
+            tile.bmax[2] = tile.bmin[2] + grid.tileSize;
+            for (int j = 0; j < grid.cells; ++j)
+                for (int i = 0; i < grid.cells; ++i)
                 {
                     const float x0 = tile.bmin[0] + cell * float(i), z0 = tile.bmin[2] + cell * float(j);
+                    const float x1 = x0 + cell, z1 = z0 + cell;
+                    float h[4];
+                    if (!corners(context, x0, z0, x1, z1, h))
+                        continue;
                     NavBuildPolygon quad;
-                    quad.points = {x0, y, z0, x0, y, z0 + cell, x0 + cell, y, z0 + cell, x0 + cell, y, z0};
+                    quad.points = {x0, h[0], z0, x0, h[1], z1, x1, h[2], z1, x1, h[3], z0};
                     tile.polygons.push_back(quad);
                 }
             NavTileSetEntry entry;
@@ -410,4 +415,25 @@ bool NavBuildGridTileSet(int tilesX, int tilesZ, float tileSize, int cells, floa
         }
     NavBuildTileSet(params, entries, out);
     return true;
+}
+
+bool NavBuildGridTileSet(int tilesX, int tilesZ, float tileSize, int cells, float y, NavTileBytes& out)
+{
+    NavQuadGrid grid;
+    grid.tilesX = tilesX;
+    grid.tilesZ = tilesZ;
+    grid.tileSize = tileSize;
+    grid.cells = cells;
+    grid.minY = y - 1.0f;
+    grid.maxY = y + 1.0f;
+    // Room for the polygons carving may make of a tile.
+    grid.maxPolys = 8192;
+    return NavBuildQuadGridTileSet(
+        grid,
+        [](const void* context, float, float, float, float, float h[4]) {
+            const float level = *static_cast<const float*>(context);
+            h[0] = h[1] = h[2] = h[3] = level;
+            return true;
+        },
+        &y, out);
 }

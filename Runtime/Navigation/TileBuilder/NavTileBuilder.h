@@ -70,6 +70,29 @@ struct NavTileSetEntry
 };
 void NavBuildTileSet(const NavMeshParams& params, const std::vector<NavTileSetEntry>& tiles, NavTileBytes& out);
 
+// A floor of tilesX × tilesZ square tiles of `tileSize` from `origin`
+// (x, z), each cut into cells × cells quads, as a tile set (each tile's
+// reference as a mesh would give it, salt 1), with room for `maxPolys`
+// polygons a tile (carving makes more than the quads). `corners` gives the
+// heights of a quad's corners (x0, z0), (x0, z1), (x1, z1), (x1, z0), or
+// false to leave the cell out. Each tile spans the heights from `minY` to
+// `maxY`. False when the tiles cannot be built.
+struct NavQuadGrid
+{
+    float originX = 0.0f;
+    float originZ = 0.0f;
+    int tilesX = 1;
+    int tilesZ = 1;
+    float tileSize = 1.0f;
+    int cells = 1;
+    float minY = -1.0f;
+    float maxY = 1.0f;
+    float walkableClimb = 0.5f;
+    int maxPolys = 8192;
+};
+using NavQuadCorners = bool (*)(const void* context, float x0, float z0, float x1, float z1, float heights[4]);
+bool NavBuildQuadGridTileSet(const NavQuadGrid& grid, NavQuadCorners corners, const void* context, NavTileBytes& out);
+
 // A flat floor of tilesX × tilesZ square tiles of `tileSize` from the
 // origin at height y, each tile cut into cells × cells quads, as a tile set
 // (each tile's reference as a mesh would give it, salt 1). False when the
