@@ -7,6 +7,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Mono/ScriptMessageCache.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
@@ -35,10 +36,6 @@ NetKit::ConnectOptions DefaultConnect()
 
 NetworkPeerFactory g_PeerFactory = nullptr;
 
-std::unique_ptr<NetKit::NetworkPeer> CreateManagerPeer()
-{
-    return g_PeerFactory != nullptr ? g_PeerFactory() : NetKit::CreateEnetPeer();
-}
 
 // An asset GUID as stored: four unsigned words.
 struct TransferredGUID
@@ -80,6 +77,11 @@ struct PrefabMapField
     }
 };
 } // namespace
+
+std::unique_ptr<NetKit::NetworkPeer> CreateNetworkManagerPeer()
+{
+    return g_PeerFactory != nullptr ? g_PeerFactory() : NetKit::CreateEnetPeer();
+}
 
 void SetNetworkPeerFactory(NetworkPeerFactory factory)
 {
@@ -125,12 +127,12 @@ void RemoveScriptRPCHook()
 
 void RegisterNetworkClasses()
 {
-    RegisterEngineClasses({EngineClass<NetworkManager>(),
+    RegisterEngineClasses({EngineClass<NetworkManager>(), EngineClass<MasterServerInterface>(),
                            EngineClass<NetworkView>({.initialize = &InstallScriptRPCHook, .cleanup = &RemoveScriptRPCHook})});
 }
 
 NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_Peer(CreateManagerPeer())
+    : GlobalGameManager(label, mode), m_Peer(CreateNetworkManagerPeer())
 {
     RegisterInternalRPCs();
     for (const std::string& name : KnownScriptRPCs())
@@ -219,6 +221,8 @@ bool NetworkManager::FindPrefabGUID(int prefabInstanceID, GUID& guid) const
 
 NetworkManager::~NetworkManager()
 {
+    if (m_MasterServer != nullptr)
+        m_MasterServer->SetNetworkManager(nullptr);
     for (NetworkView* view : std::vector<NetworkView*>(m_AllViews))
         view->ForgetManager(this);
     if (m_Peer != nullptr)
@@ -326,6 +330,7 @@ bool NetworkManager::StartServer(int connections, uint16_t port)
     m_PeerType = kServer;
     m_OwnPlayerID = 0;
     m_SendGroups = 0xFFFFFFFFu;
+    m_MaxConnections = connections;
     m_ViewIDAllocator.Reset(m_ViewIDAllocator.batchSize, m_MinimumAllocatableViewIDs, 0, 0);
     return true;
 }
@@ -369,8 +374,30 @@ void NetworkManager::ResetState()
         view->ClearInitialState();
 }
 
+MasterServerInterface* NetworkManager::GetMasterServer() const
+{
+    return m_MasterServer != nullptr ? m_MasterServer : GetMasterServerInterfacePtr();
+}
+
+void NetworkManager::ChangeFacilitator(const SystemAddress& address)
+{
+    const SystemAddress current = m_FacilitatorAddress;
+    const bool wasConnected = m_Peer->IsActive() && m_Peer->GetConnectionState(current) == NetKit::kIsConnected;
+    m_Peer->CloseConnection(current, true, 0, NetKit::kPriorityLow);
+    m_OldFacilitatorAddress = current;
+    m_FacilitatorAddress = address;
+    if (wasConnected &&
+        !m_Peer->Connect(address.ToString(false), address.port, "", DefaultConnect()))
+        ErrorString("Internal problem connecting to new facilitator address");
+}
+
 void NetworkManager::Disconnect(int blockMs, bool resetPasswords)
 {
+    if (MasterServerInterface* masterServer = GetMasterServer())
+    {
+        masterServer->UnregisterHost();
+        masterServer->DisconnectQueryPeer();
+    }
     const bool wasRunning = m_PeerType == kServer || m_PeerType == kClient;
     m_Peer->Shutdown(blockMs, 0, NetKit::kPriorityLow);
     if (wasRunning)
@@ -384,6 +411,9 @@ void NetworkManager::NetworkOnApplicationQuit()
 {
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = 100;
+    m_UseNAT = false;
+    m_FacilitatorAddress = SystemAddress{0xFFFFFFFFu, 50005};
+    m_MaxConnections = 0;
 }
 
 int32_t NetworkManager::GetPlayerID(const SystemAddress& address) const
@@ -435,7 +465,11 @@ void NetworkManager::NetworkUpdate()
         NetKit::Packet* packet = m_Peer->Receive();
         if (packet == nullptr)
             break;
-        ProcessPacket(*packet);
+        MasterServerInterface* masterServer = GetMasterServer();
+        if (masterServer != nullptr && masterServer->IsMasterServerAddress(packet->systemAddress))
+            masterServer->ProcessPacket(*packet);
+        else
+            ProcessPacket(*packet);
         m_Peer->DeallocatePacket(packet);
     }
     m_CurrentPacket = nullptr;
@@ -733,6 +767,11 @@ void NetworkManager::HandleClientInit()
 void NetworkManager::HandleDisconnection(uint8_t identifier)
 {
     const NetKit::Packet& packet = *m_CurrentPacket;
+    // A server that moved on from a master server or facilitator hears their
+    // goodbyes without ending anything.
+    if (m_PeerType == kServer && (packet.systemAddress == m_OldMasterServerAddress ||
+                                  packet.systemAddress == m_OldFacilitatorAddress))
+        return;
     if (m_PeerType == kServer)
     {
         NetworkInfo(FormatString("A client has disconnected from this server. Player ID %d, IP %s",

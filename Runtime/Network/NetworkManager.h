@@ -15,6 +15,7 @@
 #include "Runtime/Objects/PPtr.h"
 
 class GameObject;
+class MasterServerInterface;
 class MessageDescriptor;
 class NetworkView;
 
@@ -286,6 +287,28 @@ public:
     // The times the state send ran (views are sent from it).
     int GetStateSendCount() const { return m_StateSends; }
 
+    // What the master server interface reads and changes.
+    bool UsesNAT() const { return m_UseNAT; }
+    void SetUseNAT(bool use) { m_UseNAT = use; }
+    int32_t GetMaxConnections() const { return m_MaxConnections; }
+    // Moves to a new facilitator: the connection to the current one closes
+    // (it becomes the old facilitator, whose notices a server ignores), and
+    // when it was connected the peer connects to the new one.
+    void ChangeFacilitator(const NetKit::SystemAddress& address);
+    NetKit::SystemAddress GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    void SetFacilitatorAddress(const NetKit::SystemAddress& address) { m_FacilitatorAddress = address; }
+    NetKit::SystemAddress GetOldFacilitatorAddress() const { return m_OldFacilitatorAddress; }
+    // A server ignores this address's disconnection notices.
+    void SetOldMasterServerAddress(const NetKit::SystemAddress& address) { m_OldMasterServerAddress = address; }
+    NetKit::SystemAddress GetOldMasterServerAddress() const { return m_OldMasterServerAddress; }
+    // The master server interface: the one in slot 14 unless one is linked.
+    void SetMasterServer(MasterServerInterface* masterServer) { m_MasterServer = masterServer; }
+    MasterServerInterface* GetMasterServer() const;
+
+    // An engine message to every active game object (or the observer), with
+    // an int32 argument or none.
+    void SendMessageToEveryone(const MessageDescriptor& message, bool hasArgument, int32_t argument = 0);
+
     // Scripts hear of connection events through every active game object;
     // an observer set here hears them instead.
     using MessageObserver = void (*)(void* context, const char* message, bool hasArgument, int32_t argument);
@@ -324,7 +347,6 @@ private:
     void RemovePlayer(const NetKit::SystemAddress& address);
     int32_t AllocateInitIndex();
     void SendStates();
-    void SendMessageToEveryone(const MessageDescriptor& message, bool hasArgument, int32_t argument = 0);
     void ResetState();
 
     void NetworkError(const std::string& text) const;
@@ -361,7 +383,16 @@ private:
     std::vector<NetworkView*> m_AllViews;
     std::vector<BufferedRPC> m_RPCBuffer;
     size_t m_RPCBufferBytes = 0;
+    bool m_UseNAT = false;
+    int32_t m_MaxConnections = 0;
+    NetKit::SystemAddress m_FacilitatorAddress{0xFFFFFFFFu, 50005};
+    NetKit::SystemAddress m_OldFacilitatorAddress;
+    NetKit::SystemAddress m_OldMasterServerAddress;
+    MasterServerInterface* m_MasterServer = nullptr;
 };
+
+// A peer from the peer factory: what the managers of the class factory run on.
+std::unique_ptr<NetKit::NetworkPeer> CreateNetworkManagerPeer();
 
 // Where the managers made by the class factory get their peer; null restores
 // ENet on loopback.
