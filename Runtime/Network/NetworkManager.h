@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "Platform/NetworkKit/BitStream.h"
+#include "Platform/NetworkKit/NatPlugins.h"
 #include "Platform/NetworkKit/NetworkPeer.h"
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/StringUtilities.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/PPtr.h"
 
+class ConnectionTester;
 class GameObject;
 class MasterServerInterface;
 class MessageDescriptor;
@@ -289,7 +291,8 @@ public:
 
     // What the master server interface reads and changes.
     bool UsesNAT() const { return m_UseNAT; }
-    void SetUseNAT(bool use) { m_UseNAT = use; }
+    // Setting it attaches the punch-through client to the peer.
+    void SetUseNAT(bool use);
     int32_t GetMaxConnections() const { return m_MaxConnections; }
     // Moves to a new facilitator: the connection to the current one closes
     // (it becomes the old facilitator, whose notices a server ignores), and
@@ -304,6 +307,40 @@ public:
     // The master server interface: the one in slot 14 unless one is linked.
     void SetMasterServer(MasterServerInterface* masterServer) { m_MasterServer = masterServer; }
     MasterServerInterface* GetMasterServer() const;
+
+    // NAT punch-through: the target server by its GUID, and the connect to
+    // it that a facilitator's success or the target's pong completes (a
+    // pending connect fails after 5 s of the kit's clock).
+    void SetNATTarget(const NetKit::NetworkGUID& target) { m_NATTarget = target; }
+    NetKit::NetworkGUID GetNATTarget() const { return m_NATTarget; }
+    void SetNATConnectPending(bool pending);
+    bool IsNATConnectPending() const { return m_NATConnectPending; }
+    const NetKit::NatPunchthroughClient& GetNATClient() const { return m_NATClient; }
+    static constexpr uint16_t kDefaultFacilitatorPort = 50005;
+
+    // The relay proxy: only the configured address may act as one.
+    static constexpr uint16_t kDefaultProxyPort = 10746;
+    void SetProxyAddress(const NetKit::SystemAddress& address) { m_ProxyAddress = address; }
+    NetKit::SystemAddress GetProxyAddress() const { return m_ProxyAddress; }
+    void SetUseProxy(bool use) { m_UseProxy = use; }
+    bool UsesProxy() const { return m_UseProxy; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    // To one player: wrapped as 134 and sent to the proxy when the player
+    // is relayed through it.
+    bool SendToPlayer(const NetworkPlayerEntry& player, const NetKit::BitStream& stream, NetKit::PacketPriority priority,
+                      NetKit::PacketReliability reliability);
+    bool RPCToPlayer(const char* name, const NetKit::BitStream& stream, NetKit::PacketPriority priority,
+                     const NetworkPlayerEntry& player);
+
+    // The connection tester: made by its caller, polled every frame, deleted
+    // by the quit hook.
+    static constexpr uint16_t kDefaultTesterPort = 10737;
+    void SetTesterAddress(const NetKit::SystemAddress& address) { m_TesterAddress = address; }
+    NetKit::SystemAddress GetTesterAddress() const { return m_TesterAddress; }
+    void SetConnectionTester(std::unique_ptr<ConnectionTester> tester);
+    ConnectionTester* GetConnectionTester() const { return m_Tester.get(); }
+    int32_t GetTesterStatus() const { return m_TesterStatus; }
 
     // An engine message to every active game object (or the observer), with
     // an int32 argument or none.
@@ -332,9 +369,15 @@ private:
     void ProcessPacket(uint8_t identifier);
     void HandleConnectionAccepted();
     void HandleClientInitRequest();
+    void RegisterPlayer(const NetKit::SystemAddress& address, const std::string& guid, int32_t version, bool relayed);
+    void HandleNATResult(uint8_t identifier);
+    void HandlePong();
+    void HandleProxyServerInit();
+    void HandleProxyRelayed();
+    bool IsFromProxy() const;
     void HandleClientInit();
     void HandleDisconnection(uint8_t identifier);
-    void HandleStateMessage();
+    void HandleStateMessage(const NetKit::SystemAddress& sender);
     void HandleRemoveRPCs();
     void ReceiveScriptRPC(NetKit::RPCParameters& call);
     void RPCNetworkInstantiate(NetKit::RPCParameters& call);
@@ -389,6 +432,17 @@ private:
     NetKit::SystemAddress m_OldFacilitatorAddress;
     NetKit::SystemAddress m_OldMasterServerAddress;
     MasterServerInterface* m_MasterServer = nullptr;
+    NetKit::NatPunchthroughClient m_NATClient;
+    NetKit::NetworkGUID m_NATTarget;
+    bool m_NATConnectPending = false;
+    uint64_t m_NATConnectStart = 0;
+    NetKit::SystemAddress m_ProxyAddress{0xFFFFFFFFu, kDefaultProxyPort};
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    NetKit::SystemAddress m_TesterAddress{0xFFFFFFFFu, kDefaultTesterPort};
+    std::unique_ptr<ConnectionTester> m_Tester;
+    int32_t m_TesterStatus = -1;
 };
 
 // A peer from the peer factory: what the managers of the class factory run on.
