@@ -10,6 +10,7 @@
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Ping.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Objects/MessageDescriptor.h"
@@ -222,6 +223,10 @@ bool NetworkManager::FindPrefabGUID(int prefabInstanceID, GUID& guid) const
 
 NetworkManager::~NetworkManager()
 {
+    m_PingThread.WaitForExit(false);
+    for (PingTime* ping : m_PingQueue)
+        ping->Release();
+    m_PingQueue.clear();
     if (m_MasterServer != nullptr)
         m_MasterServer->SetNetworkManager(nullptr);
     for (NetworkView* view : std::vector<NetworkView*>(m_AllViews))
@@ -391,6 +396,14 @@ void NetworkManager::SetNATConnectPending(bool pending)
     m_NATConnectStart = m_Peer->GetTimeMS() / 1000u;
 }
 
+void NetworkManager::QueuePing(PingTime* ping)
+{
+    if (ping == nullptr)
+        return;
+    ping->Retain();
+    m_PingQueue.push_back(ping);
+}
+
 void NetworkManager::SetConnectionTester(std::unique_ptr<ConnectionTester> tester)
 {
     m_Tester = std::move(tester);
@@ -467,6 +480,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_MaxConnections = 0;
     m_Tester.reset();
     m_TesterStatus = -1;
+    m_PingThread.WaitForExit(false);
     m_ProxyAddress = SystemAddress{0xFFFFFFFFu, kDefaultProxyPort};
     m_UseProxy = false;
     m_ProxyPassword.clear();
@@ -523,6 +537,14 @@ void NetworkManager::NetworkUpdate()
     }
     if (m_Tester != nullptr)
         m_TesterStatus = m_Tester->Update();
+    if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
+    {
+        // The last ping's thread has ended: join it before the next starts.
+        m_PingThread.WaitForExit(false);
+        PingTime* ping = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        m_PingThread.Run(&PingThreadMain, ping);
+    }
     // A flood waits for later frames instead of holding this one.
     for (int handled = 0; handled < kMaxPacketsPerFrame && m_MessageQueueRunning && m_Peer->IsActive(); ++handled)
     {

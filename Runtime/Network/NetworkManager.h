@@ -1,6 +1,7 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Platform/NetworkKit/NatPlugins.h"
 #include "Platform/NetworkKit/NetworkPeer.h"
 #include "Runtime/Core/Quaternion.h"
+#include "Runtime/Core/Thread.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Core/Vector3.h"
 #include "Runtime/Network/NetworkViewID.h"
@@ -20,6 +22,7 @@ class GameObject;
 class MasterServerInterface;
 class MessageDescriptor;
 class NetworkView;
+class PingTime;
 
 // One connected player; on a client the only entry is the server.
 struct NetworkPlayerEntry
@@ -342,6 +345,13 @@ public:
     ConnectionTester* GetConnectionTester() const { return m_Tester.get(); }
     int32_t GetTesterStatus() const { return m_TesterStatus; }
 
+    // Pings, one at a time on the manager's ping thread, the next one started
+    // by the frame update once the thread is idle. The queue takes a
+    // reference of its own.
+    void QueuePing(PingTime* ping);
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+    bool IsPingRunning() const { return m_PingThread.IsRunning(); }
+
     // An engine message to every active game object (or the observer), with
     // an int32 argument or none.
     void SendMessageToEveryone(const MessageDescriptor& message, bool hasArgument, int32_t argument = 0);
@@ -443,6 +453,8 @@ private:
     NetKit::SystemAddress m_TesterAddress{0xFFFFFFFFu, kDefaultTesterPort};
     std::unique_ptr<ConnectionTester> m_Tester;
     int32_t m_TesterStatus = -1;
+    Thread m_PingThread;
+    std::deque<PingTime*> m_PingQueue;
 };
 
 // A peer from the peer factory: what the managers of the class factory run on.
