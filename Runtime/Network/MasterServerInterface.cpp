@@ -65,17 +65,11 @@ MasterServerInterface* GetMasterServerInterfacePtr()
     return static_cast<MasterServerInterface*>(manager);
 }
 
-int GetInterfaceAddresses(char (*buffer)[16])
+int CollectInterfaceAddresses(const ifaddrs* list, char (*buffer)[16])
 {
     std::memset(buffer, 0, 10 * 16);
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-    {
-        ErrorString(FormatString("Error getting interface addresses: %s", std::strerror(errno)));
-        return 0;
-    }
     int count = 0;
-    for (ifaddrs* entry = list; entry != nullptr && count < 10; entry = entry->ifa_next)
+    for (const ifaddrs* entry = list; entry != nullptr && count < 10; entry = entry->ifa_next)
     {
         if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_UP) == 0)
             continue;
@@ -83,7 +77,7 @@ int GetInterfaceAddresses(char (*buffer)[16])
         const in_addr* address = &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr;
         if (inet_ntop(AF_INET, address, text, sizeof(text)) == nullptr)
         {
-            ErrorString(FormatString("%s: inet_ntop failed!\n", entry->ifa_name));
+            ErrorString(FormatString("%s: inet_ntop failed!\n", entry->ifa_name != nullptr ? entry->ifa_name : ""));
             continue;
         }
         if (std::strcmp(text, "127.0.0.1") == 0 ||
@@ -92,6 +86,19 @@ int GetInterfaceAddresses(char (*buffer)[16])
         std::memcpy(buffer[count], text, std::strlen(text));
         ++count;
     }
+    return count;
+}
+
+int GetInterfaceAddresses(char (*buffer)[16])
+{
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+    {
+        std::memset(buffer, 0, 10 * 16);
+        ErrorString(FormatString("Error getting interface addresses: %s", std::strerror(errno)));
+        return 0;
+    }
+    const int count = CollectInterfaceAddresses(list, buffer);
     freeifaddrs(list);
     return count;
 }

@@ -143,3 +143,6 @@ MasterServerInterface* GetMasterServerInterfacePtr();
 // out, at most 10 of 16 characters each; only addresses the network policy
 // allows are reported (none by default). The count written.
 int GetInterfaceAddresses(char (*buffer)[16]);
+// The same over a list of interfaces as the system gives it.
+struct ifaddrs;
+int CollectInterfaceAddresses(const ifaddrs* list, char (*buffer)[16]);

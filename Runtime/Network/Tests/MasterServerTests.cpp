@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <cstring>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -677,4 +681,34 @@ TEST(LightweightDatabase, TablesAndRequestsRoundTripAndShortOnesFail)
     huge.Write(uint32_t(0xFFFFFFFFu));
     BitStream hugeIn(huge.GetData(), huge.GetNumberOfBytesUsed());
     EXPECT_FALSE(NetKit::DeserializeTable(hugeIn, read));
+}
+
+TEST(InterfaceAddresses, UpIPv4InterfacesTheNetworkPolicyAllowsAtMostTen)
+{
+    // Twelve loopback aliases besides 127.0.0.1, one interface down, one
+    // without an address and one elsewhere.
+    std::vector<sockaddr_in> addresses;
+    std::vector<std::string> texts = {"127.0.0.1", "127.0.0.50", "10.0.0.7", "127.0.0.51"};
+    for (int i = 2; i < 14; ++i)
+        texts.push_back("127.0.0." + std::to_string(i));
+    addresses.resize(texts.size());
+    std::vector<ifaddrs> list(texts.size() + 1);
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        addresses[i].sin_family = AF_INET;
+        inet_pton(AF_INET, texts[i].c_str(), &addresses[i].sin_addr);
+        list[i].ifa_name = const_cast<char*>("lo");
+        list[i].ifa_flags = texts[i] == "127.0.0.50" ? 0 : IFF_UP;
+        list[i].ifa_addr = reinterpret_cast<sockaddr*>(&addresses[i]);
+        list[i].ifa_next = &list[i + 1];
+    }
+    list[texts.size()].ifa_name = const_cast<char*>("none");
+    list[texts.size()].ifa_flags = IFF_UP;
+    list[texts.size()].ifa_addr = nullptr;
+    list[texts.size()].ifa_next = nullptr;
+    char buffer[10][16];
+    ASSERT_EQ(CollectInterfaceAddresses(list.data(), buffer), 10);
+    EXPECT_STREQ(buffer[0], "127.0.0.51") << "127.0.0.1, a down one and one the policy refuses are left out";
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(std::string(buffer[i]), "127.0.0." + std::to_string(i + 1));
 }
