@@ -17,3 +17,6 @@ target_sources(fuzz_NetworkPackets PRIVATE ${PROJECT_SOURCE_DIR}/Runtime/Network
 # RPC parameter streams onto script methods of every parameter type.
 tevlo_fuzzer(RPCArguments DEPS tevlo_network tevlo_scripttestsupport tevlo_core)
 target_sources(fuzz_RPCArguments PRIVATE ${PROJECT_SOURCE_DIR}/Runtime/Network/Tests/RPC/RPCTestScripts.cpp)
+# Master-server answers (host-list tables, identifiers, redirects, messages)
+# into a hosting server's lobby and a client's.
+tevlo_fuzzer(MasterServerReply DEPS tevlo_network tevlo_network_kit tevlo_core)

@@ -369,11 +369,13 @@ void VirtualNetwork::Deliver(const SystemAddress& to, Datagram&& datagram)
         peer->Accept(std::move(datagram));
 }
 
-void VirtualNetwork::Inject(const SystemAddress& to, const SystemAddress& from, const uint8_t* data, size_t length)
+void VirtualNetwork::Inject(const SystemAddress& to, const SystemAddress& from, const uint8_t* data, size_t length,
+                            const NetworkGUID& guid)
 {
     Datagram datagram;
     datagram.kind = Kind::Data;
     datagram.from = from;
+    datagram.guid = guid;
     datagram.reliability = kReliableOrdered;
     datagram.injected = true;
     datagram.bytes.assign(data, data + length);

@@ -35,8 +35,10 @@ public:
     uint64_t LostDatagrams() const { return m_Lost; }
 
     // A packet that reaches the peer at `to` as if `from` had sent it,
-    // connected or not.
-    void Inject(const SystemAddress& to, const SystemAddress& from, const uint8_t* data, size_t length);
+    // connected or not; a sender not connected to it is reported with
+    // `guid`.
+    void Inject(const SystemAddress& to, const SystemAddress& from, const uint8_t* data, size_t length,
+                const NetworkGUID& guid = kUnassignedGUID);
 
     // The connection between the two goes silent: each side sees 20.
     void Sever(const SystemAddress& a, const SystemAddress& b);

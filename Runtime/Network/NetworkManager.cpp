@@ -7,7 +7,10 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Mono/ScriptMessageCache.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Ping.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Objects/MessageDescriptor.h"
@@ -35,10 +38,6 @@ NetKit::ConnectOptions DefaultConnect()
 
 NetworkPeerFactory g_PeerFactory = nullptr;
 
-std::unique_ptr<NetKit::NetworkPeer> CreateManagerPeer()
-{
-    return g_PeerFactory != nullptr ? g_PeerFactory() : NetKit::CreateEnetPeer();
-}
 
 // An asset GUID as stored: four unsigned words.
 struct TransferredGUID
@@ -80,6 +79,11 @@ struct PrefabMapField
     }
 };
 } // namespace
+
+std::unique_ptr<NetKit::NetworkPeer> CreateNetworkManagerPeer()
+{
+    return g_PeerFactory != nullptr ? g_PeerFactory() : NetKit::CreateEnetPeer();
+}
 
 void SetNetworkPeerFactory(NetworkPeerFactory factory)
 {
@@ -125,12 +129,12 @@ void RemoveScriptRPCHook()
 
 void RegisterNetworkClasses()
 {
-    RegisterEngineClasses({EngineClass<NetworkManager>(),
+    RegisterEngineClasses({EngineClass<NetworkManager>(), EngineClass<MasterServerInterface>(),
                            EngineClass<NetworkView>({.initialize = &InstallScriptRPCHook, .cleanup = &RemoveScriptRPCHook})});
 }
 
 NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_Peer(CreateManagerPeer())
+    : GlobalGameManager(label, mode), m_Peer(CreateNetworkManagerPeer())
 {
     RegisterInternalRPCs();
     for (const std::string& name : KnownScriptRPCs())
@@ -219,6 +223,12 @@ bool NetworkManager::FindPrefabGUID(int prefabInstanceID, GUID& guid) const
 
 NetworkManager::~NetworkManager()
 {
+    m_PingThread.WaitForExit(false);
+    for (PingTime* ping : m_PingQueue)
+        ping->Release();
+    m_PingQueue.clear();
+    if (m_MasterServer != nullptr)
+        m_MasterServer->SetNetworkManager(nullptr);
     for (NetworkView* view : std::vector<NetworkView*>(m_AllViews))
         view->ForgetManager(this);
     if (m_Peer != nullptr)
@@ -326,6 +336,7 @@ bool NetworkManager::StartServer(int connections, uint16_t port)
     m_PeerType = kServer;
     m_OwnPlayerID = 0;
     m_SendGroups = 0xFFFFFFFFu;
+    m_MaxConnections = connections;
     m_ViewIDAllocator.Reset(m_ViewIDAllocator.batchSize, m_MinimumAllocatableViewIDs, 0, 0);
     return true;
 }
@@ -363,14 +374,93 @@ void NetworkManager::ResetState()
     m_HighestPlayerID = 0;
     m_LastSendTime = -1.0;
     m_InitIndices.clear();
+    m_NATConnectPending = false;
     m_RPCBuffer.clear();
     m_RPCBufferBytes = 0;
     for (NetworkView* view : m_AllViews)
         view->ClearInitialState();
 }
 
+void NetworkManager::SetUseNAT(bool use)
+{
+    m_UseNAT = use;
+    if (use)
+        m_NATClient.Attach(m_Peer.get());
+    else
+        m_NATClient.Detach();
+}
+
+void NetworkManager::SetNATConnectPending(bool pending)
+{
+    m_NATConnectPending = pending;
+    m_NATConnectStart = m_Peer->GetTimeMS() / 1000u;
+}
+
+void NetworkManager::QueuePing(PingTime* ping)
+{
+    if (ping == nullptr)
+        return;
+    ping->Retain();
+    m_PingQueue.push_back(ping);
+}
+
+void NetworkManager::SetConnectionTester(std::unique_ptr<ConnectionTester> tester)
+{
+    m_Tester = std::move(tester);
+    m_TesterStatus = -1;
+}
+
+bool NetworkManager::IsFromProxy() const
+{
+    return m_CurrentPacket != nullptr && !m_ProxyAddress.IsUnassigned() &&
+           m_ProxyAddress.binaryAddress != 0xFFFFFFFFu && m_CurrentPacket->systemAddress == m_ProxyAddress;
+}
+
+bool NetworkManager::SendToPlayer(const NetworkPlayerEntry& player, const BitStream& stream,
+                                  NetKit::PacketPriority priority, NetKit::PacketReliability reliability)
+{
+    if (!player.relayedThroughProxy)
+        return m_Peer->Send(stream, priority, reliability, 0, player.address, false);
+    BitStream wrapped;
+    wrapped.Write(uint8_t(kNetMsgProxyRelayToClient));
+    NetKit::WriteSystemAddress(wrapped, player.address);
+    wrapped.WriteBitsFrom(stream.GetData(), stream.GetNumberOfBitsUsed());
+    return m_Peer->Send(wrapped, priority, reliability, 0, m_ProxyAddress, false);
+}
+
+bool NetworkManager::RPCToPlayer(const char* name, const BitStream& stream, NetKit::PacketPriority priority,
+                                 const NetworkPlayerEntry& player)
+{
+    if (!player.relayedThroughProxy)
+        return m_Peer->RPC(name, stream, priority, NetKit::kReliableOrdered, 0, player.address, false);
+    return m_Peer->RPCThroughProxy(name, stream, priority, NetKit::kReliableOrdered, 0, m_ProxyAddress,
+                                   kNetMsgProxyRelayToClient, player.address);
+}
+
+MasterServerInterface* NetworkManager::GetMasterServer() const
+{
+    return m_MasterServer != nullptr ? m_MasterServer : GetMasterServerInterfacePtr();
+}
+
+void NetworkManager::ChangeFacilitator(const SystemAddress& address)
+{
+    const SystemAddress current = m_FacilitatorAddress;
+    const bool wasConnected = m_Peer->IsActive() && m_Peer->GetConnectionState(current) == NetKit::kIsConnected;
+    m_Peer->CloseConnection(current, true, 0, NetKit::kPriorityLow);
+    m_OldFacilitatorAddress = current;
+    m_FacilitatorAddress = address;
+    if (wasConnected &&
+        !m_Peer->Connect(address.ToString(false), address.port, "", DefaultConnect()))
+        ErrorString("Internal problem connecting to new facilitator address");
+}
+
 void NetworkManager::Disconnect(int blockMs, bool resetPasswords)
 {
+    if (MasterServerInterface* masterServer = GetMasterServer())
+    {
+        masterServer->UnregisterHost();
+        masterServer->DisconnectQueryPeer();
+    }
     const bool wasRunning = m_PeerType == kServer || m_PeerType == kClient;
     m_Peer->Shutdown(blockMs, 0, NetKit::kPriorityLow);
     if (wasRunning)
@@ -384,6 +474,16 @@ void NetworkManager::NetworkOnApplicationQuit()
 {
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = 100;
+    SetUseNAT(false);
+    m_FacilitatorAddress = SystemAddress{0xFFFFFFFFu, kDefaultFacilitatorPort};
+    m_TesterAddress = SystemAddress{0xFFFFFFFFu, kDefaultTesterPort};
+    m_MaxConnections = 0;
+    m_Tester.reset();
+    m_TesterStatus = -1;
+    m_PingThread.WaitForExit(false);
+    m_ProxyAddress = SystemAddress{0xFFFFFFFFu, kDefaultProxyPort};
+    m_UseProxy = false;
+    m_ProxyPassword.clear();
 }
 
 int32_t NetworkManager::GetPlayerID(const SystemAddress& address) const
@@ -429,13 +529,33 @@ bool NetworkManager::MaySendGroup(const SystemAddress& address, int group) const
 void NetworkManager::NetworkUpdate()
 {
     m_CurrentPacket = nullptr;
+    if (m_NATConnectPending && m_Peer->GetTimeMS() / 1000u > m_NATConnectStart + 5u)
+    {
+        m_NATConnectPending = false;
+        NetworkError("Unable to connect internally to NAT target(s), no response.");
+        SendMessageToEveryone(kOnFailedToConnect, true, -5);
+    }
+    if (m_Tester != nullptr)
+        m_TesterStatus = m_Tester->Update();
+    if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
+    {
+        // The last ping's thread has ended: join it before the next starts.
+        m_PingThread.WaitForExit(false);
+        PingTime* ping = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        m_PingThread.Run(&PingThreadMain, ping);
+    }
     // A flood waits for later frames instead of holding this one.
     for (int handled = 0; handled < kMaxPacketsPerFrame && m_MessageQueueRunning && m_Peer->IsActive(); ++handled)
     {
         NetKit::Packet* packet = m_Peer->Receive();
         if (packet == nullptr)
             break;
-        ProcessPacket(*packet);
+        MasterServerInterface* masterServer = GetMasterServer();
+        if (masterServer != nullptr && masterServer->IsMasterServerAddress(packet->systemAddress))
+            masterServer->ProcessPacket(*packet);
+        else
+            ProcessPacket(*packet);
         m_Peer->DeallocatePacket(packet);
     }
     m_CurrentPacket = nullptr;
@@ -522,6 +642,16 @@ void NetworkManager::ProcessPacket(uint8_t identifier)
         SendMessageToEveryone(kOnFailedToConnect, true, identifier);
         return;
     case NetKit::kIdNewIncomingConnection:
+        if (packet.systemAddress == m_TesterAddress)
+        {
+            // The tester reached this server from outside.
+            if (m_Tester != nullptr && m_Tester->IsTesting())
+            {
+                m_Tester->FinishWith(ConnectionTester::kPublicIPIsConnectable);
+                m_TesterStatus = ConnectionTester::kPublicIPIsConnectable;
+            }
+            return;
+        }
         if (m_PeerType == kServer)
             NetworkInfo(FormatString("New connection established (%s)", sender.c_str()));
         else
@@ -547,8 +677,12 @@ void NetworkManager::ProcessPacket(uint8_t identifier)
         SendMessageToEveryone(kOnFailedToConnect, true, identifier);
         return;
     case NetKit::kIdInvalidPassword:
-        ErrorString("The remote system is using a password and has refused our connection because we did not set the "
-                    "correct password.");
+        if (packet.systemAddress == m_ProxyAddress)
+            ErrorString("The proxy server is using a password and has refused our connection because we did not set it "
+                        "correctly.");
+        else
+            ErrorString("The remote system is using a password and has refused our connection because we did not set the "
+                        "correct password.");
         SendMessageToEveryone(kOnFailedToConnect, true, identifier);
         return;
     case NetKit::kIdModifiedPacket:
@@ -557,7 +691,26 @@ void NetworkManager::ProcessPacket(uint8_t identifier)
     case kNetMsgStateUpdate:
     case kNetMsgInitialState:
         m_Scratch = BitStream(packet.data, packet.length);
-        HandleStateMessage();
+        HandleStateMessage(packet.systemAddress);
+        return;
+    case NetKit::kIdPong:
+        HandlePong();
+        return;
+    case NetKit::kIdNatTargetNotConnected:
+    case NetKit::kIdNatConnectionToTargetLost:
+    case NetKit::kIdNatPunchthroughFailed:
+    case NetKit::kIdNatPunchthroughSucceeded:
+        HandleNATResult(identifier);
+        return;
+    case kNetMsgProxyRelayed:
+        if (m_PeerType != kServer)
+            break;
+        HandleProxyRelayed();
+        return;
+    case kNetMsgProxyServerInit:
+        if (m_PeerType != kServer)
+            break;
+        HandleProxyServerInit();
         return;
     case kNetMsgClientInit:
         HandleClientInit();
@@ -579,19 +732,67 @@ void NetworkManager::ProcessPacket(uint8_t identifier)
 void NetworkManager::HandleConnectionAccepted()
 {
     const NetKit::Packet& packet = *m_CurrentPacket;
+    const SystemAddress from = packet.systemAddress;
+    if (from == m_FacilitatorAddress)
+    {
+        NetworkInfo(FormatString("Connected to facilitator at %s\n", from.ToString().c_str()));
+        if (m_UseNAT && m_PeerType != kServer)
+        {
+            NetworkInfo(FormatString("Doing NAT punch through to %s using %s\n", m_NATTarget.ToString().c_str(),
+                                     from.ToString().c_str()));
+            if (!m_NATClient.OpenNAT(m_NATTarget, from))
+                NetworkError(FormatString("Failed to start the NAT punch through to %s", m_NATTarget.ToString().c_str()));
+        }
+        return;
+    }
+    if (from == m_ProxyAddress && m_PeerType == kServer)
+    {
+        if (!m_UseProxy)
+        {
+            ErrorString("Connected to proxy server but proxy support not enabled.");
+            return;
+        }
+        BitStream init;
+        init.Write(uint8_t(kNetMsgProxyServerInit));
+        init.Write(int32_t(1));
+        if (!m_Peer->Send(init, NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, from, false))
+            ErrorString("Failed to send server init to proxy server.");
+        else
+            NetworkInfo(FormatString("Sending init req. to proxy server at %s", from.ToString().c_str()));
+        return;
+    }
     // Only the server this client asked for becomes its server.
     if (m_PeerType != kDisconnected || !m_ConnectingAsClient)
     {
-        NetworkError(FormatString("Unexpected connection acceptance from %s", packet.systemAddress.ToString().c_str()));
+        NetworkError(FormatString("Unexpected connection acceptance from %s", from.ToString().c_str()));
         return;
     }
-    m_ServerAddress = packet.systemAddress;
     BitStream request;
-    request.Write(uint8_t(kNetMsgClientInitRequest));
-    request.Write(kProtocolVersion);
-    if (!m_Peer->Send(request, NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, m_ServerAddress, false))
+    if (m_UseProxy)
+    {
+        // The proxy was reached: it joins this client to the server.
+        request.Write(uint8_t(kNetMsgProxyClientInitRequest));
+        request.Write(int32_t(1));
+        NetKit::WriteSystemAddress(request, m_ServerAddress);
+        request.WriteBit(!m_ConnectPassword.empty());
+        if (!m_ConnectPassword.empty())
+        {
+            request.Write(uint32_t(m_ConnectPassword.size()));
+            request.WriteBytes(m_ConnectPassword.data(), m_ConnectPassword.size());
+        }
+        request.WriteBit(m_UseNAT);
+        request.Write(int32_t(1));
+        NetworkInfo(FormatString("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str()));
+    }
+    else
+    {
+        m_ServerAddress = from;
+        request.Write(uint8_t(kNetMsgClientInitRequest));
+        request.Write(kProtocolVersion);
+    }
+    if (!m_Peer->Send(request, NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, from, false))
         ErrorString("Failed to send client init to server.");
-    NetworkInfo(FormatString("Connected to %s\n", packet.systemAddress.ToString().c_str()));
+    NetworkInfo(FormatString("Connected to %s\n", from.ToString().c_str()));
 }
 
 int32_t NetworkManager::AllocateInitIndex()
@@ -642,6 +843,11 @@ void NetworkManager::HandleClientInitRequest()
                                   packet.systemAddress.ToString().c_str()));
         return;
     }
+    RegisterPlayer(packet.systemAddress, packet.guid.ToString(), version, false);
+}
+
+void NetworkManager::RegisterPlayer(const SystemAddress& address, const std::string& guid, int32_t version, bool relayed)
+{
     const int32_t batchSize = m_ViewIDAllocator.batchSize;
     const int32_t count = (m_MinimumAllocatableViewIDs - 1) / batchSize + 1;
     if (count < 1 || count > kMaxBatchesPerMessage)
@@ -655,8 +861,11 @@ void NetworkManager::HandleClientInitRequest()
     NetworkPlayerEntry entry;
     entry.playerID = playerID;
     entry.initIndex = AllocateInitIndex();
-    entry.address = packet.systemAddress;
-    entry.guid = packet.guid.ToString();
+    entry.address = address;
+    entry.guid = guid;
+    entry.relayedThroughProxy = relayed;
+    if (relayed)
+        NetworkInfo(FormatString("Registering new proxied client %s", address.ToString().c_str()));
     m_Players.push_back(entry);
 
     BitStream reply;
@@ -669,7 +878,7 @@ void NetworkManager::HandleClientInitRequest()
     for (int32_t i = 0; i < count; ++i)
         reply.Write(m_ViewIDAllocator.AllocateBatchForPlayer(playerID));
     NetworkLog(FormatString("Allocated %d batches of size %d for player %d", count, batchSize, playerID));
-    if (m_Peer->Send(reply, NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, packet.systemAddress, false))
+    if (SendToPlayer(m_Players.back(), reply, NetKit::kPriorityHigh, NetKit::kReliableOrdered))
         NetworkInfo(FormatString("Sent initalization to player %d", playerID));
     else
         ErrorString("Failed to send initialization message to new client");
@@ -681,7 +890,9 @@ void NetworkManager::HandleClientInit()
 {
     const NetKit::Packet& packet = *m_CurrentPacket;
     // Once, and only from the server this client is joining.
-    if (m_PeerType != kDisconnected || m_ServerAddress.IsUnassigned() || packet.systemAddress != m_ServerAddress)
+    // Through the proxy, the initialisation comes from the proxy.
+    const SystemAddress expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+    if (m_PeerType != kDisconnected || expected.IsUnassigned() || packet.systemAddress != expected)
     {
         NetworkError(FormatString("Ignored an initialisation from %s, which is not the server being joined",
                                   packet.systemAddress.ToString().c_str()));
@@ -725,6 +936,8 @@ void NetworkManager::HandleClientInit()
     m_Players.push_back(server);
     m_OwnPlayerID = ownPlayerID;
     m_PeerType = kClient;
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
     m_SendGroups = 0xFFFFFFFFu;
     SendMessageToEveryone(kOnConnectedToServer, false);
     NetworkInfo(FormatString("Set player ID to %d\n", ownPlayerID));
@@ -733,6 +946,33 @@ void NetworkManager::HandleClientInit()
 void NetworkManager::HandleDisconnection(uint8_t identifier)
 {
     const NetKit::Packet& packet = *m_CurrentPacket;
+    // A server that moved on from a master server or facilitator hears their
+    // goodbyes without ending anything; the tester's come and go.
+    if (packet.systemAddress == m_TesterAddress)
+        return;
+    if (m_PeerType == kServer && (packet.systemAddress == m_OldMasterServerAddress ||
+                                  packet.systemAddress == m_OldFacilitatorAddress))
+        return;
+    if (m_PeerType == kServer && packet.systemAddress == m_FacilitatorAddress)
+    {
+        if (m_Peer->Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, "", DefaultConnect()))
+            LogString("Connection lost to NAT facilitator, reconnecting.\n");
+        else
+            ErrorString(FormatString("Failed to reconnect to NAT facilitator at %s\n",
+                                     m_FacilitatorAddress.ToString().c_str()));
+        return;
+    }
+    if (packet.systemAddress == m_ProxyAddress)
+    {
+        NetworkLog(FormatString("Lost connection to proxy server at %s", packet.systemAddress.ToString().c_str()));
+        if (m_PeerType == kClient)
+        {
+            SendMessageToEveryone(kOnDisconnectedFromServer, true, identifier);
+            m_PeerType = kDisconnected;
+            m_Players.clear();
+        }
+        return;
+    }
     if (m_PeerType == kServer)
     {
         NetworkInfo(FormatString("A client has disconnected from this server. Player ID %d, IP %s",
@@ -774,9 +1014,8 @@ void NetworkManager::RemovePlayer(const SystemAddress& address)
         }
 }
 
-void NetworkManager::HandleStateMessage()
+void NetworkManager::HandleStateMessage(const SystemAddress& sender)
 {
-    const SystemAddress sender = m_CurrentPacket->systemAddress;
     BitStream& in = m_Scratch;
     uint8_t identifier = 0;
     in.Read(identifier);
@@ -848,4 +1087,195 @@ void NetworkManager::HandleStateMessage()
     info.sender = GetPlayerID(sender);
     info.viewID = viewID;
     view->ReceiveState(in, info, identifier);
+}
+
+void NetworkManager::HandleNATResult(uint8_t identifier)
+{
+    const NetKit::Packet& packet = *m_CurrentPacket;
+    const std::string sender = packet.systemAddress.ToString();
+    BitStream in(packet.data, packet.length);
+    if (packet.data[0] == NetKit::kIdTimestamp)
+        in.IgnoreBytes(9);
+    in.IgnoreBytes(1);
+    switch (identifier)
+    {
+    case NetKit::kIdNatTargetNotConnected:
+    case NetKit::kIdNatConnectionToTargetLost:
+    {
+        NetKit::NetworkGUID target;
+        if (!in.Read(target.g))
+            break;
+        if (identifier == NetKit::kIdNatTargetNotConnected)
+            ErrorString(FormatString("NAT target %s not connected to NAT facilitator %s\n", target.ToString().c_str(),
+                                     sender.c_str()));
+        else
+            ErrorString(FormatString("Connection to target %s lost\n", target.ToString().c_str()));
+        SendMessageToEveryone(kOnFailedToConnect, true, identifier);
+        return;
+    }
+    case NetKit::kIdNatPunchthroughFailed:
+    {
+        bool initiator = false;
+        if (!in.ReadBit(initiator))
+            break;
+        if (initiator)
+        {
+            ErrorString(FormatString("Initiating NAT punchthrough attempt to target %s failed\n",
+                                     packet.guid.ToString().c_str()));
+            SendMessageToEveryone(kOnFailedToConnect, true, identifier);
+        }
+        else
+            ErrorString(FormatString("Receiving NAT punchthrough attempt from target %s failed\n",
+                                     packet.guid.ToString().c_str()));
+        return;
+    }
+    case NetKit::kIdNatPunchthroughSucceeded:
+    {
+        uint8_t initiated = 0;
+        if (!in.Read(initiated))
+            break;
+        if (initiated == 0)
+        {
+            NetworkInfo(FormatString("Successfully accepted NAT punchthrough connection from %s\n", sender.c_str()));
+            return;
+        }
+        // Only the target this peer is waiting for becomes its server.
+        if (!m_NATConnectPending || m_NATTarget.IsUnassigned() || packet.guid != m_NATTarget)
+        {
+            NetworkError(FormatString("Ignored a NAT punch through success from %s, which is not the NAT target being "
+                                      "connected to",
+                                      sender.c_str()));
+            return;
+        }
+        NetworkInfo(FormatString("Successfully performed NAT punchthrough to %s\n", sender.c_str()));
+        m_NATConnectPending = false;
+        m_ServerAddress = packet.systemAddress;
+        Connect(packet.systemAddress.ToString(false), packet.systemAddress.port, m_ConnectPassword);
+        return;
+    }
+    default:
+        return;
+    }
+    NetworkError(FormatString("Received a short NAT punch through result %d from %s", int(identifier), sender.c_str()));
+}
+
+void NetworkManager::HandlePong()
+{
+    const NetKit::Packet& packet = *m_CurrentPacket;
+    NetworkInfo(FormatString("Received pong from %s", packet.systemAddress.ToString().c_str()));
+    if (!m_NATConnectPending)
+        return;
+    if (m_NATTarget.IsUnassigned() || packet.guid != m_NATTarget)
+    {
+        NetworkError(FormatString("Ignored a pong from %s, which is not the NAT target being connected to",
+                                  packet.systemAddress.ToString().c_str()));
+        return;
+    }
+    m_NATConnectPending = false;
+    Connect(packet.systemAddress.ToString(false), packet.systemAddress.port, m_ConnectPassword);
+}
+
+void NetworkManager::HandleProxyServerInit()
+{
+    const NetKit::Packet& packet = *m_CurrentPacket;
+    if (!IsFromProxy())
+    {
+        NetworkError(FormatString("Ignored a proxy server answer from %s, which is not the proxy server",
+                                  packet.systemAddress.ToString().c_str()));
+        return;
+    }
+    BitStream in(packet.data, packet.length);
+    in.IgnoreBytes(1);
+    int32_t version = 0;
+    uint16_t port = 0;
+    if (!in.Read(version) || !in.Read(port))
+    {
+        NetworkError("Received a short answer from the proxy server.");
+        return;
+    }
+    NetworkLog(FormatString("Proxy version %d", version));
+    if (port != 0)
+    {
+        m_RelayPort = port;
+        NetworkLog(FormatString("Successfully initialized relay service from proxy server. Using port %u.", unsigned(port)));
+        SendMessageToEveryone(kOnServerInitialized, true, -2);
+    }
+    else
+    {
+        NetworkLog("Failed to initialize relay service from proxy server. No available ports reported.");
+        SendMessageToEveryone(kOnServerInitialized, true, -1);
+    }
+}
+
+void NetworkManager::HandleProxyRelayed()
+{
+    const NetKit::Packet& packet = *m_CurrentPacket;
+    if (!IsFromProxy())
+    {
+        NetworkError(FormatString("Ignored a relayed message from %s, which is not the proxy server",
+                                  packet.systemAddress.ToString().c_str()));
+        return;
+    }
+    const size_t offset = packet.data[0] == NetKit::kIdTimestamp ? 9 : 0;
+    BitStream in(packet.data, packet.length);
+    in.IgnoreBytes(offset + 1);
+    SystemAddress client;
+    // The client's message must be there: at least its identifier.
+    if (!NetKit::ReadSystemAddress(in, client) || packet.length < offset + 8)
+    {
+        NetworkError("Received a short relayed message from the proxy server.");
+        return;
+    }
+    const uint8_t* inner = packet.data + offset + 7;
+    const size_t innerLength = packet.length - offset - 7;
+    uint8_t innerIdentifier = inner[0];
+    if (innerIdentifier == NetKit::kIdTimestamp && innerLength > 9)
+        innerIdentifier = inner[9];
+    const NetworkPlayerEntry* player = FindPlayer(client);
+    // The proxy speaks only for the players it relays, and introduces only
+    // new ones.
+    if (innerIdentifier == kNetMsgClientInitRequest ? player != nullptr : (player == nullptr || !player->relayedThroughProxy))
+    {
+        NetworkError(FormatString("Ignored relayed message %d for %s, which is not a player relayed through the proxy",
+                                  int(innerIdentifier), client.ToString().c_str()));
+        return;
+    }
+    switch (innerIdentifier)
+    {
+    case NetKit::kIdRemoteProcedureCall:
+    {
+        const std::string error = m_Peer->DispatchRPC(inner, innerLength, client);
+        if (!error.empty())
+            ErrorString(FormatString("Error receiving proxy RPC: %s", error.c_str()));
+        return;
+    }
+    case NetKit::kIdDisconnectionNotification:
+        NetworkInfo(FormatString("A proxied client has disconnected from this server. Player ID %d, IP %s",
+                                 GetPlayerID(client), client.ToString().c_str()));
+        RemovePlayer(client);
+        return;
+    case kNetMsgStateUpdate:
+    case kNetMsgInitialState:
+        NetworkLog(FormatString("State update from client %s, through proxy", client.ToString().c_str()));
+        m_Scratch = BitStream(inner, innerLength);
+        HandleStateMessage(client);
+        return;
+    case kNetMsgClientInitRequest:
+    {
+        BitStream request(inner, innerLength);
+        request.IgnoreBytes(1);
+        int32_t version = 0;
+        if (!request.Read(version))
+        {
+            NetworkError(FormatString("Received a short relayed initialisation request for %s", client.ToString().c_str()));
+            return;
+        }
+        NetworkLog(FormatString("Proxy version %d", version));
+        RegisterPlayer(client, packet.guid.ToString(), version, true);
+        return;
+    }
+    default:
+        ErrorString(FormatString("Unhandled relayed message %d from %s", int(innerIdentifier), client.ToString().c_str()));
+        return;
+    }
 }

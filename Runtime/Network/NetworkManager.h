@@ -1,22 +1,28 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 #include "Platform/NetworkKit/BitStream.h"
+#include "Platform/NetworkKit/NatPlugins.h"
 #include "Platform/NetworkKit/NetworkPeer.h"
 #include "Runtime/Core/Quaternion.h"
+#include "Runtime/Core/Thread.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Core/Vector3.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/PPtr.h"
 
+class ConnectionTester;
 class GameObject;
+class MasterServerInterface;
 class MessageDescriptor;
 class NetworkView;
+class PingTime;
 
 // One connected player; on a client the only entry is the server.
 struct NetworkPlayerEntry
@@ -286,6 +292,70 @@ public:
     // The times the state send ran (views are sent from it).
     int GetStateSendCount() const { return m_StateSends; }
 
+    // What the master server interface reads and changes.
+    bool UsesNAT() const { return m_UseNAT; }
+    // Setting it attaches the punch-through client to the peer.
+    void SetUseNAT(bool use);
+    int32_t GetMaxConnections() const { return m_MaxConnections; }
+    // Moves to a new facilitator: the connection to the current one closes
+    // (it becomes the old facilitator, whose notices a server ignores), and
+    // when it was connected the peer connects to the new one.
+    void ChangeFacilitator(const NetKit::SystemAddress& address);
+    NetKit::SystemAddress GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    void SetFacilitatorAddress(const NetKit::SystemAddress& address) { m_FacilitatorAddress = address; }
+    NetKit::SystemAddress GetOldFacilitatorAddress() const { return m_OldFacilitatorAddress; }
+    // A server ignores this address's disconnection notices.
+    void SetOldMasterServerAddress(const NetKit::SystemAddress& address) { m_OldMasterServerAddress = address; }
+    NetKit::SystemAddress GetOldMasterServerAddress() const { return m_OldMasterServerAddress; }
+    // The master server interface: the one in slot 14 unless one is linked.
+    void SetMasterServer(MasterServerInterface* masterServer) { m_MasterServer = masterServer; }
+    MasterServerInterface* GetMasterServer() const;
+
+    // NAT punch-through: the target server by its GUID, and the connect to
+    // it that a facilitator's success or the target's pong completes (a
+    // pending connect fails after 5 s of the kit's clock).
+    void SetNATTarget(const NetKit::NetworkGUID& target) { m_NATTarget = target; }
+    NetKit::NetworkGUID GetNATTarget() const { return m_NATTarget; }
+    void SetNATConnectPending(bool pending);
+    bool IsNATConnectPending() const { return m_NATConnectPending; }
+    const NetKit::NatPunchthroughClient& GetNATClient() const { return m_NATClient; }
+    static constexpr uint16_t kDefaultFacilitatorPort = 50005;
+
+    // The relay proxy: only the configured address may act as one.
+    static constexpr uint16_t kDefaultProxyPort = 10746;
+    void SetProxyAddress(const NetKit::SystemAddress& address) { m_ProxyAddress = address; }
+    NetKit::SystemAddress GetProxyAddress() const { return m_ProxyAddress; }
+    void SetUseProxy(bool use) { m_UseProxy = use; }
+    bool UsesProxy() const { return m_UseProxy; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    // To one player: wrapped as 134 and sent to the proxy when the player
+    // is relayed through it.
+    bool SendToPlayer(const NetworkPlayerEntry& player, const NetKit::BitStream& stream, NetKit::PacketPriority priority,
+                      NetKit::PacketReliability reliability);
+    bool RPCToPlayer(const char* name, const NetKit::BitStream& stream, NetKit::PacketPriority priority,
+                     const NetworkPlayerEntry& player);
+
+    // The connection tester: made by its caller, polled every frame, deleted
+    // by the quit hook.
+    static constexpr uint16_t kDefaultTesterPort = 10737;
+    void SetTesterAddress(const NetKit::SystemAddress& address) { m_TesterAddress = address; }
+    NetKit::SystemAddress GetTesterAddress() const { return m_TesterAddress; }
+    void SetConnectionTester(std::unique_ptr<ConnectionTester> tester);
+    ConnectionTester* GetConnectionTester() const { return m_Tester.get(); }
+    int32_t GetTesterStatus() const { return m_TesterStatus; }
+
+    // Pings, one at a time on the manager's ping thread, the next one started
+    // by the frame update once the thread is idle. The queue takes a
+    // reference of its own.
+    void QueuePing(PingTime* ping);
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+    bool IsPingRunning() const { return m_PingThread.IsRunning(); }
+
+    // An engine message to every active game object (or the observer), with
+    // an int32 argument or none.
+    void SendMessageToEveryone(const MessageDescriptor& message, bool hasArgument, int32_t argument = 0);
+
     // Scripts hear of connection events through every active game object;
     // an observer set here hears them instead.
     using MessageObserver = void (*)(void* context, const char* message, bool hasArgument, int32_t argument);
@@ -309,9 +379,15 @@ private:
     void ProcessPacket(uint8_t identifier);
     void HandleConnectionAccepted();
     void HandleClientInitRequest();
+    void RegisterPlayer(const NetKit::SystemAddress& address, const std::string& guid, int32_t version, bool relayed);
+    void HandleNATResult(uint8_t identifier);
+    void HandlePong();
+    void HandleProxyServerInit();
+    void HandleProxyRelayed();
+    bool IsFromProxy() const;
     void HandleClientInit();
     void HandleDisconnection(uint8_t identifier);
-    void HandleStateMessage();
+    void HandleStateMessage(const NetKit::SystemAddress& sender);
     void HandleRemoveRPCs();
     void ReceiveScriptRPC(NetKit::RPCParameters& call);
     void RPCNetworkInstantiate(NetKit::RPCParameters& call);
@@ -324,7 +400,6 @@ private:
     void RemovePlayer(const NetKit::SystemAddress& address);
     int32_t AllocateInitIndex();
     void SendStates();
-    void SendMessageToEveryone(const MessageDescriptor& message, bool hasArgument, int32_t argument = 0);
     void ResetState();
 
     void NetworkError(const std::string& text) const;
@@ -361,7 +436,29 @@ private:
     std::vector<NetworkView*> m_AllViews;
     std::vector<BufferedRPC> m_RPCBuffer;
     size_t m_RPCBufferBytes = 0;
+    bool m_UseNAT = false;
+    int32_t m_MaxConnections = 0;
+    NetKit::SystemAddress m_FacilitatorAddress{0xFFFFFFFFu, 50005};
+    NetKit::SystemAddress m_OldFacilitatorAddress;
+    NetKit::SystemAddress m_OldMasterServerAddress;
+    MasterServerInterface* m_MasterServer = nullptr;
+    NetKit::NatPunchthroughClient m_NATClient;
+    NetKit::NetworkGUID m_NATTarget;
+    bool m_NATConnectPending = false;
+    uint64_t m_NATConnectStart = 0;
+    NetKit::SystemAddress m_ProxyAddress{0xFFFFFFFFu, kDefaultProxyPort};
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    NetKit::SystemAddress m_TesterAddress{0xFFFFFFFFu, kDefaultTesterPort};
+    std::unique_ptr<ConnectionTester> m_Tester;
+    int32_t m_TesterStatus = -1;
+    Thread m_PingThread;
+    std::deque<PingTime*> m_PingQueue;
 };
+
+// A peer from the peer factory: what the managers of the class factory run on.
+std::unique_ptr<NetKit::NetworkPeer> CreateNetworkManagerPeer();
 
 // Where the managers made by the class factory get their peer; null restores
 // ENet on loopback.

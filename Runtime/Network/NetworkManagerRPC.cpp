@@ -248,20 +248,23 @@ void NetworkManager::BroadcastRPC(const char* name, const BitStream& stream, Net
     {
         if (player.address == excluded || player.disconnecting || (player.sendGroups & (1u << uint32_t(group))) == 0)
             continue;
-        if (!m_Peer->RPC(name, stream, priority, NetKit::kReliableOrdered, 0, player.address, false))
+        if (!RPCToPlayer(name, stream, priority, player))
             NetworkError(FormatString("Couldn't send RPC function '%s'\n", name));
     }
 }
 
 void NetworkManager::SendRPCToPlayer(const char* name, const BitStream& stream, int32_t playerID)
 {
-    const SystemAddress address = GetPlayerAddress(playerID);
-    if (address.IsUnassigned())
+    const NetworkPlayerEntry* player = nullptr;
+    for (const NetworkPlayerEntry& entry : m_Players)
+        if (entry.playerID == playerID)
+            player = &entry;
+    if (player == nullptr)
     {
         NetworkError(FormatString("Couldn't relay RPC call '%s' because the player %d is not connected", name, playerID));
         return;
     }
-    if (!m_Peer->RPC(name, stream, NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, address, false))
+    if (!RPCToPlayer(name, stream, NetKit::kPriorityHigh, *player))
         NetworkError(FormatString("Couldn't relay RPC call '%s'", name));
 }
 
@@ -290,7 +293,7 @@ void NetworkManager::SendBufferedRPCs(const NetworkPlayerEntry& player)
 {
     // The kit stamps each call with this peer's clock as it goes.
     for (const BufferedRPC& record : m_RPCBuffer)
-        if (!m_Peer->RPC(record.name, record.stream, NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, player.address, false))
+        if (!RPCToPlayer(record.name.c_str(), record.stream, NetKit::kPriorityHigh, player))
             ErrorString("Couldn't send buffered RPCs to client");
 }
 
@@ -624,7 +627,7 @@ void NetworkManager::RPCRequestViewIDBatch(NetKit::RPCParameters& call)
     const int32_t index = m_ViewIDAllocator.AllocateBatchForPlayer(playerID);
     BitStream reply;
     reply.Write(uint32_t(index));
-    if (m_Peer->RPC(kReceiveBatchRPC, reply, NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, call.sender, false))
+    if (RPCToPlayer(kReceiveBatchRPC, reply, NetKit::kPriorityHigh, *FindPlayer(call.sender)))
         NetworkLog(FormatString("Sent batch %d of size %d to %d\n", index, m_ViewIDAllocator.batchSize, playerID));
     else
         NetworkError("Failed to send RPC batch to client!");

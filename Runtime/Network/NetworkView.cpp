@@ -465,7 +465,6 @@ void NetworkView::SendState(const SystemAddress& address, bool broadcast)
         }
     }
     const bool delta = m_StateSynchronization == kNetworkStateSyncReliableDeltaCompressed;
-    NetKit::NetworkPeer& peer = manager->GetPeer();
     BitStream stream;
     if (!updates.empty())
     {
@@ -476,8 +475,8 @@ void NetworkView::SendState(const SystemAddress& address, bool broadcast)
         if (changed)
         {
             for (const NetworkPlayerEntry& player : updates)
-                if (!peer.Send(stream, NetKit::kPriorityHigh, delta ? NetKit::kReliableOrdered : NetKit::kUnreliableSequenced, 0,
-                               player.address, false))
+                if (!manager->SendToPlayer(player, stream, NetKit::kPriorityHigh,
+                                           delta ? NetKit::kReliableOrdered : NetKit::kUnreliableSequenced))
                     ErrorString("Failed to send state update");
             manager->LogAtLevel(2, FormatString("Sending generic state update, broadcast %s, view ID '%s'\n",
                                                 broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
@@ -490,7 +489,7 @@ void NetworkView::SendState(const SystemAddress& address, bool broadcast)
         PackedState newState;
         PackState(stream, delta ? &newState : nullptr, nullptr, 0, 128);
         for (const NetworkPlayerEntry& player : initials)
-            if (!peer.Send(stream, NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, player.address, false))
+            if (!manager->SendToPlayer(player, stream, NetKit::kPriorityHigh, NetKit::kReliableOrdered))
                 ErrorString("Failed to send initial update");
         manager->LogAtLevel(2, FormatString("Sending generic initial state update, broadcast %s, view ID '%s'\n",
                                             broadcast ? "on" : "off", m_ViewID.ToString().c_str()));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "Platform/NetworkKit/VirtualNetwork.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameManager.h"
@@ -123,6 +124,27 @@ TEST_F(NetworkManagerClass, TheFactoryMakesTheManagerAndTheFrameUpdatePumpsIt)
     asManager.OnPlayerQuit();
     EXPECT_EQ(server->GetPeerType(), kDisconnected);
     EXPECT_EQ(server->GetPlayerCount(), 0);
+}
+
+// The lobby's class row makes the lobby over a query peer from the peer
+// factory; its frame update and quit hook are its own.
+TEST_F(NetworkManagerClass, TheFactoryMakesTheMasterServerInterface)
+{
+    Object* made = Object::Produce(MasterServerInterface::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    m_Made.push_back(made);
+    auto* lobby = dynamic_cast<MasterServerInterface*>(made);
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->GetClassID(), 155);
+    EXPECT_FALSE(IsStandInClass(155));
+    EXPECT_STREQ(lobby->GetClassName(), "MasterServerInterface");
+    EXPECT_EQ(lobby->GetMasterServerAddress(), (NetKit::SystemAddress{0, 23466}));
+    EXPECT_EQ(lobby->GetUpdateRate(), 10);
+    EXPECT_TRUE(lobby->GetMasterServerHost().empty());
+    lobby->SetUpdateRate(2);
+    GameManager& asManager = *lobby;
+    asManager.OnFrameUpdate();
+    asManager.OnPlayerQuit();
+    EXPECT_EQ(lobby->GetUpdateRate(), 10);
 }
 
 // Debug level, send rate and the prefab map survive a write and a read; the

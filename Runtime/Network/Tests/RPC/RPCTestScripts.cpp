@@ -47,6 +47,13 @@ struct RPCReceiver : TevloEngine::MonoBehaviour
         g_Seen.calls.push_back("first Counted");
         g_Seen.i = i;
     }
+    // What the network benchmark calls: the arguments of a move.
+    void Moved(int32_t i, TevloEngine::Vector3 v, ScriptString* text)
+    {
+        g_Seen.i = i;
+        g_Seen.v = v;
+        g_Seen.f = text != nullptr ? 1.0f : 0.0f;
+    }
     void Throws(int32_t) { ScriptRaiseNullReference("thrown on purpose"); }
     void NotMarked(int32_t) { g_Seen.calls.push_back("NotMarked"); }
     void TakesDouble(double) { g_Seen.calls.push_back("TakesDouble"); }
@@ -113,6 +120,7 @@ void RegisterRPCTestClasses(ScriptImage* image)
                                                  ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
                      .Method<&RPCReceiver::Everything>("Everything").MethodAttribute(rpc)
                      .Method<&RPCReceiver::Counted>("Counted").MethodAttribute(rpc)
+                     .Method<&RPCReceiver::Moved>("Moved").MethodAttribute(rpc)
                      .Method<&RPCReceiver::Throws>("Throws").MethodAttribute(rpc)
                      .Method<&RPCReceiver::NotMarked>("NotMarked")
                      .Method<&RPCReceiver::TakesDouble>("TakesDouble").MethodAttribute(rpc);

@@ -33,7 +33,8 @@ struct Seen
 };
 extern Seen g_Seen;
 
-// RPCReceiver: Everything (every parameter type), Counted, Throws (throws),
+// RPCReceiver: Everything (every parameter type), Counted, Moved (int,
+// Vector3, string), Throws (throws),
 // NotMarked (no RPC attribute), TakesDouble (a type RPCs cannot take).
 extern ScriptClass* g_Receiver;
 // RPCSecond: Counted, Throws and NotMarked, each an RPC.

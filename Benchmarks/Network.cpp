@@ -1,0 +1,366 @@
+// The legacy network's hot paths beside their floors:
+// - the delta packing of 500 transform views for one send, beside writing
+//   the same floats raw into a kit bit stream;
+// - receiving an (int, Vector3, string) RPC on a script method, beside
+//   invoking the same method through the script runtime directly;
+// - messages through the kit's peers over ENet on 127.0.0.1, beside raw
+//   ENet sends and services between two hosts of its own.
+#include <benchmark/benchmark.h>
+#include <enet/enet.h>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Benchmarks/BenchmarkPair.h"
+#include "Platform/NetworkKit/BitStream.h"
+#include "Platform/NetworkKit/EnetPeer.h"
+#include "Platform/NetworkKit/StringCodec.h"
+#include "Platform/NetworkKit/VirtualNetwork.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Mono/Backend/ScriptingInvocation.h"
+#include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/RPCArguments.h"
+#include "Runtime/Network/Tests/RPC/RPCTestScripts.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/Transform.h"
+
+namespace
+{
+constexpr int kViews = 500;
+constexpr int kMessages = 1000;
+
+void Quiet(void*, const char*, bool, int32_t) {}
+
+NetworkView& AddView(GameObject& go, NetworkManager& manager, const NetworkViewID& id, int32_t mode)
+{
+    std::string error;
+    auto* view = static_cast<NetworkView*>(AddComponentOfClassOrScript(go, NetworkView::kClassID, nullptr, &error));
+    if (view == nullptr)
+        std::abort();
+    view->SetStateSynchronization(mode);
+    view->SetManager(&manager);
+    view->SetViewID(id);
+    return *view;
+}
+
+// 500 cubes, each observed by a reliable delta view, moving a little every
+// send: each view's state packed against the last one sent.
+struct TransformViews
+{
+    NetKit::VirtualNetwork network;
+    NetworkManager manager{network.CreatePeer("127.0.0.1")};
+    std::vector<GameObject*> objects;
+    std::vector<NetworkView*> views;
+    std::vector<Transform*> transforms;
+    std::vector<PackedState> sent;
+
+    TransformViews()
+    {
+        manager.SetMessageObserver(&Quiet, nullptr);
+        for (int i = 0; i < kViews; ++i)
+        {
+            GameObject& go = CreateGameObject("Cube", "Transform", nullptr);
+            objects.push_back(&go);
+            views.push_back(&AddView(go, manager, NetworkViewID{0, i + 1, 1}, kNetworkStateSyncReliableDeltaCompressed));
+            transforms.push_back(go.QueryTransform());
+        }
+        sent.resize(kViews);
+    }
+    ~TransformViews()
+    {
+        for (GameObject* go : objects)
+            DestroyGameObjectHierarchy(*go);
+    }
+    void Move(int step)
+    {
+        for (int i = 0; i < kViews; ++i)
+            transforms[size_t(i)]->SetLocalPosition(Vector3f(float(i), 0.01f * float(step % 100), float(step % 7)));
+    }
+};
+
+void BM_DeltaPackTransformViews(benchmark::State& state)
+{
+    NameBaseline(state, "BM_WriteTransformFloatsRaw");
+    TransformViews scene;
+    NetKit::BitStream stream;
+    PackedState next;
+    int step = 0;
+    for (auto _ : state)
+    {
+        scene.Move(++step);
+        for (int i = 0; i < kViews; ++i)
+        {
+            stream.Reset();
+            PackedState& last = scene.sent[size_t(i)];
+            next.clear();
+            scene.views[size_t(i)]->PackState(stream, &next, last.data(), int(last.size()), 127);
+            last.swap(next);
+        }
+        benchmark::DoNotOptimize(stream.GetData());
+    }
+    state.SetItemsProcessed(state.iterations() * kViews);
+}
+BENCHMARK(BM_DeltaPackTransformViews);
+
+void BM_WriteTransformFloatsRaw(benchmark::State& state)
+{
+    TransformViews scene;
+    NetKit::BitStream stream;
+    int step = 0;
+    for (auto _ : state)
+    {
+        scene.Move(++step);
+        for (int i = 0; i < kViews; ++i)
+        {
+            stream.Reset();
+            const Transform& t = *scene.transforms[size_t(i)];
+            const Vector3f p = t.GetLocalPosition();
+            const Quaternionf q = t.GetLocalRotation();
+            const Vector3f s = t.GetLocalScale();
+            for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z})
+                stream.Write(f);
+        }
+        benchmark::DoNotOptimize(stream.GetData());
+    }
+    state.SetItemsProcessed(state.iterations() * kViews);
+}
+BENCHMARK(BM_WriteTransformFloatsRaw);
+
+// A client joined to a server on the virtual network, with the receiver
+// script behind a scene view.
+struct RPCScene
+{
+    NetKit::VirtualNetwork network;
+    NetworkManager server{network.CreatePeer("127.0.0.1")};
+    NetworkManager client{network.CreatePeer("127.0.0.2")};
+    GameObject* receiver = nullptr;
+
+    RPCScene()
+    {
+        server.SetMessageObserver(&Quiet, nullptr);
+        client.SetMessageObserver(&Quiet, nullptr);
+        if (!server.StartServer(4, 25000) || client.Connect("127.0.0.1", 25000, "") != 0)
+            std::abort();
+        for (int i = 0; i < 4; ++i)
+        {
+            server.NetworkUpdate();
+            client.NetworkUpdate();
+        }
+        if (!client.IsClient())
+            std::abort();
+        client.RegisterScriptRPC("Moved");
+        receiver = &RPCTestScripts::MakeReceiver({RPCTestScripts::g_Receiver});
+        AddView(*receiver, client, NetworkViewID{0, 1, 1}, kNetworkStateSyncOff);
+    }
+    ~RPCScene() { DestroyGameObjectHierarchy(*receiver); }
+};
+
+NetKit::BitStream MovedArguments()
+{
+    NetKit::BitStream arguments;
+    arguments.Write(int32_t(42));
+    arguments.Write(1.0f);
+    arguments.Write(2.0f);
+    arguments.Write(3.0f);
+    NetKit::EncodeString("a short line of text", arguments);
+    return arguments;
+}
+
+void BM_ReceiveScriptRPC(benchmark::State& state)
+{
+    NameBaseline(state, "BM_InvokeScriptMethodDirectly");
+    RPCScene scene;
+    // The call as the server sends it: view ID, mode (others), arguments.
+    NetKit::BitStream parameters;
+    WriteNetworkViewID(NetworkViewID{0, 1, 1}, parameters);
+    parameters.WriteBits(kRPCTargetOthers, 3);
+    NetKit::BitStream arguments = MovedArguments();
+    parameters.WriteBitsFrom(arguments.GetData(), arguments.GetNumberOfBitsUsed());
+    NetKit::BitStream message;
+    message.Write(uint8_t(NetKit::kIdRemoteProcedureCall));
+    message.Write(uint8_t(5));
+    message.WriteBytes("Moved", 5);
+    message.Write(uint64_t(1000));
+    message.Write(uint32_t(parameters.GetNumberOfBitsUsed()));
+    message.WriteBitsFrom(parameters.GetData(), parameters.GetNumberOfBitsUsed());
+    std::vector<uint8_t> bytes(message.GetData(), message.GetData() + message.GetNumberOfBytesUsed());
+    NetKit::Packet packet;
+    packet.systemAddress = scene.server.GetPeer().GetInternalID();
+    packet.guid = scene.server.GetPeer().GetMyGUID();
+    packet.data = bytes.data();
+    packet.length = uint32_t(bytes.size());
+    packet.bitSize = packet.length * 8;
+    RPCTestScripts::g_Seen = RPCTestScripts::Seen();
+    for (auto _ : state)
+        scene.client.ProcessPacket(packet);
+    if (RPCTestScripts::g_Seen.i != 42)
+        state.SkipWithError("the RPC did not arrive");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReceiveScriptRPC);
+
+void BM_InvokeScriptMethodDirectly(benchmark::State& state)
+{
+    RPCScene scene;
+    auto* behaviour = static_cast<MonoBehaviour*>(scene.receiver->QueryComponent(MonoBehaviour::kClassID));
+    ScriptMethod* method = FindMethodInClassHierarchy(RPCTestScripts::g_Receiver, "Moved");
+    if (behaviour == nullptr || method == nullptr)
+    {
+        state.SkipWithError("no receiver");
+        return;
+    }
+    int32_t i = 42;
+    TevloEngine::Vector3 v{1.0f, 2.0f, 3.0f};
+    ScriptString* text = ScriptStringNew("a short line of text");
+    void* args[] = {&i, &v, text};
+    RPCTestScripts::g_Seen = RPCTestScripts::Seen();
+    for (auto _ : state)
+    {
+        ScriptObject* exception = nullptr;
+        benchmark::DoNotOptimize(ScriptRuntimeInvoke(method, behaviour->GetInstance(), args, &exception));
+    }
+    if (RPCTestScripts::g_Seen.i != 42)
+        state.SkipWithError("the method did not run");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_InvokeScriptMethodDirectly);
+
+// kMessages small reliable messages from one kit peer to another over ENet
+// on 127.0.0.1, until the last has been received.
+void BM_KitMessagesOverEnet(benchmark::State& state)
+{
+    NameBaseline(state, "BM_RawEnetMessages");
+    std::unique_ptr<NetKit::NetworkPeer> server = NetKit::CreateEnetPeer();
+    std::unique_ptr<NetKit::NetworkPeer> client = NetKit::CreateEnetPeer();
+    if (!server->Startup(4, 0) || !client->Startup(1, 0) ||
+        !client->Connect("127.0.0.1", server->GetInternalID().port, "", NetKit::ConnectOptions{12, 500}))
+    {
+        state.SkipWithError("no ENet peers on 127.0.0.1");
+        return;
+    }
+    NetKit::SystemAddress serverAddress = server->GetInternalID();
+    bool connected = false;
+    for (int tries = 0; tries < 2000 && !connected; ++tries)
+    {
+        NetKit::WaitForEnetTraffic({server.get(), client.get()}, 5);
+        while (NetKit::Packet* p = server->Receive())
+            server->DeallocatePacket(p);
+        while (NetKit::Packet* p = client->Receive())
+        {
+            connected = connected || p->data[0] == NetKit::kIdConnectionRequestAccepted;
+            serverAddress = p->systemAddress;
+            client->DeallocatePacket(p);
+        }
+    }
+    if (!connected)
+    {
+        state.SkipWithError("the kit peers did not connect");
+        return;
+    }
+    const uint8_t message[16] = {kNetMsgStateUpdate, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kMessages; ++i)
+            client->Send(message, sizeof(message), NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, serverAddress, false);
+        int received = 0;
+        while (received < kMessages)
+        {
+            NetKit::WaitForEnetTraffic({server.get(), client.get()}, 5);
+            while (NetKit::Packet* p = server->Receive())
+            {
+                received += p->data[0] == kNetMsgStateUpdate ? 1 : 0;
+                server->DeallocatePacket(p);
+            }
+            while (NetKit::Packet* p = client->Receive())
+                client->DeallocatePacket(p);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    client->Shutdown(0, 0, NetKit::kPriorityLow);
+    server->Shutdown(0, 0, NetKit::kPriorityLow);
+}
+BENCHMARK(BM_KitMessagesOverEnet)->UseRealTime();
+
+void BM_RawEnetMessages(benchmark::State& state)
+{
+    enet_initialize();
+    ENetAddress listen{};
+    enet_address_set_host_ip(&listen, "127.0.0.1");
+    listen.port = 0;
+    ENetHost* server = enet_host_create(&listen, 4, 2, 0, 0);
+    ENetHost* client = enet_host_create(nullptr, 1, 2, 0, 0);
+    if (server == nullptr || client == nullptr)
+    {
+        state.SkipWithError("no ENet hosts on 127.0.0.1");
+        return;
+    }
+    ENetAddress bound{};
+    enet_socket_get_address(server->socket, &bound);
+    ENetAddress target{};
+    enet_address_set_host_ip(&target, "127.0.0.1");
+    target.port = bound.port;
+    ENetPeer* peer = enet_host_connect(client, &target, 2, 0);
+    bool connected = false;
+    ENetEvent event;
+    for (int tries = 0; tries < 2000 && !connected; ++tries)
+    {
+        while (enet_host_service(server, &event, 0) > 0)
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        while (enet_host_service(client, &event, 1) > 0)
+            connected = connected || event.type == ENET_EVENT_TYPE_CONNECT;
+    }
+    if (!connected)
+    {
+        state.SkipWithError("the ENet hosts did not connect");
+        return;
+    }
+    const uint8_t message[16] = {kNetMsgStateUpdate, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kMessages; ++i)
+            enet_peer_send(peer, 0, enet_packet_create(message, sizeof(message), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(client);
+        int received = 0;
+        while (received < kMessages)
+        {
+            while (enet_host_service(server, &event, 1) > 0)
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                {
+                    ++received;
+                    enet_packet_destroy(event.packet);
+                }
+            while (enet_host_service(client, &event, 0) > 0)
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    enet_peer_reset(peer);
+    enet_host_destroy(client);
+    enet_host_destroy(server);
+}
+BENCHMARK(BM_RawEnetMessages)->UseRealTime();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The network's classes join before the runtime builds its tables.
+    RegisterNetworkClasses();
+    InitializePlayerRuntime();
+    std::string error;
+    if (!RPCTestScripts::StartRPCTestScripts(error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
