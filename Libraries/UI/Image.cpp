@@ -18,17 +18,7 @@ struct Quad
     Vector2 uv[4];
 };
 
-void Emit(UIVertexList* vbo, Color32 color, const Vector2* xy, const Vector2* uv)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        UIVertex v = UIVertex::simpleVert;
-        v.color = color;
-        v.position = {xy[i].x, xy[i].y, 0.0f};
-        v.uv0 = uv[i];
-        AddVertex(vbo, v);
-    }
-}
+void Emit(UIVertexList* vbo, Color32 color, const Vector2* xy, const Vector2* uv) { AddQuadVertices(vbo, color, xy, uv); }
 
 void AddQuad(UIVertexList* vbo, Color32 color, Vector2 posMin, Vector2 posMax, Vector2 uvMin, Vector2 uvMax)
 {
