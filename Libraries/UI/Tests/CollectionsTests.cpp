@@ -172,9 +172,18 @@ TEST(UICollections, ObjectPoolRefusesDuplicatesWhetherSmallOrLarge)
     {
         SCOPED_TRACE(waiting);
         ObjectPool* pool = TevloEngine::UI::NewObjectPool(ItemClass(), nullptr, nullptr);
+        // The native vectors below hide the objects from the collector:
+        // the pool and every object it made stay held by one array.
+        ScriptArray* keep = ScriptArrayNew(ScriptGetCorlib().objectClass, waiting + 1);
+        ASSERT_NE(keep, nullptr);
+        const uint32_t handle = ScriptGCHandleNew(keep, true);
+        ScriptArraySetReference(keep, uintptr_t(waiting), pool);
         std::vector<ScriptObject*> items;
         for (int i = 0; i < waiting; ++i)
+        {
             items.push_back(pool->Get());
+            ScriptArraySetReference(keep, uintptr_t(i), items.back());
+        }
         for (ScriptObject* item : items)
             pool->Release(item);
         {
@@ -205,6 +214,7 @@ TEST(UICollections, ObjectPoolRefusesDuplicatesWhetherSmallOrLarge)
         for (ScriptObject* item : drained)
             pool->Release(item);
         EXPECT_EQ(pool->get_countInactive(), waiting);
+        ScriptGCHandleFree(handle);
     }
 }
 
