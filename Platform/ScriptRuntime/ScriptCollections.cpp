@@ -16,13 +16,21 @@ ScriptClass* g_StackDefinition = nullptr;
 
 // ---- Elements
 
-size_t ElementSize(const ScriptClass* e) { return size_t(ScriptClassGetArrayElementSize(e)); }
+// As ScriptClassGetArrayElementSize, without the call: every element copy,
+// slot and comparison asks.
+size_t ElementSize(const ScriptClass* e) { return e == nullptr ? 0 : e->valueType ? size_t(e->valueSize) : sizeof(void*); }
 
 // The element class of a collection's array member.
 ScriptClass* ArrayElement(const ScriptArray* a) { return a != nullptr ? a->klass->elementClass : nullptr; }
 
 void CopyElement(const ScriptClass* e, void* to, const void* from)
 {
+    if (e != nullptr && !e->valueType)
+    {
+        // A reference: one word, stored whole.
+        *static_cast<void**>(to) = from != nullptr ? *static_cast<void* const*>(from) : nullptr;
+        return;
+    }
     if (from == nullptr)
         std::memset(to, 0, ElementSize(e));
     else
