@@ -108,16 +108,22 @@ void AddVertex(UIVertexList* list, const UIVertex& vertex) { *AppendVertices(lis
 void AddQuadVertices(UIVertexList* list, Color32 color, const Vector2* xy, const Vector2* uv)
 {
     UIVertex* out = AppendVertices(list, 4);
-    // Each vertex is written in place: the template first, then the fields
-    // that differ (a vertex built on the stack and copied whole reads back
-    // bytes the processor is still storing).
+    // Each vertex is written in place, field by field, from the template's
+    // fields held once per quad (a vertex built on the stack and copied whole
+    // reads back bytes the processor is still storing).
     const UIVertex& base = UIVertex::simpleVert;
+    const Vector3 normal = base.normal;
+    const Vector2 uv1 = base.uv1;
+    const Vector4 tangent = base.tangent;
     for (int i = 0; i < 4; ++i)
     {
-        out[i] = base;
-        out[i].color = color;
-        out[i].position = {xy[i].x, xy[i].y, 0.0f};
-        out[i].uv0 = uv[i];
+        UIVertex& v = out[i];
+        v.position = {xy[i].x, xy[i].y, 0.0f};
+        v.normal = normal;
+        v.color = color;
+        v.uv0 = uv[i];
+        v.uv1 = uv1;
+        v.tangent = tangent;
     }
 }
 
