@@ -185,11 +185,49 @@ ObjectPool* NamedPool(uint32_t& handle, ScriptClass* elementClass)
 }
 
 // A list goes back cleared.
+// The pool's identity set. While few objects wait in a pool, the stack
+// itself is searched and the set stays empty; once more than
+// kScannedPoolSize wait, the set holds exactly the stack's objects until the
+// pool drains. Either way one object is never in the pool twice.
+constexpr int32_t kScannedPoolSize = 16;
+
+int32_t SetCount(const ScriptHashedCollection* set) { return set->_count - set->_freeCount; }
+
+bool IsPooled(ObjectPool* pool, ScriptObject* element)
+{
+    ScriptHashedCollection* set = ScriptNullCheck(pool->m_Pooled);
+    if (SetCount(set) > 0)
+        return ScriptHashedFind(set, &element) >= 0;
+    ScriptStack* stack = ScriptNullCheck(pool->m_Stack);
+    if (stack->_size <= 0)
+        return false;
+    auto* const* items = reinterpret_cast<ScriptObject* const*>(ScriptArrayData(stack->_array));
+    for (int32_t i = 0; i < stack->_size; ++i)
+        if (items[i] == element)
+            return true;
+    return false;
+}
+
+void PushPooled(ObjectPool* pool, ScriptObject* element)
+{
+    ScriptStack* stack = ScriptNullCheck(pool->m_Stack);
+    ScriptStackPush(stack, &element);
+    ScriptHashedCollection* set = pool->m_Pooled;
+    if (SetCount(set) > 0)
+        ScriptHashedAdd(set, &element, nullptr, true);
+    else if (stack->_size > kScannedPoolSize)
+    {
+        auto* const* items = reinterpret_cast<ScriptObject* const*>(ScriptArrayData(stack->_array));
+        for (int32_t i = 0; i < stack->_size; ++i)
+            ScriptHashedAdd(set, &items[i], nullptr, true);
+    }
+}
+
 void ReleaseList(ObjectPool* pool, ScriptList* list)
 {
     if (list != nullptr && !ScriptClassIsSubclassOf(list->klass, ElementOf(pool)))
         ScriptRaiseCorlib("System", "ArgumentException", "The list is not of the pool's element type.");
-    if (list == nullptr || ScriptHashedFind(ScriptNullCheck(pool->m_Pooled), &list) >= 0)
+    if (list == nullptr || IsPooled(pool, list))
     {
         pool->Release(list); // logs the double release
         return;
@@ -201,9 +239,7 @@ void ReleaseList(ObjectPool* pool, ScriptList* list)
         void* args[] = {list};
         ScriptDelegateInvoke(pool->m_ActionOnRelease, args);
     }
-    ScriptObject* element = list;
-    ScriptStackPush(pool->m_Stack, &element);
-    ScriptHashedAdd(pool->m_Pooled, &element, nullptr, true);
+    PushPooled(pool, list);
 }
 
 // ---- SetPropertyUtility's generic forms
@@ -408,7 +444,7 @@ ScriptObject* ObjectPool::Get()
         element = TevloEngine::UI::Construct(ElementOf(this));
         ++m_CountAll;
     }
-    else
+    else if (SetCount(ScriptNullCheck(m_Pooled)) > 0)
         ScriptHashedRemove(m_Pooled, &element);
     if (m_ActionOnGet != nullptr)
     {
@@ -420,7 +456,7 @@ ScriptObject* ObjectPool::Get()
 
 void ObjectPool::Release(ScriptObject* element)
 {
-    if (element != nullptr && ScriptHashedFind(ScriptNullCheck(m_Pooled), &element) >= 0)
+    if (element != nullptr && IsPooled(this, element))
     {
         LogError("Internal error. Trying to destroy object that is already released to pool.");
         return;
@@ -432,8 +468,7 @@ void ObjectPool::Release(ScriptObject* element)
     }
     if (element == nullptr)
         return; // nothing to hand out again
-    ScriptStackPush(m_Stack, &element);
-    ScriptHashedAdd(m_Pooled, &element, nullptr, true);
+    PushPooled(this, element);
 }
 
 ScriptClass* ObjectPoolClass(ScriptClass* elementClass)

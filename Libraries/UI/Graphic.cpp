@@ -47,14 +47,6 @@ Events::TevloAction* Remove(Events::TevloAction* list, Events::TevloAction* acti
     return static_cast<Events::TevloAction*>(ScriptDelegateRemove(list, action));
 }
 
-UIVertex Vertex(Color32 color, float x, float y, float u, float v)
-{
-    UIVertex vertex = UIVertex::simpleVert;
-    vertex.color = color;
-    vertex.position = {x, y, 0.0f};
-    vertex.uv0 = {u, v};
-    return vertex;
-}
 } // namespace
 
 // ---- Pooled vertex lists
@@ -84,23 +76,55 @@ void ReleaseVertexList(UIVertexList* list)
     Graphic::s_VboPool->Release(list);
 }
 
-void AddVertex(UIVertexList* list, const UIVertex& vertex)
+UIVertex* AppendVertices(UIVertexList* list, int32_t count)
 {
     ScriptNullCheck(list);
     const uintptr_t capacity = ScriptArrayLength(list->_items);
-    if (uintptr_t(list->_size) >= capacity)
+    const uintptr_t needed = uintptr_t(list->_size) + uintptr_t(count);
+    if (needed > capacity)
     {
-        if (capacity >= uintptr_t(INT32_MAX / 2))
-            ScriptRaiseCorlib("System", "OutOfMemoryException", "the vertex list cannot grow any further");
-        ScriptArray* grown = ScriptArrayNew(VertexClass(), intptr_t(capacity < 4 ? 4 : capacity * 2));
+        // Doubling, as one Add at a time grows the list.
+        uintptr_t grownCapacity = capacity < 4 ? 4 : capacity;
+        while (grownCapacity < needed)
+        {
+            if (grownCapacity >= uintptr_t(INT32_MAX / 2))
+                ScriptRaiseCorlib("System", "OutOfMemoryException", "the vertex list cannot grow any further");
+            grownCapacity *= 2;
+        }
+        ScriptArray* grown = ScriptArrayNew(VertexClass(), intptr_t(grownCapacity));
         if (grown == nullptr)
             ScriptRaiseCorlib("System", "OutOfMemoryException", "the vertex list could not grow");
         std::memcpy(ScriptArrayData(grown), ScriptArrayData(list->_items), size_t(list->_size) * sizeof(UIVertex));
         list->_items = grown;
     }
-    list->Items()->Data()[list->_size] = vertex;
-    ++list->_size;
-    ++list->_version;
+    UIVertex* slots = list->Items()->Data() + list->_size;
+    list->_size += count;
+    list->_version += count;
+    return slots;
+}
+
+void AddVertex(UIVertexList* list, const UIVertex& vertex) { *AppendVertices(list, 1) = vertex; }
+
+void AddQuadVertices(UIVertexList* list, Color32 color, const Vector2* xy, const Vector2* uv)
+{
+    UIVertex* out = AppendVertices(list, 4);
+    // Each vertex is written in place, field by field, from the template's
+    // fields held once per quad (a vertex built on the stack and copied whole
+    // reads back bytes the processor is still storing).
+    const UIVertex& base = UIVertex::simpleVert;
+    const Vector3 normal = base.normal;
+    const Vector2 uv1 = base.uv1;
+    const Vector4 tangent = base.tangent;
+    for (int i = 0; i < 4; ++i)
+    {
+        UIVertex& v = out[i];
+        v.position = {xy[i].x, xy[i].y, 0.0f};
+        v.normal = normal;
+        v.color = color;
+        v.uv0 = uv[i];
+        v.uv1 = uv1;
+        v.tangent = tangent;
+    }
 }
 
 // ---- Graphic
@@ -281,11 +305,9 @@ void Graphic::OnFillVBO(UIVertexList* vbo)
 {
     const Rect r = GetPixelAdjustedRect();
     const float xMin = r.m_XMin, yMin = r.m_YMin, xMax = r.m_XMin + r.m_Width, yMax = r.m_YMin + r.m_Height;
-    const Color32 color = Color32::FromColor(m_Color);
-    AddVertex(vbo, Vertex(color, xMin, yMin, 0.0f, 0.0f));
-    AddVertex(vbo, Vertex(color, xMin, yMax, 0.0f, 1.0f));
-    AddVertex(vbo, Vertex(color, xMax, yMax, 1.0f, 1.0f));
-    AddVertex(vbo, Vertex(color, xMax, yMin, 1.0f, 0.0f));
+    const Vector2 xy[4] = {{xMin, yMin}, {xMin, yMax}, {xMax, yMax}, {xMax, yMin}};
+    const Vector2 uv[4] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+    AddQuadVertices(vbo, Color32::FromColor(m_Color), xy, uv);
 }
 
 Rect Graphic::GetPixelAdjustedRect()

@@ -111,6 +111,12 @@ UIVertexList* GetVertexList();
 void ReleaseVertexList(UIVertexList* list);
 // Appends one vertex, growing the list as List<T>.Add does.
 void AddVertex(UIVertexList* list, const UIVertex& vertex);
+// Makes room for `count` more vertices at the end and returns the first of
+// them, for the caller to write; the list counts them at once.
+UIVertex* AppendVertices(UIVertexList* list, int32_t count);
+// One quad of simple vertices (UIVertex.simpleVert with the colour, the four
+// positions at z 0 and the four uv0 in the order given).
+void AddQuadVertices(UIVertexList* list, Color32 color, const Vector2* xy, const Vector2* uv);
 
 void RegisterGraphicClass(ScriptImage* image);
 } // namespace TevloEngine::UI

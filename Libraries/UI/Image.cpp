@@ -18,17 +18,7 @@ struct Quad
     Vector2 uv[4];
 };
 
-void Emit(UIVertexList* vbo, Color32 color, const Vector2* xy, const Vector2* uv)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        UIVertex v = UIVertex::simpleVert;
-        v.color = color;
-        v.position = {xy[i].x, xy[i].y, 0.0f};
-        v.uv0 = uv[i];
-        AddVertex(vbo, v);
-    }
-}
+void Emit(UIVertexList* vbo, Color32 color, const Vector2* xy, const Vector2* uv) { AddQuadVertices(vbo, color, xy, uv); }
 
 void AddQuad(UIVertexList* vbo, Color32 color, Vector2 posMin, Vector2 posMax, Vector2 uvMin, Vector2 uvMax)
 {
@@ -338,18 +328,25 @@ void Image::GenerateSimpleSprite(UIVertexList* vbo, bool preserveAspect)
 
 void Image::GenerateSlicedSprite(UIVertexList* vbo)
 {
-    if (!get_hasBorder())
+    // get_hasBorder, with the sprite and its border read once for the rest.
+    Sprite* sprite = get_overrideSprite();
+    if (!Object::op_Implicit(sprite))
     {
         GenerateSimpleSprite(vbo, false);
         return;
     }
-    Sprite* sprite = get_overrideSprite();
+    const Vector4 spriteBorder = sprite->get_border();
+    if (!(spriteBorder.x * spriteBorder.x + spriteBorder.y * spriteBorder.y + spriteBorder.z * spriteBorder.z + spriteBorder.w * spriteBorder.w > 0.0f))
+    {
+        GenerateSimpleSprite(vbo, false);
+        return;
+    }
     const Vector4 outer = Sprites::DataUtility::GetOuterUV(sprite);
     const Vector4 inner = Sprites::DataUtility::GetInnerUV(sprite);
     const float ppu = get_pixelsPerUnit();
     const Vector4 padding = Div(Sprites::DataUtility::GetPadding(sprite), ppu);
     const Rect r = GetPixelAdjustedRect();
-    const Vector4 border = GetAdjustedBorders(Div(sprite->get_border(), ppu), r);
+    const Vector4 border = GetAdjustedBorders(Div(spriteBorder, ppu), r);
     Vector2 vert[4] = {{padding.x, padding.y}, {border.x, border.y}, {r.m_Width - border.z, r.m_Height - border.w},
         {r.m_Width - padding.z, r.m_Height - padding.w}};
     for (Vector2& p : vert)

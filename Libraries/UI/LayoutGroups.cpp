@@ -40,6 +40,7 @@ struct LayoutProperty
     ScriptInvokeThunk known;
     float (*direct)(ScriptObject*);
     const ScriptMethod* getter;
+    int index; // in Properties(), -1 for another getter
 };
 
 template<auto F>
@@ -49,9 +50,9 @@ float DirectElementValue(ScriptObject* c)
 }
 
 template<auto F>
-LayoutProperty Property(const char* name)
+LayoutProperty Property(const char* name, int index)
 {
-    return {name, &ScriptMethodTraits<F>::Invoke, &DirectElementValue<F>, ElementGetter(name)};
+    return {name, &ScriptMethodTraits<F>::Invoke, &DirectElementValue<F>, ElementGetter(name), index};
 }
 
 enum PropertyIndex
@@ -69,12 +70,12 @@ enum PropertyIndex
 const LayoutProperty* Properties()
 {
     static const LayoutProperty properties[kPropertyCount] = {
-        Property<&LayoutElement::get_minWidth>("get_minWidth"),
-        Property<&LayoutElement::get_preferredWidth>("get_preferredWidth"),
-        Property<&LayoutElement::get_flexibleWidth>("get_flexibleWidth"),
-        Property<&LayoutElement::get_minHeight>("get_minHeight"),
-        Property<&LayoutElement::get_preferredHeight>("get_preferredHeight"),
-        Property<&LayoutElement::get_flexibleHeight>("get_flexibleHeight"),
+        Property<&LayoutElement::get_minWidth>("get_minWidth", 0),
+        Property<&LayoutElement::get_preferredWidth>("get_preferredWidth", 1),
+        Property<&LayoutElement::get_flexibleWidth>("get_flexibleWidth", 2),
+        Property<&LayoutElement::get_minHeight>("get_minHeight", 3),
+        Property<&LayoutElement::get_preferredHeight>("get_preferredHeight", 4),
+        Property<&LayoutElement::get_flexibleHeight>("get_flexibleHeight", 5),
     };
     return properties;
 }
@@ -88,9 +89,35 @@ R CallResolved(Component* c, const ScriptMethod* method, ScriptMethod* m)
     return Support::ResultOf<R>(m->thunk(m, c, argv));
 }
 
+// The implementations a class uses for the priority and the six getters,
+// resolved once per class: a layout pass reads them for every element of
+// every child, and class metadata never change.
+struct ElementMethods
+{
+    const ScriptClass* klass;
+    ScriptMethod* priority;
+    ScriptMethod* values[kPropertyCount];
+};
+
+const ElementMethods& MethodsOf(Component* c)
+{
+    static const ScriptMethod* priorityGetter = ElementGetter("get_layoutPriority");
+    static ElementMethods recent[64];
+    const uintptr_t key = reinterpret_cast<uintptr_t>(c->klass);
+    ElementMethods& slot = recent[((key >> 4) ^ (key >> 10)) & 63u];
+    if (slot.klass != c->klass)
+    {
+        slot.priority = Support::ResolveOverride(c, priorityGetter);
+        for (int i = 0; i < kPropertyCount; ++i)
+            slot.values[i] = Support::ResolveOverride(c, Properties()[i].getter);
+        slot.klass = c->klass;
+    }
+    return slot;
+}
+
 float PropertyValue(Component* c, const LayoutProperty& p)
 {
-    ScriptMethod* m = Support::ResolveOverride(c, p.getter);
+    ScriptMethod* m = p.index >= 0 ? MethodsOf(c).values[p.index] : Support::ResolveOverride(c, p.getter);
     if (m != nullptr && m->thunk == p.known)
         return p.direct(c);
     return CallResolved<float>(c, p.getter, m);
@@ -99,7 +126,7 @@ float PropertyValue(Component* c, const LayoutProperty& p)
 int32_t PriorityOf(Component* c)
 {
     static const ScriptMethod* priorityGetter = ElementGetter("get_layoutPriority");
-    ScriptMethod* m = Support::ResolveOverride(c, priorityGetter);
+    ScriptMethod* m = MethodsOf(c).priority;
     if (m != nullptr && m->thunk == &ScriptMethodTraits<&LayoutElement::get_layoutPriority>::Invoke)
         return ScriptCall<&LayoutElement::get_layoutPriority>(static_cast<LayoutElement*>(static_cast<ScriptObject*>(c)));
     return CallResolved<int32_t>(c, priorityGetter, m);
@@ -207,7 +234,7 @@ float LayoutUtility::GetLayoutProperty(RectTransform* rect, const char* property
             LayoutProperties(rect, &p, &value, 1);
             return value;
         }
-    const LayoutProperty other{property, nullptr, nullptr, ElementGetter(property)};
+    const LayoutProperty other{property, nullptr, nullptr, ElementGetter(property), -1};
     const LayoutProperty* p = &other;
     float value = defaultValue;
     LayoutProperties(rect, &p, &value, 1);

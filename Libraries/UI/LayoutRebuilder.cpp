@@ -1,6 +1,7 @@
 #include "Libraries/UI/LayoutRebuilder.h"
 #include <vector>
 #include "Libraries/UI/CanvasUpdateRegistry.h"
+#include "Libraries/UI/LayoutGroups.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 
@@ -69,6 +70,15 @@ void MarkLayoutRootForRebuild(RectTransform* root)
     CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(reinterpret_cast<ICanvasElement*>(rebuilder));
 }
 
+// A layout element's own calculations have empty bodies: they are not
+// invoked at all (an override of them still is).
+bool EmptyCalculation(const ScriptMethod* m)
+{
+    return m != nullptr &&
+        (m->thunk == &ScriptMethodTraits<&LayoutElement::CalculateLayoutInputHorizontal>::Invoke ||
+            m->thunk == &ScriptMethodTraits<&LayoutElement::CalculateLayoutInputVertical>::Invoke);
+}
+
 // Children first, and only below a rect with an enabled layout element.
 void PerformLayoutCalculation(RectTransform* rect, const ScriptMethod* action)
 {
@@ -81,7 +91,12 @@ void PerformLayoutCalculation(RectTransform* rect, const ScriptMethod* action)
         for (int32_t i = 0; i < children; ++i)
             PerformLayoutCalculation(AsRect(rect->GetChild(i)), action);
         for (int32_t i = 0; i < list->_size; ++i)
-            Support::CallOverride<void>(ComponentAt(list, i), action);
+        {
+            Component* c = ComponentAt(list, i);
+            if (c != nullptr && EmptyCalculation(Support::ResolveOverride(c, action)))
+                continue;
+            Support::CallOverride<void>(c, action);
+        }
     }
     ComponentListPool::Release(list);
 }

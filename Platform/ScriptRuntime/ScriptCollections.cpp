@@ -16,13 +16,21 @@ ScriptClass* g_StackDefinition = nullptr;
 
 // ---- Elements
 
-size_t ElementSize(const ScriptClass* e) { return size_t(ScriptClassGetArrayElementSize(e)); }
+// As ScriptClassGetArrayElementSize, without the call: every element copy,
+// slot and comparison asks.
+size_t ElementSize(const ScriptClass* e) { return e == nullptr ? 0 : e->valueType ? size_t(e->valueSize) : sizeof(void*); }
 
 // The element class of a collection's array member.
 ScriptClass* ArrayElement(const ScriptArray* a) { return a != nullptr ? a->klass->elementClass : nullptr; }
 
 void CopyElement(const ScriptClass* e, void* to, const void* from)
 {
+    if (e != nullptr && !e->valueType)
+    {
+        // A reference: one word, stored whole.
+        *static_cast<void**>(to) = from != nullptr ? *static_cast<void* const*>(from) : nullptr;
+        return;
+    }
     if (from == nullptr)
         std::memset(to, 0, ElementSize(e));
     else
@@ -62,8 +70,12 @@ int32_t HashElement(const ScriptClass* e, const void* value)
         }
         else
         {
-            const uintptr_t p = reinterpret_cast<uintptr_t>(o);
-            h = Fnv(&p, sizeof(p));
+            // An object key hashes by its address, which never moves: one
+            // multiply mixes its bits (a byte-wise hash of the 8 bytes costs
+            // eight dependent multiplies on every lookup).
+            uint64_t p = uint64_t(reinterpret_cast<uintptr_t>(o));
+            p = (p ^ (p >> 29)) * 0xbf58476d1ce4e5b9ull;
+            h = uint32_t(p ^ (p >> 32));
         }
     }
     else if (e == ScriptGetCorlib().singleClass)
@@ -621,27 +633,36 @@ int32_t ScriptCollectionCount(const ScriptObject* o)
 
 // ---- Dictionaries and sets
 
-int32_t ScriptHashedFind(const ScriptHashedCollection* c, const void* key)
+namespace
 {
-    if (c == nullptr || c->_keys == nullptr || KeyRefused(KeyClass(c), key))
-        return -1;
+// The entry of `key`, whose hash is `hash`, or -1.
+int32_t FindHashed(const ScriptHashedCollection* c, const void* key, int32_t hash)
+{
     const uintptr_t bucketCount = ScriptArrayLength(c->_buckets);
     if (bucketCount == 0)
         return -1;
     ScriptClass* k = KeyClass(c);
-    const int32_t hash = HashElement(k, key);
     auto* keys = const_cast<ScriptArray*>(c->_keys);
     for (int32_t i = Ints(c->_buckets)[uintptr_t(hash) % bucketCount] - 1; i >= 0; i = Ints(c->_next)[i])
         if (Ints(c->_hashes)[i] == hash && ElementsEqual(k, Slot(keys, i), key))
             return i;
     return -1;
 }
+} // namespace
+
+int32_t ScriptHashedFind(const ScriptHashedCollection* c, const void* key)
+{
+    if (c == nullptr || c->_keys == nullptr || KeyRefused(KeyClass(c), key))
+        return -1;
+    return FindHashed(c, key, HashElement(KeyClass(c), key));
+}
 
 bool ScriptHashedAdd(ScriptHashedCollection* c, const void* key, const void* value, bool overwrite)
 {
     if (c == nullptr || c->_keys == nullptr || KeyRefused(KeyClass(c), key))
         return false;
-    const int32_t existing = ScriptHashedFind(c, key);
+    const int32_t hash = HashElement(KeyClass(c), key);
+    const int32_t existing = FindHashed(c, key, hash);
     if (existing >= 0)
     {
         if (!overwrite)
@@ -664,7 +685,6 @@ bool ScriptHashedAdd(ScriptHashedCollection* c, const void* key, const void* val
             return false;
         entry = c->_count++;
     }
-    const int32_t hash = HashElement(KeyClass(c), key);
     const uintptr_t bucket = uintptr_t(hash) % ScriptArrayLength(c->_buckets);
     Ints(c->_hashes)[entry] = hash;
     Ints(c->_next)[entry] = Ints(c->_buckets)[bucket] - 1;

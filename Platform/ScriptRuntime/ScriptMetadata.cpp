@@ -1,5 +1,6 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -141,6 +142,10 @@ bool SameSignature(const ScriptMethod* a, const ScriptMethod* b)
     return true;
 }
 
+// Bumped by every class made, so that an answer kept for two addresses never
+// outlives the classes that had them.
+std::atomic<uint32_t> g_ClassEpoch{1};
+
 bool ImplementsInterface(const ScriptClass* klass, const ScriptClass* iface)
 {
     for (const ScriptClass* c = klass; c; c = c->parent)
@@ -235,6 +240,7 @@ ScriptClass* ScriptClassCreate(ScriptImage* image, const char* nameSpace, const 
     uint32_t flags, uint8_t typeCode, int32_t instanceSize, bool valueType, int32_t valueSize, int32_t valueAlign)
 {
     std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+    g_ClassEpoch.fetch_add(1, std::memory_order_relaxed);
     ScriptClass* k = ScriptRuntimeNew<ScriptClass>();
     k->image = image;
     k->nameSpace = nameSpace ? nameSpace : "";
@@ -343,14 +349,44 @@ ScriptClass* ScriptClassFromName(const ScriptImage* image, const char* nameSpace
     return it == image->byName.end() ? nullptr : it->second;
 }
 
-bool ScriptClassIsSubclassOf(const ScriptClass* klass, const ScriptClass* base)
+namespace
 {
-    if (klass == nullptr || base == nullptr)
-        return false;
+bool WalkIsSubclassOf(const ScriptClass* klass, const ScriptClass* base)
+{
     for (const ScriptClass* c = klass; c; c = c->parent)
         if (c == base)
             return true;
     return (base->flags & kScriptClassInterface) && ImplementsInterface(klass, base);
+}
+} // namespace
+
+bool ScriptClassIsSubclassOf(const ScriptClass* klass, const ScriptClass* base)
+{
+    if (klass == nullptr || base == nullptr)
+        return false;
+    if (klass == base)
+        return true;
+    // A finished class's parents and interfaces no longer change: the answer
+    // for two finished classes is kept per thread (component searches ask
+    // the same few pairs for every component they look at).
+    if (!klass->finished.load(std::memory_order_acquire) || !base->finished.load(std::memory_order_acquire))
+        return WalkIsSubclassOf(klass, base);
+    struct Answer
+    {
+        const ScriptClass* klass;
+        const ScriptClass* base;
+        uint32_t epoch;
+        bool result;
+    };
+    thread_local Answer answers[256];
+    const uintptr_t mix = (reinterpret_cast<uintptr_t>(klass) >> 4) * 0x9E3779B1u ^ (reinterpret_cast<uintptr_t>(base) >> 4);
+    Answer& a = answers[(mix ^ (mix >> 11)) & 255u];
+    const uint32_t epoch = g_ClassEpoch.load(std::memory_order_relaxed);
+    if (a.klass == klass && a.base == base && a.epoch == epoch)
+        return a.result;
+    const bool result = WalkIsSubclassOf(klass, base);
+    a = {klass, base, epoch, result};
+    return result;
 }
 
 bool ScriptClassIsInterface(const ScriptClass* klass) { return klass && (klass->flags & kScriptClassInterface); }

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/FieldSerialization/ScriptFieldCommands.h"
 #include <algorithm>
+#include <atomic>
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -43,8 +44,16 @@ ScriptingClassPtr FindEngineClassForID(int classID, ScriptingClassPtr engineObje
 
 // ---- ScriptingManager
 
+namespace
+{
+// Bumped whenever a manager's class-to-ID table may change, so that the
+// lookups remembered per thread never outlive it.
+std::atomic<uint32_t> g_ClassIDTableGeneration{1};
+} // namespace
+
 ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
+    g_ClassIDTableGeneration.fetch_add(1, std::memory_order_acq_rel);
     GetManagerTable().SetManager(kMonoManagerSlot, this);
 }
 
@@ -60,8 +69,25 @@ ScriptingClassPtr ScriptingManager::ClassIDToScriptingClass(int classID) const
 
 int ScriptingManager::ScriptingClassToClassID(ScriptingClassPtr klass) const
 {
+    // Every component search asks for the class it looks for: the last
+    // answers are kept per thread in front of the binary search.
+    struct Recent
+    {
+        const ScriptingManager* manager;
+        uint32_t generation;
+        ScriptingClassPtr klass;
+        int classID;
+    };
+    thread_local Recent recent[64];
+    const uint32_t generation = g_ClassIDTableGeneration.load(std::memory_order_acquire);
+    const uintptr_t key = reinterpret_cast<uintptr_t>(klass);
+    Recent& r = recent[((key >> 4) ^ (key >> 10)) & 63u];
+    if (r.manager == this && r.generation == generation && r.klass == klass)
+        return r.classID;
     auto it = std::lower_bound(m_ClassToClassID.begin(), m_ClassToClassID.end(), std::make_pair(klass, 0), ClassLess);
-    return it != m_ClassToClassID.end() && it->first == klass ? it->second : -1;
+    const int classID = it != m_ClassToClassID.end() && it->first == klass ? it->second : -1;
+    r = {this, generation, klass, classID};
+    return classID;
 }
 
 ScriptingObjectPtr ScriptingManager::NewObjectOfClass(ScriptingClassPtr klass) const
@@ -106,6 +132,7 @@ void ScriptingManager::RebuildClassIDTables()
     m_ClassToClassID.erase(std::unique(m_ClassToClassID.begin(), m_ClassToClassID.end(),
                                [](const auto& a, const auto& b) { return a.first == b.first; }),
         m_ClassToClassID.end());
+    g_ClassIDTableGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void ScriptingManager::AddScript(MonoScript& script) { m_Scripts.insert(script.GetInstanceID()); }
@@ -247,8 +274,22 @@ TEVLO_IMPLEMENT_TRANSFERS(MonoManager);
 ScriptingManager* GetScriptingManagerPtr()
 {
     Object* manager = GetManagerTable().GetManagerIfExists(kMonoManagerSlot);
+    if (manager == nullptr)
+        return nullptr;
     // Until the manager exists the slot may hold a stand-in of its class.
-    return dynamic_cast<ScriptingManager*>(manager);
+    // Every component query asks, so the answer is kept for the object
+    // last seen, known by its address and its instance ID (which no other
+    // object ever takes).
+    thread_local const Object* lastObject = nullptr;
+    thread_local int lastInstanceID = 0;
+    thread_local ScriptingManager* lastManager = nullptr;
+    if (manager == lastObject && lastInstanceID != 0 && manager->GetInstanceID() == lastInstanceID)
+        return lastManager;
+    ScriptingManager* typed = dynamic_cast<ScriptingManager*>(manager);
+    lastObject = manager;
+    lastInstanceID = manager->GetInstanceID();
+    lastManager = typed;
+    return typed;
 }
 void SetScriptingManagerPtr(ScriptingManager* manager) { GetManagerTable().SetManager(kMonoManagerSlot, manager); }
 ScriptingManager& GetScriptingManager() { return *GetScriptingManagerPtr(); }

@@ -84,10 +84,32 @@ void ClassID(int classID, ClassCallbackFunction registerClass, ClassCallbackFunc
 // Number of class IDs once registration is done: IDs 0 .. kClassCount-1.
 constexpr int kClassCount = 236;
 
-bool IsDerivedFrom(int classID, int baseClassID);
+// The derivation matrix and the stand-in set as bits, copied from the class
+// tables once they are built (all zero before and after): every internal
+// call asks both, so the answers are read in place.
+namespace ClassTableBits
+{
+constexpr size_t kDerivationWords = (size_t(kClassCount) * size_t(kClassCount) + 31) / 32;
+constexpr size_t kClassWords = (size_t(kClassCount) + 31) / 32;
+extern uint32_t g_Derivation[kDerivationWords];
+extern uint32_t g_StandIn[kClassWords];
+} // namespace ClassTableBits
+
+inline bool IsDerivedFrom(int classID, int baseClassID)
+{
+    if (unsigned(classID) >= unsigned(kClassCount) || unsigned(baseClassID) >= unsigned(kClassCount))
+        return false;
+    const size_t bit = size_t(classID) * size_t(kClassCount) + size_t(baseClassID);
+    return (ClassTableBits::g_Derivation[bit >> 5] >> (bit & 31)) & 1u;
+}
 // Whether the class's objects are stand-ins (its own code not registered):
 // no object of it may be taken as an object of its C++ class.
-bool IsStandInClass(int classID);
+inline bool IsStandInClass(int classID)
+{
+    if (unsigned(classID) >= unsigned(kClassCount))
+        return false;
+    return (ClassTableBits::g_StandIn[size_t(classID) >> 5] >> (size_t(classID) & 31)) & 1u;
+}
 
 // Set while script callbacks run from places where components must not vanish.
 void SetImmediateDestroyForbidden(bool forbidden);

@@ -3,6 +3,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StartupCallbacks.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -33,6 +34,8 @@ struct ClassTables
 };
 
 ClassTables* g_Tables = nullptr;
+// Copies the built tables' bits where the inline checks read them.
+void PublishBits(const ClassTables* tables);
 CallbackTable* g_Callbacks = nullptr;
 
 ClassTables& Tables()
@@ -54,6 +57,7 @@ void DestroyClassTables()
             TEVLO_DELETE(entry.second, kMemBaseObject);
         TEVLO_DELETE(g_Tables, kMemBaseObject);
         g_Tables = nullptr;
+        PublishBits(nullptr);
     }
     TEVLO_DELETE(g_Callbacks, kMemBaseObject);
     g_Callbacks = nullptr;
@@ -179,19 +183,25 @@ bool Object::IsClassAbstract(int classID)
     return record != nullptr && record->isAbstract;
 }
 
-bool IsDerivedFrom(int classID, int baseClassID)
+namespace ClassTableBits
 {
-    if (g_Tables == nullptr || classID < 0 || baseClassID < 0 || classID >= kClassCount || baseClassID >= kClassCount)
-        return false;
-    return TestBit(g_Tables->derivation, size_t(classID) * kClassCount + size_t(baseClassID));
-}
+uint32_t g_Derivation[kDerivationWords];
+uint32_t g_StandIn[kClassWords];
+} // namespace ClassTableBits
 
-bool IsStandInClass(int classID)
+namespace
 {
-    if (g_Tables == nullptr || classID < 0 || classID >= kClassCount || !g_Tables->built)
-        return false;
-    return TestBit(g_Tables->standIn, size_t(classID));
+void PublishBits(const ClassTables* tables)
+{
+    using namespace ClassTableBits;
+    std::memset(g_Derivation, 0, sizeof(g_Derivation));
+    std::memset(g_StandIn, 0, sizeof(g_StandIn));
+    if (tables == nullptr || !tables->built)
+        return;
+    std::memcpy(g_Derivation, tables->derivation.data(), std::min(sizeof(g_Derivation), tables->derivation.size() * sizeof(uint32_t)));
+    std::memcpy(g_StandIn, tables->standIn.data(), std::min(sizeof(g_StandIn), tables->standIn.size() * sizeof(uint32_t)));
 }
+} // namespace
 
 void Object::FindAllDerivedClasses(int baseClassID, std::vector<int>& output, bool onlyNonAbstract)
 {
@@ -238,6 +248,7 @@ void Object::RegisterClassesAndBuildTables()
         }
     }
     tables.built = true;
+    PublishBits(&tables);
 }
 
 bool Object::AreClassTablesBuilt()

@@ -94,8 +94,15 @@ struct Object : ScriptEngineObject
     static bool CompareBaseObjects(Object* lhs, Object* rhs);
     static bool op_Equality(Object* x, Object* y) { return CompareBaseObjects(x, y); }
     static bool op_Inequality(Object* x, Object* y) { return !CompareBaseObjects(x, y); }
-    // `if (obj)`: true while the engine object lives.
-    static bool op_Implicit(Object* exists) { return !CompareBaseObjects(exists, nullptr); }
+    // `if (obj)`: true while the engine object lives. A wrapper bound to a
+    // live object holds its pointer, which destruction clears: that answers
+    // without the engine call (the call looks at the same pointer first).
+    static bool op_Implicit(Object* exists)
+    {
+        if (exists != nullptr && exists->m_TevloRuntimeReferenceData.cachedPtr != nullptr)
+            return true;
+        return !CompareBaseObjects(exists, nullptr);
+    }
     // System.ArgumentException with the message for a null reference; a
     // destroyed but non-null object passes.
     static void CheckNullArgument(ScriptObject* argument, ScriptString* message);

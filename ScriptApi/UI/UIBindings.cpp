@@ -20,21 +20,20 @@ namespace TevloEngine
 namespace
 {
 // Without the UI module the four classes are recorded stand-ins of the same
-// class IDs: their objects are no UI objects, and count as none.
+// class IDs: their objects are no UI objects, and count as none. The wrapper
+// conversion already refuses a class marked as a stand-in, so an object it
+// hands out under one of these IDs is of the module's own class (every
+// internal call comes through here: no run-time type search).
 template<class T>
 T* UIObjectOrNull(ScriptingObjectPtr wrapper)
 {
-    return dynamic_cast<T*>(ScriptingWrapperToObject(wrapper, T::kClassID));
+    return static_cast<T*>(ScriptingWrapperToObject(wrapper, T::kClassID));
 }
 
 template<class T>
 T& SelfUIObject(ScriptingObjectPtr self)
 {
-    ::Object& object = ScriptingWrapperToObjectChecked(self, T::kClassID);
-    T* typed = dynamic_cast<T*>(&object);
-    if (typed == nullptr)
-        RaiseNullException(self);
-    return *typed;
+    return static_cast<T&>(ScriptingWrapperToObjectChecked(self, T::kClassID));
 }
 
 ::UI::RectTransform& SelfRectTransform(ScriptingObjectPtr self) { return SelfUIObject<::UI::RectTransform>(self); }

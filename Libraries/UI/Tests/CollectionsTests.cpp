@@ -1,5 +1,6 @@
 // The UI library's collections, reached both as C++ and through their
 // registered script methods.
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Libraries/UI/Collections.h"
@@ -160,6 +161,61 @@ TEST(UICollections, ObjectPoolCountsAndNeverHoldsAnObjectTwice)
     ScriptObject* y = pool->Get();
     EXPECT_NE(x, y);
     EXPECT_EQ(pool->get_countAll(), 2);
+}
+
+// A pool searches its stack while few objects wait and an identity set once
+// many do: a duplicate is refused on both sides of that change, and draining
+// the pool hands every object out once.
+TEST(UICollections, ObjectPoolRefusesDuplicatesWhetherSmallOrLarge)
+{
+    for (int waiting : {1, 16, 17, 40})
+    {
+        SCOPED_TRACE(waiting);
+        ObjectPool* pool = TevloEngine::UI::NewObjectPool(ItemClass(), nullptr, nullptr);
+        // The native vectors below hide the objects from the collector:
+        // the pool and every object it made stay held by one array.
+        ScriptArray* keep = ScriptArrayNew(ScriptGetCorlib().objectClass, waiting + 1);
+        ASSERT_NE(keep, nullptr);
+        const uint32_t handle = ScriptGCHandleNew(keep, true);
+        ScriptArraySetReference(keep, uintptr_t(waiting), pool);
+        std::vector<ScriptObject*> items;
+        for (int i = 0; i < waiting; ++i)
+        {
+            items.push_back(pool->Get());
+            ScriptArraySetReference(keep, uintptr_t(i), items.back());
+        }
+        for (ScriptObject* item : items)
+            pool->Release(item);
+        {
+            LogCapture log;
+            pool->Release(items.front());
+            pool->Release(items.back());
+            EXPECT_EQ(log.Messages().size(), 2u);
+        }
+        EXPECT_EQ(pool->get_countInactive(), waiting);
+        // Half out and back again, then a duplicate of one still waiting.
+        std::vector<ScriptObject*> out;
+        for (int i = 0; i < waiting / 2; ++i)
+            out.push_back(pool->Get());
+        for (ScriptObject* item : out)
+            pool->Release(item);
+        {
+            LogCapture log;
+            pool->Release(items[size_t(waiting) / 2]);
+            EXPECT_EQ(log.Messages().size(), 1u);
+        }
+        std::vector<ScriptObject*> drained;
+        for (int i = 0; i < waiting; ++i)
+            drained.push_back(pool->Get());
+        std::sort(drained.begin(), drained.end());
+        EXPECT_EQ(std::adjacent_find(drained.begin(), drained.end()), drained.end());
+        EXPECT_EQ(pool->get_countAll(), waiting);
+        // Empty again: every object released goes back once more.
+        for (ScriptObject* item : drained)
+            pool->Release(item);
+        EXPECT_EQ(pool->get_countInactive(), waiting);
+        ScriptGCHandleFree(handle);
+    }
 }
 
 TEST(UICollections, ListPoolsHandListsOutEmptyAndOnce)
