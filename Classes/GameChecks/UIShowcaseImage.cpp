@@ -252,6 +252,33 @@ void WidgetPixel(float c[3], const UIShowcaseWidgetState& state, const TextCover
         if (i == state.toggleOn && CoversRect(check, x, y))
             Set(c, B::kCheckColor);
     }
+    // The scroll view: its image, the items its mask lets through, then
+    // the scrollbar's track and handle.
+    const float* view = B::kScrollView;
+    if (CoversRect(view, x, y))
+    {
+        Set(c, B::kScrollViewColor);
+        for (int i = 0; i < B::kScrollItems; ++i)
+        {
+            const float top = view[3] + state.scrollOffset - float(i) * (B::kScrollItemHeight + B::kScrollItemSpacing);
+            const float item[4] = {view[0], top - B::kScrollItemHeight, view[2], top};
+            if (CoversRect(item, x, y))
+                Set(c, B::kScrollItemColors[i % 2]);
+        }
+    }
+    if (CoversRect(B::kScrollbar, x, y))
+    {
+        Set(c, B::kScrollbarColor);
+        const float viewHeight = view[3] - view[1], range = B::kScrollContentHeight - viewHeight;
+        const float over = state.scrollOffset < 0 ? -state.scrollOffset : (state.scrollOffset > range ? state.scrollOffset - range : 0.0f);
+        const float size = std::fmin(1.0f, std::fmax(0.0f, (viewHeight - over) / B::kScrollContentHeight));
+        const float value = std::fmin(1.0f, std::fmax(0.0f, 1.0f - state.scrollOffset / range));
+        const float* t = B::kScrollbar;
+        const float low = t[1] + (t[3] - t[1]) * value * (1.0f - size);
+        const float handle[4] = {t[0], low, t[2], low + (t[3] - t[1]) * size};
+        if (CoversRect(handle, x, y))
+            Set(c, B::kScrollHandleColor);
+    }
     const float* a = B::kAnimated;
     const float cx = (a[0] + a[2]) / 2, cy = (a[1] + a[3]) / 2;
     const float hw = (a[2] - a[0]) / 2 * state.animatedScale, hh = (a[3] - a[1]) / 2 * state.animatedScale;
@@ -264,7 +291,7 @@ void WidgetPixel(float c[3], const UIShowcaseWidgetState& state, const TextCover
 UIShowcaseWidgetState InitialUIShowcaseState()
 {
     using B = UIShowcaseLibraryLayout;
-    return {B::kButtonLabelString, B::kSliderValue, B::kToggleOn, 1.0f};
+    return {B::kButtonLabelString, B::kSliderValue, B::kToggleOn, 1.0f, B::kScrollStartOffset};
 }
 
 bool BuildUIShowcaseImage(const UIShowcaseWidgetState& state, const std::vector<char>& fontFile, RgbImage& image)

@@ -18,6 +18,10 @@ struct UIShowcaseWidgetState
     int toggleOn;
     // The animated button's scale about its centre.
     float animatedScale;
+    // How far the scroll view's content lies above its top position, in
+    // canvas units: 0 at the top of the list; past either end the elastic
+    // overshoot, which shrinks the scrollbar's handle.
+    float scrollOffset;
 };
 
 // The widgets as the scene starts.

@@ -13,7 +13,8 @@
 // image, a vertical layout group of three images and a three-column grid
 // of six, a text "Hello UI" in the built-in font with an outline, and the
 // widgets in their initial states - a button with its label "Clicked 0", a
-// slider at 0, a group of three toggles with the first on and a button
+// slider at 0, a group of three toggles with the first on, a scroll view
+// part way down its masked list with its scrollbar beside it, and a button
 // animated by its transition - all on a canvas scaled with the screen size;
 // the texts' pixels are the font engine's own glyph coverage for the
 // strings at their pixel size). The real player runs it headless, the

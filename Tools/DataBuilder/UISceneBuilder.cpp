@@ -477,6 +477,93 @@ void AddToggles(DataFolderBuilder& builder, MonoManager& manager, GameObject& ca
     }
 }
 
+// The scroll view: the view with its image, mask and scroll rect; under it
+// the content, laid out and fitted to its items; beside it the scrollbar,
+// which the scroll rect keeps in step.
+void AddScrollView(DataFolderBuilder& builder, MonoManager& manager, GameObject& canvas)
+{
+    using L = UIShowcaseLibraryLayout;
+    const float viewHeight = L::kScrollView[3] - L::kScrollView[1];
+    const float handleSize = viewHeight / L::kScrollContentHeight;
+    // The scroll view's place as its vertical scrollbar shows it: 1 at the
+    // top, 0 at the bottom.
+    const float position = 1.0f - L::kScrollStartOffset / (L::kScrollContentHeight - viewHeight);
+
+    MonoBehaviour* track = nullptr;
+    GameObject* bar = AddWidget(builder, manager, "Lib Scrollbar", &canvas, L::kScrollbar, L::kScrollbarColor, track);
+    GameObject* area = bar != nullptr ? AddUIObject(builder, "Lib Scrollbar Sliding Area", bar) : nullptr;
+    if (area == nullptr)
+        return;
+    Stretch(*area);
+    const float anywhere[4] = {0, 0, 10, 10}; // the scrollbar sets its anchors
+    GameObject* handle = AddGraphicObject(builder, "Lib Scrollbar Handle", area, anywhere);
+    if (handle == nullptr)
+        return;
+    const float low = position * (1.0f - handleSize);
+    Anchor(*handle, Vector2f(0, low), Vector2f(1, low + handleSize), Vector2f(0, 0));
+    MonoBehaviour* handleImage = AddLibraryComponent(builder, manager, *handle, "Image", ImageFields(builder, L::kScrollHandleColor, {}));
+    ByteVector barFields = SelectableFields(builder, kColorTint, handleImage);
+    ScriptFieldBytes::AppendReference(barFields, builder, handle->QueryTransform()); // m_HandleRect
+    ScriptFieldBytes::Append<int32_t>(barFields, 2);                                 // m_Direction: bottom to top
+    ScriptFieldBytes::Append<float>(barFields, position);                            // m_Value
+    ScriptFieldBytes::Append<float>(barFields, handleSize);                          // m_Size
+    ScriptFieldBytes::Append<int32_t>(barFields, 0);                                 // m_NumberOfSteps
+    AppendEvent(barFields, builder, {}, "TevloEngine.UI.Scrollbar/ScrollEvent, TevloEngine.UI"); // m_OnValueChanged
+    MonoBehaviour* scrollbar = AddLibraryComponent(builder, manager, *bar, "Scrollbar", barFields);
+    if (scrollbar == nullptr)
+        return;
+
+    MonoBehaviour* background = nullptr;
+    GameObject* view = AddWidget(builder, manager, "Lib Scroll View", &canvas, L::kScrollView, L::kScrollViewColor, background);
+    GameObject* content = view != nullptr ? AddUIObject(builder, "Lib Scroll Content", view) : nullptr;
+    auto* contentRect = content != nullptr ? dynamic_cast<UI::RectTransform*>(content->QueryTransform()) : nullptr;
+    if (contentRect == nullptr)
+        return;
+    ByteVector mask;
+    AppendFlag(mask, true); // m_ShowMaskGraphic
+    AddLibraryComponent(builder, manager, *view, "Mask", mask);
+    // Across the view's width from its top edge, the fitter's height already
+    // written.
+    contentRect->SetAnchorMin(Vector2f(0, 1));
+    contentRect->SetAnchorMax(Vector2f(1, 1));
+    contentRect->SetPivot(Vector2f(0.5f, 1));
+    contentRect->SetSizeDelta(Vector2f(0, L::kScrollContentHeight));
+    contentRect->SetAnchoredPosition(Vector2f(0, L::kScrollStartOffset));
+    ByteVector group;
+    AppendLayoutGroupFields(group, 0);
+    ScriptFieldBytes::Append<float>(group, L::kScrollItemSpacing); // m_Spacing
+    AppendFlag(group, true);                                       // m_ChildForceExpandWidth
+    AppendFlag(group, false);                                      // m_ChildForceExpandHeight
+    AddLibraryComponent(builder, manager, *content, "VerticalLayoutGroup", group);
+    ByteVector fitter;
+    ScriptFieldBytes::Append<int32_t>(fitter, 0); // m_HorizontalFit: unconstrained
+    ScriptFieldBytes::Append<int32_t>(fitter, 2); // m_VerticalFit: preferred size
+    AddLibraryComponent(builder, manager, *content, "ContentSizeFitter", fitter);
+    for (int i = 0; i < L::kScrollItems; ++i)
+        if (GameObject* item = AddGraphicObject(builder, "Lib Scroll Item", content, anywhere))
+        {
+            AddLibraryComponent(builder, manager, *item, "Image", ImageFields(builder, L::kScrollItemColors[i % 2], {}));
+            ByteVector element;
+            AppendFlag(element, false); // m_IgnoreLayout
+            const float sizes[6] = {-1, -1, -1, L::kScrollItemHeight, -1, -1}; // min, preferred, flexible: each width, height
+            AppendFloats(element, sizes, 6);
+            AddLibraryComponent(builder, manager, *item, "LayoutElement", element);
+        }
+    ByteVector fields;
+    ScriptFieldBytes::AppendReference(fields, builder, contentRect);   // m_Content
+    AppendFlag(fields, false);                                         // m_Horizontal
+    AppendFlag(fields, true);                                          // m_Vertical
+    ScriptFieldBytes::Append<int32_t>(fields, 1);                      // m_MovementType: elastic
+    ScriptFieldBytes::Append<float>(fields, L::kScrollElasticity);     // m_Elasticity
+    AppendFlag(fields, true);                                          // m_Inertia
+    ScriptFieldBytes::Append<float>(fields, L::kScrollDecelerationRate); // m_DecelerationRate
+    ScriptFieldBytes::Append<float>(fields, 1.0f);                     // m_ScrollSensitivity
+    ScriptFieldBytes::AppendReference(fields, 0);                      // m_HorizontalScrollbar
+    ScriptFieldBytes::AppendReference(fields, builder, scrollbar);     // m_VerticalScrollbar
+    AppendEvent(fields, builder, {}, "TevloEngine.UI.ScrollRect/ScrollRectEvent, TevloEngine.UI"); // m_OnValueChanged
+    AddLibraryComponent(builder, manager, *view, "ScrollRect", fields);
+}
+
 // A clip of the animated button's own scale: from `from` to `to` over
 // `seconds`, then held.
 AnimationClip* AddScaleClip(DataFolderBuilder& builder, const char* name, float from, float to, float seconds)
@@ -564,6 +651,7 @@ void AddLibraryWidgets(DataFolderBuilder& builder, MonoManager& manager, GameObj
     AddButton(builder, manager, canvas);
     AddSlider(builder, manager, canvas);
     AddToggles(builder, manager, canvas);
+    AddScrollView(builder, manager, canvas);
     AddAnimatedButton(builder, manager, canvas);
 }
 

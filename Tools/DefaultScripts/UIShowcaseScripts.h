@@ -186,9 +186,35 @@ struct UIShowcaseLibraryLayout
     static constexpr float kAnimatedColor[4] = {0.6f, 0.2f, 0.6f, 1};
     static constexpr float kPressedScale = 1.25f;
     static constexpr float kPressedSeconds = 0.2f;
-    // Kept free for the widgets still to come: a scroll view and an input
-    // field.
-    static constexpr float kScrollViewRoom[4] = {-125, 185, 25, 290};
+    // A vertical scroll view: its own rect is the view, an image in
+    // kScrollViewColor with a mask that clips the content to it. The content
+    // spans the view's width from its top edge (pivot at its top) and holds
+    // kScrollItems images under a vertical layout group (spacing
+    // kScrollItemSpacing, children stretched across at their preferred
+    // height of kScrollItemHeight, colours alternating), its height fitted
+    // to them by a content size fitter: kScrollContentHeight, so it can move
+    // kScrollContentHeight minus the view's height. The movement is elastic
+    // (kScrollElasticity) with inertia (kScrollDecelerationRate); the content
+    // starts kScrollStartOffset above its top position, part way down the
+    // list, so that a finger can pull it back towards the top and fling it
+    // past. A vertical scrollbar beside it (bottom to top, track in
+    // kScrollbarColor, the handle in kScrollHandleColor over a sliding area
+    // as large as the track) shows the view's share of the content as the
+    // handle's size and the position as its place.
+    static constexpr float kScrollView[4] = {-125, 190, 5, 290};
+    static constexpr float kScrollViewColor[4] = {0.1f, 0.1f, 0.1f, 1};
+    static constexpr int kScrollItems = 10;
+    static constexpr float kScrollItemHeight = 31;
+    static constexpr float kScrollItemSpacing = 10;
+    static constexpr float kScrollContentHeight = kScrollItems * kScrollItemHeight + (kScrollItems - 1) * kScrollItemSpacing;
+    static constexpr float kScrollItemColors[2][4] = {{1, 0.8f, 0.2f, 1}, {0.2f, 0.8f, 1, 1}};
+    static constexpr float kScrollElasticity = 0.1f;
+    static constexpr float kScrollDecelerationRate = 0.135f;
+    static constexpr float kScrollStartOffset = 200;
+    static constexpr float kScrollbar[4] = {10, 190, 25, 290};
+    static constexpr float kScrollbarColor[4] = {0.3f, 0.3f, 0.3f, 1};
+    static constexpr float kScrollHandleColor[4] = {0.9f, 0.9f, 0.9f, 1};
+    // Kept free for the widget still to come: an input field.
     static constexpr float kInputFieldRoom[4] = {50, 105, 200, 155};
 };
 

@@ -13,10 +13,17 @@
 //        of it over 10 frames: the value is 0.75 within one pixel's worth,
 //        and the fill covers as much of the track.
 //     3. A tap on the second toggle: it is on, the first and third off.
-//     4. The animated button held down: once its Pressed clip has played,
+//     4. The scroll view's content, part way down its list, dragged 200 px
+//        towards its top over 10 frames and let go: it follows the finger
+//        one to one while dragged, keeps moving on the frames after the
+//        release, flies past the top, springs back and comes to rest there;
+//        on every frame the scrollbar's value is the scroll view's place and
+//        its handle shrinks while the content is past the edge. The frame
+//        at rest shows the top of the list.
+//     5. The animated button held down: once its Pressed clip has played,
 //        it is in the Pressed state at its pressed scale, and the frame
 //        shows it that size; let go, it is Normal at its own size again.
-//     5. The last frame against the image UIShowcaseImage.cpp builds for
+//     6. The last frame against the image UIShowcaseImage.cpp builds for
 //        that state, within 2 per channel; on a difference the actual and
 //        expected images are written beside the test's log as
 //        ui-showcase-playthrough-<case>-<step>-actual.png and -expected.png.
@@ -30,6 +37,7 @@
 #include "Classes/GameChecks/UIShowcaseImage.h"
 #include "Classes/Playthrough/Check/ChildPlaythrough.h"
 #include "Classes/Playthrough/Playthrough.h"
+#include "Libraries/UI/ScrollRect.h"
 #include "Libraries/UI/Selectable.h"
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -37,6 +45,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/HostInput.h"
 #include "Runtime/Player/ScreenShot.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Tools/DefaultScripts/UIShowcaseScripts.h"
@@ -113,15 +122,22 @@ GameObject* FindActive(const std::string& name)
     return nullptr;
 }
 
-// The library's selectable of that class on the named object.
-TevloEngine::UI::Selectable* SelectableOn(const std::string& objectName, const char* className)
+// The script instance of the library's class of that name on the named
+// object.
+void* LibraryInstanceOn(const std::string& objectName, const char* className)
 {
     GameObject* go = FindActive(objectName);
     for (int i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
         if (const MonoBehaviour* behaviour = ScriptBehaviourAt(*go, i))
             if (const ScriptClass* klass = ScriptClassOf(behaviour); klass != nullptr && std::string(klass->name.c_str()) == className)
-                return static_cast<TevloEngine::UI::Selectable*>(behaviour->GetInstance());
+                return behaviour->GetInstance();
     return nullptr;
+}
+
+// The library's selectable of that class on the named object.
+TevloEngine::UI::Selectable* SelectableOn(const std::string& objectName, const char* className)
+{
+    return static_cast<TevloEngine::UI::Selectable*>(LibraryInstanceOn(objectName, className));
 }
 
 bool FloatField(Playthrough& p, const std::string& objectName, const std::string& field, float& value)
@@ -215,6 +231,106 @@ bool StepToggle(Playthrough& p, Run& run)
         "after a tap on the second toggle the three are " + first + ", " + second + ", " + third);
 }
 
+// How far the scroll content lies above its top position, canvas units.
+float ScrollOffset(const GameObject& content)
+{
+    const auto* rect = dynamic_cast<const UI::RectTransform*>(content.QueryTransform());
+    return rect != nullptr ? rect->GetAnchoredPosition().y : 0.0f;
+}
+
+bool StepScrollView(Playthrough& p, Run& run)
+{
+    using TevloEngine::UI::ScrollRect;
+    using TevloEngine::UI::Scrollbar;
+    GameObject* content = FindActive("Lib Scroll Content");
+    auto* scroll = static_cast<ScrollRect*>(LibraryInstanceOn("Lib Scroll View", "ScrollRect"));
+    auto* bar = static_cast<Scrollbar*>(LibraryInstanceOn("Lib Scrollbar", "Scrollbar"));
+    HeadlessHostDriver* driver = p.Session().Headless();
+    if (!Expect(p, content != nullptr && dynamic_cast<UI::RectTransform*>(content->QueryTransform()) != nullptr && scroll != nullptr &&
+                       bar != nullptr && driver != nullptr,
+            "no scroll content, scroll view, scrollbar or headless driver"))
+        return false;
+    const float viewHeight = B::kScrollView[3] - B::kScrollView[1];
+    const float range = B::kScrollContentHeight - viewHeight;
+    const float start = ScrollOffset(*content);
+    if (!Expect(p, std::fabs(start - B::kScrollStartOffset) < 1e-3f, "the scroll content starts at " + Text(start)))
+        return false;
+    // The scrollbar shows the scroll view's place, and the view's share of
+    // the content less any overshoot past an edge as its handle's size.
+    const auto barFollows = [&](const std::string& when) {
+        const float offset = ScrollOffset(*content);
+        const float place = std::fmin(1.0f, std::fmax(0.0f, 1.0f - offset / range));
+        const float viewPlace = scroll->get_verticalNormalizedPosition();
+        return Expect(p, std::fabs(bar->get_value() - place) < 1e-4f && std::fabs(viewPlace - (1.0f - offset / range)) < 1e-4f,
+            when + ": the content at " + Text(offset) + ", the scroll view's place " + Text(viewPlace) + " and the scrollbar at " +
+                Text(bar->get_value()));
+    };
+    // Down from near the view's top edge, clear of the widgets below.
+    constexpr float kPixels = 200;
+    constexpr long kFrames = 10;
+    float x = 0, y = 0;
+    if (!p.ViewPointInRect("Lib Scroll View", 0.1f, 0.9f, x, y))
+        return false;
+    p.Note("drag the scroll content 200 px");
+    driver->QueuePointer(driver->GetTime(), 0, kTouchBegan, x, y);
+    if (!p.RunFrames(1))
+        return false;
+    const float step = kPixels / float(kFrames);
+    float second = 0;
+    for (long i = 1; i <= kFrames; ++i)
+    {
+        driver->QueuePointer(driver->GetTime(), 0, kTouchMoved, x, y + step * float(i));
+        if (!p.RunFrames(1) || !barFollows("dragged"))
+            return false;
+        if (i == 2)
+            second = ScrollOffset(*content);
+    }
+    // Once the drag has begun the content moves with the finger, pixel for
+    // canvas pixel.
+    const float released = ScrollOffset(*content);
+    const float followed = (second - released) * B::kScaleFactor, moved = step * float(kFrames - 2);
+    if (!Expect(p, std::fabs(followed - moved) < 0.01f, "the content moved " + Text(followed) + " px under the finger's " + Text(moved)) ||
+        !Expect(p, released > 0.0f, "the content reached " + Text(released) + " before the release"))
+        return false;
+    driver->QueuePointer(driver->GetTime(), 0, kTouchEnded, x, y + kPixels);
+    // Let go, it flies on: every frame until past the top moves it further
+    // towards it, then the spring takes it back.
+    float previous = released, lowest = released, smallestHandle = 1.0f;
+    long coasting = 0, frame = 0;
+    for (; frame < 120; ++frame)
+    {
+        if (!p.RunFrames(1) || !barFollows("frame " + std::to_string(frame + 1) + " after the release"))
+            return false;
+        const float offset = ScrollOffset(*content);
+        if (lowest > 0.0f && offset < previous)
+            ++coasting;
+        lowest = std::fmin(lowest, offset);
+        smallestHandle = std::fmin(smallestHandle, bar->get_size());
+        if (lowest < 0.0f && std::fabs(offset) < 1e-3f && std::fabs(offset - previous) < 1e-3f)
+            break;
+        previous = offset;
+    }
+    std::printf("%s: released at %.3f, the content coasted %ld frames, reached %.3f past the top, smallest handle %.4f, at rest after %ld "
+                "frames\n",
+        kCheck, double(released), coasting, double(-lowest), double(smallestHandle), frame + 1);
+    if (!Expect(p, coasting >= 3, "the content moved on for " + std::to_string(coasting) + " frames after the release") ||
+        !Expect(p, lowest < -1.0f, "the content went only " + Text(-lowest) + " past the top") ||
+        !Expect(p, smallestHandle < viewHeight / B::kScrollContentHeight - 0.001f,
+            "the handle never shrank while the content was past the top: " + Text(smallestHandle)) ||
+        !Expect(p, frame < 120, "the content did not come to rest at the top: it is at " + Text(ScrollOffset(*content))))
+        return false;
+    if (!p.RunFrames(2))
+        return false;
+    const float rest = ScrollOffset(*content);
+    if (!Expect(p, std::fabs(rest) < 1e-3f && std::fabs(bar->get_value() - 1.0f) < 1e-4f &&
+                       std::fabs(bar->get_size() - viewHeight / B::kScrollContentHeight) < 1e-4f,
+            "at rest the content is at " + Text(rest) + ", the scrollbar at " + Text(bar->get_value()) + " of size " +
+                Text(bar->get_size())))
+        return false;
+    run.state.scrollOffset = rest;
+    return ExpectFrame(p, run, "scrolled");
+}
+
 bool StepAnimatedButton(Playthrough& p, Run& run)
 {
     using TevloEngine::UI::Selectable;
@@ -270,6 +386,7 @@ int Play(const std::string& work, const std::string& which)
             p.RunStep("button", 30, [&] { return StepButton(p, run); });
             p.RunStep("slider", 20, [&] { return StepSlider(p, run); });
             p.RunStep("toggle", 10, [&] { return StepToggle(p, run); });
+            p.RunStep("scroll view", 160, [&] { return StepScrollView(p, run); });
             p.RunStep("animated button", 40, [&] { return StepAnimatedButton(p, run); });
             // Every tint and fade has ended by now.
             p.RunStep("last frame", 20, [&] { return p.RunFrames(10) && ExpectFrame(p, run, "last"); });
@@ -279,8 +396,9 @@ int Play(const std::string& work, const std::string& which)
     }
     return ReportVerdict(kCheck, failure,
         which == "rects" ? "the rect transforms' screen rectangles are where the layout puts them"
-                         : which + ": the button counted its tap, the slider followed the drag, the toggles switched and the "
-                                   "animated button grew while held; the frames equal their images");
+                         : which + ": the button counted its tap, the slider followed the drag, the toggles switched, the scroll "
+                                   "view flew past its top and sprang back, and the animated button grew while held; the frames "
+                                   "equal their images");
 }
 } // namespace
 
