@@ -313,4 +313,21 @@ void AddTerrainShowcaseData(DataFolderBuilder& builder)
             t->SetLocalRotation(Quaternionf(h, 0.0f, 0.0f, h));
         }
     }
+    if (!IsCameraClassImplemented())
+        return;
+    Transform* perspective = AddSceneGameObject(builder, "mainData", "Perspective Camera", nullptr);
+    auto* camera = perspective != nullptr ? dynamic_cast<Camera*>(builder.CreateObject("mainData", Camera::kClassID)) : nullptr;
+    if (camera == nullptr)
+        return;
+    camera->Reset();
+    perspective->GetGameObjectPtr()->AppendComponentNoNotify(*camera);
+    camera->SetDepth(1.0f);
+    camera->SetFov(S::kPerspectiveFov);
+    camera->SetNormalizedViewportRect(Rectf(S::kPerspectiveRect[0], S::kPerspectiveRect[1], S::kPerspectiveRect[2], S::kPerspectiveRect[3]));
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(S::kBackground[0] / 255.0f, S::kBackground[1] / 255.0f, S::kBackground[2] / 255.0f, 1));
+    perspective->SetLocalPosition(Vector3f(S::kPerspectiveX, S::kPerspectiveY, S::kPerspectiveZ));
+    // Pitched down about +x: forward (0, -sin, cos).
+    const float half = S::kPerspectivePitch * 0.5f * 3.14159265f / 180.0f;
+    perspective->SetLocalRotation(Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half)));
 }

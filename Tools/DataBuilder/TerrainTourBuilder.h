@@ -23,7 +23,12 @@ void AddTerrainTourData(DataFolderBuilder& builder, MonoManager& manager);
 // kPixelsPerUnit pixels to the unit; the basemap distance reaches the patch
 // below the camera only, so the other three draw the base map through
 // "Diffuse" under a full ambient light (the device gets half of it, the
-// shader doubles it).
+// shader doubles it). A perspective "Perspective Camera" drawn after it
+// fills the viewport kPerspectiveRect (x, y, width, height of the screen,
+// from its lower left corner): from kPerspectiveX/Y/Z it looks along +z,
+// pitched down by kPerspectivePitch degrees, with a vertical field of view
+// of kPerspectiveFov degrees; its basemap distance cuts between the near
+// patches (the splat) and the far ones (the base map).
 struct TerrainShowcaseLayout
 {
     static constexpr int kLevels = 1;
@@ -44,6 +49,12 @@ struct TerrainShowcaseLayout
     static constexpr float kPixelsPerUnit = 24.0f;
     static constexpr float kAmbient = 1.0f;
     static constexpr uint8_t kBackground[3] = {30, 30, 60};
+    static constexpr float kPerspectiveRect[4] = {0.0f, 0.0f, 0.5f, 0.5f};
+    static constexpr float kPerspectiveX = kX + 16.0f;
+    static constexpr float kPerspectiveY = 10.0f;
+    static constexpr float kPerspectiveZ = kZ - 10.0f;
+    static constexpr float kPerspectivePitch = 30.0f;
+    static constexpr float kPerspectiveFov = 60.0f;
 };
 
 // The terrain showcase in scene 0, with its camera ("Main Camera"): the
