@@ -69,6 +69,9 @@ void TerrainData::AwakeFromLoad(int awakeMode)
     }
     // The alpha textures the splats lack are made before anything draws.
     m_SplatDatabase.AfterLoad(awakeMode);
+    m_DetailDatabase.MarkPrototypesChanged();
+    if ((awakeMode & 2) != 0)
+        m_DetailDatabase.RefreshPrototypesIfChanged();
     m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kTerrainFlushEverythingImmediately);
     m_Heightmap.AwakeFromLoad();

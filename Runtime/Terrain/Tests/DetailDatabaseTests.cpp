@@ -1,0 +1,245 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include <gtest/gtest.h>
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Terrain/DetailDatabase.h"
+#include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+class DetailDatabaseTest : public TerrainTest
+{
+protected:
+    void TearDown() override
+    {
+        for (Mesh* mesh : m_Meshes)
+            DestroyObjectChecked(mesh, true);
+        m_Meshes.clear();
+        TerrainTest::TearDown();
+    }
+
+    Texture2D* MakeGrassTexture()
+    {
+        auto* texture = static_cast<Texture2D*>(ProduceObjectOfClass<Texture2D>(kMemTerrain, kCreateObjectDefault));
+        Object::AssignRunTimeInstanceID(texture);
+        texture->Reset();
+        texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        m_Objects.push_back(texture->GetInstanceID());
+        EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+        std::vector<ColorRGBAf> colors(16, ColorRGBAf(0.2f, 0.8f, 0.3f, 1.0f));
+        texture->SetPixels(0, 0, 4, 4, 16, colors.data(), 0, 0);
+        texture->Apply(false, false);
+        return texture;
+    }
+
+    // A gentle slope of 32 × 32 world units, `patches` detail patches per
+    // side of 8 × 8 cells, and one quad prototype per entry of `modes`.
+    DetailDatabase& MakeDetails(int patches, const std::vector<int>& modes)
+    {
+        TerrainData& data = MakeTerrain("details", 1, Vector3f(1, 50, 1), [](int x, int z) { return 300 * x + 100 * z; });
+        DetailDatabase& db = data.GetDetailDatabase();
+        db.ResetGrid(patches, 8);
+        Texture2D* texture = MakeGrassTexture();
+        for (int mode : modes)
+        {
+            DetailPrototype prototype;
+            prototype.prototypeTexture = PPtr<Texture2D>(texture);
+            prototype.renderMode = mode;
+            db.GetDetailPrototypes().push_back(prototype);
+        }
+        db.RefreshPrototypesIfChanged();
+        return db;
+    }
+
+    // Every cell of patch (x, y) holds `count` objects of each layer.
+    static void Fill(DetailDatabase& db, int x, int y, const std::vector<uint8_t>& layers, int count)
+    {
+        DetailPatch& patch = db.GetPatches()[size_t(x + y * db.GetPatchCount())];
+        patch.layerIndices = layers;
+        patch.numberOfObjects.assign(layers.size() * 64, uint8_t(count));
+    }
+
+    Mesh* Build(DetailDatabase& db, int x, int y, int mode, float density)
+    {
+        Mesh* mesh = db.CreatePatchMesh(x, y, db.GetOwner()->GetHeightmap().GetSize(), mode, density);
+        if (mesh != nullptr)
+            m_Meshes.push_back(mesh);
+        return mesh;
+    }
+
+    std::vector<Mesh*> m_Meshes;
+};
+
+std::vector<Vector3f> Positions(Mesh& mesh)
+{
+    std::vector<Vector3f> out(mesh.GetVertexCount());
+    mesh.GetVertices(out.data());
+    return out;
+}
+} // namespace
+
+// The generator seeded with 0.
+TEST(DetailRandomTest, XorshiftFromSeedZero)
+{
+    DetailRandom random;
+    random.Seed(0);
+    EXPECT_EQ(random.Next(), 1900725526u);
+    EXPECT_EQ(random.Next(), 1900725046u);
+    EXPECT_EQ(random.Next(), 559298752u);
+}
+
+// Densities against the dither: 0 places nothing, 1 the stored count, 0.5
+// with one object per cell fills the 32 cells whose matrix value is 33 or
+// more.
+TEST_F(DetailDatabaseTest, DensityTable)
+{
+    int above = 0;
+    for (int k = 0; k < 8; ++k)
+        for (int j = 0; j < 8; ++j)
+        {
+            const float d = DetailDatabase::Dither(k, j);
+            EXPECT_GT(d, 0.0f);
+            EXPECT_LT(d, 1.0f);
+            above += d >= 0.5f;
+        }
+    EXPECT_EQ(above, 32);
+
+    DetailDatabase& db = MakeDetails(2, {2});
+    Fill(db, 0, 0, {0}, 1);
+    Fill(db, 1, 1, {0}, 3);
+    const struct
+    {
+        int x, y;
+        float density;
+        int objects;
+    } cases[] = {{0, 0, 0.5f, 32}, {0, 0, 1.0f, 64}, {1, 1, 1.0f, 192}, {0, 0, 0.0f, 0}, {0, 0, -1.0f, 0}, {1, 0, 1.0f, 0}};
+    for (const auto& c : cases)
+    {
+        Mesh* mesh = Build(db, c.x, c.y, 2, c.density);
+        if (c.objects == 0)
+        {
+            EXPECT_EQ(mesh, nullptr) << c.density;
+            continue;
+        }
+        ASSERT_NE(mesh, nullptr) << c.density;
+        EXPECT_EQ(int(mesh->GetVertexCount()), c.objects * 4) << c.density;
+        EXPECT_EQ(int(mesh->GetTotalIndexCount()), c.objects * 6) << c.density;
+    }
+    // Another render mode finds no prototype of its own.
+    EXPECT_EQ(Build(db, 0, 0, 1, 1.0f), nullptr);
+}
+
+// A patch built twice is the same; its neighbour with the same counts is
+// seeded apart; every object stands inside its patch on the ground.
+TEST_F(DetailDatabaseTest, RebuildsAreIdenticalAndPatchesDiffer)
+{
+    DetailDatabase& db = MakeDetails(2, {2});
+    Fill(db, 0, 0, {0}, 2);
+    Fill(db, 1, 0, {0}, 2);
+    Mesh* a = Build(db, 0, 0, 2, 1.0f);
+    Mesh* b = Build(db, 0, 0, 2, 1.0f);
+    Mesh* c = Build(db, 1, 0, 2, 1.0f);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    EXPECT_EQ(Positions(*a), Positions(*b));
+    std::vector<ColorRGBA32> ca(a->GetVertexCount()), cb(b->GetVertexCount());
+    a->GetColors32(ca.data());
+    b->GetColors32(cb.data());
+    EXPECT_TRUE(std::equal(ca.begin(), ca.end(), cb.begin(), [](const ColorRGBA32& l, const ColorRGBA32& r) {
+        return l.r == r.r && l.g == r.g && l.b == r.b && l.a == r.a;
+    }));
+    std::vector<int32_t> ia, ib;
+    a->GetTriangles(ia);
+    b->GetTriangles(ib);
+    EXPECT_EQ(ia, ib);
+
+    std::vector<Vector2f> uvA(a->GetVertexCount()), uvC(c->GetVertexCount());
+    a->GetUv(1, uvA.data());
+    c->GetUv(1, uvC.data());
+    ASSERT_EQ(uvA.size(), uvC.size());
+    int sameSpots = 0;
+    for (size_t i = 0; i < uvA.size(); ++i)
+    {
+        EXPECT_TRUE(uvA[i].x >= 0.0f && uvA[i].x <= 0.5f && uvA[i].y >= 0.0f && uvA[i].y <= 0.5f) << i;
+        EXPECT_TRUE(uvC[i].x >= 0.5f && uvC[i].x <= 1.0f) << i;
+        sameSpots += std::fabs(uvC[i].x - 0.5f - uvA[i].x) < 1e-6f && std::fabs(uvC[i].y - uvA[i].y) < 1e-6f;
+    }
+    EXPECT_LT(sameSpots, 8);
+    // The quad's base vertices stand on the ground below their spot.
+    const std::vector<Vector3f> positions = Positions(*a);
+    const Heightmap& heightmap = db.GetOwner()->GetHeightmap();
+    float lowest = 1e9f;
+    for (size_t i = 0; i < positions.size(); i += 4)
+        lowest = std::min(lowest, positions[i].y - heightmap.GetInterpolatedHeight(uvA[i].x, uvA[i].y));
+    EXPECT_NEAR(lowest, 0.0f, 1e-3f);
+}
+
+// 64 cells of 255 quads would be 65,280 vertices: the first layer stops at
+// 50,000 and the second gets none.
+TEST_F(DetailDatabaseTest, VertexCapStopsLaterLayers)
+{
+    DetailDatabase& db = MakeDetails(1, {0, 0});
+    Fill(db, 0, 0, {0, 1}, 255);
+    Mesh* mesh = Build(db, 0, 0, 0, 1.0f);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(int(mesh->GetVertexCount()), DetailDatabase::kMaxPatchVertices);
+    std::vector<int32_t> indices;
+    mesh->GetTriangles(indices);
+    EXPECT_EQ(indices.size(), size_t(DetailDatabase::kMaxPatchVertices / 4 * 6));
+    EXPECT_LT(*std::max_element(indices.begin(), indices.end()), DetailDatabase::kMaxPatchVertices);
+    // Billboard quads carry their corners in the tangents, and the bounds
+    // cover the quads the shader spreads around their base points.
+    std::vector<Vector4f> tangents(mesh->GetVertexCount());
+    mesh->GetTangents(tangents.data());
+    EXPECT_LT(tangents[0].x, 0.0f);
+    EXPECT_EQ(tangents[0].y, 0.0f);
+    EXPECT_GT(tangents[2].x, 0.0f);
+    EXPECT_GT(tangents[2].y, 0.0f);
+    const AABB& bounds = mesh->GetBounds();
+    const std::vector<Vector3f> positions = Positions(*mesh);
+    for (size_t i = 0; i < positions.size(); i += 997)
+    {
+        EXPECT_LE(positions[i].y + tangents[i].y, bounds.m_Center.y + bounds.m_Extent.y + 1e-3f);
+        EXPECT_GE(positions[i].x + tangents[i].x, bounds.m_Center.x - bounds.m_Extent.x - 1e-3f);
+    }
+}
+
+// The quad of a texture prototype, its colours and the atlas it is packed
+// into; a mesh prototype without a usable prefab contributes nothing.
+TEST_F(DetailDatabaseTest, PrototypesAndAtlas)
+{
+    DetailDatabase& db = MakeDetails(1, {2, 1});
+    DetailPrototype broken;
+    broken.usePrototypeMesh = 1;
+    db.GetDetailPrototypes().push_back(broken);
+    db.MarkPrototypesChanged();
+    db.RefreshPrototypesIfChanged();
+    EXPECT_FALSE(db.ArePrototypesChanged());
+    const DetailPrototype& quad = db.GetDetailPrototypes()[0];
+    ASSERT_EQ(quad.vertices.size(), 4u);
+    EXPECT_EQ(quad.triangles, (std::vector<uint16_t>{0, 1, 2, 2, 3, 0}));
+    EXPECT_EQ(quad.colors[0].r, 160);
+    EXPECT_EQ(quad.colors[0].a, 0);
+    EXPECT_EQ(quad.colors[1].a, 255);
+    EXPECT_TRUE(db.GetDetailPrototypes()[2].vertices.empty());
+    ASSERT_NE(db.GetAtlasTexture(), nullptr);
+    EXPECT_NE(db.GetAtlasTexture()->GetInstanceID(), 0);
+    ASSERT_EQ(db.GetAtlasRects().size(), 3u);
+    // UVs lie in the prototype's rectangle of the atlas.
+    const Rectf& r = db.GetAtlasRects()[0];
+    for (const Vector2f& uv : quad.uvs)
+    {
+        EXPECT_GE(uv.x, r.x - 1e-6f);
+        EXPECT_LE(uv.x, r.x + r.width + 1e-6f);
+    }
+
+    Fill(db, 0, 0, {2, 1}, 1);
+    // Only the vertex-lit layer draws; the broken prototype places nothing.
+    Mesh* lit = Build(db, 0, 0, 1, 1.0f);
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(int(lit->GetVertexCount()), 64 * 4);
+    EXPECT_EQ(Build(db, 0, 0, 2, 1.0f), nullptr);
+}
