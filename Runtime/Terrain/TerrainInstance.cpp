@@ -4,6 +4,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
 namespace
@@ -13,6 +14,9 @@ void DestroyRenderers(TerrainInstance::RendererRecord& record)
     if (record.terrainRenderer != nullptr)
         TEVLO_DELETE(record.terrainRenderer, kMemTerrain);
     record.terrainRenderer = nullptr;
+    if (record.detailRenderer != nullptr)
+        TEVLO_DELETE(record.detailRenderer, kMemTerrain);
+    record.detailRenderer = nullptr;
 }
 } // namespace
 
@@ -64,7 +68,14 @@ void TerrainInstance::SetDetailObjectDensity(float density)
     // Not a number keeps the density as it is.
     if (!(density == density))
         return;
-    m_DetailObjectDensity = std::clamp(density, 0.0f, 1.0f);
+    const float clamped = std::clamp(density, 0.0f, 1.0f);
+    if (clamped == m_DetailObjectDensity)
+        return;
+    m_DetailObjectDensity = clamped;
+    // Patches already built keep the density they were built with.
+    for (RendererRecord& record : m_Records)
+        if (record.detailRenderer != nullptr)
+            record.detailRenderer->ResetAllPatches();
 }
 
 float TerrainInstance::SampleHeight(const Vector3f& position) const
@@ -120,7 +131,16 @@ void TerrainInstance::OnTerrainChanged(int flags)
 
 void TerrainInstance::ApplyPendingChanges()
 {
+    const int changes = m_PendingChanges;
     m_PendingChanges = 0;
+    for (RendererRecord& record : m_Records)
+        if (record.detailRenderer != nullptr)
+        {
+            if ((changes & kTerrainHeightmap) != 0)
+                record.detailRenderer->ResetAllPatches();
+            else if ((changes & kTerrainRemoveDirtyDetailsImmediately) != 0)
+                record.detailRenderer->RemoveChangedPatches();
+        }
 }
 
 void TerrainInstance::Flush()
@@ -153,6 +173,7 @@ TerrainInstance::RendererRecord* TerrainInstance::GetRenderers(int cameraInstanc
     record.cameraInstanceID = cameraInstanceID;
     record.lastUsedFrame = frame;
     record.terrainRenderer = TEVLO_NEW(TerrainRenderer, kMemTerrain)(m_TerrainData.Get(), GetPosition(), m_LightmapIndex);
+    record.detailRenderer = TEVLO_NEW(DetailRenderer, kMemTerrain)(m_TerrainData, GetPosition(), m_LightmapIndex);
     m_Records.push_back(record);
     return &m_Records.back();
 }

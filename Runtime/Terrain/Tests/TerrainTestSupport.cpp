@@ -1,4 +1,5 @@
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
@@ -32,6 +33,8 @@ void EnsureTerrainEngine()
     InstallShaderAssetModule();
     InstallMaterialModule();
     InstallRendererModule();
+    // The detail renderers queue for cameras.
+    InstallCameraModule();
     // Trees feel the wind zones.
     InstallParticleModule();
     Prismcode::InitPrismcode();

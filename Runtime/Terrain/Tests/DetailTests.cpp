@@ -3,9 +3,15 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/RendererScene.h"
+#include "Runtime/Meshes/IntermediateRenderer.h"
 #include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Terrain/DetailDatabase.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -242,4 +248,184 @@ TEST_F(DetailDatabaseTest, PrototypesAndAtlas)
     ASSERT_NE(lit, nullptr);
     EXPECT_EQ(int(lit->GetVertexCount()), 64 * 4);
     EXPECT_EQ(Build(db, 0, 0, 2, 1.0f), nullptr);
+}
+
+namespace
+{
+constexpr float kHalfTurn = 0.70710678f;
+
+Quaternionf Pitch(float degrees)
+{
+    const float half = degrees * 0.5f * 3.14159265f / 180.0f;
+    return Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half));
+}
+} // namespace
+
+// Billboard axes: a level camera keeps world up and +x; a pitched one tilts
+// its up with it; straight down or straight up gives zero vectors.
+TEST(DetailRendererAxes, CameraUpAndRightTable)
+{
+    const struct
+    {
+        Quaternionf rotation;
+        Vector3f up, right;
+    } cases[] = {
+        {Quaternionf::identity(), Vector3f(0, 1, 0), Vector3f(1, 0, 0)},
+        {Pitch(30), Vector3f(0, std::cos(0.5235988f), std::sin(0.5235988f)), Vector3f(1, 0, 0)},
+        {Quaternionf(kHalfTurn, 0, 0, kHalfTurn), Vector3f(0, 0, 0), Vector3f(0, 0, 0)},
+        {Quaternionf(-kHalfTurn, 0, 0, kHalfTurn), Vector3f(0, 0, 0), Vector3f(0, 0, 0)},
+        {Quaternionf(0, kHalfTurn, 0, kHalfTurn), Vector3f(0, 1, 0), Vector3f(0, 0, -1)},
+    };
+    for (const auto& c : cases)
+    {
+        Vector3f up, right;
+        DetailRenderer::ComputeBillboardAxes(c.rotation, up, right);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR((&up.x)[k], (&c.up.x)[k], 1e-5f) << c.rotation.x << " " << c.rotation.y;
+            EXPECT_NEAR((&right.x)[k], (&c.right.x)[k], 1e-5f) << c.rotation.x << " " << c.rotation.y;
+        }
+    }
+}
+
+// The patches near the camera on one axis, and the distances and sizes that
+// give none instead of an infinity converted to int.
+TEST(DetailRendererRange, NearRangeTable)
+{
+    const struct
+    {
+        int patchCount;
+        float camera, size, distance;
+        int first, last;
+    } cases[] = {
+        {8, 2, 32, 6, 0, 4},       {8, 30, 32, 6, 5, 7},   {8, 16, 32, 100, 0, 7},  {8, -100, 32, 6, 0, -1},
+        {8, 16, 32, 0, 0, -1},     {8, 16, 32, -5, 0, -1}, {8, 16, 32, NAN, 0, -1}, {8, 16, 32, INFINITY, 0, -1},
+        {8, 16, 0, 6, 0, -1},      {8, 0, 0, 6, 0, -1},    {0, 16, 32, 6, 0, -1},   {8, 16, 1e-30f, 1e30f, 0, 7},
+    };
+    for (const auto& c : cases)
+    {
+        int first = 99, last = 99;
+        DetailRenderer::NearRange(c.patchCount, c.camera, c.size, c.distance, first, last);
+        if (c.last < c.first)
+            EXPECT_LT(last, first) << c.camera << " " << c.size << " " << c.distance;
+        else
+        {
+            EXPECT_EQ(first, c.first) << c.camera << " " << c.distance;
+            EXPECT_EQ(last, c.last) << c.camera << " " << c.distance;
+        }
+    }
+}
+
+namespace
+{
+class DetailRendererTest : public DetailDatabaseTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Camera != nullptr)
+            GetIntermediateRenderersFor(m_Camera).Clear(0);
+        GetRendererScene().GetIntermediateRenderers().Clear(0);
+        DetailDatabaseTest::TearDown();
+    }
+
+    Camera& MakeCamera(const Vector3f& position, const Quaternionf& rotation)
+    {
+        EXPECT_TRUE(IsCameraClassImplemented());
+        GameObject& go = MakeGameObject("Detail Camera");
+        std::string error;
+        auto* camera = static_cast<Camera*>(AddComponentFromName(go, "Camera", &error));
+        EXPECT_NE(camera, nullptr) << error;
+        camera->SetAspect(1.0f);
+        go.QueryComponentOfType<Transform>()->SetPosition(position);
+        go.QueryComponentOfType<Transform>()->SetRotation(rotation);
+        m_Camera = camera;
+        return *camera;
+    }
+
+    static size_t EntriesWithMesh(const DetailRenderer& renderer, int mode)
+    {
+        size_t n = 0;
+        for (const auto& entry : renderer.GetPatches(mode))
+            n += entry.second.mesh != nullptr;
+        return n;
+    }
+
+    Camera* m_Camera = nullptr;
+};
+} // namespace
+
+// With collection on, only the near patches hold meshes; a camera that moves
+// away frees them in that frame, and on its return they are rebuilt the
+// same. The visible ones are queued for the camera with its values.
+TEST_F(DetailRendererTest, NearPatchesAreCollectedAndRebuiltTheSame)
+{
+    DetailDatabase& db = MakeDetails(8, {2});
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            Fill(db, x, y, {0}, 1);
+    TerrainData& data = *db.GetOwner();
+    DetailRenderer renderer(PPtr<TerrainData>(&data), Vector3f(0, 0, 0), 3);
+    Camera& camera = MakeCamera(Vector3f(2, 2, 2), Quaternionf(kHalfTurn, 0, 0, kHalfTurn));
+
+    renderer.Render(camera, 6.0f, 0, 1.0f, true);
+    EXPECT_EQ(EntriesWithMesh(renderer, 2), 25u);
+    const DetailRenderPatch& first = renderer.GetPatches(2).at(0);
+    ASSERT_NE(first.mesh, nullptr);
+    const std::vector<Vector3f> before = Positions(*first.mesh);
+
+    size_t visible = 0;
+    for (const auto& entry : renderer.GetPatches(2))
+        visible += entry.second.visible;
+    EXPECT_GE(visible, 1u);
+    EXPECT_LT(visible, 25u);
+    IntermediateRenderers& queued = GetIntermediateRenderersFor(&camera);
+    EXPECT_EQ(queued.GetCount(), visible);
+    if (queued.GetCount() > 0)
+        EXPECT_EQ(static_cast<BaseRenderer*>(queued.GetNodes()[0].renderer)->GetLightmapIndexInt(), 3);
+    queued.Clear(0);
+
+    camera.GetGameObject().QueryComponentOfType<Transform>()->SetPosition(Vector3f(30, 2, 30));
+    renderer.Render(camera, 6.0f, 0, 1.0f, true);
+    EXPECT_EQ(EntriesWithMesh(renderer, 2), 9u);
+    EXPECT_EQ(renderer.GetPatches(2).count(0), 0u);
+    queued.Clear(0);
+
+    camera.GetGameObject().QueryComponentOfType<Transform>()->SetPosition(Vector3f(2, 2, 2));
+    renderer.Render(camera, 6.0f, 0, 1.0f, true);
+    ASSERT_EQ(renderer.GetPatches(2).count(0), 1u);
+    EXPECT_EQ(Positions(*renderer.GetPatches(2).at(0).mesh), before);
+    queued.Clear(0);
+
+    // Without collection every patch is visited and kept; a reset drops all.
+    renderer.Render(camera, 6.0f, 0, 1.0f, false);
+    EXPECT_EQ(EntriesWithMesh(renderer, 2), 64u);
+    queued.Clear(0);
+    renderer.ResetAllPatches();
+    for (int mode = 0; mode < DetailRenderer::kRenderModeCount; ++mode)
+        EXPECT_TRUE(renderer.GetPatches(mode).empty());
+
+    // A changed patch alone is dropped.
+    renderer.Render(camera, 6.0f, 0, 1.0f, true);
+    queued.Clear(0);
+    db.GetPatches()[1].dirty = true;
+    renderer.RemoveChangedPatches();
+    EXPECT_EQ(renderer.GetPatches(2).count(1), 0u);
+    EXPECT_EQ(renderer.GetPatches(2).count(0), 1u);
+}
+
+// A detail distance that is not positive and finite draws nothing and
+// builds nothing.
+TEST_F(DetailRendererTest, DistancesThatGiveNothing)
+{
+    DetailDatabase& db = MakeDetails(4, {2});
+    Fill(db, 0, 0, {0}, 1);
+    DetailRenderer renderer(PPtr<TerrainData>(db.GetOwner()), Vector3f(0, 0, 0), -1);
+    Camera& camera = MakeCamera(Vector3f(2, 2, 2), Quaternionf::identity());
+    for (float distance : {0.0f, -1.0f, NAN, INFINITY})
+    {
+        renderer.Render(camera, distance, 0, 1.0f, true);
+        EXPECT_TRUE(renderer.GetPatches(2).empty()) << distance;
+        EXPECT_EQ(GetIntermediateRenderersFor(&camera).GetCount(), 0u) << distance;
+    }
 }
