@@ -244,7 +244,9 @@ void DetailDatabase::BuildAtlasFromPreloadList()
     for (const PPtr<Texture2D>& entry : m_PreloadTextureAtlasData)
     {
         Texture2D* texture = dynamic_cast<Texture2D*>(FindOrLoadObjectFromAnyThread(entry.GetInstanceID()));
-        if (texture == nullptr)
+        // One that drops its pixels after its upload cannot be read here
+        // while the main thread uploads it: the main thread packs then.
+        if (texture == nullptr || !texture->IsReadable())
             return;
         textures.push_back(texture);
     }
