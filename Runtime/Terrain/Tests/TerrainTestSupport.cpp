@@ -8,6 +8,7 @@
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Meshes/RendererModule.h"
@@ -33,8 +34,10 @@ void EnsureTerrainEngine()
     InstallShaderAssetModule();
     InstallMaterialModule();
     InstallRendererModule();
-    // The detail renderers queue for cameras.
+    // The detail renderers queue for cameras; the data builder makes
+    // textures through the class factory.
     InstallCameraModule();
+    InstallTextureModule();
     // Trees feel the wind zones.
     InstallParticleModule();
     Prismcode::InitPrismcode();
