@@ -13,7 +13,9 @@
 // check traces a ray through every pixel onto the terrain's ridges as its
 // four finest patches draw them, and takes the splat where the patch hit
 // lies within the camera's basemap distance and the base map beyond; the
-// background wherever the ray misses, so a crack between patches shows.
+// background wherever the ray misses, so a crack between patches shows;
+// and the billboard grass the check places itself (cell seeds, xorshift128)
+// in front of whatever it hides. The top camera sees no grass.
 // Where an edge or texel border passes within an eighth of a pixel of a
 // pixel's centre, what the scene shows there passes as well.
 //   es3: the default settings (the ES 3.0 device);
@@ -21,6 +23,7 @@
 //   es3_threaded: ES 3.0 through the threaded client.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -83,8 +86,83 @@ void SurfaceColour(float u, float v, bool splat, unsigned char* out)
 // The height of the ridges: odd sample columns one unit apart.
 constexpr double kRidge = double(S::kHeight) * S::kBump / 32766.0;
 
+// The height of the ridges at u across the terrain, as the heightmap
+// interpolates its samples.
+float RidgeHeightAt(float u)
+{
+    const float fx = std::clamp(u, 0.0f, 1.0f) * S::kSize;
+    const int x = int(fx);
+    const float dx = fx - float(x);
+    const float h0 = (x & 1) != 0 ? float(kRidge) : 0.0f;
+    const float h1 = ((x + 1) & 1) != 0 ? float(kRidge) : 0.0f;
+    return h0 + dx * (h1 - h0);
+}
+
+// One quad of grass: its base point on the ground, in the terrain's frame.
+struct Billboard
+{
+    double x, y, z;
+};
+
+// Where the grass stands: per density cell a generator (xorshift128) seeded
+// by the patch, row and column, whose first two draws place the object in
+// its cell, in single precision as the placement computes it.
+std::vector<Billboard> PlaceBillboards()
+{
+    std::vector<Billboard> placed;
+    const int cells = S::kDetailPatches * S::kDetailCells;
+    const float pc = float(S::kDetailPatches);
+    const float cell = 1.0f / (pc * float(S::kDetailCells));
+    for (int cz = 0; cz < cells; ++cz)
+        for (int cx = 0; cx < cells; ++cx)
+        {
+            if (!S::HasDetail(cx, cz))
+                continue;
+            const int x = cx / S::kDetailCells, k = cx % S::kDetailCells;
+            const int y = cz / S::kDetailCells, j = cz % S::kDetailCells;
+            uint32_t state[4];
+            state[0] = (uint32_t(S::kDetailPatches) * uint32_t(x) + uint32_t(y)) * 1013u + uint32_t(j) * uint32_t(S::kDetailCells) + uint32_t(k);
+            for (int n = 1; n < 4; ++n)
+                state[n] = state[n - 1] * 1812433253u + 1u;
+            const auto next = [&state]() {
+                const uint32_t t = state[0] ^ (state[0] << 11);
+                state[0] = state[1];
+                state[1] = state[2];
+                state[2] = state[3];
+                state[3] = state[3] ^ (state[3] >> 19) ^ t ^ (t >> 8);
+                return float(state[3] & 0x7FFFFFu) * (1.0f / 8388607.0f);
+            };
+            const float f1 = next();
+            const float f2 = next();
+            const float u = float(x) / pc + float(k) * cell + f1 * cell;
+            const float v = float(y) / pc + float(j) * cell + f2 * cell;
+            placed.push_back({double(u * S::kSize), double(RidgeHeightAt(u)), double(v * S::kSize)});
+        }
+    return placed;
+}
+
+// The grass colour at height fraction s of a quad: the quad's vertex colours
+// (dark and clear at the foot, bright and opaque at the top) modulated by
+// the object's colour, blended; null above the cut-off of its alpha.
+bool GrassColour(double s, unsigned char* out)
+{
+    // The renderer's "_Cutoff" on the interpolated alpha.
+    if (s < 0.375)
+        return false;
+    const uint8_t foot[3] = {160, 160, 160};
+    for (int k = 0; k < 3; ++k)
+    {
+        const int object = int(S::kDetailColor[k] * 255.0f + 0.5f);
+        const double bottom = (foot[k] * (object + 1)) >> 8;
+        const double top = (255 * (object + 1)) >> 8;
+        out[k] = static_cast<unsigned char>(std::lround(bottom + (top - bottom) * s));
+    }
+    return true;
+}
+
 // The perspective camera's view at screen point (px, py), in pixels from the
-// lower left corner: the background, or the terrain where the ray lands.
+// lower left corner: the background, or the terrain where the ray lands, or
+// the grass in front of it.
 void PerspectiveColour(double px, double py, unsigned char* out)
 {
     const double rx = S::kPerspectiveRect[0] * kWidth, ry = S::kPerspectiveRect[1] * kHeight;
@@ -118,6 +196,37 @@ void PerspectiveColour(double px, double py, unsigned char* out)
             hitX = x;
             hitZ = z;
         }
+    }
+    // The grass faces the camera: spread along its right (+x) and along its
+    // up, tilted back by the pitch.
+    static const std::vector<Billboard> billboards = PlaceBillboards();
+    const double upY = std::cos(pitch), upZ = std::sin(pitch);
+    const double normalY = -upZ, normalZ = upY;
+    const double facing = dy * normalY + dz * normalZ;
+    double grassT = best;
+    unsigned char grass[3] = {0, 0, 0};
+    for (const Billboard& b : billboards)
+    {
+        if (facing == 0.0)
+            break;
+        const double t = ((b.y - oy) * normalY + (b.z - oz) * normalZ) / facing;
+        if (!(t > 0.0 && t < grassT))
+            continue;
+        const double hx = ox + t * dx - b.x, hy = oy + t * dy - b.y, hz = oz + t * dz - b.z;
+        const double across = hx;
+        const double along = hy * upY + hz * upZ;
+        unsigned char colour[3];
+        if (std::fabs(across) <= S::kDetailWidth * 0.5 && along >= 0.0 && along <= S::kDetailHeight &&
+            GrassColour(along / S::kDetailHeight, colour))
+        {
+            grassT = t;
+            std::copy(colour, colour + 3, grass);
+        }
+    }
+    if (grassT < best)
+    {
+        std::copy(grass, grass + 3, out);
+        return;
     }
     if (!std::isfinite(best))
     {

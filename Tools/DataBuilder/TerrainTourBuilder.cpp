@@ -284,6 +284,35 @@ void AddTerrainShowcaseData(DataFolderBuilder& builder)
     AddFirstSplatAlpha(builder, *data, S::kAlphamapResolution);
     AddTerrainShaderData(builder);
 
+    // The grass: its atlas is packed from the preload list while the asset
+    // loads.
+    Texture2D* blade = AddGeneratedTexture(builder, "mainData", "Showcase Blade", 2, 2, kTexFormatRGBA32, false,
+                                           [](uint8_t* texel, int, int) { std::fill(texel, texel + 4, uint8_t(255)); });
+    if (blade != nullptr)
+    {
+        DetailDatabase& details = data->GetDetailDatabase();
+        details.ResetGrid(S::kDetailPatches, S::kDetailCells);
+        DetailPrototype grass;
+        grass.prototypeTexture = PPtr<Texture2D>(blade);
+        grass.renderMode = 0;
+        grass.minWidth = grass.maxWidth = S::kDetailWidth;
+        grass.minHeight = grass.maxHeight = S::kDetailHeight;
+        grass.healthyColor = grass.dryColor = ColorRGBAf(S::kDetailColor[0], S::kDetailColor[1], S::kDetailColor[2], 1.0f);
+        details.GetDetailPrototypes().push_back(grass);
+        details.GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(blade));
+        for (int y = 0; y < S::kDetailPatches; ++y)
+            for (int x = 0; x < S::kDetailPatches; ++x)
+            {
+                DetailPatch& patch = details.GetPatches()[size_t(x + y * S::kDetailPatches)];
+                patch.layerIndices = {0};
+                patch.numberOfObjects.assign(size_t(S::kDetailCells * S::kDetailCells), 0);
+                for (int j = 0; j < S::kDetailCells; ++j)
+                    for (int k = 0; k < S::kDetailCells; ++k)
+                        patch.numberOfObjects[size_t(j * S::kDetailCells + k)] =
+                            S::HasDetail(x * S::kDetailCells + k, y * S::kDetailCells + j) ? 1 : 0;
+            }
+    }
+
     if (Transform* terrain = AddSceneGameObject(builder, "mainData", "Terrain", nullptr))
     {
         terrain->SetLocalPosition(Vector3f(S::kX, 0.0f, S::kZ));
