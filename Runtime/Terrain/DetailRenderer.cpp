@@ -157,7 +157,9 @@ void DetailRenderer::NearRange(int patchCount, float camera, float size, float d
 {
     first = 0;
     last = -1;
-    if (patchCount <= 0 || !(distance > 0.0f) || !std::isfinite(distance))
+    // A distance or terrain size that is not positive and finite draws
+    // nothing.
+    if (patchCount <= 0 || !(distance > 0.0f) || !std::isfinite(distance) || !(size > 0.0f) || !std::isfinite(size))
         return;
     // In double and clamped, so that a tiny or zero terrain size never
     // reaches an int as infinity.

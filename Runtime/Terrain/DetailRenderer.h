@@ -58,7 +58,7 @@ public:
     static void ComputeBillboardAxes(const Quaternionf& cameraRotation, Vector3f& up, Vector3f& right);
     // The near range [first, last] of patch indices on one axis for a camera
     // at `camera` (terrain space, along that axis); empty (last < first)
-    // for a distance that is not positive and finite.
+    // for a distance or a terrain size that is not positive and finite.
     static void NearRange(int patchCount, float camera, float size, float distance, int& first, int& last);
 
 private:
