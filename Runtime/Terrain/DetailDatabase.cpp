@@ -239,6 +239,11 @@ void DetailDatabase::RebuildPrototypes()
 
 void DetailDatabase::BuildAtlasFromPreloadList()
 {
+    // The list holds one texture per prototype; one that does not (empty,
+    // or from other prototypes) would leave prototypes outside the atlas:
+    // the main thread packs then.
+    if (m_PreloadTextureAtlasData.empty() || m_PreloadTextureAtlasData.size() != m_DetailPrototypes.size())
+        return;
     std::vector<Texture2D*> textures;
     textures.reserve(m_PreloadTextureAtlasData.size());
     for (const PPtr<Texture2D>& entry : m_PreloadTextureAtlasData)
@@ -260,8 +265,13 @@ void DetailDatabase::BuildAtlasFromPreloadList()
         if (texture->GetStoredColorSpace() != 0)
             colorSpace = 1;
     m_AtlasTexture->SetStoredColorSpaceNoApply(colorSpace);
-    if (!textures.empty())
-        PackTexturesIntoAtlas(*m_AtlasTexture, kMaxAtlasSize, int(textures.size()), textures.data(), m_AtlasRects.data(), 0, false, false);
+    // An atlas that could not be packed is left to the main thread.
+    if (!textures.empty() &&
+        !PackTexturesIntoAtlas(*m_AtlasTexture, kMaxAtlasSize, int(textures.size()), textures.data(), m_AtlasRects.data(), 0, false, false))
+    {
+        DestroyAtlas();
+        m_AtlasRects.clear();
+    }
 }
 
 Mesh* DetailDatabase::CreatePatchMesh(int x, int y, const Vector3f& terrainSize, int renderMode, float density)

@@ -250,6 +250,45 @@ TEST_F(DetailDatabaseTest, PrototypesAndAtlas)
     EXPECT_EQ(Build(db, 0, 0, 2, 1.0f), nullptr);
 }
 
+// The atlas packed from the preload list (as the loading thread does) has no
+// instance ID until the rebuild finishes it with the stored rectangles; a
+// list that is not one texture per prototype packs nothing there.
+TEST_F(DetailDatabaseTest, PreloadAtlasIsFinishedByTheRebuild)
+{
+    DetailDatabase& db = MakeDetails(1, {2, 2});
+    Texture2D* texture = db.GetDetailPrototypes()[0].prototypeTexture;
+    const struct
+    {
+        size_t entries;
+        bool packed;
+    } cases[] = {{0, false}, {1, false}, {3, false}, {2, true}};
+    for (const auto& c : cases)
+    {
+        DetailDatabase& fresh = MakeDetails(1, {2, 2});
+        fresh.GetPreloadTextureAtlasData().assign(c.entries, PPtr<Texture2D>(texture));
+        Texture2D* before = fresh.GetAtlasTexture();
+        fresh.MarkPrototypesChanged();
+        fresh.BuildAtlasFromPreloadList();
+        if (!c.packed)
+        {
+            EXPECT_EQ(fresh.GetAtlasTexture(), before) << c.entries;
+            continue;
+        }
+        ASSERT_NE(fresh.GetAtlasTexture(), nullptr);
+        EXPECT_EQ(fresh.GetAtlasTexture()->GetInstanceID(), 0);
+        ASSERT_EQ(fresh.GetAtlasRects().size(), 2u);
+        const Rectf rect = fresh.GetAtlasRects()[1];
+        fresh.RefreshPrototypesIfChanged();
+        EXPECT_NE(fresh.GetAtlasTexture()->GetInstanceID(), 0);
+        EXPECT_FALSE(fresh.ArePrototypesChanged());
+        // The quad's far corner lands on the far corner of its rectangle.
+        const Vector2f far = fresh.GetDetailPrototypes()[1].uvs[2];
+        EXPECT_FLOAT_EQ(far.x, rect.x + rect.width);
+        EXPECT_FLOAT_EQ(far.y, rect.y + rect.height);
+    }
+    (void)db;
+}
+
 namespace
 {
 constexpr float kHalfTurn = 0.70710678f;
