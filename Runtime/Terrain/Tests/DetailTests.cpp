@@ -7,6 +7,9 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Meshes/IntermediateRenderer.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
@@ -248,6 +251,74 @@ TEST_F(DetailDatabaseTest, PrototypesAndAtlas)
     ASSERT_NE(lit, nullptr);
     EXPECT_EQ(int(lit->GetVertexCount()), 64 * 4);
     EXPECT_EQ(Build(db, 0, 0, 2, 1.0f), nullptr);
+}
+
+// A prefab prototype: its mesh's vertices, UVs and triangles, white where it
+// has no colours and up where it has no normals; a vertex-lit patch scales
+// each copy and turns it and its normals by the copy's yaw. A prefab with
+// two materials contributes nothing.
+TEST_F(DetailDatabaseTest, PrefabPrototypes)
+{
+    DetailDatabase& db = MakeDetails(1, {});
+    Material* material = Material::CreateMaterial(nullptr, 13);
+    ASSERT_NE(material, nullptr);
+    m_Objects.push_back(material->GetInstanceID());
+    Mesh* shape = static_cast<Mesh*>(ProduceObjectOfClass<Mesh>(kMemTerrain, kCreateObjectDefault));
+    Object::AssignRunTimeInstanceID(shape);
+    shape->Reset();
+    shape->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    m_Objects.push_back(shape->GetInstanceID());
+    const Vector3f corners[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+    const Vector2f uvs[3] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)};
+    const int32_t triangle[3] = {0, 1, 2};
+    shape->SetVertices(corners, 3);
+    shape->SetUv(0, uvs, 3);
+    shape->SetTriangles(triangle, 3, 0);
+
+    for (int materials : {1, 2})
+    {
+        GameObject& go = CreateGameObject("Pebble", "Transform", "MeshRenderer", "MeshFilter", nullptr);
+        m_Objects.push_back(go.GetInstanceID());
+        go.QueryComponentOfType<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(shape));
+        auto* renderer = go.QueryComponentOfType<MeshRenderer>();
+        renderer->SetMaterialCount(materials);
+        for (int m = 0; m < materials; ++m)
+            renderer->SetMaterial(PPtr<Material>(material), m);
+        DetailPrototype prototype;
+        prototype.prototype = PPtr<GameObject>(&go);
+        prototype.usePrototypeMesh = 1;
+        prototype.renderMode = 1;
+        prototype.minWidth = prototype.maxWidth = 2.0f;
+        prototype.minHeight = prototype.maxHeight = 3.0f;
+        db.GetDetailPrototypes().push_back(prototype);
+    }
+    db.MarkPrototypesChanged();
+    db.RefreshPrototypesIfChanged();
+    const DetailPrototype& pebble = db.GetDetailPrototypes()[0];
+    ASSERT_EQ(pebble.vertices.size(), 3u);
+    EXPECT_EQ(pebble.triangles, (std::vector<uint16_t>{0, 1, 2}));
+    EXPECT_EQ(pebble.colors[1].r, 255);
+    EXPECT_EQ(pebble.colors[1].a, 255);
+    EXPECT_EQ(pebble.normals[2].y, 1.0f);
+    EXPECT_TRUE(db.GetDetailPrototypes()[1].vertices.empty());
+    ASSERT_EQ(db.GetAtlasRects().size(), 2u);
+
+    Fill(db, 0, 0, {0, 1}, 1);
+    Mesh* mesh = Build(db, 0, 0, 1, 1.0f);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetVertexCount(), 64u * 3u);
+    const std::vector<Vector3f> positions = Positions(*mesh);
+    std::vector<Vector3f> normals(positions.size());
+    mesh->GetNormals(normals.data());
+    for (size_t i = 0; i < positions.size(); i += 3)
+    {
+        // Scaled by (2, 3, 2): the second corner stands 3 above the first,
+        // 2 away across; the missing normals (up) stay up under the yaw.
+        EXPECT_NEAR(positions[i + 1].y - (positions[i].y), 3.0f, 1e-3f) << i;
+        const float dx = positions[i].x - positions[i + 1].x, dz = positions[i].z - positions[i + 1].z;
+        EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 2.0f, 1e-3f) << i;
+        EXPECT_NEAR(normals[i].y, 1.0f, 1e-5f) << i;
+    }
 }
 
 // The atlas packed from the preload list (as the loading thread does) has no
