@@ -1,11 +1,40 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 #include "Runtime/Core/Color.h"
+#include "Runtime/Core/Rect.h"
 #include "Runtime/Terrain/TerrainRecords.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 
+class Mesh;
 class TerrainData;
+
+// The placement generator of the details (xorshift128): seeding with s sets
+// x = s and each next word to the previous × 1812433253 + 1.
+struct DetailRandom
+{
+    uint32_t x = 0, y = 0, z = 0, w = 0;
+    DetailRandom() { Seed(0); }
+    void Seed(uint32_t seed)
+    {
+        x = seed;
+        y = x * 1812433253u + 1u;
+        z = y * 1812433253u + 1u;
+        w = z * 1812433253u + 1u;
+    }
+    uint32_t Next()
+    {
+        const uint32_t t = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ t ^ (t >> 8);
+        return w;
+    }
+    // In [0, 1], both ends included.
+    float NextFloat() { return float(Next() & 0x7FFFFFu) * (1.0f / 8388607.0f); }
+};
 
 // The grass and small objects of the terrain: a square grid of patches, each
 // with layers of object counts per prototype. It also stores the tree
@@ -16,8 +45,14 @@ public:
     // Patches per side and density cells per patch side are at most this.
     static constexpr int kMaxPatchCount = 4096;
     static constexpr int kMaxPatchSamples = 4096;
+    // No patch mesh holds more vertices, so its 16-bit indices stay valid.
+    static constexpr int kMaxPatchVertices = 50000;
+    static constexpr int kMaxAtlasSize = 2048;
 
     DetailDatabase(TerrainData* owner, TreeDatabase* trees) : m_Owner(owner), m_TreeDatabase(trees) {}
+    ~DetailDatabase();
+    DetailDatabase(const DetailDatabase&) = delete;
+    DetailDatabase& operator=(const DetailDatabase&) = delete;
     static const char* GetTypeString() { return "DetailDatabase"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -56,7 +91,32 @@ public:
     std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() { return m_PreloadTextureAtlasData; }
     TerrainData* GetOwner() const { return m_Owner; }
 
+    // The ordered dither of density cell (k, j) of a patch: column k, row j.
+    static float Dither(int k, int j);
+
+    void MarkPrototypesChanged() { m_PrototypesChanged = true; }
+    bool ArePrototypesChanged() const { return m_PrototypesChanged; }
+    void RefreshPrototypesIfChanged();
+    // Every prototype's geometry from its prefab or texture, then the atlas
+    // (packed, or finished when the loading thread packed it).
+    void RebuildPrototypes();
+    // Packs the atlas from the preload list without uploading it; any thread.
+    void BuildAtlasFromPreloadList();
+    Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
+    const std::vector<Rectf>& GetAtlasRects() const { return m_AtlasRects; }
+
+    bool IsPatchEmpty(int x, int y) const;
+    bool IsPatchChanged(int x, int y) const;
+    // A new mesh of every object of patch (x, y) whose prototype draws in
+    // `renderMode`, or null when there is none; the caller owns it.
+    Mesh* CreatePatchMesh(int x, int y, const Vector3f& terrainSize, int renderMode, float density);
+    DetailRandom& GetRandom() { return m_Random; }
+
 private:
+    const DetailPatch* FindPatch(int x, int y) const;
+    void RebuildPrototypeGeometry(DetailPrototype& prototype, Texture2D*& texture);
+    void DestroyAtlas();
+
     TerrainData* m_Owner;
     TreeDatabase* m_TreeDatabase;
     std::vector<DetailPatch> m_Patches;
@@ -69,4 +129,8 @@ private:
     float m_WavingGrassAmount = 0.5f;
     float m_WavingGrassSpeed = 0.5f;
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+    bool m_PrototypesChanged = true;
+    Texture2D* m_AtlasTexture = nullptr;
+    std::vector<Rectf> m_AtlasRects;
+    DetailRandom m_Random;
 };

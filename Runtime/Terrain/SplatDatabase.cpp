@@ -101,8 +101,21 @@ void SplatDatabase::AfterLoad(int loadMode)
                 ErrorStringObject("Unable to retrieve image reference", OwnerID(m_Owner));
             m_AlphaTextures[i] = PPtr<Texture2D>(texture);
         }
+        m_BaseMapStale = true;
     }
-    m_BaseMapStale = true;
+    // A load from disk keeps what the loading thread computed: stale when
+    // it did not get to it.
+}
+
+bool SplatDatabase::HasOnlyReadableSources() const
+{
+    for (const SplatPrototype& splat : m_Splats)
+        if (const Texture2D* texture = splat.texture; texture != nullptr && !texture->IsReadable())
+            return false;
+    for (const PPtr<Texture2D>& alpha : m_AlphaTextures)
+        if (const Texture2D* texture = alpha; texture != nullptr && !texture->IsReadable())
+            return false;
+    return true;
 }
 
 void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& weights)

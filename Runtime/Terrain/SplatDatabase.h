@@ -48,8 +48,8 @@ public:
     void SetBaseMapResolution(int resolution) { m_BaseMapResolution = resolution; }
     TerrainData* GetOwner() const { return m_Owner; }
 
-    // Creates the alpha textures the splats need and lacks (unless the load
-    // mode has bit 2), then marks the base map stale.
+    // Unless the load mode has bit 2 (read from disk), creates the alpha
+    // textures the splats need and lacks and marks the base map stale.
     void AfterLoad(int loadMode);
     // Recomputes and uploads a stale base map; whether it did.
     bool RecalculateBaseMapIfStale();
@@ -57,6 +57,10 @@ public:
     // thread only) when `upload` is set.
     void RecalculateBaseMap(bool upload);
     void UploadBaseMap();
+    // Whether every splat and alpha texture keeps its pixels after its
+    // upload, so that the base map may be computed off the main thread
+    // while the main thread uploads them.
+    bool HasOnlyReadableSources() const;
     void SetBaseMapDirty() { m_BaseMapStale = true; }
     bool IsBaseMapStale() const { return m_BaseMapStale; }
     // Every splat's weight at every alpha texel: n bytes per texel, texels

@@ -69,6 +69,9 @@ void TerrainData::AwakeFromLoad(int awakeMode)
     }
     // The alpha textures the splats lack are made before anything draws.
     m_SplatDatabase.AfterLoad(awakeMode);
+    m_DetailDatabase.MarkPrototypesChanged();
+    if ((awakeMode & 2) != 0)
+        m_DetailDatabase.RefreshPrototypesIfChanged();
     m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kTerrainFlushEverythingImmediately);
     m_Heightmap.AwakeFromLoad();
@@ -81,6 +84,12 @@ void TerrainData::AwakeFromLoad(int awakeMode)
 void TerrainData::AwakeOnLoadingThread()
 {
     NamedObject::AwakeOnLoadingThread();
+    // Textures whose pixels go after their upload may lose them to the
+    // main thread meanwhile: their base map waits for the first frame.
+    if (m_SplatDatabase.HasOnlyReadableSources())
+        m_SplatDatabase.RecalculateBaseMap(false);
+    m_DetailDatabase.MarkPrototypesChanged();
+    m_DetailDatabase.BuildAtlasFromPreloadList();
 }
 
 void TerrainData::CheckConsistency()

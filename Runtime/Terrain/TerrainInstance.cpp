@@ -4,6 +4,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 
@@ -17,6 +18,9 @@ void DestroyRenderers(TerrainInstance::RendererRecord& record)
     if (record.terrainRenderer != nullptr)
         TEVLO_DELETE(record.terrainRenderer, kMemTerrain);
     record.terrainRenderer = nullptr;
+    if (record.detailRenderer != nullptr)
+        TEVLO_DELETE(record.detailRenderer, kMemTerrain);
+    record.detailRenderer = nullptr;
 }
 } // namespace
 
@@ -72,7 +76,14 @@ void TerrainInstance::SetDetailObjectDensity(float density)
     // Not a number keeps the density as it is.
     if (!(density == density))
         return;
-    m_DetailObjectDensity = std::clamp(density, 0.0f, 1.0f);
+    const float clamped = std::clamp(density, 0.0f, 1.0f);
+    if (clamped == m_DetailObjectDensity)
+        return;
+    m_DetailObjectDensity = clamped;
+    // Patches already built keep the density they were built with.
+    for (RendererRecord& record : m_Records)
+        if (record.detailRenderer != nullptr)
+            record.detailRenderer->ResetAllPatches();
 }
 
 float TerrainInstance::SampleHeight(const Vector3f& position) const
@@ -150,11 +161,20 @@ void TerrainInstance::OnTerrainChanged(int flags)
 
 void TerrainInstance::ApplyPendingChanges()
 {
-    if ((m_PendingChanges & (kTerrainHeightmap | kTerrainTreeInstances)) != 0)
+    const int changes = m_PendingChanges;
+    if ((changes & (kTerrainHeightmap | kTerrainTreeInstances)) != 0)
         for (RendererRecord& record : m_Records)
             if (record.treeRenderer != nullptr)
                 record.treeRenderer->ReloadTrees(TreeRenderer::kLeafSize);
     m_PendingChanges = 0;
+    for (RendererRecord& record : m_Records)
+        if (record.detailRenderer != nullptr)
+        {
+            if ((changes & kTerrainHeightmap) != 0)
+                record.detailRenderer->ResetAllPatches();
+            else if ((changes & kTerrainRemoveDirtyDetailsImmediately) != 0)
+                record.detailRenderer->RemoveChangedPatches();
+        }
 }
 
 void TerrainInstance::Flush()
@@ -188,6 +208,7 @@ TerrainInstance::RendererRecord* TerrainInstance::GetRenderers(int cameraInstanc
     record.lastUsedFrame = frame;
     record.terrainRenderer = TEVLO_NEW(TerrainRenderer, kMemTerrain)(m_TerrainData.Get(), GetPosition(), m_LightmapIndex);
     record.treeRenderer = TEVLO_NEW(TreeRenderer, kMemTerrain)(m_TerrainData.Get()->GetTreeDatabase(), GetPosition(), m_LightmapIndex);
+    record.detailRenderer = TEVLO_NEW(DetailRenderer, kMemTerrain)(m_TerrainData, GetPosition(), m_LightmapIndex);
     m_Records.push_back(record);
     return &m_Records.back();
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/SplatDatabase.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
@@ -110,6 +111,11 @@ void TerrainManager::CullAllTerrains(int cameraInstanceID, uint32_t cullingMask,
         TerrainRenderer* renderer = PatchRendererOf(terrain, cameraInstanceID);
         if (renderer != nullptr && (terrain->editorRenderFlags & kTerrainDrawHeightmap) != 0)
             renderer->RenderPatches(camera, LayerOf(*terrain), terrain->castShadows, terrain->materialTemplate.Get());
+        TerrainInstance::RendererRecord* record = terrain->GetRenderers(cameraInstanceID, cullingMask, frame);
+        if (record != nullptr && record->detailRenderer != nullptr && (terrain->editorRenderFlags & kTerrainDrawDetails) != 0 &&
+            terrain->drawTreesAndFoliage && terrain->detailObjectDistance > 0.001f)
+            record->detailRenderer->Render(*camera, terrain->detailObjectDistance, LayerOf(*terrain), terrain->GetDetailObjectDensity(),
+                                           terrain->collectDetailPatches);
         RenderTrees(*terrain, *camera, cameraInstanceID, cullingMask, frame);
     }
 }

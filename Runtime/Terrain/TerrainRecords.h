@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 #include "Runtime/Core/AABB.h"
 #include "Runtime/Core/Color.h"
 #include "Runtime/Core/Vector2.h"
@@ -100,6 +101,13 @@ struct DetailPrototype
     float lightmapFactor = 1.0f;
     int32_t renderMode = 2;
     int32_t usePrototypeMesh = 0;
+    // Run-time geometry in the prototype's space, rebuilt from the prefab
+    // or the texture; UVs point into the detail atlas once it is packed.
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> triangles;
 
     static const char* GetTypeString() { return "DetailPrototype"; }
     template<class TransferFunction>

@@ -75,7 +75,57 @@ std::string SplatShaderText(const std::string& name, const std::string& queue, c
     text += "\" }\n      }\n    }\n  }\n" + tail + "}\n";
     return text;
 }
+std::string DetailPrograms(int renderMode, bool gles3)
+{
+    const std::string attribute = gles3 ? "in" : "attribute";
+    const std::string vertexOut = gles3 ? "out" : "varying";
+    const std::string fragmentIn = gles3 ? "in" : "varying";
+    const std::string lookup = gles3 ? "texture" : "texture2D";
+    std::string text = "#ifdef VERTEX\n";
+    text += attribute + " vec4 _glesVertex;\n" + attribute + " vec4 _glesColor;\n" + attribute + " vec4 _glesMultiTexCoord0;\n";
+    if (renderMode == 0)
+        text += attribute + " vec4 _glesTANGENT;\nuniform highp vec4 _CameraRight;\nuniform highp vec4 _CameraUp;\n";
+    text += "uniform mat4 glstate_matrix_mvp;\n";
+    if (renderMode == 2)
+        text += "uniform lowp vec4 _WavingTint;\n";
+    text += vertexOut + " highp vec2 uv;\n" + vertexOut + " lowp vec4 color;\n";
+    text += "void main() { uv = _glesMultiTexCoord0.xy; color = _glesColor;";
+    if (renderMode == 2)
+        text += " color.rgb *= _WavingTint.rgb * 2.0;";
+    text += " highp vec4 position = _glesVertex;";
+    if (renderMode == 0)
+        text += " position.xyz += _glesTANGENT.x * _CameraRight.xyz + _glesTANGENT.y * _CameraUp.xyz;";
+    text += " gl_Position = glstate_matrix_mvp * position; }\n#endif\n";
+    text += "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform lowp float _Cutoff;\n";
+    text += fragmentIn + " highp vec2 uv;\n" + fragmentIn + " lowp vec4 color;\n";
+    if (gles3)
+        text += "out mediump vec4 _glesFragColor;\n";
+    text += "void main() { lowp vec4 c = " + lookup + "(_MainTex, uv) * color; if (c.a < _Cutoff) discard; " +
+        (gles3 ? "_glesFragColor" : "gl_FragColor") + " = c; }\n#endif\n";
+    return text;
+}
 } // namespace
+
+std::string GetDetailShaderText(int renderMode)
+{
+    const char* names[3] = {kDetailBillboardShaderName, kDetailVertexLitShaderName, kDetailWavingShaderName};
+    renderMode = renderMode < 0 || renderMode > 2 ? 1 : renderMode;
+    std::string text = "Shader \"" + std::string(names[renderMode]) + "\" {\n  Properties {\n";
+    text += "    _MainTex (\"Base (RGB) Alpha (A)\", 2D) = \"white\" { }\n";
+    text += "    _Cutoff (\"Cutoff\", Float) = 0.5\n";
+    text += "    _WavingTint (\"Fade Color\", Color) = (0.7,0.6,0.5,0)\n";
+    text += "    _WaveAndDistance (\"Wave and distance\", Vector) = (12,3.6,1,1)\n";
+    text += "    _CameraPosition (\"Camera position\", Vector) = (0,0,0,0)\n";
+    text += "    _CameraRight (\"Camera right\", Vector) = (1,0,0,0)\n";
+    text += "    _CameraUp (\"Camera up\", Vector) = (0,1,0,0)\n";
+    text += "    _maxDistanceSqr (\"Distance squared\", Float) = 6400\n  }\n";
+    text += "  SubShader {\n    Tags { \"QUEUE\" = \"Geometry+200\" \"RenderType\" = \"Grass\" }\n";
+    text += "    Pass {\n      Cull Off\n";
+    text += "      Program \"vp\" {\n        SubProgram \"gles \" { \"!!GLES\n" + DetailPrograms(renderMode, false);
+    text += "\" }\n        SubProgram \"gles3 \" { \"!!GLES3#version 300 es\n" + DetailPrograms(renderMode, true);
+    text += "\" }\n      }\n    }\n  }\n  Fallback Off\n}\n";
+    return text;
+}
 
 std::string GetTerrainFirstPassShaderText()
 {
@@ -108,4 +158,8 @@ void AddTerrainShaderData(DataFolderBuilder& builder)
         index->AddShader(addPass->GetInstanceID(), kTerrainAddPassShaderName);
     if (firstPass != nullptr)
         index->AddShader(firstPass->GetInstanceID(), kTerrainFirstPassShaderName);
+    const char* detailNames[3] = {kDetailBillboardShaderName, kDetailVertexLitShaderName, kDetailWavingShaderName};
+    for (int mode = 0; mode < 3; ++mode)
+        if (Shader* detail = AddShaderAsset(builder, "sharedassets0.assets", GetDetailShaderText(mode)))
+            index->AddShader(detail->GetInstanceID(), detailNames[mode]);
 }

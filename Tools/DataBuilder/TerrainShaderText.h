@@ -13,6 +13,18 @@ constexpr const char* kTerrainAddPassShaderName = "Hidden/TerrainEngine/Splatmap
 std::string GetTerrainFirstPassShaderText();
 std::string GetTerrainAddPassShaderText();
 
-// Writes both into "sharedassets0.assets" and lists them in the shader-name
-// index; does nothing without the shader classes.
+// The detail shaders, one per render mode, unlit: the atlas texel times the
+// vertex colour, cut where its alpha is below "_Cutoff", both faces drawn.
+// The billboard grass moves each vertex by its tangent's x and y along
+// "_CameraRight" and "_CameraUp"; the waving grass is tinted by
+// "_WavingTint" and does not sway here (its wave values are declared for
+// the renderer that sets them).
+constexpr const char* kDetailBillboardShaderName = "Hidden/TerrainEngine/Details/BillboardWavingDoublePass";
+constexpr const char* kDetailVertexLitShaderName = "Hidden/TerrainEngine/Details/Vertexlit";
+constexpr const char* kDetailWavingShaderName = "Hidden/TerrainEngine/Details/WavingDoublePass";
+// Mode 0 billboard grass, 1 vertex-lit mesh, 2 waving grass mesh.
+std::string GetDetailShaderText(int renderMode);
+
+// Writes the splat and detail shaders into "sharedassets0.assets" and lists
+// them in the shader-name index; does nothing without the shader classes.
 void AddTerrainShaderData(DataFolderBuilder& builder);

@@ -293,6 +293,35 @@ void AddTerrainShowcaseData(DataFolderBuilder& builder)
     AddFirstSplatAlpha(builder, *data, S::kAlphamapResolution);
     AddTerrainShaderData(builder);
 
+    // The grass: its atlas is packed from the preload list while the asset
+    // loads.
+    Texture2D* blade = AddGeneratedTexture(builder, "mainData", "Showcase Blade", 2, 2, kTexFormatRGBA32, false,
+                                           [](uint8_t* texel, int, int) { std::fill(texel, texel + 4, uint8_t(255)); });
+    if (blade != nullptr)
+    {
+        DetailDatabase& details = data->GetDetailDatabase();
+        details.ResetGrid(S::kDetailPatches, S::kDetailCells);
+        DetailPrototype grass;
+        grass.prototypeTexture = PPtr<Texture2D>(blade);
+        grass.renderMode = 0;
+        grass.minWidth = grass.maxWidth = S::kDetailWidth;
+        grass.minHeight = grass.maxHeight = S::kDetailHeight;
+        grass.healthyColor = grass.dryColor = ColorRGBAf(S::kDetailColor[0], S::kDetailColor[1], S::kDetailColor[2], 1.0f);
+        details.GetDetailPrototypes().push_back(grass);
+        details.GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(blade));
+        for (int y = 0; y < S::kDetailPatches; ++y)
+            for (int x = 0; x < S::kDetailPatches; ++x)
+            {
+                DetailPatch& patch = details.GetPatches()[size_t(x + y * S::kDetailPatches)];
+                patch.layerIndices = {0};
+                patch.numberOfObjects.assign(size_t(S::kDetailCells * S::kDetailCells), 0);
+                for (int j = 0; j < S::kDetailCells; ++j)
+                    for (int k = 0; k < S::kDetailCells; ++k)
+                        patch.numberOfObjects[size_t(j * S::kDetailCells + k)] =
+                            S::HasDetail(x * S::kDetailCells + k, y * S::kDetailCells + j) ? 1 : 0;
+            }
+    }
+
     if (Transform* terrain = AddSceneGameObject(builder, "mainData", "Terrain", nullptr))
     {
         terrain->SetLocalPosition(Vector3f(S::kX, 0.0f, S::kZ));
@@ -322,6 +351,23 @@ void AddTerrainShowcaseData(DataFolderBuilder& builder)
             t->SetLocalRotation(Quaternionf(h, 0.0f, 0.0f, h));
         }
     }
+    if (!IsCameraClassImplemented())
+        return;
+    Transform* perspective = AddSceneGameObject(builder, "mainData", "Perspective Camera", nullptr);
+    auto* camera = perspective != nullptr ? dynamic_cast<Camera*>(builder.CreateObject("mainData", Camera::kClassID)) : nullptr;
+    if (camera == nullptr)
+        return;
+    camera->Reset();
+    perspective->GetGameObjectPtr()->AppendComponentNoNotify(*camera);
+    camera->SetDepth(1.0f);
+    camera->SetFov(S::kPerspectiveFov);
+    camera->SetNormalizedViewportRect(Rectf(S::kPerspectiveRect[0], S::kPerspectiveRect[1], S::kPerspectiveRect[2], S::kPerspectiveRect[3]));
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(S::kBackground[0] / 255.0f, S::kBackground[1] / 255.0f, S::kBackground[2] / 255.0f, 1));
+    perspective->SetLocalPosition(Vector3f(S::kPerspectiveX, S::kPerspectiveY, S::kPerspectiveZ));
+    // Pitched down about +x: forward (0, -sin, cos).
+    const float half = S::kPerspectivePitch * 0.5f * 3.14159265f / 180.0f;
+    perspective->SetLocalRotation(Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half)));
 }
 
 void AddTerrainTreeShowcaseData(DataFolderBuilder& builder)

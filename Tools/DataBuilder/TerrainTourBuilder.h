@@ -28,7 +28,17 @@ TerrainData* AddTerrainTourHill(DataFolderBuilder& builder);
 // kPixelsPerUnit pixels to the unit; the basemap distance reaches the patch
 // below the camera only, so the other three draw the base map through
 // "Diffuse" under a full ambient light (the device gets half of it, the
-// shader doubles it).
+// shader doubles it). A perspective "Perspective Camera" drawn after it
+// fills the viewport kPerspectiveRect (x, y, width, height of the screen,
+// from its lower left corner): from kPerspectiveX/Y/Z it looks along +z,
+// pitched down by kPerspectivePitch degrees, with a vertical field of view
+// of kPerspectiveFov degrees; its basemap distance cuts between the near
+// patches (the splat) and the far ones (the base map). Billboard grass of
+// one white texture stands in every kDetailSpacing-th density cell (column
+// kDetailColumn, row kDetailRow of each block), kDetailWidth wide and
+// kDetailHeight high, its healthy and dry colours both kDetailColor: the
+// perspective camera sees it facing it, the top camera sees no quads, since
+// a camera looking straight down spreads them over nothing.
 struct TerrainShowcaseLayout
 {
     static constexpr int kLevels = 1;
@@ -49,6 +59,21 @@ struct TerrainShowcaseLayout
     static constexpr float kPixelsPerUnit = 24.0f;
     static constexpr float kAmbient = 1.0f;
     static constexpr uint8_t kBackground[3] = {30, 30, 60};
+    static constexpr float kPerspectiveRect[4] = {0.0f, 0.0f, 0.5f, 0.5f};
+    static constexpr float kPerspectiveX = kX + 16.0f;
+    static constexpr float kPerspectiveY = 10.0f;
+    static constexpr float kPerspectiveZ = kZ - 10.0f;
+    static constexpr float kPerspectivePitch = 30.0f;
+    static constexpr float kPerspectiveFov = 60.0f;
+    static constexpr int kDetailPatches = 4;
+    static constexpr int kDetailCells = 8;
+    static constexpr int kDetailSpacing = 4;
+    static constexpr int kDetailColumn = 1;
+    static constexpr int kDetailRow = 2;
+    static constexpr float kDetailWidth = 1.0f;
+    static constexpr float kDetailHeight = 1.5f;
+    static constexpr float kDetailColor[3] = {0.4f, 1.0f, 0.2f};
+    static constexpr bool HasDetail(int cellX, int cellZ) { return cellX % kDetailSpacing == kDetailColumn && cellZ % kDetailSpacing == kDetailRow; }
 };
 
 // The terrain showcase in scene 0, with its camera ("Main Camera"): the

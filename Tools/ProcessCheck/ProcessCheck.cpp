@@ -1,4 +1,5 @@
 #include "Tools/ProcessCheck/ProcessCheck.h"
+#include <algorithm>
 #include <png.h>
 #include <cerrno>
 #include <cstdio>
@@ -343,7 +344,8 @@ int RunShowcasePlayer(int argc, char** argv, const char* databuilder, const char
     return 0;
 }
 
-int CompareShowcaseScreenshot(const ShowcaseRun& run, const std::string& file, const RgbImage& expected, const char* prefix)
+int CompareShowcaseScreenshot(const ShowcaseRun& run, const std::string& file, const RgbImage& expected, const char* prefix,
+    const std::vector<RgbImage>& alternatives)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -363,8 +365,17 @@ int CompareShowcaseScreenshot(const ShowcaseRun& run, const std::string& file, c
                 std::to_string(expected.width) + "x" + std::to_string(expected.height),
             run.output);
     }
+    const auto pixelMatches = [&actual](const RgbImage& image, size_t p) {
+        if (image.rgb.size() != actual.rgb.size())
+            return false;
+        for (size_t k = p * 3; k < p * 3 + 3; ++k)
+            if (std::abs(int(actual.rgb[k]) - int(image.rgb[k])) > 2)
+                return false;
+        return true;
+    };
     for (size_t i = 0; i < actual.rgb.size(); ++i)
-        if (std::abs(int(actual.rgb[i]) - int(expected.rgb[i])) > 2)
+        if (std::abs(int(actual.rgb[i]) - int(expected.rgb[i])) > 2 &&
+            std::none_of(alternatives.begin(), alternatives.end(), [&](const RgbImage& image) { return pixelMatches(image, i / 3); }))
         {
             WriteRgbPng(base + "-actual.png", actual);
             WriteRgbPng(base + "-expected.png", expected);

@@ -104,5 +104,9 @@ int RunShowcasePlayer(int argc, char** argv, const char* databuilder, const char
 // The screenshot `file` of the run's documents against `expected`, within 2
 // per channel: 0 when they match (the bundle is then removed); otherwise 1,
 // with <prefix>-<case>-actual.png and -expected.png written beside the
-// bundle and the first differing pixel printed.
-int CompareShowcaseScreenshot(const ShowcaseRun& run, const std::string& file, const RgbImage& expected, const char* prefix);
+// bundle and the first differing pixel printed. A pixel also passes when it
+// is within 2 of the same pixel of any of `alternatives` (images of the
+// expected size: what the scene shows a fraction of a pixel away, where an
+// edge or a texel border passes close to the pixel's centre).
+int CompareShowcaseScreenshot(const ShowcaseRun& run, const std::string& file, const RgbImage& expected, const char* prefix,
+    const std::vector<RgbImage>& alternatives = {});

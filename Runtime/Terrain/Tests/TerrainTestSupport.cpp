@@ -1,4 +1,5 @@
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Meshes/RendererModule.h"
@@ -35,7 +37,8 @@ void EnsureTerrainEngine()
     InstallMaterialModule();
     InstallRendererModule();
     // Tree renderers make render textures and a hidden camera, and draw
-    // for cameras.
+    // for cameras; the detail renderers queue for cameras; the data builder
+    // makes textures through the class factory.
     InstallTextureModule();
     InstallCameraModule();
     // Trees feel the wind zones.
