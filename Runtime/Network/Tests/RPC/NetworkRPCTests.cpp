@@ -509,3 +509,18 @@ TEST(NetworkScriptState, MethodsWithTheRPCAttributeAreRegisteredWithThePeer)
     EXPECT_FALSE(later.GetPeer().IsRPCRegistered("Counted"));
     DestroyGameObjectHierarchy(go);
 }
+
+// The server's connection messages reach the scripts of every active game
+// object with the player; a handler may take it as a NetworkPlayer or as an
+// int, and hears the same player.
+TEST(NetworkScriptState, ConnectionMessagesReachHandlersOfANetworkPlayerOrAnInt)
+{
+    RPCGame game;
+    GameObject& listener = MakeReceiver({g_ConnectionListener});
+    game.objects.push_back(&listener);
+    game.Server().SetMessageObserver(nullptr, nullptr);
+    NetworkManager& client = game.Join("127.0.0.2");
+    client.Disconnect(0, false);
+    game.Frames();
+    EXPECT_EQ(g_Seen.calls, (std::vector<std::string>{"connected 1", "disconnected 1"}));
+}
