@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 // The last resort against a hang: never decides a pass.
 constexpr std::chrono::seconds kRunBound{240};
 // The frame guard of each player; the tour's scripts quit long before it.
-constexpr const char* kFrameGuard = "50000000";
+constexpr const char* kFrameGuard = "1000000000000";
 constexpr const char* kListening = "Network server listening on 127.0.0.1:";
 
 // One player process whose lines a thread collects while it runs.
