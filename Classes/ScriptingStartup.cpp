@@ -28,6 +28,7 @@
 #include "Tools/DefaultScripts/PhysicsTourScripts.h"
 #include "Tools/DefaultScripts/TerrainTourScripts.h"
 #include "Tools/DefaultScripts/NavigationTourScripts.h"
+#include "Tools/DefaultScripts/NetworkTourScripts.h"
 
 namespace
 {
@@ -57,6 +58,7 @@ void InitializeScripting()
     RegisterPhysicsTourScriptsAssembly();
     RegisterTerrainTourScriptsAssembly();
     RegisterNavigationTourScriptsAssembly();
+    RegisterNetworkTourScriptsAssembly();
     RegisterLevelTourScriptsAssembly();
     RegisterSocialTourScriptsAssembly();
     RegisterSaveTourScriptsAssembly();

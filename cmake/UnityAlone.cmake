@@ -135,6 +135,7 @@ set(TEVLO_UNITY_ALONE
   Runtime/Transfer/Tests/RemapTransferTests.cpp
   Tools/DataBuilder/AnimationClipBuilder.cpp
   Tools/DataBuilder/FlareDataBuilder.cpp
+  Tools/DataBuilder/NetworkTourBuilder.cpp
   Tools/DataBuilder/ScriptTourBuilder.cpp
   Tools/TestMain/TestMain.cpp
 )

@@ -752,7 +752,15 @@ void MonoBehaviour::HandleMessage(int messageID, MessageData& data)
         case kMessageParameterInt:
         {
             int32_t value = int32_t(data.data);
-            argument = ScriptValueBox(corlib.int32Class, &value);
+            // A handler may take the value as the message's own script type,
+            // which holds it as its one field (a NetworkPlayer is its ID).
+            ScriptingClassPtr boxAs = corlib.int32Class;
+            if (message.scriptParameterName != nullptr && message.scriptParameterName[0] != 0 &&
+                ScriptingMethodGetParameterCount(method) == 1)
+                if (ScriptingClassPtr named = GetEngineScriptingClassInNamespace(message.scriptParameterName, "TevloEngine", true))
+                    if (ScriptingTypeGetClass(ScriptingMethodGetParameterType(method, 0)) == named)
+                        boxAs = named;
+            argument = ScriptValueBox(boxAs, &value);
             break;
         }
         case kMessageParameterBool:

@@ -269,6 +269,12 @@ public:
     // also runs here. False when nothing could be sent.
     bool SendRPC(NetworkView& view, const char* name, uint32_t mode, int32_t targetPlayer,
                  const NetKit::BitStream& arguments);
+    // The same with the arguments written by `write` straight into the
+    // call's stream after its header, so that what aligns to a byte boundary
+    // there (an array's elements) aligns as the receiver reads it.
+    using RPCArgumentWriter = void (*)(void* context, NetKit::BitStream& stream);
+    bool SendRPC(NetworkView& view, const char* name, uint32_t mode, int32_t targetPlayer, RPCArgumentWriter write,
+                 void* context);
 
     // Network instantiation and destruction.
     GameObject* ReceiveNetworkInstantiate(NetKit::BitStream& stream, const NetKit::SystemAddress& sender,

@@ -357,6 +357,16 @@ void NetworkManager::HandleRemoveRPCs()
 bool NetworkManager::SendRPC(NetworkView& view, const char* name, uint32_t mode, int32_t targetPlayer,
                              const BitStream& arguments)
 {
+    auto copy = [](void* context, BitStream& stream) {
+        const BitStream& from = *static_cast<const BitStream*>(context);
+        stream.WriteBitsFrom(from.GetData(), from.GetNumberOfBitsUsed());
+    };
+    return SendRPC(view, name, mode, targetPlayer, copy, const_cast<BitStream*>(&arguments));
+}
+
+bool NetworkManager::SendRPC(NetworkView& view, const char* name, uint32_t mode, int32_t targetPlayer,
+                             RPCArgumentWriter write, void* context)
+{
     if (m_PeerType == kDisconnected)
         return false;
     mode &= 7;
@@ -369,7 +379,8 @@ bool NetworkManager::SendRPC(NetworkView& view, const char* name, uint32_t mode,
     if (target == kRPCTargetPlayer && m_PeerType == kClient)
         stream.Write(targetPlayer);
     const size_t header = stream.GetNumberOfBitsUsed();
-    stream.WriteBitsFrom(arguments.GetData(), arguments.GetNumberOfBitsUsed());
+    if (write != nullptr)
+        write(context, stream);
     bool sent = true;
     if (m_PeerType == kClient)
         sent = m_Peer->RPC(name, stream, NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, m_ServerAddress, false);

@@ -26,6 +26,7 @@
 #include "Tools/DataBuilder/PhysicsTourBuilder.h"
 #include "Tools/DataBuilder/TerrainTourBuilder.h"
 #include "Tools/DataBuilder/NavigationTourBuilder.h"
+#include "Tools/DataBuilder/NetworkTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
 #include "Tools/DataBuilder/SamplesTourBuilder.h"
@@ -100,6 +101,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddNavigationTourData(builder, *manager);
         else if (options.navigationTerrainTour)
             AddNavigationTerrainTourData(builder, *manager);
+        if (options.networkTour)
+            AddNetworkTourData(builder, *manager);
         if (options.levelTour)
             AddLevelTourData(builder, *manager);
         if (options.sceneSwitch != 0)
@@ -392,8 +395,10 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     Transform* main = AddSceneGameObject(builder, "mainData", "Main", nullptr);
     AddSceneGameObject(builder, "mainData", "Child", main);
     // "Main" carries a heartbeat that logs once every 30 updates (a second
-    // at the default frame rate), so a headless run shows its frames.
-    FrameHeartbeat* heartbeat = main != nullptr ? builder.Create<FrameHeartbeat>("mainData") : nullptr;
+    // at the default frame rate), so a headless run shows its frames. The
+    // network tour's players run unpaced while they wait on each other: a
+    // line per 30 frames would flood their logs.
+    FrameHeartbeat* heartbeat = main != nullptr && !options.networkTour ? builder.Create<FrameHeartbeat>("mainData") : nullptr;
     if (heartbeat != nullptr)
     {
         heartbeat->Reset();

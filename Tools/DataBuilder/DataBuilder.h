@@ -58,6 +58,8 @@ struct DefaultDataOptions
     // agents, an off-mesh link, obstacles and a script that sends the
     // agents and reports where they went).
     bool navigationTour = false;
+    // The network tour (NetworkTourBuilder.h).
+    bool networkTour = false;
     // Adds the navigation tour's variant over the terrain tour's hill (the
     // terrain, a floor baked under it and two agents walking over it).
     bool navigationTerrainTour = false;

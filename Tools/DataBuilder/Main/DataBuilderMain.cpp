@@ -1,4 +1,4 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour|-navigationTerrainTour] [-terrainShowcase] [-terrainTreeShowcase] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-samplesTour] [-samplesCameras] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
+// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour|-navigationTerrainTour] [-networkTour] [-terrainShowcase] [-terrainTreeShowcase] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-samplesTour] [-samplesCameras] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
 // writes the files of the project's default Data folder; -targetIOSGraphics
 // caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
 // -apiTour adds the script-API tour and its resources folder, -physicsTour
@@ -6,7 +6,9 @@
 // with trees, two balls and a script), -navigationTour the navigation tour
 // (a baked floor, two agents crossing a gap by an off-mesh link, obstacles
 // and a script), -navigationTerrainTour its variant over the terrain
-// tour's hill (two agents walking over the terrain), -levelTour a second scene and the script
+// tour's hill (two agents walking over the terrain), -networkTour the network
+// tour (views, RPCs and a network prefab for two players over loopback),
+// -levelTour a second scene and the script
 // that keeps its object across the load, -sceneSwitchByName and
 // -sceneSwitchByIndex two more scenes with a main camera each and a script
 // that goes from scene to scene by name or build index, -clickTour a box whose script
@@ -55,7 +57,7 @@ int main(int argc, char** argv)
     }
     // The tours first: -apiTour, the script-API tour's bundle; -logTour, the
     // logging tour; -eventTour, the stored-event tour; -physicsTour, the
-    // physics tour's pushed bodies; -terrainTour, the terrain tour; -navigationTour, the navigation tour; -navigationTerrainTour, its variant over the hill; -terrainShowcase, the terrain showcase; -terrainTreeShowcase, the terrain's tree field; -levelTour, the level tour; -sceneSwitchByName and -sceneSwitchByIndex,
+    // physics tour's pushed bodies; -terrainTour, the terrain tour; -navigationTour, the navigation tour; -navigationTerrainTour, its variant over the hill; -networkTour, the network tour; -terrainShowcase, the terrain showcase; -terrainTreeShowcase, the terrain's tree field; -levelTour, the level tour; -sceneSwitchByName and -sceneSwitchByIndex,
     // the scene switch; -socialTour, the social tour; -saveTour, the save tour; -animatorTour, the animator tour;
     // -clickTour, the click tour; -samplesTour, the sample scripts' tour; -samplesCameras, their cameras scene as scene 0; -renderShowcase, the render showcase as
     // scene 0 with its screenshot script; -textShowcase, the text showcase; -textExamples, the text examples.
@@ -73,6 +75,8 @@ int main(int argc, char** argv)
             options.terrainTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-navigationTour") == 0)
             options.navigationTour = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-networkTour") == 0)
+            options.networkTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-navigationTerrainTour") == 0)
             options.navigationTerrainTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-terrainShowcase") == 0)
@@ -145,7 +149,7 @@ int main(int argc, char** argv)
     else if (argc != 2)
     {
         std::fprintf(stderr, "usage: databuilder -game [-targetIOSGraphics <api>] <folder>\n");
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour|-navigationTerrainTour] [-terrainShowcase] [-terrainTreeShowcase] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-samplesTour] [-samplesCameras] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets|resources.assets] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour|-navigationTerrainTour] [-networkTour] [-terrainShowcase] [-terrainTreeShowcase] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-samplesTour] [-samplesCameras] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets|resources.assets] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "Platform/NetworkKit/BitStream.h"
+#include "Platform/NetworkKit/StringCodec.h"
 #include "Platform/NetworkKit/VirtualNetwork.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/Backend/ScriptingInvocation.h"
@@ -173,6 +174,57 @@ BitStream RPCStream(const NetworkViewID& id, uint32_t mode, const BitStream& arg
     return s;
 }
 } // namespace
+
+// Everything's arguments: one of every type, the arrays' elements from a
+// byte boundary of the stream they are written into.
+void WriteEverything(void*, BitStream& s)
+{
+    s.Write(true);
+    s.Write(int32_t(-9));
+    s.Write(2.5f);
+    NetKit::EncodeString("h\xc3\xa9llo \"quoted\"", s);
+    s.Write(int32_t(7));
+    WriteNetworkViewID(NetworkViewID{2, 1500, 1}, s);
+    for (float value : {1.0f, 2.0f, 3.0f, 0.0f, 0.6f, 0.0f, 0.8f})
+        s.Write(value);
+    s.Write(int32_t(3));
+    s.AlignWriteToByteBoundary();
+    for (int32_t value : {100, -101, 2147483647})
+        s.WriteBytes(&value, 4);
+    s.Write(int32_t(3));
+    s.AlignWriteToByteBoundary();
+    const uint8_t bools[] = {0, 1, 1};
+    s.WriteBytes(bools, 3);
+}
+
+// The header before the arguments (a view ID and three mode bits) leaves
+// them off a byte boundary: written into the call's own stream, the arrays
+// still read as sent, on a client and, buffered, on a later joiner.
+TEST(NetworkRPC, ArgumentsOfEveryTypeWrittenIntoTheCallArriveAsSent)
+{
+    RPCGame game;
+    game.Join("127.0.0.2");
+    ASSERT_TRUE(game.Server().SendRPC(*game.views[0], "Everything", kRPCTargetOthers | kRPCBuffered, 0, &WriteEverything, nullptr));
+    game.Frames();
+    for (int joiner = 0; joiner < 2; ++joiner)
+    {
+        SCOPED_TRACE(joiner == 0 ? "the first client" : "the later joiner");
+        ASSERT_EQ(CountCalls("Everything"), 1u);
+        EXPECT_TRUE(g_Seen.b);
+        EXPECT_EQ(g_Seen.i, -9);
+        EXPECT_EQ(g_Seen.f, 2.5f);
+        EXPECT_EQ(g_Seen.text, "h\xc3\xa9llo \"quoted\"");
+        EXPECT_EQ(g_Seen.player, 7);
+        EXPECT_EQ(g_Seen.viewID, (NetworkViewID{2, 1500, 1}));
+        EXPECT_EQ(g_Seen.q.y, 0.6f);
+        EXPECT_EQ(g_Seen.ints, (std::vector<int32_t>{100, -101, 2147483647}));
+        EXPECT_EQ(g_Seen.bools, (std::vector<uint8_t>{0, 1, 1}));
+        EXPECT_EQ(g_Seen.info.sender, 0);
+        g_Seen = Seen{};
+        if (joiner == 0)
+            game.Join("127.0.0.3");
+    }
+}
 
 // A server's call to the others runs on every client and, buffered, on a
 // client that joins later; a client's buffered call to the server runs
@@ -456,4 +508,19 @@ TEST(NetworkScriptState, MethodsWithTheRPCAttributeAreRegisteredWithThePeer)
     EXPECT_TRUE(later.GetPeer().IsRPCRegistered("Pinged"));
     EXPECT_FALSE(later.GetPeer().IsRPCRegistered("Counted"));
     DestroyGameObjectHierarchy(go);
+}
+
+// The server's connection messages reach the scripts of every active game
+// object with the player; a handler may take it as a NetworkPlayer or as an
+// int, and hears the same player.
+TEST(NetworkScriptState, ConnectionMessagesReachHandlersOfANetworkPlayerOrAnInt)
+{
+    RPCGame game;
+    GameObject& listener = MakeReceiver({g_ConnectionListener});
+    game.objects.push_back(&listener);
+    game.Server().SetMessageObserver(nullptr, nullptr);
+    NetworkManager& client = game.Join("127.0.0.2");
+    client.Disconnect(0, false);
+    game.Frames();
+    EXPECT_EQ(g_Seen.calls, (std::vector<std::string>{"connected 1", "disconnected 1"}));
 }

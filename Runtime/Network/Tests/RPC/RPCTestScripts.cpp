@@ -94,8 +94,16 @@ struct EngineRPCUser : TevloEngine::MonoBehaviour
     void Pinged(int32_t) { g_Seen.calls.push_back("Pinged"); }
 };
 
+// Connection messages: the player as the engine's NetworkPlayer, and as an int.
+struct ConnectionListener : TevloEngine::MonoBehaviour
+{
+    void OnPlayerConnected(TevloEngine::NetworkPlayer player) { g_Seen.calls.push_back("connected " + std::to_string(player.index)); }
+    void OnPlayerDisconnected(int32_t player) { g_Seen.calls.push_back("disconnected " + std::to_string(player)); }
+};
+
 } // namespace
 
+ScriptClass* g_ConnectionListener = nullptr;
 ScriptClass* g_EngineRPCUser = nullptr;
 ScriptClass* g_StateCounter = nullptr;
 ScriptClass* g_Receiver = nullptr;
@@ -138,6 +146,10 @@ void RegisterRPCTestClasses(ScriptImage* image)
     g_EngineRPCUser = ScriptClassBuilder<EngineRPCUser>(image, "RPCTests", "EngineRPCUser",
                                                         ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
                           .Method<&EngineRPCUser::Pinged>("Pinged").MethodAttribute(ScriptClassSlot<TevloEngine::RPC>::klass);
+    g_ConnectionListener = ScriptClassBuilder<ConnectionListener>(image, "RPCTests", "ConnectionListener",
+                                                                  ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
+                               .Method<&ConnectionListener::OnPlayerConnected>("OnPlayerConnected")
+                               .Method<&ConnectionListener::OnPlayerDisconnected>("OnPlayerDisconnected");
     g_Classes.rpcAttribute = rpc;
     g_Classes.networkPlayer = player;
     g_Classes.networkViewID = viewID;

@@ -45,6 +45,9 @@ extern RPCScriptClasses g_Classes;
 extern ScriptClass* g_StateCounter;
 // EngineRPCUser: Pinged, marked with the engine assembly's RPC attribute.
 extern ScriptClass* g_EngineRPCUser;
+// ConnectionListener: OnPlayerConnected takes a NetworkPlayer of the engine
+// assembly, OnPlayerDisconnected an int.
+extern ScriptClass* g_ConnectionListener;
 
 void RegisterRPCTestClasses(ScriptImage* image);
 // Starts the script bridge with the test assembly and installs its classes
