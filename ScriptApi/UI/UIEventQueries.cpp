@@ -6,6 +6,8 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/UI/RectTransform.h"
+#include "Runtime/UI/RectTransformUtility.h"
 
 namespace TevloEngine
 {
@@ -93,6 +95,18 @@ bool TransformHasEventHandler(ScriptObject* transform, ScriptClass* handlerClass
     return t != nullptr && HasHandler(t->GetGameObjectPtr(), handlerClass);
 }
 
+void AppendComponentsOfClass(ScriptObject* transform, ScriptClass* klass, ScriptList* results)
+{
+    ::Transform* t = ScriptingObjectToObjectOrNull<::Transform>(transform);
+    ::GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
+    if (go == nullptr)
+        return;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+        if (Component* c = go->GetComponentPtrAtIndex(i))
+            if (ScriptObject* wrapper = ObjectToScriptingObject(c); wrapper != nullptr && IsClassOrImplements(wrapper->klass, klass))
+                ScriptListAdd(results, wrapper);
+}
+
 void AppendTransformChain(ScriptObject* goWrapper, ScriptList* results)
 {
     ::GameObject* go = LiveGameObject(goWrapper);
@@ -102,4 +116,13 @@ void AppendTransformChain(ScriptObject* goWrapper, ScriptList* results)
         if (ScriptObject* wrapper = ObjectToScriptingObject(t))
             ScriptListAdd(results, wrapper);
 }
+bool ScreenBoundsWithoutCamera(ScriptObject* rect, float bounds[4])
+{
+    // Without the UI module the class is a stand-in whose objects are no rect
+    // transforms.
+    auto* native = dynamic_cast<::UI::RectTransform*>(ScriptingWrapperToObject(rect, ::UI::RectTransform::kClassID));
+    return native != nullptr && ::UI::ScreenBoundsWithoutCamera(native, bounds);
+}
+
+uint32_t TransformChangeSerial() { return ::Transform::GetChangeSerial(); }
 } // namespace TevloEngine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 
 struct ScriptClass;
@@ -22,9 +23,25 @@ bool HasEventHandler(ScriptObject* go, ScriptClass* handlerClass);
 // null or destroyed transform.
 bool TransformHasEventHandler(ScriptObject* transform, ScriptClass* handlerClass);
 
+// Appends every component (enabled or not, on an active object or not) of
+// the game object of the transform `transform` whose class derives from or
+// implements `klass`, in component order: GetComponents of Component
+// filtered by class. Nothing for a null or destroyed transform.
+void AppendComponentsOfClass(ScriptObject* transform, ScriptClass* klass, ScriptList* results);
+
 // Appends the transform of `go`, then its parent, and so on to the top of the
 // hierarchy. Nothing for a null or destroyed game object.
 void AppendTransformChain(ScriptObject* go, ScriptList* results);
+
+// The raycasters' filter: the screen bounds (x min, y min, x max, y max) of
+// the rectangle of the rect transform `rect` under no camera, outside which
+// RectTransformUtility.RectangleContainsScreenPoint without a camera is
+// false. False when there are none (no UI rect transform, corners that are
+// not finite): every point must then take the full test.
+bool ScreenBoundsWithoutCamera(ScriptObject* rect, float bounds[4]);
+// Transform::GetChangeSerial: bounds worked out while it stays the same
+// still hold.
+uint32_t TransformChangeSerial();
 
 // Whether `klass` derives from or implements `base`, remembered per pair
 // (class records live as long as the runtime).
