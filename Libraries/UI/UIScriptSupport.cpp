@@ -19,13 +19,31 @@ struct PairHash
 
 ScriptMethod* ResolveOverride(const ScriptObject* self, const ScriptMethod* method)
 {
+    // The pairs of the last calls sit in a small table in front of the map:
+    // a dispatch asks for the same few pairs over and over.
+    struct Recent
+    {
+        const ScriptClass* klass;
+        const ScriptMethod* method;
+        ScriptMethod* resolved;
+    };
+    static Recent recent[256];
     static std::unordered_map<std::pair<const ScriptClass*, const ScriptMethod*>, ScriptMethod*, PairHash> resolved;
+    const uintptr_t mix = reinterpret_cast<uintptr_t>(self->klass) ^ (reinterpret_cast<uintptr_t>(method) * 31u);
+    Recent& slot = recent[(mix >> 4) & 255u];
+    if (slot.klass == self->klass && slot.method == method)
+        return slot.resolved;
     const auto key = std::make_pair(self->klass, method);
     auto found = resolved.find(key);
+    ScriptMethod* m;
     if (found != resolved.end())
-        return found->second;
-    ScriptMethod* m = ScriptObjectGetVirtualMethod(self, const_cast<ScriptMethod*>(method));
-    resolved.emplace(key, m);
+        m = found->second;
+    else
+    {
+        m = ScriptObjectGetVirtualMethod(self, const_cast<ScriptMethod*>(method));
+        resolved.emplace(key, m);
+    }
+    slot = Recent{self->klass, method, m};
     return m;
 }
 } // namespace TevloEngine::UI::Support
