@@ -1,9 +1,9 @@
 #include "Libraries/UI/ExecuteEvents.h"
 #include <string>
 #include <vector>
-#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/UIScriptSupport.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/UI/UIEventQueries.h"
 
