@@ -115,10 +115,10 @@ public:
     void SetLocalScaleIfChanged(const Vector3f& v);
     static void NotifyChangedIfDirty(Transform& root);
 
-    // A count of the changes to any transform's local values, parent or
+    // Moves on with every change to any transform's local values, parent or
     // (for rect transforms) rectangle, made anywhere: a result worked out
-    // from world positions holds while the count stays the same. Any thread
-    // may read it; it only ever grows (wrapping at 2^32).
+    // from world positions holds while it stays the same. Any thread may read
+    // it; it only ever grows (wrapping at 2^32).
     static uint32_t GetChangeSerial() { return s_ChangeSerial.load(std::memory_order_relaxed); }
 
     // Change notification.
@@ -176,8 +176,11 @@ public:
 
 protected:
     // Every write to the local values, the links or a rectangle counts here
-    // first (see GetChangeSerial).
-    static void CountChange() { s_ChangeSerial.fetch_add(1, std::memory_order_relaxed); }
+    // first (see GetChangeSerial). A plain load and store rather than a
+    // locked add: it runs on every setter, and two threads counting at once
+    // may lose one count but still move the value on, which is all a reader
+    // compares.
+    static void CountChange() { s_ChangeSerial.store(s_ChangeSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
 
     // A rect transform keeps its world rectangle across a re-parenting.
     virtual void RecordWorldRectForReparent() {}
