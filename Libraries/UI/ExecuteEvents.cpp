@@ -204,13 +204,15 @@ bool ExecuteEvents::Execute(GameObject* target, BaseEventData* eventData, EventK
 GameObject* ExecuteEvents::ExecuteHierarchy(GameObject* root, BaseEventData* eventData, EventKind kind)
 {
     HeldList chain(g_Chains);
-    AppendTransformChain(root, chain.list);
-    for (int32_t i = 0; i < chain.list->_size; ++i)
+    // The chain is built and its first object with a handler found in one
+    // walk: no script code runs until that object's handlers do.
+    const int32_t first = AppendTransformChain(root, chain.list, g_Interfaces[int(kind)]);
+    for (int32_t i = first; i >= 0 && i < chain.list->_size; ++i)
     {
         auto* t = static_cast<Transform*>(chain.Data<ScriptObject*>()[i]);
         // Objects without a handler (gone ones among them) are passed over
         // without a call into the object model.
-        if (!TransformHasEventHandler(t, g_Interfaces[int(kind)]))
+        if (i != first && !TransformHasEventHandler(t, g_Interfaces[int(kind)]))
             continue;
         GameObject* go = t->get_gameObject();
         if (Execute(go, eventData, kind))

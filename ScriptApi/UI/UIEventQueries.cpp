@@ -107,14 +107,20 @@ void AppendComponentsOfClass(ScriptObject* transform, ScriptClass* klass, Script
                 ScriptListAdd(results, wrapper);
 }
 
-void AppendTransformChain(ScriptObject* goWrapper, ScriptList* results)
+int AppendTransformChain(ScriptObject* goWrapper, ScriptList* results, ScriptClass* handlerClass)
 {
     ::GameObject* go = LiveGameObject(goWrapper);
     if (go == nullptr)
-        return;
+        return -1;
+    int first = -1;
     for (::Transform* t = go->QueryTransform(); t != nullptr; t = t->GetParent())
         if (ScriptObject* wrapper = ObjectToScriptingObject(t))
+        {
+            if (first < 0 && handlerClass != nullptr && HasHandler(t->GetGameObjectPtr(), handlerClass))
+                first = results->_size;
             ScriptListAdd(results, wrapper);
+        }
+    return first;
 }
 bool ScreenBoundsWithoutCamera(ScriptObject* rect, float bounds[4])
 {

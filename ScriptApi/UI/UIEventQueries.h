@@ -30,8 +30,10 @@ bool TransformHasEventHandler(ScriptObject* transform, ScriptClass* handlerClass
 void AppendComponentsOfClass(ScriptObject* transform, ScriptClass* klass, ScriptList* results);
 
 // Appends the transform of `go`, then its parent, and so on to the top of the
-// hierarchy. Nothing for a null or destroyed game object.
-void AppendTransformChain(ScriptObject* go, ScriptList* results);
+// hierarchy. Nothing for a null or destroyed game object. With a handler
+// class, answers on the way the index in the chain of the first transform
+// whose game object has a handler of it (as HasEventHandler), -1 for none.
+int AppendTransformChain(ScriptObject* go, ScriptList* results, ScriptClass* handlerClass = nullptr);
 
 // The raycasters' filter: the screen bounds (x min, y min, x max, y max) of
 // the rectangle of the rect transform `rect` under no camera, outside which
