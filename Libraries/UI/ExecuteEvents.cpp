@@ -174,12 +174,12 @@ EventFunction* ExecuteEvents::FunctionOf(EventKind kind)
     return f;
 }
 
-bool ExecuteEvents::Execute(GameObject* target, BaseEventData* eventData, EventKind kind)
+namespace
+{
+// Execute for an object already known to have handlers of the kind.
+bool ExecuteOnHandlers(GameObject* target, BaseEventData* eventData, EventKind kind)
 {
     const int k = int(kind);
-    // Most objects of a chain handle nothing: they are answered without a list.
-    if (!HasEventHandler(target, g_Interfaces[k]))
-        return false;
     HeldList handlers(g_HandlerLists);
     const int32_t count = AppendEventHandlers(target, g_Interfaces[k], handlers.list);
     for (int32_t i = 0; i < count && i < handlers.list->_size; ++i)
@@ -200,6 +200,13 @@ bool ExecuteEvents::Execute(GameObject* target, BaseEventData* eventData, EventK
     }
     return count > 0;
 }
+} // namespace
+
+bool ExecuteEvents::Execute(GameObject* target, BaseEventData* eventData, EventKind kind)
+{
+    // Most objects handle nothing: they are answered without a list.
+    return HasEventHandler(target, g_Interfaces[int(kind)]) && ExecuteOnHandlers(target, eventData, kind);
+}
 
 GameObject* ExecuteEvents::ExecuteHierarchy(GameObject* root, BaseEventData* eventData, EventKind kind)
 {
@@ -215,7 +222,7 @@ GameObject* ExecuteEvents::ExecuteHierarchy(GameObject* root, BaseEventData* eve
         if (i != first && !TransformHasEventHandler(t, g_Interfaces[int(kind)]))
             continue;
         GameObject* go = t->get_gameObject();
-        if (Execute(go, eventData, kind))
+        if (ExecuteOnHandlers(go, eventData, kind))
             return go;
     }
     return nullptr;
