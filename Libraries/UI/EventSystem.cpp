@@ -30,14 +30,6 @@ ScriptListOf<E>* NewListOf(ScriptClass* elementClass)
     return ScriptNullCheck(list);
 }
 
-void CallListMethod(ScriptList* list, const char* name, void* argument)
-{
-    ScriptNullCheck(list);
-    void* args[] = {argument};
-    ScriptMethod* m = ScriptClassFindMethod(list->klass, name, argument != nullptr ? 1 : 0, kScriptFindInstance);
-    m->thunk(m, list, args);
-}
-
 std::string TextOf(Object* o)
 {
     if (o == nullptr)
@@ -284,7 +276,7 @@ void EventSystem::SetSelectedGameObject(GameObject* selected, BaseEventData* poi
 
 void EventSystem::RaycastAll(PointerEventData* eventData, ScriptListOf<RaycastResult>* raycastResults)
 {
-    CallListMethod(raycastResults, "Clear", nullptr);
+    ScriptListClear(ScriptNullCheck(raycastResults));
     for (int32_t i = 0; i < RaycasterManager::Count(); ++i)
     {
         BaseRaycaster* raycaster = RaycasterManager::At(i);
@@ -292,7 +284,10 @@ void EventSystem::RaycastAll(PointerEventData* eventData, ScriptListOf<RaycastRe
             continue;
         UI::Support::CallOverride<void>(raycaster, g_Raycast, eventData, raycastResults);
     }
-    // The raycasters' own values are asked once each, before the sort.
+    // Nothing to order; otherwise the raycasters' own values are asked once
+    // each, before the sort.
+    if (raycastResults->_size < 2)
+        return;
     std::vector<ModuleKey> keys;
     auto keyOf = [&](BaseRaycaster* module) -> const ModuleKey& {
         for (const ModuleKey& k : keys)

@@ -1,8 +1,11 @@
 #include "Libraries/UI/ExecuteEvents.h"
 #include <string>
+#include <vector>
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/UIScriptSupport.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/UI/UIEventQueries.h"
 
 namespace TevloEngine::EventSystems
 {
@@ -55,13 +58,6 @@ EventFunction* g_Functions[kKindCount] = {};
 
 bool IsLive(Object* o) { return Object::op_Implicit(o); }
 
-void AddReference(ScriptList* list, ScriptObject* item)
-{
-    void* args[] = {item};
-    ScriptMethod* add = ScriptClassFindMethod(list->klass, "Add", 1, kScriptFindInstance);
-    add->thunk(add, list, args);
-}
-
 std::string FullName(const ScriptClass* k)
 {
     std::string name = k->nameSpace.c_str();
@@ -77,61 +73,65 @@ void ValidateEventData(BaseEventData* data, DataKind kind)
     ScriptClass* expected = kind == DataKind::Pointer ? ScriptClassSlot<PointerEventData>::klass
         : kind == DataKind::Axis                      ? ScriptClassSlot<AxisEventData>::klass
                                                       : nullptr;
-    if (expected == nullptr || data == nullptr || ScriptClassIsSubclassOf(data->klass, expected))
+    if (expected == nullptr || data == nullptr || IsClassOrImplements(data->klass, expected))
         return;
     const std::string message = "Invalid type: " + FullName(data->klass) + " passed to event expecting " + FullName(expected);
     ScriptRaiseCorlib("System", "ArgumentException", message.c_str());
 }
 
-// Enabled behaviours and plain components of the interface.
-bool ShouldSendToComponent(Component* component, ScriptClass* handlerInterface)
-{
-    if (component == nullptr || !ScriptClassIsSubclassOf(component->klass, handlerInterface))
-        return false;
-    if (ScriptClassIsSubclassOf(component->klass, ScriptClassSlot<Behaviour>::klass))
-    {
-        auto* behaviour = static_cast<Behaviour*>(component);
-        return behaviour->get_enabled() && behaviour->get_isActiveAndEnabled();
-    }
-    return true;
-}
-
 ScriptClass* HandlerClass() { return ScriptClassSlot<IEventSystemHandler>::klass; }
 ScriptClass* TransformClass() { return ScriptClassSlot<Transform>::klass; }
 
-void GetEventList(GameObject* go, ScriptClass* handlerInterface, ScriptListOf<Component*>* results)
+// The lists of one element class that this file's dispatches use: each
+// dispatch takes its own and hands it back emptied, so a handler that
+// dispatches again gets another one and the outer walk stays untouched. The
+// lists are held by collector handles for the life of the process; taking
+// and giving back is a push and a pop.
+class ListStack
 {
-    if (!IsLive(go) || !go->get_activeInHierarchy())
-        return;
-    ScriptListOf<Component*>* components = UI::ComponentListPool::Get();
-    go->GetComponents<Component>(components);
-    for (int32_t i = 0; i < components->_size; ++i)
+public:
+    explicit ListStack(ScriptClass* (*elementClass)()) : m_ElementClass(elementClass) {}
+    ScriptList* Take()
     {
-        Component* c = components->Items()->Data()[i];
-        if (ShouldSendToComponent(c, handlerInterface))
-            AddReference(results, c);
+        if (!m_Free.empty())
+        {
+            ScriptList* list = m_Free.back();
+            m_Free.pop_back();
+            return list;
+        }
+        auto* list = static_cast<ScriptList*>(ScriptNullCheck(ScriptCollectionNew(ScriptGetGenericListClass(m_ElementClass()))));
+        ScriptGCHandleNew(list, false);
+        return list;
     }
-    UI::ComponentListPool::Release(components);
-}
+    void Give(ScriptList* list)
+    {
+        ScriptListClear(list);
+        m_Free.push_back(list);
+    }
 
-ScriptListOf<Component*>* TakeHandlerList()
-{
-    return static_cast<ScriptListOf<Component*>*>(UI::ListPoolGet(HandlerClass()));
-}
-void ReturnHandlerList(ScriptListOf<Component*>* list) { UI::ListPoolRelease(HandlerClass(), list); }
+private:
+    ScriptClass* (*m_ElementClass)();
+    std::vector<ScriptList*> m_Free;
+};
 
-// Root first, then each parent to the top. Each dispatch takes its own list,
-// so a handler that dispatches again leaves the outer walk untouched.
-ScriptListOf<Transform*>* TakeChain(GameObject* root)
+ListStack g_HandlerLists(&HandlerClass);
+ListStack g_Chains(&TransformClass);
+
+// Hands the list back however the scope is left.
+struct HeldList
 {
-    auto* chain = static_cast<ScriptListOf<Transform*>*>(UI::ListPoolGet(TransformClass()));
-    if (!IsLive(root))
-        return chain;
-    for (Transform* t = root->get_transform(); IsLive(t); t = t->get_parent())
-        AddReference(chain, t);
-    return chain;
-}
-void ReturnChain(ScriptListOf<Transform*>* chain) { UI::ListPoolRelease(TransformClass(), chain); }
+    ListStack& stack;
+    ScriptList* list;
+    explicit HeldList(ListStack& s) : stack(s), list(s.Take()) {}
+    ~HeldList() { stack.Give(list); }
+    HeldList(const HeldList&) = delete;
+    HeldList& operator=(const HeldList&) = delete;
+    template<class E>
+    E* Data()
+    {
+        return static_cast<ScriptArrayOf<E>*>(list->_items)->Data();
+    }
+};
 
 EventKind KindOf(EventFunction* functor)
 {
@@ -174,15 +174,17 @@ EventFunction* ExecuteEvents::FunctionOf(EventKind kind)
     return f;
 }
 
-bool ExecuteEvents::Execute(GameObject* target, BaseEventData* eventData, EventKind kind)
+namespace
+{
+// Execute for an object already known to have handlers of the kind.
+bool ExecuteOnHandlers(GameObject* target, BaseEventData* eventData, EventKind kind)
 {
     const int k = int(kind);
-    ScriptListOf<Component*>* handlers = TakeHandlerList();
-    GetEventList(target, g_Interfaces[k], handlers);
-    const int32_t count = handlers->_size;
-    for (int32_t i = 0; i < count && i < handlers->_size; ++i)
+    HeldList handlers(g_HandlerLists);
+    const int32_t count = AppendEventHandlers(target, g_Interfaces[k], handlers.list);
+    for (int32_t i = 0; i < count && i < handlers.list->_size; ++i)
     {
-        Component* handler = handlers->Items()->Data()[i];
+        auto* handler = static_cast<Component*>(handlers.Data<ScriptObject*>()[i]);
         // A handler destroyed by an earlier one of this dispatch is not called.
         if (!IsLive(handler))
             continue;
@@ -196,39 +198,39 @@ bool ExecuteEvents::Execute(GameObject* target, BaseEventData* eventData, EventK
             Debug::LogException(static_cast<ScriptExceptionObject*>(e.Get()));
         }
     }
-    ReturnHandlerList(handlers);
     return count > 0;
+}
+} // namespace
+
+bool ExecuteEvents::Execute(GameObject* target, BaseEventData* eventData, EventKind kind)
+{
+    // Most objects handle nothing: they are answered without a list.
+    return HasEventHandler(target, g_Interfaces[int(kind)]) && ExecuteOnHandlers(target, eventData, kind);
 }
 
 GameObject* ExecuteEvents::ExecuteHierarchy(GameObject* root, BaseEventData* eventData, EventKind kind)
 {
-    ScriptListOf<Transform*>* chain = TakeChain(root);
-    GameObject* result = nullptr;
-    for (int32_t i = 0; i < chain->_size; ++i)
+    HeldList chain(g_Chains);
+    // The chain is built and its first object with a handler found in one
+    // walk: no script code runs until that object's handlers do.
+    const int32_t first = AppendTransformChain(root, chain.list, g_Interfaces[int(kind)]);
+    for (int32_t i = first; i >= 0 && i < chain.list->_size; ++i)
     {
-        Transform* t = chain->Items()->Data()[i];
-        if (!IsLive(t))
+        auto* t = static_cast<Transform*>(chain.Data<ScriptObject*>()[i]);
+        // Objects without a handler (gone ones among them) are passed over
+        // without a call into the object model.
+        if (i != first && !TransformHasEventHandler(t, g_Interfaces[int(kind)]))
             continue;
         GameObject* go = t->get_gameObject();
-        if (Execute(go, eventData, kind))
-        {
-            result = go;
-            break;
-        }
+        if (ExecuteOnHandlers(go, eventData, kind))
+            return go;
     }
-    ReturnChain(chain);
-    return result;
+    return nullptr;
 }
 
 bool ExecuteEvents::CanHandleEvent(GameObject* go, ScriptClass* handlerInterface)
 {
-    if (handlerInterface == nullptr)
-        return false;
-    ScriptListOf<Component*>* handlers = TakeHandlerList();
-    GetEventList(go, handlerInterface, handlers);
-    const int32_t count = handlers->_size;
-    ReturnHandlerList(handlers);
-    return count != 0;
+    return handlerInterface != nullptr && HasEventHandler(go, handlerInterface);
 }
 
 GameObject* ExecuteEvents::GetEventHandler(GameObject* root, ScriptClass* handlerInterface)

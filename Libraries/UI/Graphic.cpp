@@ -6,6 +6,7 @@
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "ScriptApi/Core/AttributeRecords.h"
+#include "ScriptApi/UI/UIEventQueries.h"
 
 namespace TevloEngine::UI
 {
@@ -334,11 +335,14 @@ bool Graphic::Raycast(Vector2 sp, Camera* eventCamera)
     bool ignoreParentGroups = false;
     for (Transform* t = get_transform(); Object::op_Implicit(t); t = t->get_parent())
     {
-        t->GetComponents(TypeObjectOfClass(ScriptClassSlot<Component>::klass), components);
+        // The object's filters, in component order, without a list of all
+        // its components.
+        ScriptListClear(components);
+        AppendComponentsOfClass(t, filter, components);
         for (int32_t i = 0; i < components->_size; ++i)
         {
             Component* c = At(components, i);
-            if (c == nullptr || !ScriptClassIsSubclassOf(c->klass, filter))
+            if (c == nullptr || !IsClassOrImplements(c->klass, filter))
                 continue;
             const bool isGroup = ScriptClassIsSubclassOf(c->klass, group);
             if (isGroup && ignoreParentGroups)

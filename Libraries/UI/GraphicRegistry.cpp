@@ -11,6 +11,8 @@ ScriptListOf<Graphic*>* GraphicRegistry::s_EmptyList = nullptr;
 
 namespace
 {
+uint32_t g_ChangeSerial = 0;
+
 ScriptHashedCollection* Map() { return GraphicRegistry::get_instance()->m_Graphics; }
 
 IndexedSet* SetOf(Canvas* c)
@@ -32,6 +34,8 @@ void DropDeadCanvases()
     }
     for (Canvas* c : dead)
         ScriptHashedRemove(map, &c);
+    if (!dead.empty())
+        ++g_ChangeSerial;
 }
 } // namespace
 
@@ -50,6 +54,7 @@ GraphicRegistry* GraphicRegistry::get_instance()
 
 void GraphicRegistry::RegisterGraphicForCanvas(Canvas* c, Graphic* graphic)
 {
+    ++g_ChangeSerial;
     if (!Object::op_Implicit(c))
         return;
     if (IndexedSet* set = SetOf(c))
@@ -65,6 +70,7 @@ void GraphicRegistry::RegisterGraphicForCanvas(Canvas* c, Graphic* graphic)
 
 void GraphicRegistry::UnregisterGraphicForCanvas(Canvas* c, Graphic* graphic)
 {
+    ++g_ChangeSerial;
     if (!Object::op_Implicit(c))
     {
         DropDeadCanvases();
@@ -88,6 +94,8 @@ ScriptObject* GraphicRegistry::GetGraphicsForCanvas(Canvas* canvas)
 }
 
 IndexedSet* GraphicRegistry::FindGraphicsForCanvas(Canvas* canvas) { return canvas != nullptr ? SetOf(canvas) : nullptr; }
+
+uint32_t GraphicRegistry::ChangeSerial() { return g_ChangeSerial; }
 
 int32_t GraphicRegistry::CanvasCount() { return ScriptCollectionCount(Map()); }
 

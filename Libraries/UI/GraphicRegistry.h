@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include "Libraries/UI/Collections.h"
 
 struct ScriptImage;
@@ -27,6 +28,10 @@ struct GraphicRegistry : ScriptObject
     static IndexedSet* FindGraphicsForCanvas(Canvas* canvas);
     // Canvases with a set (for tests of the map's growth).
     static int32_t CanvasCount();
+    // Grows with every registration, unregistration and set made or dropped:
+    // with the sets' own versions, what was worked out from the sets holds
+    // while it stays the same.
+    static uint32_t ChangeSerial();
 };
 
 void RegisterGraphicRegistryClass(ScriptImage* image);

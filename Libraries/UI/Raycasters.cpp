@@ -1,16 +1,19 @@
 #include "Libraries/UI/Raycasters.h"
 #include <cfloat>
 #include <cmath>
+#include <vector>
 #include "Libraries/UI/Graphic.h"
 #include "Libraries/UI/GraphicRegistry.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptListSort.h"
 #include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/Rendering/RendererScriptClasses.h"
+#include "ScriptApi/UI/UIEventQueries.h"
 #include "ScriptApi/UI/UIScriptClasses.h"
 
 namespace TevloEngine
@@ -19,20 +22,9 @@ namespace raycasters_detail
 {
 bool Live(Object* o) { return Object::op_Implicit(o); }
 
-void AppendValue(ScriptList* list, void* value)
-{
-    ScriptNullCheck(list);
-    void* args[] = {value};
-    ScriptMethod* add = ScriptClassFindMethod(list->klass, "Add", 1, kScriptFindInstance);
-    add->thunk(add, list, args);
-}
+void AppendValue(ScriptList* list, void* value) { ScriptListAdd(ScriptNullCheck(list), value); }
 
-void ClearList(ScriptList* list)
-{
-    ScriptNullCheck(list);
-    ScriptMethod* clear = ScriptClassFindMethod(list->klass, "Clear", 0, kScriptFindInstance);
-    clear->thunk(clear, list, nullptr);
-}
+void ClearList(ScriptList* list) { ScriptListClear(ScriptNullCheck(list)); }
 
 EventSystems::RaycastResult Hit(GameObject* go, EventSystems::BaseRaycaster* module, float distance, ScriptList* list)
 {
@@ -194,6 +186,124 @@ int32_t GraphicRaycaster::get_renderOrderPriority()
     return Live(canvas) && canvas->get_renderMode() == RenderMode::ScreenSpaceOverlay ? canvas->get_renderOrder() : INT32_MIN;
 }
 
+namespace
+{
+// The screen bounds of the graphics of one canvas's set under no camera, in
+// the set's order (four floats each; a graphic that must take the full test
+// at every point spans everything), and what they were worked out from: the
+// set, its list and that list's version and count, the registry's and the
+// transforms' change counts. While all of these are the same, a point outside
+// a graphic's bounds is outside its rectangle, and only the graphics whose
+// bounds hold the point need the full tests.
+struct OverlayState
+{
+    const IndexedSet* set = nullptr;
+    const ScriptList* list = nullptr;
+    const ScriptArray* items = nullptr;
+    int32_t version = 0;
+    int32_t count = -1;
+    uint32_t registry = 0;
+    uint32_t transforms = 0;
+};
+// The bounds lie in four runs of `count` floats (x min, y min, x max, y max),
+// so that the test over all of them runs on whole vectors.
+struct OverlayBounds : OverlayState
+{
+    std::vector<float> bounds;
+};
+
+// A few canvases are cast into each frame; one entry each, the oldest given up.
+constexpr size_t kOverlayBoundsKept = 8;
+std::vector<OverlayBounds> g_OverlayBounds;
+std::vector<int32_t> g_Candidates;
+
+bool SameState(const OverlayState& b, const IndexedSet* set)
+{
+    const ScriptList* list = set->m_List;
+    return b.set == set && b.list == list && b.items == list->_items && b.version == list->_version && b.count == list->_size &&
+        b.registry == GraphicRegistry::ChangeSerial() && b.transforms == TransformChangeSerial();
+}
+
+// The set's entry, worked out anew unless it still holds; null when working
+// it out changed what it was worked out from (a rectangle brought up to date
+// on the way moved others): the caller then tests every graphic in full.
+const OverlayBounds* BoundsFor(IndexedSet* set)
+{
+    OverlayBounds* entry = nullptr;
+    for (OverlayBounds& b : g_OverlayBounds)
+        if (b.set == set)
+            entry = &b;
+    if (entry != nullptr && SameState(*entry, set))
+        return entry;
+    if (entry == nullptr)
+    {
+        if (g_OverlayBounds.size() >= kOverlayBoundsKept)
+            g_OverlayBounds.erase(g_OverlayBounds.begin());
+        entry = &g_OverlayBounds.emplace_back();
+    }
+    ScriptList* list = set->m_List;
+    const uint32_t registry = GraphicRegistry::ChangeSerial();
+    const uint32_t transforms = TransformChangeSerial();
+    const int32_t version = list->_version;
+    const int32_t count = list->_size;
+    entry->set = set;
+    entry->count = -1;
+    entry->bounds.resize(size_t(count) * 4);
+    float* runs = entry->bounds.data();
+    for (int32_t i = 0; i < count && i < list->_size; ++i)
+    {
+        float b[4];
+        auto* graphic = static_cast<Graphic*>(set->At(i));
+        if (!Live(graphic) || !ScreenBoundsWithoutCamera(graphic->get_rectTransform(), b))
+        {
+            b[0] = b[1] = -INFINITY;
+            b[2] = b[3] = INFINITY;
+        }
+        for (int r = 0; r < 4; ++r)
+            runs[size_t(r) * size_t(count) + size_t(i)] = b[r];
+    }
+    if (registry != GraphicRegistry::ChangeSerial() || transforms != TransformChangeSerial() || version != list->_version ||
+        count != list->_size)
+        return nullptr;
+    entry->list = list;
+    entry->items = list->_items;
+    entry->version = version;
+    entry->count = count;
+    entry->registry = registry;
+    entry->transforms = transforms;
+    return entry;
+}
+
+// The indices, in order, of the graphics whose bounds hold the point. Whole
+// blocks are tested at once and only a block with a hit is looked into.
+void FindCandidates(const OverlayBounds& b, Vector2 point, std::vector<int32_t>& out)
+{
+    out.clear();
+    const size_t n = size_t(b.count);
+    const float* minX = b.bounds.data();
+    const float* minY = minX + n;
+    const float* maxX = minY + n;
+    const float* maxY = maxX + n;
+    const float x = point.x, y = point.y;
+    auto inside = [&](size_t i) { return (x >= minX[i]) & (y >= minY[i]) & (x <= maxX[i]) & (y <= maxY[i]); };
+    constexpr size_t kBlock = 32;
+    size_t i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+    {
+        int any = 0;
+        for (size_t j = i; j < i + kBlock; ++j)
+            any |= int(inside(j));
+        if (any != 0)
+            for (size_t j = i; j < i + kBlock; ++j)
+                if (inside(j))
+                    out.push_back(int32_t(j));
+    }
+    for (; i < n; ++i)
+        if (inside(i))
+            out.push_back(int32_t(i));
+}
+} // namespace
+
 void GraphicRaycaster::RaycastGraphics(Canvas* canvas, Camera* eventCamera, Vector2 pointerPosition, ScriptListOf<Graphic*>* results)
 {
     if (s_SortedGraphics == nullptr)
@@ -202,16 +312,41 @@ void GraphicRaycaster::RaycastGraphics(Canvas* canvas, Camera* eventCamera, Vect
     ClearList(s_SortedGraphics);
     if (IndexedSet* graphics = GraphicRegistry::FindGraphicsForCanvas(canvas))
     {
-        for (int32_t i = 0; i < graphics->get_Count(); ++i)
-        {
+        auto test = [&](int32_t i) {
             auto* graphic = static_cast<Graphic*>(graphics->At(i));
             if (!Live(graphic) || graphic->get_depth() == -1)
-                continue;
+                return;
             if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, eventCamera))
-                continue;
+                return;
             if (Support::Virtual<&Graphic::Raycast>(graphic, pointerPosition, eventCamera))
                 AppendValue(s_SortedGraphics, graphic);
+        };
+        int32_t i = 0;
+        // Under no camera the bounds pass over the graphics the point is not
+        // near. A graphic's own Raycast may run script code that changes the
+        // set or moves things: from then on every graphic is tested in full,
+        // as if the bounds had never been.
+        const bool pointIsNumber = !std::isnan(pointerPosition.x) && !std::isnan(pointerPosition.y);
+        if (const OverlayBounds* bounds = Live(eventCamera) || !pointIsNumber ? nullptr : BoundsFor(graphics))
+        {
+            // A nested cast (from a graphic's Raycast) may replace the entries
+            // and the candidate list: this one keeps its own copies.
+            std::vector<int32_t> candidates;
+            candidates.swap(g_Candidates);
+            FindCandidates(*bounds, pointerPosition, candidates);
+            const OverlayState state = *bounds;
+            size_t next = 0;
+            while (next < candidates.size() && SameState(state, graphics))
+            {
+                i = candidates[next++];
+                test(i++);
+            }
+            if (SameState(state, graphics))
+                i = graphics->get_Count();
+            candidates.swap(g_Candidates);
         }
+        for (; i < graphics->get_Count(); ++i)
+            test(i);
     }
     ScriptListSortWith(s_SortedGraphics, [](const void* a, const void* b) {
         const int32_t da = (*static_cast<Graphic* const*>(a))->get_depth();

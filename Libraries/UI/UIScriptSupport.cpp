@@ -19,8 +19,8 @@ struct PairHash
 
 ScriptMethod* ResolveOverride(const ScriptObject* self, const ScriptMethod* method)
 {
-    // A direct-mapped cache in front of the map: a layout pass or a graphic
-    // rebuild asks the same few pairs thousands of times per frame.
+    // A direct-mapped cache in front of the map: a layout pass, a graphic
+    // rebuild or a dispatch asks the same few pairs over and over.
     struct Recent
     {
         const ScriptClass* klass;
@@ -43,7 +43,7 @@ ScriptMethod* ResolveOverride(const ScriptObject* self, const ScriptMethod* meth
         m = ScriptObjectGetVirtualMethod(self, const_cast<ScriptMethod*>(method));
         resolved.emplace(key, m);
     }
-    slot = {self->klass, method, m};
+    slot = Recent{self->klass, method, m};
     return m;
 }
 } // namespace TevloEngine::UI::Support

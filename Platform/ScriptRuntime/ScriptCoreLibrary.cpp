@@ -260,27 +260,7 @@ ScriptObject* ListGetCount(const ScriptMethod* m, void* self, void**)
 ScriptObject* ListAdd(const ScriptMethod* m, void* self, void** args)
 {
     ScriptStackFrame frame(m);
-    auto* list = static_cast<ScriptList*>(self);
-    ScriptClass* e = ListElement(m);
-    size_t size = size_t(ScriptClassGetArrayElementSize(e));
-    uintptr_t capacity = ScriptArrayLength(list->_items);
-    if (uintptr_t(list->_size) >= capacity)
-    {
-        uintptr_t grown = capacity < 4 ? 4 : capacity * 2;
-        ScriptArray* items = ScriptArrayNew(e, intptr_t(grown));
-        if (items == nullptr)
-            ScriptRaiseCorlib("System", "ArgumentException", "the list cannot grow any further");
-        if (list->_items)
-            memcpy(ScriptArrayData(items), ScriptArrayData(list->_items), size_t(list->_size) * size);
-        list->_items = items;
-    }
-    char* slot = ScriptArrayData(list->_items) + size_t(list->_size) * size;
-    if (e->valueType)
-        memcpy(slot, ScriptNullCheck(args[0]), size);
-    else
-        *reinterpret_cast<void**>(slot) = args[0];
-    ++list->_size;
-    ++list->_version;
+    ScriptListAdd(static_cast<ScriptList*>(self), args[0]);
     return nullptr;
 }
 
@@ -451,14 +431,56 @@ ScriptObject* ListSortComparison(const ScriptMethod* m, void* self, void** args)
 ScriptObject* ListClear(const ScriptMethod* m, void* self, void**)
 {
     ScriptStackFrame frame(m);
-    auto* list = static_cast<ScriptList*>(self);
-    if (list->_items)
-        memset(ScriptArrayData(list->_items), 0, size_t(list->_size) * size_t(ScriptClassGetArrayElementSize(ListElement(m))));
-    list->_size = 0;
-    ++list->_version;
+    ScriptListClear(static_cast<ScriptList*>(self));
     return nullptr;
 }
 } // namespace
+
+namespace
+{
+// The element class of a list object (of List`1 itself or a class below it).
+ScriptClass* ListElementOf(const ScriptList* list)
+{
+    const ScriptClass* k = list->klass;
+    while (k->genericArguments.empty() && k->parent != nullptr)
+        k = k->parent;
+    return k->genericArguments[0];
+}
+} // namespace
+
+void ScriptListAdd(ScriptList* list, const void* element)
+{
+    ScriptNullCheck(list);
+    ScriptClass* e = ListElementOf(list);
+    const size_t size = size_t(ScriptClassGetArrayElementSize(e));
+    const uintptr_t capacity = ScriptArrayLength(list->_items);
+    if (uintptr_t(list->_size) >= capacity)
+    {
+        const uintptr_t grown = capacity < 4 ? 4 : capacity * 2;
+        ScriptArray* items = ScriptArrayNew(e, intptr_t(grown));
+        if (items == nullptr)
+            ScriptRaiseCorlib("System", "ArgumentException", "the list cannot grow any further");
+        if (list->_items)
+            memcpy(ScriptArrayData(items), ScriptArrayData(list->_items), size_t(list->_size) * size);
+        list->_items = items;
+    }
+    char* slot = ScriptArrayData(list->_items) + size_t(list->_size) * size;
+    if (e->valueType)
+        memcpy(slot, ScriptNullCheck(const_cast<void*>(element)), size);
+    else
+        *reinterpret_cast<const void**>(slot) = element;
+    ++list->_size;
+    ++list->_version;
+}
+
+void ScriptListClear(ScriptList* list)
+{
+    ScriptNullCheck(list);
+    if (list->_items)
+        memset(ScriptArrayData(list->_items), 0, size_t(list->_size) * size_t(ScriptClassGetArrayElementSize(ListElementOf(list))));
+    list->_size = 0;
+    ++list->_version;
+}
 
 ScriptClass* ScriptGetComparisonClass(ScriptClass* elementClass)
 {

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 
+struct ScriptList;
+
 // The classes of the core library ("mscorlib.dll") that the runtime itself
 // needs; filled once by ScriptRuntimeInitialize.
 struct ScriptCorlibClasses
@@ -88,3 +90,8 @@ struct ScriptDateTime
 void ScriptRegisterCoreLibrary();
 // Methods of List`1 for a new instance class (the element type fixed).
 void ScriptAddGenericListMethods(ScriptClass* listClass);
+// List`1's Add and Clear for engine callers, without finding the methods:
+// `element` is the reference itself, or points at the value for lists of
+// values. Add raises ArgumentException when the list cannot grow.
+void ScriptListAdd(ScriptList* list, const void* element);
+void ScriptListClear(ScriptList* list);

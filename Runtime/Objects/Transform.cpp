@@ -135,6 +135,8 @@ void SendMessageToHierarchyRecursive(Transform& transform, const MessageDescript
 
 int ComputeLocalToWorldMatrixDeep(Transform& transform, Matrix4x4f& out);
 
+std::atomic<uint32_t> Transform::s_ChangeSerial{0};
+
 // ---------------------------------------------------------------------------
 // Construction and object operations
 
@@ -156,6 +158,7 @@ Transform::~Transform() = default;
 
 void Transform::Reset()
 {
+    CountChange();
     Component::Reset();
     m_LocalRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
     m_LocalPosition = Vector3f(0.0f, 0.0f, 0.0f);
@@ -169,6 +172,7 @@ void Transform::Reset()
 
 void Transform::AwakeFromLoad(int awakeMode)
 {
+    CountChange();
     Component::AwakeFromLoad(awakeMode);
     InvalidateCachedMatrices();
     if ((awakeMode & 1) == 0)
@@ -193,6 +197,7 @@ void Transform::SupportedMessagesDidChange(int newMask)
 
 void Transform::TakeOverFrom(Transform& removed, bool takeLocalValues)
 {
+    CountChange();
     if (takeLocalValues)
     {
         m_LocalRotation = removed.m_LocalRotation;
@@ -210,6 +215,7 @@ void Transform::TakeOverFrom(Transform& removed, bool takeLocalValues)
 
 void Transform::CheckConsistency()
 {
+    CountChange();
     Component::CheckConsistency();
 
     float* values[10] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
@@ -338,6 +344,7 @@ void Transform::ForgetSettledSubtreeUpward(uint8_t bits)
 
 void Transform::InvalidateCachedMatrices()
 {
+    CountChange();
     // Left as it is since the last walk: nothing to do here or below.
     if ((m_SettledSubtree & kSettledInvalidated) != 0)
         return;
@@ -355,6 +362,7 @@ void Transform::InvalidateCachedMatrices()
 
 void Transform::NotifyChanged(int mask)
 {
+    CountChange();
     // A quiet subtree sends nothing and changes nothing, unless the parent
     // changed: that message goes to every game object below.
     if ((mask & kParentChanged) == 0 && (m_SettledSubtree & kSettledQuiet) != 0)
@@ -433,12 +441,14 @@ void Transform::SendBeforeParentChangedToHierarchy()
 
 void Transform::SetLocalPosition(const Vector3f& v)
 {
+    CountChange();
     m_LocalPosition = v;
     NotifyChanged(kPositionChanged);
 }
 
 void Transform::SetLocalRotation(const Quaternionf& q)
 {
+    CountChange();
     m_LocalRotation = NormalizeRotation(q);
     NotifyChanged(kRotationChanged);
 }
@@ -456,6 +466,7 @@ Vector3f Transform::GetLocalEulerAngles() const
 
 void Transform::SetLocalScale(const Vector3f& v)
 {
+    CountChange();
     m_LocalScale = v;
     RecomputeScaleClass();
     NotifyChanged(kPositionRotationScaleChanged);
@@ -463,6 +474,7 @@ void Transform::SetLocalScale(const Vector3f& v)
 
 void Transform::SetLocalPositionRotationScale(const Vector3f& p, const Quaternionf& q, const Vector3f& s)
 {
+    CountChange();
     m_LocalPosition = p;
     m_LocalRotation = NormalizeRotation(q);
     m_LocalScale = s;
@@ -472,6 +484,7 @@ void Transform::SetLocalPositionRotationScale(const Vector3f& p, const Quaternio
 
 void Transform::SetLocalPositionIfChanged(const Vector3f& v)
 {
+    CountChange();
     if (SqrMagnitude(v - m_LocalPosition) >= kIfChangedEpsilon * kIfChangedEpsilon)
     {
         m_LocalPosition = v;
@@ -482,6 +495,7 @@ void Transform::SetLocalPositionIfChanged(const Vector3f& v)
 
 void Transform::SetLocalRotationIfChanged(const Quaternionf& q)
 {
+    CountChange();
     const float threshold = kIfChangedEpsilon * kIfChangedEpsilon;
     if (SqrDistance(q, m_LocalRotation) >= threshold && SqrMagnitude(q + m_LocalRotation) >= threshold)
     {
@@ -495,6 +509,7 @@ void Transform::SetLocalRotationIfChanged(const Quaternionf& q)
 
 void Transform::SetLocalScaleIfChanged(const Vector3f& v)
 {
+    CountChange();
     if (SqrMagnitude(v - m_LocalScale) >= kIfChangedEpsilon * kIfChangedEpsilon)
     {
         m_LocalScale = v;
@@ -524,6 +539,7 @@ void Transform::RemoveChild(const Transform* child)
 
 void Transform::DetachHierarchyLinks()
 {
+    CountChange();
     if (Transform* parent = GetParent())
         parent->RemoveChild(this);
     m_Father = nullptr;
@@ -557,6 +573,7 @@ int Transform::GetHierarchyDepth() const
 
 bool Transform::SetParent(Transform* newParent, int flags)
 {
+    CountChange();
     GameObject* go = GetGameObjectPtr();
     GameObject* newGo = newParent != nullptr ? newParent->GetGameObjectPtr() : nullptr;
     if ((go != nullptr && go->IsBeingDestroyed()) || (newGo != nullptr && newGo->IsBeingDestroyed()))
@@ -608,6 +625,7 @@ bool Transform::SetParent(Transform* newParent, int flags)
         newParent->ForgetSettledSubtree(kSettledInvalidated);
         newParent->m_Children.push_back(ImmediatePtr<Transform>(this));
     }
+    CountChange();
     m_Father = newParent;
 
     if (notify)
@@ -667,6 +685,7 @@ void Transform::DetachChildren()
 
 void Transform::RemoveFromParent(int mode, bool clearFather)
 {
+    CountChange();
     Transform* parent = GetParent();
     if (parent == nullptr)
         return;
@@ -805,6 +824,7 @@ Vector3f Transform::GetWorldScaleLossy() const
 
 void Transform::SetPositionWithoutNotification(const Vector3f& v)
 {
+    CountChange();
     const Transform* parent = GetParent();
     m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(v) : v;
 }
@@ -817,12 +837,14 @@ void Transform::SetPosition(const Vector3f& v)
 
 void Transform::SetRotationWithoutNotification(const Quaternionf& r)
 {
+    CountChange();
     const Transform* parent = GetParent();
     m_LocalRotation = parent != nullptr ? Conjugate(parent->GetRotation()) * r : r;
 }
 
 void Transform::SetRotation(const Quaternionf& r)
 {
+    CountChange();
     SetRotationWithoutNotification(r);
     m_LocalRotation = NormalizeRotation(m_LocalRotation);
     NotifyChanged(kRotationChanged);
@@ -836,6 +858,7 @@ void Transform::SetRotationWithoutNormalize(const Quaternionf& r)
 
 void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& v, const Quaternionf& r)
 {
+    CountChange();
     SetPositionWithoutNotification(v);
     SetRotationWithoutNotification(r);
     m_LocalRotation = NormalizeRotation(m_LocalRotation);
@@ -849,6 +872,7 @@ void Transform::SetPositionAndRotation(const Vector3f& v, const Quaternionf& r)
 
 void Transform::SetWorldRotationAndScale(const Matrix3x3f& m)
 {
+    CountChange();
     m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
     Matrix3x3f inverse = GetWorldRotationAndScale();
     inverse.Invert();
@@ -869,6 +893,7 @@ void Transform::MoveLocalPointTo(const Vector3f& localPoint, const Vector3f& tar
 
 void Transform::RotateAround(const Vector3f& worldAxis, float angle)
 {
+    CountChange();
     Vector3f axis = InverseTransformDirection(worldAxis);
     if (SqrMagnitude(axis) <= 1e-5f)
         return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Matrix3x3.h"
@@ -82,11 +83,13 @@ public:
     // (see m_SettledSubtree); code that only reads uses the const forms.
     ImmediatePtr<Transform>& GetParentRef()
     {
+        CountChange();
         ForgetSettledSubtree(kSettledInvalidated);
         return m_Father;
     }
     TransformList& GetChildrenInternal()
     {
+        CountChange();
         ForgetSettledSubtree(kSettledInvalidated);
         return m_Children;
     }
@@ -111,6 +114,12 @@ public:
     void SetLocalRotationIfChanged(const Quaternionf& q);
     void SetLocalScaleIfChanged(const Vector3f& v);
     static void NotifyChangedIfDirty(Transform& root);
+
+    // Moves on with every change to any transform's local values, parent or
+    // (for rect transforms) rectangle, made anywhere: a result worked out
+    // from world positions holds while it stays the same. Any thread may read
+    // it; it only ever grows (wrapping at 2^32).
+    static uint32_t GetChangeSerial() { return s_ChangeSerial.load(std::memory_order_relaxed); }
 
     // Change notification.
     void NotifyChanged(int mask);
@@ -166,6 +175,13 @@ public:
     int GetWorldMatrixSplitScale(Matrix4x4f& matrix, Matrix4x4f& scale, float& uniformScale) const;
 
 protected:
+    // Every write to the local values, the links or a rectangle counts here
+    // first (see GetChangeSerial). A plain load and store rather than a
+    // locked add: it runs on every setter, and two threads counting at once
+    // may lose one count but still move the value on, which is all a reader
+    // compares.
+    static void CountChange() { s_ChangeSerial.store(s_ChangeSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+
     // A rect transform keeps its world rectangle across a re-parenting.
     virtual void RecordWorldRectForReparent() {}
     virtual void RestoreWorldRectAfterReparent() {}
@@ -218,6 +234,8 @@ private:
     uint8_t m_SettledSubtree;
     TransformList m_Children;
     ImmediatePtr<Transform> m_Father;
+
+    static std::atomic<uint32_t> s_ChangeSerial;
 };
 
 // Path searches below a transform ("a/b", "../c") and from the roots ("/a/b").

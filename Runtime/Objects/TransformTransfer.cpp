@@ -11,6 +11,7 @@
 template<class TransferFunction>
 void Transform::TransferFields(TransferFunction& transfer)
 {
+    CountChange();
     Component::Transfer(transfer);
     // Reads and remaps may rewrite the hierarchy links.
     if (transfer.IsReading() || transfer.IsRemapping())

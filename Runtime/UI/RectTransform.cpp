@@ -106,6 +106,7 @@ void RectTransform::SupportedMessagesDidChange(int newMask)
 template<class TransferFunction>
 void RectTransform::TransferFields(TransferFunction& transfer)
 {
+    CountChange();
     Transform::Transfer(transfer);
     transfer.Transfer(m_AnchorMin, "m_AnchorMin");
     transfer.Transfer(m_AnchorMax, "m_AnchorMax");
@@ -120,6 +121,7 @@ TEVLO_IMPLEMENT_TRANSFERS(RectTransform);
 
 void RectTransform::CheckConsistency()
 {
+    CountChange();
     Transform::CheckConsistency();
     // Loaded fields that are not numbers take their defaults.
     m_AnchorMin = FiniteOr(m_AnchorMin, Vector2f(0.5f, 0.5f));
@@ -131,6 +133,7 @@ void RectTransform::CheckConsistency()
 
 void RectTransform::Reset()
 {
+    CountChange();
     Transform::Reset();
     m_AnchorMin = Vector2f(0.5f, 0.5f);
     m_AnchorMax = Vector2f(0.5f, 0.5f);
@@ -148,6 +151,7 @@ void RectTransform::ResetFromContext()
 
 void RectTransform::AwakeFromLoad(int awakeMode)
 {
+    CountChange();
     Transform::AwakeFromLoad(awakeMode);
     const int selfID = GetInstanceID();
     UpdateRectTransform();
@@ -195,6 +199,7 @@ bool RectTransform::StoreIfChanged(Vector2f& field, const Vector2f& value, const
     }
     if (CompareApproximatelyUI(field, value))
         return false;
+    CountChange();
     field = value;
     return true;
 }
@@ -268,6 +273,7 @@ int RectTransform::UpdateRect()
     const Rectf own(r.x - p.x, r.y - p.y, r.width, r.height);
     if (own != m_Rect)
     {
+        CountChange();
         m_Rect = own;
         result |= kRectUpdated;
     }
@@ -335,12 +341,14 @@ void RectTransform::RestoreWorldRectAfterReparent()
 {
     UpdateRect();
     const Rectf now = GetRect();
+    CountChange();
     m_SizeDelta.x += m_RecordedRect.width - now.width;
     m_SizeDelta.y += m_RecordedRect.height - now.height;
     UpdateRect();
     const Vector3f d = m_RecordedWorldPosition - GetPosition();
     const Transform* frame = GetParent() != nullptr ? GetParent() : this;
     const Vector3f local = frame->GetWorldToLocalMatrix().MultiplyVector3(d);
+    CountChange();
     m_AnchoredPosition.x += local.x;
     m_AnchoredPosition.y += local.y;
     UpdateRectTransform();

@@ -91,21 +91,68 @@ float PointInQuad(const Vector3f c[4], const Vector2f& p)
     return best;
 }
 
+namespace
+{
+// The four corners of the rectangle in world space, through the cached
+// local-to-world matrix: one matrix for the four instead of a walk up the
+// parents per corner.
+void WorldCorners(RectTransform& rect, Vector3f corners[4])
+{
+    const Rectf r = rect.GetRect();
+    corners[0] = Vector3f(r.x, r.y, 0.0f);
+    corners[1] = Vector3f(r.x, r.y + r.height, 0.0f);
+    corners[2] = Vector3f(r.x + r.width, r.y + r.height, 0.0f);
+    corners[3] = Vector3f(r.x + r.width, r.y, 0.0f);
+    const Matrix4x4f toWorld = rect.GetLocalToWorldMatrix();
+    for (int i = 0; i < 4; ++i)
+        corners[i] = toWorld.MultiplyPoint3(corners[i]);
+}
+
+// x min, y min, x max, y max of the corners; false when one is not finite.
+bool CornerBounds(const Vector3f corners[4], float bounds[4])
+{
+    bool finite = true;
+    bounds[0] = bounds[2] = corners[0].x;
+    bounds[1] = bounds[3] = corners[0].y;
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector3f& c = corners[i];
+        finite = finite && std::isfinite(c.x) && std::isfinite(c.y);
+        bounds[0] = c.x < bounds[0] ? c.x : bounds[0];
+        bounds[1] = c.y < bounds[1] ? c.y : bounds[1];
+        bounds[2] = c.x > bounds[2] ? c.x : bounds[2];
+        bounds[3] = c.y > bounds[3] ? c.y : bounds[3];
+    }
+    return finite;
+}
+} // namespace
+
 bool RectangleContainsScreenPoint(const Vector2f& screenPoint, RectTransform* rect, Camera* camera)
 {
     if (rect == nullptr)
         return true;
-    const Rectf r = rect->GetRect();
-    Vector3f corners[4] = {Vector3f(r.x, r.y, 0.0f), Vector3f(r.x, r.y + r.height, 0.0f), Vector3f(r.x + r.width, r.y + r.height, 0.0f),
-        Vector3f(r.x + r.width, r.y, 0.0f)};
-    for (Vector3f& corner : corners)
-        corner = rect->TransformPoint(corner);
+    Vector3f corners[4];
+    WorldCorners(*rect, corners);
     if (camera != nullptr)
     {
         const Ray ray = camera->ScreenPointToRay(Vector3f(screenPoint.x, screenPoint.y, 0.0f));
         return IntersectRayTriangle(ray, corners[0], corners[1], corners[2]) || IntersectRayTriangle(ray, corners[0], corners[2], corners[3]);
     }
+    // Outside the corners' bounds the point is neither inside the quad nor
+    // on an edge; corners that are not finite go to the full test.
+    float b[4];
+    if (CornerBounds(corners, b) && (screenPoint.x < b[0] || screenPoint.x > b[2] || screenPoint.y < b[1] || screenPoint.y > b[3]))
+        return false;
     return PointInQuad(corners, screenPoint) == 0.0f;
+}
+
+bool ScreenBoundsWithoutCamera(RectTransform* rect, float bounds[4])
+{
+    if (rect == nullptr)
+        return false;
+    Vector3f corners[4];
+    WorldCorners(*rect, corners);
+    return CornerBounds(corners, bounds);
 }
 
 Vector3f PixelAdjustOffset(Transform& element, Transform& canvasRect, float s)

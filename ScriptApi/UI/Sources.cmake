@@ -2,6 +2,7 @@
 # relative to its Tests/ folder.
 set(SCRIPTAPI_GROUP_SOURCES
   UIBindings.cpp
+  UIEventQueries.cpp
   UIScriptClasses.cpp
 )
 set(SCRIPTAPI_GROUP_TESTS

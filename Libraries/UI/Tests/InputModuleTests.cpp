@@ -1,6 +1,7 @@
 // The pointer modules on stepped frames: touches from a test host, unscaled
 // time from a clock that moves only when the test says so, and a raycaster
 // that hits what the test aims at.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,19 @@ struct DragProbe : MonoBehaviour
     void OnEndDrag(PointerEventData*) { Note("end"); }
     void OnDrop(PointerEventData*) { Note("drop"); }
 };
+// A raycast filter that, the first time it is asked, moves `other` to the
+// point it is asked about: script code that runs in the middle of a cast.
+struct MovingFilter : MonoBehaviour
+{
+    GameObject* other;
+    bool IsRaycastLocationValid(Vector2 screenPoint, Camera*)
+    {
+        if (Object::op_Implicit(other))
+            other->get_transform()->set_position(Vector3{screenPoint.x, screenPoint.y, 0.0f});
+        other = nullptr;
+        return true;
+    }
+};
 } // namespace TevloEngine::EventSystems
 
 void RegisterInputModuleTestClasses(ScriptImage* image)
@@ -115,6 +129,10 @@ void RegisterInputModuleTestClasses(ScriptImage* image)
         .Method<&PressProbe::OnPointerDown>("OnPointerDown", kVirtual)
         .Method<&PressProbe::OnPointerUp>("OnPointerUp", kVirtual)
         .Method<&PressProbe::OnPointerClick>("OnPointerClick", kVirtual);
+    ScriptClassBuilder<MovingFilter>(image, "UITests", "MovingFilter", ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
+        .Interface(ScriptClassSlot<TevloEngine::ICanvasRaycastFilter>::klass)
+        .Field("other", &MovingFilter::other)
+        .Method<&MovingFilter::IsRaycastLocationValid>("IsRaycastLocationValid", kVirtual);
     ScriptClassBuilder<DragProbe>(image, "UITests", "DragProbe", ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
         .Interface(I(EventKind::InitializePotentialDrag))
         .Interface(I(EventKind::BeginDrag))
@@ -387,6 +405,11 @@ protected:
         ::UI::CanvasManager::UpdateCanvasRects();
         TE::Canvas::SendWillRenderCanvases();
         Canvas().PrepareForRendering();
+        return CastAt(x, y);
+    }
+    // The same within the frame, with nothing brought up to date before.
+    std::vector<TE::GameObject*> CastAt(float x, float y)
+    {
         m_Pointer->set_position(TE::Vector2{x, y});
         m_System->RaycastAll(m_Pointer, m_Results);
         std::vector<TE::GameObject*> out;
@@ -430,4 +453,66 @@ TEST_F(UIGraphicRaycastTest, OverlappingGraphicsComeOutDeepestFirstAndTheScreenE
     // A screen with a side of 0 has nothing on it.
     GetScreenManager().SetSize(400, 0);
     EXPECT_TRUE(HitsAt(0, 0).empty());
+}
+
+// Casts within one frame see every change made since the last cast, by
+// whichever road it came: the rect's own setters, a parent's transform, a
+// re-parenting, the deferred setters of animation, graphics that come and go.
+TEST_F(UIGraphicRaycastTest, CastsSeeEveryMoveResizeAndRegistrationSinceTheLastOne)
+{
+    GameObject& group = MakeUI("group", m_CanvasGo);
+    Size(group, 400, 300);
+    GameObject& img = MakeUI("img", &group);
+    Size(img, 20, 20);
+    Add<TE::UI::Image>(img);
+    GameObject& other = Image("other", 20, 20);
+    Rect(other).SetAnchoredPosition(Vector2f(-150, -100)); // around (50, 50)
+    ASSERT_EQ(HitsAt(200, 150), (std::vector<TE::GameObject*>{G(img)}));
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        Vector2f hit;  // now on the image
+        Vector2f miss; // on it before the change only
+    };
+    Transform& groupT = *group.QueryTransform();
+    const Step steps[] = {
+        {"anchored position", [&] { Rect(img).SetAnchoredPosition(Vector2f(50, 0)); }, {250, 150}, {200, 150}},
+        {"size", [&] { Rect(img).SetSizeDelta(Vector2f(120, 10)); }, {305, 150}, {250, 158}},
+        {"parent moved", [&] { groupT.SetLocalPosition(groupT.GetLocalPosition() + Vector3f(0, 100, 0)); }, {250, 250}, {250, 150}},
+        {"parent scaled", [&] { groupT.SetLocalScale(Vector3f(0.5f, 0.5f, 1)); }, {225, 250}, {305, 250}},
+        {"re-parented", [&] { img.QueryTransform()->SetParent(m_CanvasGo->QueryTransform(), kLocalPositionStays); }, {305, 150}, {225, 250}},
+        {"deferred setter", [&] {
+             Transform& t = *img.QueryTransform();
+             t.SetLocalPositionIfChanged(t.GetLocalPosition() + Vector3f(0, -100, 0));
+             Transform::NotifyChangedIfDirty(t);
+         }, {305, 50}, {305, 150}},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        EXPECT_EQ(CastAt(step.hit.x, step.hit.y), (std::vector<TE::GameObject*>{G(img)})) << step.what;
+        EXPECT_TRUE(CastAt(step.miss.x, step.miss.y).empty()) << step.what;
+    }
+
+    // Graphics that leave and join the canvas's set.
+    EXPECT_EQ(CastAt(50, 50), (std::vector<TE::GameObject*>{G(other)}));
+    other.QueryComponentOfType<::MonoBehaviour>()->SetEnabled(false);
+    EXPECT_TRUE(CastAt(50, 50).empty());
+    GameObject& late = Image("late", 20, 20);
+    Rect(late).SetAnchoredPosition(Vector2f(-150, -100));
+    EXPECT_EQ(HitsAt(50, 50), (std::vector<TE::GameObject*>{G(late)}));
+}
+
+// A graphic's own test may run script code that moves another graphic under
+// the pointer: the rest of that cast tests each graphic in full.
+TEST_F(UIGraphicRaycastTest, AGraphicMovedByScriptCodeDuringTheCastIsStillHit)
+{
+    GameObject& first = Image("first", 50, 50);
+    GameObject& second = Image("second", 20, 20);
+    Rect(second).SetAnchoredPosition(Vector2f(-150, -100));
+    auto* filter = Add<ES::MovingFilter>(first);
+    filter->other = G(second);
+    EXPECT_EQ(HitsAt(200, 150), (std::vector<TE::GameObject*>{G(second), G(first)}));
 }

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+
+struct ScriptClass;
+
+// Queries of the UI event dispatcher over the object model, answered from the
+// native objects in one pass: what GetComponents of Component followed by a
+// test of each wrapper would give, without filling a list of every component
+// or crossing into an internal call per component. Main thread.
+namespace TevloEngine
+{
+// Appends to `results` (a list of references with room for more, or any list
+// the runtime can grow) the components of the game object `go` whose class
+// derives from or implements `handlerClass`, in component order, skipping
+// behaviours that are not enabled and active. Nothing for a null, destroyed
+// or inactive (in the hierarchy) game object. Returns the number appended.
+int AppendEventHandlers(ScriptObject* go, ScriptClass* handlerClass, ScriptList* results);
+
+// Whether AppendEventHandlers would append anything.
+bool HasEventHandler(ScriptObject* go, ScriptClass* handlerClass);
+// The same for the game object of the transform `transform`; false for a
+// null or destroyed transform.
+bool TransformHasEventHandler(ScriptObject* transform, ScriptClass* handlerClass);
+
+// Appends every component (enabled or not, on an active object or not) of
+// the game object of the transform `transform` whose class derives from or
+// implements `klass`, in component order: GetComponents of Component
+// filtered by class. Nothing for a null or destroyed transform.
+void AppendComponentsOfClass(ScriptObject* transform, ScriptClass* klass, ScriptList* results);
+
+// Appends the transform of `go`, then its parent, and so on to the top of the
+// hierarchy. Nothing for a null or destroyed game object. With a handler
+// class, answers on the way the index in the chain of the first transform
+// whose game object has a handler of it (as HasEventHandler), -1 for none.
+int AppendTransformChain(ScriptObject* go, ScriptList* results, ScriptClass* handlerClass = nullptr);
+
+// The raycasters' filter: the screen bounds (x min, y min, x max, y max) of
+// the rectangle of the rect transform `rect` under no camera, outside which
+// RectTransformUtility.RectangleContainsScreenPoint without a camera is
+// false. False when there are none (no UI rect transform, corners that are
+// not finite): every point must then take the full test.
+bool ScreenBoundsWithoutCamera(ScriptObject* rect, float bounds[4]);
+// Transform::GetChangeSerial: bounds worked out while it stays the same
+// still hold.
+uint32_t TransformChangeSerial();
+
+// Whether `klass` derives from or implements `base`, remembered per pair
+// (class records live as long as the runtime).
+bool IsClassOrImplements(const ScriptClass* klass, const ScriptClass* base);
+} // namespace TevloEngine
