@@ -166,7 +166,8 @@ void BM_CanvasHandBuiltFillAfterColourChange(benchmark::State& state)
     int turn = 0;
     for (auto _ : state)
     {
-        canvas.elements[size_t(turn++ % kElements)].color.g = float(turn % 2);
+        const int at = turn++;
+        canvas.elements[size_t(at % kElements)].color.g = float(turn % 2);
         mesh = BuildByHand(canvas, mesh);
         benchmark::DoNotOptimize(mesh);
     }
@@ -183,7 +184,8 @@ void BM_CanvasRebatchAfterColourChange(benchmark::State& state)
     int turn = 0;
     for (auto _ : state)
     {
-        canvas.elements[size_t(turn++ % kElements)].color.g = float(turn % 2);
+        const int at = turn++;
+        canvas.elements[size_t(at % kElements)].color.g = float(turn % 2);
         UI::RebuildCanvasBatches(canvas.elements.data(), kElements, 1.0f, batches);
         benchmark::DoNotOptimize(batches.at(0).mesh);
     }

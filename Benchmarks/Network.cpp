@@ -66,7 +66,7 @@ struct TransformViews
         {
             GameObject& go = CreateGameObject("Cube", "Transform", nullptr);
             objects.push_back(&go);
-            views.push_back(&AddView(go, manager, NetworkViewID{0, i + 1, 1}, kNetworkStateSyncReliableDeltaCompressed));
+            views.push_back(&AddView(go, manager, NetworkViewID{0, uint32_t(i + 1), 1}, kNetworkStateSyncReliableDeltaCompressed));
             transforms.push_back(go.QueryTransform());
         }
         sent.resize(kViews);

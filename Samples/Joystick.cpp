@@ -188,7 +188,6 @@ void Joystick::Update()
 void RegisterJoystick(ScriptImage* image)
 {
     constexpr uint32_t kHidden = kScriptFieldPrivate | kScriptFieldNotSerialized;
-    constexpr uint32_t kRuntime = kScriptFieldPublic | kScriptFieldNotSerialized;
     constexpr uint32_t kOverridable = kScriptMethodPublic | kScriptMethodVirtual;
 
     ScriptClassBuilder<Boundary>(image, "", "Boundary", nullptr, kScriptClassPublic | kScriptClassSerializable)

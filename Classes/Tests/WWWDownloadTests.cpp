@@ -145,7 +145,9 @@ TEST_F(WWWDownload, ErrorStatusesAndBadInputEndWithAClearError)
         EXPECT_LE(download->GetSize(), 1u << 20) << c.url;
         // What came before the end stays readable.
         if (c.url.find("/endless") != std::string::npos)
+        {
             EXPECT_EQ(Bytes(download).find_first_not_of('e'), std::string::npos);
+        }
         download->Release();
     }
     // A 5 GiB declaration against the default cap: refused before any buffer.
@@ -305,7 +307,9 @@ TEST(WWWConnectionDelegate, ACredentialGoesOnlyOnceAndOnlyWhereItIsSafe)
         std::string user, password;
         EXPECT_EQ(delegate.OnCredentialChallenge(c.challengedAt, user, password), c.offered) << c.url << " at " << c.challengedAt;
         if (c.offered)
+        {
             EXPECT_EQ(user + ":" + password, "u:p");
+        }
         EXPECT_FALSE(delegate.OnCredentialChallenge(c.challengedAt, user, password)) << "a second challenge is refused";
         EXPECT_EQ(delegate.GetRetryCount(), 2);
     }

@@ -387,7 +387,7 @@ void VirtualNetwork::Sever(const SystemAddress& a, const SystemAddress& b)
     VirtualPeer* first = Find(a);
     VirtualPeer* second = Find(b);
     // Each side learns it on its own next receive.
-    auto lose = [this](VirtualPeer* at, VirtualPeer* other, const SystemAddress& otherAddress) {
+    auto lose = [](VirtualPeer* at, VirtualPeer* other, const SystemAddress& otherAddress) {
         if (at == nullptr || at->m_Connections.count(otherAddress) == 0)
             return;
         Datagram lost;

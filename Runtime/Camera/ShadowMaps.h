@@ -60,7 +60,7 @@ class Light;
 struct Vector3f;
 class RenderTexture;
 struct ActiveLight;
-struct AABB;
+class AABB;
 struct ShadowCullData;
 struct ShadowCaster;
 struct ShadowCasterPart;

@@ -361,7 +361,7 @@ bool CompressedMesh::Decompress(const CompressedMesh& in, Mesh& mesh, std::strin
     {
         StrideIterator<ColorRGBA32> out = vd.MakeStrideIterator<ColorRGBA32>(kChannelColor);
         for (uint32_t i = 0; i < n; ++i)
-            std::memcpy(&out[i], &colors[i], 4);
+            std::memcpy(static_cast<void*>(&out[i]), &colors[i], 4);
     }
     reason.clear();
     return true;

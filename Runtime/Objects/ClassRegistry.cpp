@@ -65,12 +65,6 @@ void DestroyClassTables()
 
 int s_ClassTablesRegistered = RegisterStartupAndShutdownCallbacks(0, CreateClassTables, DestroyClassTables, -1);
 
-bool TestBit(const BitWords& words, size_t bit)
-{
-    size_t word = bit >> 5;
-    return word < words.size() && (words[word] & (1u << (bit & 31))) != 0;
-}
-
 void WriteBit(BitWords& words, size_t bit, bool value)
 {
     uint32_t mask = 1u << (bit & 31);

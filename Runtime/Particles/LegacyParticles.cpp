@@ -71,7 +71,7 @@ Matrix3x3f IdentityMatrix3()
 Particle ZeroParticle()
 {
     Particle p;
-    std::memset(&p, 0, sizeof(p));
+    std::memset(static_cast<void*>(&p), 0, sizeof(p));
     return p;
 }
 
@@ -90,7 +90,7 @@ uint32_t Pack(ColorRGBA32 c)
 ColorRGBA32 Unpack(uint32_t v)
 {
     ColorRGBA32 c;
-    std::memcpy(&c, &v, 4);
+    std::memcpy(static_cast<void*>(&c), &v, 4);
     return c;
 }
 } // namespace

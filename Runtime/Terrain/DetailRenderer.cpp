@@ -289,14 +289,17 @@ void DetailRenderer::Render(Camera& camera, float detailDistance, int layer, flo
         }
     }
 
-    if (collect)
-        for (PatchMap& patches : m_Patches)
-            for (auto it = patches.begin(); it != patches.end();)
-                if (it->second.lastRequestedFrame < m_Frame)
-                {
-                    DestroyPatch(it->second);
-                    it = patches.erase(it);
-                }
-                else
-                    ++it;
+    if (!collect)
+        return;
+    for (PatchMap& patches : m_Patches)
+        for (auto it = patches.begin(); it != patches.end();)
+        {
+            if (it->second.lastRequestedFrame < m_Frame)
+            {
+                DestroyPatch(it->second);
+                it = patches.erase(it);
+            }
+            else
+                ++it;
+        }
 }

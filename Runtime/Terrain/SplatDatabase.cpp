@@ -27,15 +27,6 @@ int64_t ToFixed(double value)
     return int64_t(std::clamp(value, -kLimit, kLimit));
 }
 
-uint8_t ToByte(float v)
-{
-    if (!(v > 0.0f))
-        return 0;
-    if (v > 1.0f)
-        return 255;
-    return uint8_t(std::trunc(v * 255.0f + 0.5f));
-}
-
 // Nearest-texel sampling of one splat in 16.16 fixed point.
 struct SplatSampler
 {

@@ -70,7 +70,6 @@ private:
     bool m_OnMipMappedTexture = true;
     int32_t m_StillFrames = 0;
     int32_t m_AtlasHeight = kAtlasHeight;
-    int32_t m_MaximumWidth = kMaximumWidth;
     Matrix4x4f m_CameraToWorld = Matrix4x4f::identity();
     // What this atlas made, by instance ID, so that nothing destroyed
     // elsewhere is touched.

@@ -72,7 +72,9 @@ TEST_F(Browser, PagesSortAndDescribe)
         Frames(2);
         EXPECT_EQ(browser->pages, c.pages) << c.prefabs << " at " << c.maxButtons;
         if (c.prefabs == 0)
+        {
             EXPECT_FALSE(TE::Object::op_Implicit(browser->currentGO));
+        }
         TE::Object::DestroyImmediateNow(holder);
     }
 

@@ -55,7 +55,9 @@ TEST(InputShaping, QuadraticAndAtMostOne)
         const TE::Vector3 out = ShapeInputDirection(c.in);
         EXPECT_NEAR(Length(out), c.length, 1e-5f) << c.in.x << "," << c.in.y << "," << c.in.z;
         if (c.length > 0.0f)
+        {
             EXPECT_NEAR(TE::Vector3::Dot(out, c.in) / (Length(out) * Length(c.in)), 1.0f, 1e-5f);
+        }
         EXPECT_TRUE(Finite(out));
     }
 }

@@ -28,7 +28,7 @@ To Same(const From& from)
 {
     static_assert(sizeof(To) == sizeof(From));
     To to;
-    std::memcpy(&to, &from, sizeof(To));
+    std::memcpy(static_cast<void*>(&to), &from, sizeof(To));
     return to;
 }
 

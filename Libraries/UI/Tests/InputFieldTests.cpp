@@ -146,7 +146,7 @@ protected:
             GetInputEventQueue()->Add(e);
         }
         Frame({});
-        if (GameObject* selected = ScriptingObjectToObjectOrNull<GameObject>(m_System->get_currentSelectedGameObject()))
+        if (ScriptingObjectToObjectOrNull<GameObject>(m_System->get_currentSelectedGameObject()) != nullptr)
             ES::ExecuteEvents::Execute(m_System->get_currentSelectedGameObject(), m_System->get_baseEventDataCache(), ES::EventKind::UpdateSelected);
         if (TE::Object::op_Implicit(f))
             f->LateUpdate();

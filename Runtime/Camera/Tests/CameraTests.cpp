@@ -389,7 +389,7 @@ TEST_F(CameraTest, TargetBuffersOfATextureMoveTheCameraOffTheScreenAndBack)
     RenderManager& manager = GetRenderManager();
     Make("screen", 0);
     Camera& a = Make("a", 2);
-    Camera& b = Make("b", 1);
+    Make("b", 1);
     RenderTexture& texture = MakeTexture(64, 16);
     a.SetTargetBuffers(&texture);
     EXPECT_EQ(Names(manager.GetOnscreenCameras()), (std::vector<std::string>{"screen", "b"}));

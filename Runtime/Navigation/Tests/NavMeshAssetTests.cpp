@@ -272,7 +272,9 @@ TEST_F(NavMeshAssetTest, StoredAssetRoundTripsAndTruncatedDataLoadsSafely)
             EXPECT_NE(loaded.GetNavMesh(), nullptr);
         }
         else if (loaded.GetNavMesh() != nullptr)
+        {
             EXPECT_GT(loaded.GetNavMesh()->getTileCount(), 0);
+        }
     }
 }
 

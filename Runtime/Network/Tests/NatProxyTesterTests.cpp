@@ -141,7 +141,9 @@ struct NatGame
         client.SetNATTarget(target);
         client.SetNATConnectPending(true);
         if (!client.GetPeer().IsActive())
+        {
             EXPECT_TRUE(client.GetPeer().Startup(4, 0));
+        }
         EXPECT_TRUE(client.GetPeer().Connect("127.0.0.1", NetworkManager::kDefaultFacilitatorPort, "", {}));
     }
 

@@ -232,7 +232,9 @@ TEST(Ping, QueuedPingsAndReleasesInAnyOrderAcrossThreads)
             // Look at a few records the thread may be writing, and drop one.
             for (size_t i = 0; i < held.size() && i < 3; ++i)
                 if (held[i]->GetIsDone())
+                {
                     EXPECT_GE(held[i]->GetTime(), -1);
+                }
             if (!held.empty() && random() % 2 == 0)
             {
                 held.back()->Release();

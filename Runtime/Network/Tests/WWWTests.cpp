@@ -43,7 +43,7 @@ private:
     static FakeDelegate& Of(void* d) { return *static_cast<FakeDelegate*>(d); }
     void* Make(iPhoneWWW* download, const char* method, const WWWHeaderList& headers, const char* url, const std::string& body)
     {
-        last = new FakeDelegate{download, method, url, body, headers};
+        last = new FakeDelegate{download, method, url, body, headers, {}};
         return last;
     }
 };

@@ -493,7 +493,9 @@ TEST_F(DetailRendererTest, NearPatchesAreCollectedAndRebuiltTheSame)
     IntermediateRenderers& queued = GetIntermediateRenderersFor(&camera);
     EXPECT_EQ(queued.GetCount(), visible);
     if (queued.GetCount() > 0)
+    {
         EXPECT_EQ(static_cast<BaseRenderer*>(queued.GetNodes()[0].renderer)->GetLightmapIndexInt(), 3);
+    }
     queued.Clear(0);
 
     camera.GetGameObject().QueryComponentOfType<Transform>()->SetPosition(Vector3f(30, 2, 30));

@@ -83,7 +83,9 @@ TEST_F(TerrainInstanceTest, HeightsForOtherSubsystems)
         float h = -1;
         EXPECT_EQ(manager->GetInterpolatedHeight(c.object, at, c.position, h), c.found) << c.position.x << ", " << c.position.z;
         if (c.found)
+        {
             EXPECT_NEAR(h, c.height, 1e-3f);
+        }
     }
     EXPECT_EQ(manager->GetTerrainSize(data.GetHeightmap()).x, 16.0f);
     EXPECT_EQ(manager->GetDefaultMaterialIndex(data.GetHeightmap()), 0);

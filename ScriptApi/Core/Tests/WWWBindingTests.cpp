@@ -43,7 +43,7 @@ private:
     static StartedTransfer& Of(void* d) { return *static_cast<StartedTransfer*>(d); }
     void* Add(iPhoneWWW* download, const char* method, const WWWHeaderList& headers, const std::string& body)
     {
-        last = new StartedTransfer{download, method, body, headers};
+        last = new StartedTransfer{download, method, body, headers, {}};
         return last;
     }
 };

@@ -74,7 +74,7 @@ private:
     static Transfer& Of(void* d) { return *static_cast<Transfer*>(d); }
     void* Add(iPhoneWWW* d, const char* method, const WWWHeaderList& h, const std::string& body)
     {
-        last = new Transfer{d, method, body, h};
+        last = new Transfer{d, method, body, h, {}};
         return last;
     }
 };
