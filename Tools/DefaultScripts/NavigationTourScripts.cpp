@@ -111,7 +111,9 @@ void ReadLabel()
     const RtString shown = ScriptStringToUtf8(text);
     char* end = nullptr;
     const float value = std::strtof(shown.c_str(), &end);
-    if (end == shown.c_str())
+    // Before the path is planned the label shows no figure to compare
+    // ("inf").
+    if (end == shown.c_str() || !std::isfinite(value))
         return;
     if (g_Label.frames++ == 0 || value > g_Label.highest)
         g_Label.highest = value;

@@ -83,7 +83,7 @@ struct NavigationTerrainTourLayout
 // <1|0> distance <d> remaining <r> offsurface <n> inside <n> maxturn <rad/s>"
 // for each agent, "NavigationTour: label Agent A frames <n> highest <f> last
 // <f> remaining <r>" for the floating label over agent A (the frames it
-// showed a figure, its highest and last figures, the agent's remaining
+// showed a finite figure, its highest and last ones, the agent's remaining
 // distance at the end) and "NavigationTour: done after <n> frames", then
 // asks the player to quit. Registers once.
 ScriptImage* RegisterNavigationTourScriptsAssembly();
