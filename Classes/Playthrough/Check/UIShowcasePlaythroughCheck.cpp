@@ -439,8 +439,8 @@ int Play(const std::string& work, const std::string& which)
     return ReportVerdict(kCheck, failure,
         which == "rects" ? "the rect transforms' screen rectangles are where the layout puts them"
                          : which + ": the button counted its tap, the slider followed the drag, the toggles switched, the scroll "
-                                   "view flew past its top and sprang back, the input field took \"abc\", and the animated button grew while held; the frames "
-                                   "equal their images");
+                                   "view flew past its top and sprang back, the input field took \"abc\", and the animated "
+                                   "button grew while held; the frames equal their images");
 }
 } // namespace
 
