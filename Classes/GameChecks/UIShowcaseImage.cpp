@@ -226,7 +226,7 @@ void PlainTextPixel(float c[3], const TextCoverage& text, const float color[4], 
 }
 
 // The widgets, over the library's part, in their state.
-void WidgetPixel(float c[3], const UIShowcaseWidgetState& state, const TextCoverage& label, int x, int y)
+void WidgetPixel(float c[3], const UIShowcaseWidgetState& state, const TextCoverage& label, const TextCoverage& input, int x, int y)
 {
     using B = UIShowcaseLibraryLayout;
     if (CoversRect(B::kButton, x, y))
@@ -285,13 +285,16 @@ void WidgetPixel(float c[3], const UIShowcaseWidgetState& state, const TextCover
     const float scaled[4] = {cx - hw, cy - hh, cx + hw, cy + hh};
     if (CoversRect(scaled, x, y))
         Set(c, B::kAnimatedColor);
+    if (CoversRect(B::kInputFieldRoom, x, y))
+        Set(c, B::kInputFieldColor);
+    PlainTextPixel(c, input, state.inputText.empty() ? B::kPlaceholderColor : B::kInputFieldTextColor, x, y);
 }
 } // namespace
 
 UIShowcaseWidgetState InitialUIShowcaseState()
 {
     using B = UIShowcaseLibraryLayout;
-    return {B::kButtonLabelString, B::kSliderValue, B::kToggleOn, 1.0f, B::kScrollStartOffset};
+    return {B::kButtonLabelString, B::kSliderValue, B::kToggleOn, 1.0f, B::kScrollStartOffset, ""};
 }
 
 bool BuildUIShowcaseImage(const UIShowcaseWidgetState& state, const std::vector<char>& fontFile, RgbImage& image)
@@ -299,8 +302,10 @@ bool BuildUIShowcaseImage(const UIShowcaseWidgetState& state, const std::vector<
     using B = UIShowcaseLibraryLayout;
     const TextCoverage text(fontFile, B::kTextString, B::kText);
     const TextCoverage label(fontFile, state.buttonLabel.c_str(), B::kButtonLabel);
+    // The field shows its text, or the placeholder while that is empty.
+    const TextCoverage input(fontFile, state.inputText.empty() ? B::kPlaceholderString : state.inputText.c_str(), B::kInputFieldText);
     image = RgbImage();
-    if (!text.ok || !label.ok)
+    if (!text.ok || !label.ok || !input.ok)
         return false;
     image.width = L::kWidth;
     image.height = L::kHeight;
@@ -337,7 +342,7 @@ bool BuildUIShowcaseImage(const UIShowcaseWidgetState& state, const std::vector<
             }
             LibraryPixel(c, x, y);
             TextPixel(c, text, x, y);
-            WidgetPixel(c, state, label, x, y);
+            WidgetPixel(c, state, label, input, x, y);
             for (int k = 0; k < 3; ++k)
                 image.rgb[(size_t(row) * L::kWidth + size_t(x)) * 3 + size_t(k)] = static_cast<unsigned char>(c[k] * 255.0f + 0.5f);
         }

@@ -22,6 +22,8 @@ struct UIShowcaseWidgetState
     // canvas units: 0 at the top of the list; past either end the elastic
     // overshoot, which shrinks the scrollbar's handle.
     float scrollOffset;
+    // The input field's text; while it is empty the placeholder shows.
+    std::string inputText;
 };
 
 // The widgets as the scene starts.

@@ -15,7 +15,8 @@
 // widgets in their initial states - a button with its label "Clicked 0", a
 // slider at 0, a group of three toggles with the first on, a scroll view
 // part way down its masked list with its scrollbar beside it, and a button
-// animated by its transition - all on a canvas scaled with the screen size;
+// animated by its transition, and an empty input field showing its
+// placeholder "Type" - all on a canvas scaled with the screen size;
 // the texts' pixels are the font engine's own glyph coverage for the
 // strings at their pixel size). The real player runs it headless, the
 // camera's script saves the fourth frame, and that screenshot must equal

@@ -623,6 +623,50 @@ void AddAnimatedButton(DataFolderBuilder& builder, MonoManager& manager, GameObj
     }());
 }
 
+// The input field: its image, the text it edits and the placeholder, each
+// a text over kInputFieldText, and the edit counter its end-edit list
+// calls.
+void AddInputField(DataFolderBuilder& builder, MonoManager& manager, GameObject& canvas)
+{
+    using L = UIShowcaseLibraryLayout;
+    MonoBehaviour* image = nullptr;
+    GameObject* field = AddWidget(builder, manager, "Lib Input Field", &canvas, L::kInputFieldRoom, L::kInputFieldColor, image);
+    GameObject* label = field != nullptr ? AddGraphicObject(builder, "Lib Input Field Text", field, L::kInputFieldRoom) : nullptr;
+    GameObject* hint = field != nullptr ? AddGraphicObject(builder, "Lib Input Field Placeholder", field, L::kInputFieldRoom) : nullptr;
+    if (label == nullptr || hint == nullptr)
+        return;
+    PlaceInside(*label, L::kInputFieldRoom, L::kInputFieldText);
+    PlaceInside(*hint, L::kInputFieldRoom, L::kInputFieldText);
+    MonoBehaviour* text = AddLibraryComponent(builder, manager, *label, "Text", TextFields(builder, L::kInputFieldTextColor, ""));
+    MonoBehaviour* placeholder =
+        AddLibraryComponent(builder, manager, *hint, "Text", TextFields(builder, L::kPlaceholderColor, L::kPlaceholderString));
+    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject(kFile, MonoScript::kClassID));
+    if (text == nullptr || placeholder == nullptr || script == nullptr)
+        return;
+    script->Init(kShowcaseEditCounterClassName, kShowcaseEditCounterClassName, "", kShowcaseScriptsAssembly, false);
+    ByteVector counterFields;
+    ScriptFieldBytes::Append<int32_t>(counterFields, 0); // edits
+    MonoBehaviour* counter = AddScriptComponent(builder, script, *field, counterFields);
+    if (counter == nullptr)
+        return;
+    ByteVector fields = SelectableFields(builder, kColorTint, image);
+    ScriptFieldBytes::AppendReference(fields, builder, text);        // m_TextComponent
+    ScriptFieldBytes::AppendReference(fields, builder, placeholder); // m_Placeholder
+    ScriptFieldBytes::Append<int32_t>(fields, 0);                    // m_ContentType: standard
+    ScriptFieldBytes::Append<int32_t>(fields, 0);                    // m_InputType: standard
+    ScriptFieldBytes::Append<int32_t>(fields, 0);                    // m_KeyboardType: default
+    ScriptFieldBytes::Append<int32_t>(fields, 0);                    // m_LineType: single line
+    AppendFlag(fields, false);                                       // m_HideMobileInput
+    ScriptFieldBytes::Append<int32_t>(fields, 0);                    // m_CharacterValidation: none
+    ScriptFieldBytes::Append<int32_t>(fields, 0);                    // m_CharacterLimit: none
+    AppendEvent(fields, builder, {{counter, "Count"}}, "TevloEngine.UI.InputField/SubmitEvent, TevloEngine.UI"); // m_EndEdit
+    AppendEvent(fields, builder, {}, "TevloEngine.UI.InputField/OnChangeEvent, TevloEngine.UI");               // m_OnValueChange
+    AppendColor(fields, 168 / 255.0f, 206 / 255.0f, 1, 192 / 255.0f); // m_SelectionColor
+    ScriptFieldBytes::AppendString(fields, "");                       // m_Text
+    ScriptFieldBytes::Append<float>(fields, 1.7f);                    // m_CaretBlinkRate
+    AddLibraryComponent(builder, manager, *field, "InputField", fields);
+}
+
 // The event path: the canvas's graphic raycaster, and an event system
 // whose touch input module turns the host's touches into pointer events.
 void AddEventPath(DataFolderBuilder& builder, MonoManager& manager, GameObject& canvas)
@@ -653,6 +697,7 @@ void AddLibraryWidgets(DataFolderBuilder& builder, MonoManager& manager, GameObj
     AddToggles(builder, manager, canvas);
     AddScrollView(builder, manager, canvas);
     AddAnimatedButton(builder, manager, canvas);
+    AddInputField(builder, manager, canvas);
 }
 
 void AddUILibraryShowcase(DataFolderBuilder& builder, MonoManager& manager)

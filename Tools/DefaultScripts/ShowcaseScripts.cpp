@@ -55,6 +55,18 @@ struct ShowcaseClickCounter : MonoBehaviour
     int32_t clicks;
 };
 
+struct ShowcaseEditCounter : MonoBehaviour
+{
+    // An input field's end-edit list calls this.
+    void Count()
+    {
+        ++edits;
+        LogString("Showcase: edits ended " + std::to_string(edits));
+    }
+
+    int32_t edits;
+};
+
 void RegisterClasses(ScriptImage* image)
 {
     ScriptClassBuilder<ShowcaseCapture>(image, "", kShowcaseCaptureClassName, ScriptClassSlot<MonoBehaviour>::klass)
@@ -64,6 +76,9 @@ void RegisterClasses(ScriptImage* image)
         .Field("label", &ShowcaseClickCounter::label, kScriptFieldPublic)
         .Field("clicks", &ShowcaseClickCounter::clicks, kScriptFieldPublic)
         .Method<&ShowcaseClickCounter::Count>("Count", kScriptMethodPublic);
+    ScriptClassBuilder<ShowcaseEditCounter>(image, "", kShowcaseEditCounterClassName, ScriptClassSlot<MonoBehaviour>::klass)
+        .Field("edits", &ShowcaseEditCounter::edits, kScriptFieldPublic)
+        .Method<&ShowcaseEditCounter::Count>("Count", kScriptMethodPublic);
 }
 
 ScriptImage* g_Image = nullptr;

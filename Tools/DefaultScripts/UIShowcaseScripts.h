@@ -214,8 +214,18 @@ struct UIShowcaseLibraryLayout
     static constexpr float kScrollbar[4] = {10, 190, 25, 290};
     static constexpr float kScrollbarColor[4] = {0.3f, 0.3f, 0.3f, 1};
     static constexpr float kScrollHandleColor[4] = {0.9f, 0.9f, 0.9f, 1};
-    // Kept free for the widget still to come: an input field.
+    // An input field, single line and of any content, empty: its image in
+    // kInputFieldColor, then over it the field's text and the placeholder,
+    // both in the built-in font at the text's size and aligned to the upper
+    // left of kInputFieldText (a corner on a whole pixel). The placeholder
+    // shows kPlaceholderString while the field's text is empty. Its end-edit
+    // list calls the edit counter on it (ShowcaseScripts.h).
     static constexpr float kInputFieldRoom[4] = {50, 105, 200, 155};
+    static constexpr float kInputFieldColor[4] = {0.15f, 0.15f, 0.3f, 1};
+    static constexpr float kInputFieldText[4] = {75, 105, 200, 150};
+    static constexpr float kInputFieldTextColor[4] = {1, 1, 1, 1};
+    static constexpr const char* kPlaceholderString = "Type";
+    static constexpr float kPlaceholderColor[4] = {0.6f, 0.6f, 0.6f, 1};
 };
 
 // Registers "UIShowcaseScripts.dll": `UIShowcaseFeeder`, a script on the

@@ -20,10 +20,14 @@
 //        on every frame the scrollbar's value is the scroll view's place and
 //        its handle shrinks while the content is past the edge. The frame
 //        at rest shows the top of the list.
-//     5. The animated button held down: once its Pressed clip has played,
+//     5. A tap on the input field opens the on-screen keyboard; "abc" typed
+//        on the host and a return: the field and its label hold "abc", the
+//        keyboard is gone and the end-edit list called the edit counter
+//        once. The frame shows the text where the placeholder was.
+//     6. The animated button held down: once its Pressed clip has played,
 //        it is in the Pressed state at its pressed scale, and the frame
 //        shows it that size; let go, it is Normal at its own size again.
-//     6. The last frame against the image UIShowcaseImage.cpp builds for
+//     7. The last frame against the image UIShowcaseImage.cpp builds for
 //        that state, within 2 per channel; on a difference the actual and
 //        expected images are written beside the test's log as
 //        ui-showcase-playthrough-<case>-<step>-actual.png and -expected.png.
@@ -37,6 +41,7 @@
 #include "Classes/GameChecks/UIShowcaseImage.h"
 #include "Classes/Playthrough/Check/ChildPlaythrough.h"
 #include "Classes/Playthrough/Playthrough.h"
+#include "Libraries/UI/InputField.h"
 #include "Libraries/UI/ScrollRect.h"
 #include "Libraries/UI/Selectable.h"
 #include "Platform/Host/HeadlessHostDriver.h"
@@ -331,6 +336,42 @@ bool StepScrollView(Playthrough& p, Run& run)
     return ExpectFrame(p, run, "scrolled");
 }
 
+bool StepInputField(Playthrough& p, Run& run)
+{
+    using TevloEngine::UI::InputField;
+    const char* name = "Lib Input Field";
+    auto* field = static_cast<InputField*>(LibraryInstanceOn(name, "InputField"));
+    HeadlessHostDriver* driver = p.Session().Headless();
+    if (!Expect(p, field != nullptr && driver != nullptr, "no input field, or no headless driver") || !p.TapRect(name))
+        return false;
+    // The tap focuses the field, which opens the on-screen keyboard; the
+    // shell then shows its editor.
+    if (!p.RunUntil("the input field's keyboard is up", [&] { return field->get_isFocused() && driver->IsTextInputActive(); }, 10))
+        return false;
+    p.Note("type \"abc\" and return");
+    driver->QueueText(driver->GetTime(), "abc");
+    if (!p.RunFrames(2))
+        return false;
+    const std::string typed = p.Field(name, "InputField.m_Text");
+    if (!Expect(p, typed == "abc", "the field holds \"" + typed + "\" while the keyboard is up"))
+        return false;
+    HostEvent done;
+    done.type = HostEventType::kTextReturn;
+    driver->Queue(driver->GetTime(), done);
+    if (!p.RunUntil("the input field ends its edit", [&] { return !field->get_isFocused(); }, 10))
+        return false;
+    // One end of the edit, however many frames pass.
+    if (!p.RunFrames(5))
+        return false;
+    const std::string text = p.Field(name, "InputField.m_Text"), label = p.Field("Lib Input Field Text", "Text.m_Text"),
+                      edits = p.Field(name, "ShowcaseEditCounter.edits");
+    run.state.inputText = label;
+    std::printf("%s: the field holds \"%s\", its label shows \"%s\", edits ended %s\n", kCheck, text.c_str(), label.c_str(), edits.c_str());
+    return Expect(p, text == "abc", "the field holds \"" + text + "\"") && Expect(p, label == "abc", "the label shows \"" + label + "\"") &&
+           Expect(p, edits == "1", "the end-edit list was called " + edits + " times") &&
+           Expect(p, !driver->IsTextInputActive(), "the shell's editor is still up") && ExpectFrame(p, run, "typed");
+}
+
 bool StepAnimatedButton(Playthrough& p, Run& run)
 {
     using TevloEngine::UI::Selectable;
@@ -387,6 +428,7 @@ int Play(const std::string& work, const std::string& which)
             p.RunStep("slider", 20, [&] { return StepSlider(p, run); });
             p.RunStep("toggle", 10, [&] { return StepToggle(p, run); });
             p.RunStep("scroll view", 160, [&] { return StepScrollView(p, run); });
+            p.RunStep("input field", 40, [&] { return StepInputField(p, run); });
             p.RunStep("animated button", 40, [&] { return StepAnimatedButton(p, run); });
             // Every tint and fade has ended by now.
             p.RunStep("last frame", 20, [&] { return p.RunFrames(10) && ExpectFrame(p, run, "last"); });
@@ -397,8 +439,8 @@ int Play(const std::string& work, const std::string& which)
     return ReportVerdict(kCheck, failure,
         which == "rects" ? "the rect transforms' screen rectangles are where the layout puts them"
                          : which + ": the button counted its tap, the slider followed the drag, the toggles switched, the scroll "
-                                   "view flew past its top and sprang back, and the animated button grew while held; the frames "
-                                   "equal their images");
+                                   "view flew past its top and sprang back, the input field took \"abc\", and the animated "
+                                   "button grew while held; the frames equal their images");
 }
 } // namespace
 
