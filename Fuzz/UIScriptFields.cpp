@@ -213,6 +213,7 @@ struct Scene
     std::vector<int> systems;     // event systems, by instance ID
     std::vector<int> scrollViews; // scroll views, by instance ID
     std::vector<int> inputFields; // input fields, by instance ID
+    std::vector<int> focused;     // fields a script focuses before the frames
     std::vector<GameObject*> roots;
 };
 
@@ -384,7 +385,8 @@ void AddWidget(GameObject& canvas, Input& input, Scene& scene, TE::UI::ToggleGro
         // The field's stored fields from the input (its links, types,
         // validation, limit, colours, blink rate and callback lists), then
         // its text and placeholder as children, wired unless the input says
-        // not.
+        // not; a script may make it interactable and focus it before the frames,
+        // as a tap would.
         TE::UI::Graphic* g = ImageOn(go, input);
         auto* field = Add<TE::UI::InputField>(go, input);
         Target(field, g, input);
@@ -407,6 +409,11 @@ void AddWidget(GameObject& canvas, Input& input, Scene& scene, TE::UI::ToggleGro
             text->set_font(ManagedFont());
         if ((wiring & 8) && placeholderText != nullptr)
             placeholderText->set_font(ManagedFont());
+        if (wiring & 16)
+        {
+            field->set_interactable(true);
+            scene.focused.push_back(IdOf(field));
+        }
         // Loaded fields are enabled with the values read: once more through
         // the field's disable and enable steps.
         go.Deactivate(0);
@@ -560,6 +567,9 @@ void TypeText(Input& input, bool onScreenKeyboard)
 void RunFrames(GameObject& canvas, UI::Canvas& native, Input& input, Scene& scene, const Gesture& g, bool onScreenKeyboard)
 {
     g_Time->ResetTime();
+    for (int id : scene.focused)
+        if (auto* field = Alive<TE::UI::InputField>(id))
+            AsThePlayerCalls([&] { field->ActivateInputField(); });
     const int frames = g.frames;
     const uint8_t gesture = g.bits;
     const Vector2f start = g.start;
