@@ -567,9 +567,6 @@ void TypeText(Input& input, bool onScreenKeyboard)
 void RunFrames(GameObject& canvas, UI::Canvas& native, Input& input, Scene& scene, const Gesture& g, bool onScreenKeyboard)
 {
     g_Time->ResetTime();
-    for (int id : scene.focused)
-        if (auto* field = Alive<TE::UI::InputField>(id))
-            AsThePlayerCalls([&] { field->ActivateInputField(); });
     const int frames = g.frames;
     const uint8_t gesture = g.bits;
     const Vector2f start = g.start;
@@ -596,6 +593,12 @@ void RunFrames(GameObject& canvas, UI::Canvas& native, Input& input, Scene& scen
         // Frames of 0 to 255 ms: a stopped clock included.
         g_Clock.ticks += uint64_t(input.Byte()) * 1'000'000ull;
         g_Time->Update();
+        // Once the event system has chosen its module (which clears the
+        // selection), scripts focus their fields.
+        if (f == 2)
+            for (int id : scene.focused)
+                if (auto* field = Alive<TE::UI::InputField>(id))
+                    AsThePlayerCalls([&] { field->ActivateInputField(); });
         if (!scene.inputFields.empty())
             TypeText(input, onScreenKeyboard);
         for (int id : scene.systems)
