@@ -213,7 +213,7 @@ struct Scene
     std::vector<int> systems;     // event systems, by instance ID
     std::vector<int> scrollViews; // scroll views, by instance ID
     std::vector<int> inputFields; // input fields, by instance ID
-    std::vector<int> focused;     // fields a script focuses before the frames
+    std::vector<int> focused;     // fields a script focuses in the third frame
     std::vector<GameObject*> roots;
 };
 
@@ -385,8 +385,8 @@ void AddWidget(GameObject& canvas, Input& input, Scene& scene, TE::UI::ToggleGro
         // The field's stored fields from the input (its links, types,
         // validation, limit, colours, blink rate and callback lists), then
         // its text and placeholder as children, wired unless the input says
-        // not; a script may make it interactable and focus it before the frames,
-        // as a tap would.
+        // not; a script may make it interactable and focus it once the frames
+        // run, as a tap would.
         TE::UI::Graphic* g = ImageOn(go, input);
         auto* field = Add<TE::UI::InputField>(go, input);
         Target(field, g, input);
