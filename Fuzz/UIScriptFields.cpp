@@ -3,12 +3,17 @@
 // would be: images, raw images, texts, effects, masks, layout groups and
 // elements, the fitters and the canvas scaler on a screen-space canvas, and
 // the interaction components (selectables with their transitions, buttons,
-// toggles and their group, sliders, scrollbars, scroll views, event
-// triggers, the event system with its modules and the graphic raycaster).
-// Then a few frames on a stepped clock with fuzzed touches, each with a
-// canvas update, the event system's update and the scroll views' late
-// update, and one batch on the null device. Nothing may crash, and no
-// vertex that is not finite may reach a canvas renderer.
+// toggles and their group, sliders, scrollbars, scroll views, input fields
+// with their text and placeholder, event triggers, the event system with its
+// modules and the graphic raycaster).
+// Then a few frames on a stepped clock with fuzzed touches and typed text,
+// each with a canvas update, the event system's update and the late updates
+// of the scroll views and input fields, and one batch on the null device.
+// Each input runs either on the device's own platform, where a focused field
+// opens the shell's on-screen keyboard and the text is typed into it, or on
+// a desktop one, where the field edits in place from queued key events.
+// Nothing may crash, and no vertex that is not finite may reach a canvas
+// renderer.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -16,6 +21,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "Classes/KeyboardDelegate.h"
+#include "Classes/OnScreenKeyboard.h"
 #include "Fuzz/FuzzRuntime.h"
 #include "Libraries/UI/Button.h"
 #include "Libraries/UI/CanvasScaler.h"
@@ -23,6 +30,7 @@
 #include "Libraries/UI/EventTrigger.h"
 #include "Libraries/UI/GridAndFitters.h"
 #include "Libraries/UI/Image.h"
+#include "Libraries/UI/InputField.h"
 #include "Libraries/UI/InputModules.h"
 #include "Libraries/UI/LayoutGroups.h"
 #include "Libraries/UI/Masking.h"
@@ -45,6 +53,7 @@
 #include "Runtime/Mono/FieldSerialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/DestroyObject.h"
@@ -54,11 +63,13 @@
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/HostInput.h"
+#include "Runtime/Player/InputEvent.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
@@ -69,6 +80,7 @@
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/UIModule.h"
 #include "ScriptApi/Core/TevloEngineAssembly.h"
+#include "ScriptApi/Player/ApplicationBindings.h"
 #include "ScriptApi/Player/PlayerBindings.h"
 #include "ScriptApi/UI/UIScriptClasses.h"
 
@@ -200,8 +212,42 @@ struct Scene
 {
     std::vector<int> systems;     // event systems, by instance ID
     std::vector<int> scrollViews; // scroll views, by instance ID
+    std::vector<int> inputFields; // input fields, by instance ID
+    std::vector<int> focused;     // fields a script focuses in the third frame
     std::vector<GameObject*> roots;
 };
+
+// One font for the whole run, of made-up glyphs for the printable ASCII
+// characters and two accented letters: a loaded text's own font reference
+// resolves to nothing, and without a font no field takes focus.
+::Font* g_Font = nullptr;
+
+::Font* MakeFont()
+{
+    auto* font = static_cast<::Font*>(Object::Produce(::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    font->Reset();
+    std::vector<CharacterInfo> rects;
+    auto add = [&](int code) {
+        CharacterInfo info;
+        info.index = code;
+        info.width = code == ' ' ? 5.0f : 9.0f;
+        info.vert = code == ' ' ? Rectf() : Rectf(0.0f, 0.0f, 9.0f, -12.0f);
+        info.uv = Rectf(0.0f, 0.0f, 0.125f, 0.125f);
+        rects.push_back(info);
+    };
+    for (int c = 32; c < 127; ++c)
+        add(c);
+    add(0xE9);
+    add(0xC9);
+    font->SetCharacterRects(rects);
+    font->SetFontSize(10);
+    font->SetLineSpacing(12.0f);
+    font->SetAscent(10.0f);
+    font->AwakeFromLoad(kDidLoadFromDisk);
+    return font;
+}
+
+TE::Font* ManagedFont() { return reinterpret_cast<TE::Font*>(ObjectToScriptingObject(g_Font)); }
 
 template<class T>
 int IdOf(T* managed)
@@ -260,7 +306,7 @@ void AddWidget(GameObject& canvas, Input& input, Scene& scene, TE::UI::ToggleGro
 {
     const uint8_t kind = input.Byte();
     GameObject& go = Graphic("widget", canvas, input);
-    switch (kind % 7)
+    switch (kind % 8)
     {
     case 0: {
         TE::UI::Graphic* g = ImageOn(go, input);
@@ -333,6 +379,45 @@ void AddWidget(GameObject& canvas, Input& input, Scene& scene, TE::UI::ToggleGro
             scroll->set_verticalScrollbar(AddScrollbar(go, input));
         if (wiring & 4)
             scroll->set_horizontalScrollbar(AddScrollbar(go, input));
+        break;
+    }
+    case 6: {
+        // The field's stored fields from the input (its links, types,
+        // validation, limit, colours, blink rate and callback lists), then
+        // its text and placeholder as children, wired unless the input says
+        // not; a script may make it interactable and focus it once the frames
+        // run, as a tap would.
+        TE::UI::Graphic* g = ImageOn(go, input);
+        auto* field = Add<TE::UI::InputField>(go, input);
+        Target(field, g, input);
+        scene.inputFields.push_back(IdOf(field));
+        GameObject& textGo = Graphic("text", go, input);
+        auto* text = Add<TE::UI::Text>(textGo, input);
+        GameObject& placeholderGo = Graphic("placeholder", go, input);
+        TE::UI::Text* placeholderText = nullptr;
+        TE::UI::Graphic* placeholder = nullptr;
+        if (input.Byte() & 1)
+            placeholder = ImageOn(placeholderGo, input);
+        else
+            placeholder = reinterpret_cast<TE::UI::Graphic*>(placeholderText = Add<TE::UI::Text>(placeholderGo, input));
+        const uint8_t wiring = uint8_t(~input.Byte());
+        if (wiring & 1)
+            field->set_textComponent(text);
+        if (wiring & 2)
+            field->set_placeholder(placeholder);
+        if (wiring & 4)
+            text->set_font(ManagedFont());
+        if ((wiring & 8) && placeholderText != nullptr)
+            placeholderText->set_font(ManagedFont());
+        if (wiring & 16)
+        {
+            field->set_interactable(true);
+            scene.focused.push_back(IdOf(field));
+        }
+        // Loaded fields are enabled with the values read: once more through
+        // the field's disable and enable steps.
+        go.Deactivate(0);
+        go.Activate();
         break;
     }
     default: {
@@ -435,7 +520,51 @@ struct Gesture
     }
 };
 
-void RunFrames(GameObject& canvas, UI::Canvas& native, Input& input, Scene& scene, const Gesture& g)
+// Text typed in one frame. On the device's platform it goes to the shell's
+// keyboard as its editor's events do (typed text, Backspace, Return, Escape),
+// after the main loop's pass that shows the editor; on a desktop one it goes
+// into the event queue as key-down events, which the selected field reads
+// when the event system sends it its update.
+constexpr const char* kTyped[] = {"a", "Z9", "-", ".", "@", " ", "'", "\n", "\r", "\t", "\xC3\xA9", "\xE4\xB8\x80", "\x03", "ab\rc", "12.5"};
+constexpr int kKeys[] = {8, 127, 278, 279, 97, 99, 118, 120, 276, 275, 273, 274, 13, 271, 27};
+constexpr char16_t kCharacters[] = {u'a', u'Z', u'0', u'7', u'-', u'.', u' ', u'\'', u'@', u'\t', u'\r', u'\n', char16_t(3),
+    char16_t(0xE9), char16_t(0x4E00), char16_t(127), char16_t(0)};
+
+void TypeText(Input& input, bool onScreenKeyboard)
+{
+    const uint8_t count = input.Byte() % 4;
+    if (onScreenKeyboard)
+    {
+        KeyboardDelegate& keyboard = KeyboardDelegate::Instance();
+        keyboard.RunDeferred();
+        for (int i = 0; i < count; ++i)
+        {
+            const uint8_t b = input.Byte();
+            switch (b % 8)
+            {
+            case 0: keyboard.OnBackspace(); break;
+            case 1: keyboard.OnReturn(); break;
+            case 2: keyboard.OnEscape(); break;
+            default: keyboard.OnTextTyped(kTyped[(b >> 3) % (sizeof kTyped / sizeof kTyped[0])]); break;
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const uint8_t b = input.Byte();
+        InputEvent e;
+        e.type = 4; // key down
+        e.modifiers = input.Byte() & 0x0F;
+        if (b & 0x80)
+            e.keyCode = uint16_t(kKeys[b % (sizeof kKeys / sizeof kKeys[0])]);
+        else
+            e.character = kCharacters[b % (sizeof kCharacters / sizeof kCharacters[0])];
+        GetInputEventQueue()->Add(e);
+    }
+}
+
+void RunFrames(GameObject& canvas, UI::Canvas& native, Input& input, Scene& scene, const Gesture& g, bool onScreenKeyboard)
 {
     g_Time->ResetTime();
     const int frames = g.frames;
@@ -464,12 +593,24 @@ void RunFrames(GameObject& canvas, UI::Canvas& native, Input& input, Scene& scen
         // Frames of 0 to 255 ms: a stopped clock included.
         g_Clock.ticks += uint64_t(input.Byte()) * 1'000'000ull;
         g_Time->Update();
+        // Once the event system has chosen its module (which clears the
+        // selection), scripts focus their fields.
+        if (f == 2)
+            for (int id : scene.focused)
+                if (auto* field = Alive<TE::UI::InputField>(id))
+                    AsThePlayerCalls([&] { field->ActivateInputField(); });
+        if (!scene.inputFields.empty())
+            TypeText(input, onScreenKeyboard);
         for (int id : scene.systems)
             if (auto* system = Alive<TE::EventSystems::EventSystem>(id); system != nullptr && system->IsActive())
                 AsThePlayerCalls([&] { system->Update(); });
+        GetInputEventQueue()->Clear();
         for (int id : scene.scrollViews)
             if (auto* scroll = Alive<TE::UI::ScrollRect>(id); scroll != nullptr && scroll->UIBehaviour::IsActive())
                 AsThePlayerCalls([&] { scroll->LateUpdate(); });
+        for (int id : scene.inputFields)
+            if (auto* field = Alive<TE::UI::InputField>(id); field != nullptr && field->UIBehaviour::IsActive())
+                AsThePlayerCalls([&] { field->LateUpdate(); });
     }
     g_Touches.touches.clear();
 }
@@ -517,6 +658,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     InstallScriptingBridge();
     SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
     InstallPlayerInternalCalls();
+    InstallPlatformServicesInternalCalls();
     GetMessageDispatcher().Initialize();
     InitializeScriptingRuntime();
     Require(RegisterTevloEngineAssembly() != nullptr);
@@ -535,10 +677,30 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     GetManagerTable().SetManager(kTimeManagerSlot, g_Time);
     SetHostClock(&g_Clock);
     SetHostInput(&g_Touches);
+    g_Font = MakeFont();
+    // A first script component makes the table of the classes' message
+    // caches, which must outlive the handler below (statics made later are
+    // destroyed first).
+    {
+        Input none{nullptr, 0};
+        GameObject& first = MakeUI("first", nullptr);
+        Add<TE::UI::LayoutElement>(first, none);
+        DestroyObjectChecked(&first, true);
+    }
     // What the last inputs left for the finalizers is freed before the
     // sanitizer's check at exit, including objects a stale word in static
     // data (the fuzzer's own tables of recent comparisons) still reaches.
-    std::atexit([] { ScriptRunAllFinalizersAtExit(); });
+    std::atexit([] {
+        Object::DestroyImmediate(g_Font);
+        // The script records made for the classes of components added at
+        // run time (the caret object's layout element, for one).
+        std::vector<Object*> scripts;
+        Object::FindObjectsOfType(MonoScript::kClassID, &scripts, false);
+        for (Object* script : scripts)
+            Object::DestroyImmediate(script);
+        ScriptRunAllFinalizersAtExit();
+        KeyboardDelegate::DestroyInstance();
+    });
     return 0;
 }
 
@@ -549,6 +711,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Input input{data, size};
     const Gesture gesture(input);
+    // The device's own platform (an on-screen keyboard) or a desktop one.
+    const bool onScreenKeyboard = (gesture.bits & 16) == 0;
+    SetApplicationPlatformOverride(onScreenKeyboard ? -1 : 13);
     GameObject& canvas = MakeUI("canvas", nullptr);
     std::string error;
     auto* c = dynamic_cast<UI::Canvas*>(AddComponentFromName(canvas, "Canvas", &error));
@@ -565,7 +730,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         canvas.Activate();
     }
 
-    RunFrames(canvas, *c, input, scene, gesture);
+    RunFrames(canvas, *c, input, scene, gesture, onScreenKeyboard);
     AsThePlayerCalls([] { TE::Canvas::SendWillRenderCanvases(); });
     RequireFinite(*canvas.QueryTransform());
     UI::CanvasManager::UpdateCanvasRects();
@@ -574,6 +739,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (GameObject* root : scene.roots)
         DestroyObjectChecked(root, true);
     DestroyObjectChecked(&canvas, true);
+    // The next input starts with no keyboard, whatever a field left open.
+    KeyboardDelegate::DestroyInstance();
+    TE::UI::InputField::m_Keyboard = nullptr;
+    TE::UI::InputField::s_KeyboardOwner = 0;
+    GetInputEventQueue()->Clear();
     // The managed objects of destroyed components live until a collection.
     // With leak checking on, every input is collected before the check
     // looks, so that what is left over is a real leak.

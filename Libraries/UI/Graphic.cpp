@@ -1,4 +1,5 @@
 #include "Libraries/UI/Graphic.h"
+#include <cmath>
 #include <cstring>
 #include "Libraries/UI/CanvasUpdateRegistry.h"
 #include "Libraries/UI/GraphicRegistry.h"
@@ -281,8 +282,13 @@ void Graphic::UpdateGeometry()
     RectTransform* rect = get_rectTransform();
     if (Object::op_Implicit(rect))
     {
+        // A rect whose corners are not finite numbers (a layout or a fitter
+        // that placed a huge cell far out, past the float range) draws
+        // nothing, as a negative size does.
         const Rect r = rect->get_rect();
-        if (r.m_Width >= 0.0f && r.m_Height >= 0.0f)
+        const bool finite = std::isfinite(r.m_XMin) && std::isfinite(r.m_YMin) && std::isfinite(r.m_XMin + r.m_Width) &&
+            std::isfinite(r.m_YMin + r.m_Height);
+        if (finite && r.m_Width >= 0.0f && r.m_Height >= 0.0f)
             Virtual<&Graphic::OnFillVBO>(this, vbo);
     }
     ScriptListOf<Component*>* modifiers = ComponentsOf(this, ScriptClassSlot<IVertexModifier>::klass);

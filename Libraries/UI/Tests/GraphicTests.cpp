@@ -164,6 +164,18 @@ TEST_F(GraphicTest, AGraphicAddsItsRequiredComponentsAndFillsAQuadOverItsRect)
     Size(go, -10, 20);
     Update();
     EXPECT_EQ(Vertices(go).size(), 0u);
+
+    // A huge cell placed far out (as an overflowing layout leaves it): its
+    // corners pass the float range, and the graphic draws nothing rather
+    // than vertices that are not finite.
+    ::UI::RectTransform& r = *::UI::AsRectTransform(go.QueryTransform());
+    r.SetAnchorMin(Vector2f(0, 1));
+    r.SetAnchorMax(Vector2f(0, 1));
+    r.SetSizeDelta(Vector2f(10.0f, 1.71626e38f));
+    r.SetAnchoredPosition(Vector2f(0.0f, -2.57439e38f));
+    g->SetVerticesDirty();
+    Update();
+    EXPECT_EQ(Vertices(go).size(), 0u);
 }
 
 TEST_F(GraphicTest, OnlyARealChangeMarksAndModifiersRunInComponentOrder)
