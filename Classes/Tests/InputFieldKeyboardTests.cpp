@@ -258,3 +258,21 @@ TEST_F(InputFieldKeyboard, OnlyTheFieldThatOpenedTheKeyboardReadsIt)
     b->set_text(ScriptStringNew("other"));
     EXPECT_EQ(TevloKeyboardGetText(), "typed!") << "b's text never reaches a's keyboard";
 }
+
+// A field disabled while it holds the keyboard, after it stopped being
+// interactable, lets the keyboard go, so that no field is left waiting on a
+// keyboard held for one that is gone.
+TEST_F(InputFieldKeyboard, AFieldThatGoesAwayHoldingTheKeyboardLetsItGo)
+{
+    InputField* a = MakeField("a");
+    MakeField("b");
+    Open(a);
+    TE::TouchScreenKeyboard* held = InputField::m_Keyboard;
+    ASSERT_NE(held, nullptr);
+    ASSERT_FALSE(held->get_done());
+    a->set_interactable(false);
+    a->get_gameObject()->SetActive(false);
+    EXPECT_EQ(InputField::m_Keyboard, nullptr);
+    EXPECT_EQ(InputField::s_KeyboardOwner, 0);
+    EXPECT_TRUE(held->get_done()) << "the keyboard was asked to close with its field";
+}

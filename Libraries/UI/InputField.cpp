@@ -638,6 +638,16 @@ void InputField::OnDisable()
 {
     m_BlinkCoroutine = nullptr;
     DeactivateInputField();
+    // A field going away while it holds the shared keyboard closes it, even
+    // when it lost its text or its interactability first: a keyboard held
+    // for a field that is gone would keep every other field from taking a
+    // drag.
+    if (TouchScreenKeyboard* keyboard = OwnKeyboard())
+    {
+        keyboard->set_active(false);
+        m_Keyboard = nullptr;
+        s_KeyboardOwner = 0;
+    }
     if (ifd::Live(m_TextComponent))
     {
         m_TextComponent->UnregisterDirtyVerticesCallback(m_MarkDirtyCallback);
