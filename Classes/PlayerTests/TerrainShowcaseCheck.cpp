@@ -22,7 +22,8 @@
 // terrain: the check traces its rays onto the ridges of the left half and
 // the flat right half, all in the splat; along the column where the finer
 // patches are stitched to the coarser ones, no pixel may show the
-// background. The player's log must say that the patch renderer drew that
+// background (the seam's raised samples, which only an unstitched finer
+// side would draw, would open a crack there). The player's log must say that the patch renderer drew that
 // camera's frame with stitched patches.
 //   es3: the default settings (the ES 3.0 device);
 //   es2: settings that allow only ES 2.0;
@@ -250,10 +251,12 @@ void PerspectiveColour(double px, double py, unsigned char* out)
     SurfaceColour(float(hitX / S::kSize), float(hitZ / S::kSize), splat, out);
 }
 
-// The height of the stitch terrain's sample column s.
+// The height of the stitch terrain's sample column s as its drawn patches
+// show it: the raised odd samples of the seam's column belong to no drawn
+// vertex once the finer side is stitched.
 double StitchSampleHeight(int s)
 {
-    return (s & 1) != 0 && s < S::kStitchRidgeColumns ? kRidge : 0.0;
+    return (s & 1) != 0 && s < S::kStitchRidgeColumns ? double(S::kHeight) * S::kStitchBump / 32766.0 : 0.0;
 }
 
 // Where the stitch camera's ray through screen point (px, py) meets the
@@ -276,6 +279,8 @@ bool StitchHit(double px, double py, double& hitX, double& hitZ)
     {
         // Column i's quads are one plane, whatever level draws them: the
         // heights change along x only, and the coarser half is flat.
+        // Column 31's stitched triangles join its ridge to the even samples
+        // of the seam, all in that plane.
         const double a = StitchSampleHeight(i);
         const double b = StitchSampleHeight(i + 1) - a;
         const double denominator = dy - b * dx;
@@ -392,6 +397,9 @@ int main(int argc, char** argv)
     RgbImage actual;
     if (shot.empty() || !ReadRgbPng(shot, actual) || actual.width != kWidth || actual.height != kHeight)
         return FailWithOutput("no readable screenshot of the showcase", run.output);
+    // The first seam pixel showing the background, if any; the comparison
+    // below writes the images.
+    std::string crack;
     int seamPixels = 0;
     for (int row = 0; row < kHeight; ++row)
         for (int x = 0; x < kWidth; ++x)
@@ -406,20 +414,22 @@ int main(int argc, char** argv)
             bool background = true;
             for (int k = 0; k < 3; ++k)
                 background = background && std::abs(int(p[k]) - int(S::kBackground[k])) <= 2;
-            if (background)
-                return FailWithOutput("the background shows through the stitched seam at pixel (" + std::to_string(x) + ", " + std::to_string(row) + ")",
-                                      run.output);
+            if (background && crack.empty())
+                crack = "the background shows through the stitched seam at pixel (" + std::to_string(x) + ", " + std::to_string(row) + ")";
         }
     if (seamPixels == 0)
         return FailWithOutput("the stitch camera sees no pixel of the seam", run.output);
-    std::printf("no background along the stitched seam (%d pixels)\n", seamPixels);
 
     std::vector<RgbImage> nearby;
     for (const double jx : {-0.125, 0.125})
         for (const double jy : {-0.125, 0.125})
             nearby.push_back(ExpectedImage(jx, jy));
-    if (const int status = CompareShowcaseScreenshot(run, kShowcaseScreenshotFile, ExpectedImage(), "terrain-showcase", nearby); status != 0)
+    const int status = CompareShowcaseScreenshot(run, kShowcaseScreenshotFile, ExpectedImage(), "terrain-showcase", nearby);
+    if (!crack.empty())
+        return FailWithOutput(crack, run.output);
+    if (status != 0)
         return status;
+    std::printf("no background along the stitched seam (%d pixels)\n", seamPixels);
     std::printf("the player's screenshot equals the terrain showcase's image (%dx%d)\n", kWidth, kHeight);
     return 0;
 }

@@ -276,7 +276,14 @@ void AddStitchTerrain(DataFolderBuilder& builder, MonoScript& builtin, Texture2D
     std::vector<int16_t> samples(size_t(side) * size_t(side));
     for (int x = 0; x < side; ++x)
         for (int z = 0; z < side; ++z)
-            samples[size_t(x) * size_t(side) + size_t(z)] = int16_t((x & 1) != 0 && x < S::kStitchRidgeColumns ? S::kBump : 0);
+        {
+            int16_t h = 0;
+            if ((x & 1) != 0 && x < S::kStitchRidgeColumns)
+                h = int16_t(S::kStitchBump);
+            else if (x == S::kStitchRidgeColumns && (z & 1) != 0)
+                h = int16_t(S::kStitchSeamBump);
+            samples[size_t(x) * size_t(side) + size_t(z)] = h;
+        }
     Heightmap& heightmap = data->GetHeightmap();
     heightmap.SetScale(Vector3f(S::kStitchSize / float(side - 1), S::kHeight, S::kStitchSize / float(side - 1)));
     heightmap.SetSamples(S::kStitchLevels, samples);
@@ -294,7 +301,7 @@ void AddStitchTerrain(DataFolderBuilder& builder, MonoScript& builtin, Texture2D
         {
             component->SetScriptReference(builtin.GetInstanceID());
             terrain->GetGameObjectPtr()->AppendComponentNoNotify(*component);
-            builder.SetTrailingBytes(*component, TerrainFields(builder, *data, S::kPixelError, S::kStitchBasemapDistance));
+            builder.SetTrailingBytes(*component, TerrainFields(builder, *data, S::kStitchPixelError, S::kStitchBasemapDistance));
         }
     }
 }

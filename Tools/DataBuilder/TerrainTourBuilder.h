@@ -42,10 +42,15 @@ TerrainData* AddTerrainTourHill(DataFolderBuilder& builder);
 // Far off to the side, where neither camera looks, a second terrain ("Stitch
 // Terrain") of 65 x 65 samples one unit apart (kStitchSize units square, its
 // corner at (kStitchX, 0, kStitchZ)) with the same splat drawn everywhere:
-// its odd columns left of kStitchRidgeColumns stand kBump samples high, the
-// rest is flat, so that the patch renderer draws its left half at the finest
-// level and its right half one level coarser, the finer patches stitched to
-// the coarser ones along the column kStitchRidgeColumns. A perspective
+// its odd columns left of kStitchRidgeColumns stand kStitchBump samples
+// high, the rest is flat but for the odd samples of column
+// kStitchRidgeColumns, kStitchSeamBump high. With a pixel error of
+// kStitchPixelError the patch renderer draws the left half at the finest
+// level and the right half one level coarser (its small error stays below
+// the pixel error from the camera), the finer patches stitched to the
+// coarser ones along column kStitchRidgeColumns: both sides then skip the
+// raised samples of that column, and a finer side left unstitched would
+// open a crack there. A perspective
 // "Stitch Camera" fills the viewport kStitchRect: from kStitchCameraX/Y/Z it
 // looks along +z, pitched down by kPerspectivePitch degrees, with a vertical
 // field of view of kPerspectiveFov degrees.
@@ -86,6 +91,9 @@ struct TerrainShowcaseLayout
     static constexpr int kStitchLevels = 2;
     static constexpr float kStitchSize = 64.0f;
     static constexpr int kStitchRidgeColumns = 32;
+    static constexpr int kStitchBump = 4000;
+    static constexpr int kStitchSeamBump = 500;
+    static constexpr float kStitchPixelError = 8.0f;
     static constexpr float kStitchX = kX + 1000.0f;
     static constexpr float kStitchZ = kZ;
     static constexpr float kStitchRect[4] = {0.0f, 0.5f, 0.3125f, 0.5f};
