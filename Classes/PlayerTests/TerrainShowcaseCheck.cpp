@@ -23,8 +23,9 @@
 // the flat right half, all in the splat; along the column where the finer
 // patches are stitched to the coarser ones, no pixel may show the
 // background (the seam's raised samples, which only an unstitched finer
-// side would draw, would open a crack there). The player's log must say that the patch renderer drew that
-// camera's frame with stitched patches.
+// side would draw, would open a crack there). The player's log must say
+// that the patch renderer drew that camera's frame with the finest patches
+// along the seam stitched on their +x side.
 //   es3: the default settings (the ES 3.0 device);
 //   es2: settings that allow only ES 2.0;
 //   es3_threaded: ES 3.0 through the threaded client.
@@ -381,7 +382,10 @@ int main(int argc, char** argv)
     for (const std::string& line : LinesAfterPrefix(run.output, "TerrainShowcase: Stitch Camera Stitch Terrain stitched patch "))
     {
         int x = 0, z = 0, level = 0, mask = 0;
-        if (std::sscanf(line.c_str(), "%d %d level %d mask %d", &x, &z, &level, &mask) == 4 && level == 0 && x == 1 && (mask & 2) == 0)
+        // Patches of the finest level are 16 quads across; the +x side is
+        // bit 1 of the edge mask, clear when stitched.
+        if (std::sscanf(line.c_str(), "%d %d level %d mask %d", &x, &z, &level, &mask) == 4 && level == 0 && x == S::kStitchRidgeColumns / 16 - 1 &&
+            (mask & 2) == 0)
             ++stitchedPlusX;
     }
     if (stitchedPlusX == 0)
