@@ -18,6 +18,14 @@
 // in front of whatever it hides. The top camera sees no grass.
 // Where an edge or texel border passes within an eighth of a pixel of a
 // pixel's centre, what the scene shows there passes as well.
+// The upper left strip is the stitch camera's, looking at the second
+// terrain: the check traces its rays onto the ridges of the left half and
+// the flat right half, all in the splat; along the column where the finer
+// patches are stitched to the coarser ones, no pixel may show the
+// background (the seam's raised samples, which only an unstitched finer
+// side would draw, would open a crack there). The player's log must say
+// that the patch renderer drew that camera's frame with the finest patches
+// along the seam stitched on their +x side.
 //   es3: the default settings (the ES 3.0 device);
 //   es2: settings that allow only ES 2.0;
 //   es3_threaded: ES 3.0 through the threaded client.
@@ -25,6 +33,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "Tools/DataBuilder/TerrainTourBuilder.h"
@@ -243,6 +252,75 @@ void PerspectiveColour(double px, double py, unsigned char* out)
     SurfaceColour(float(hitX / S::kSize), float(hitZ / S::kSize), splat, out);
 }
 
+// The height of the stitch terrain's sample column s as its drawn patches
+// show it: the raised odd samples of the seam's column belong to no drawn
+// vertex once the finer side is stitched.
+double StitchSampleHeight(int s)
+{
+    return (s & 1) != 0 && s < S::kStitchRidgeColumns ? double(S::kHeight) * S::kStitchBump / 32766.0 : 0.0;
+}
+
+// Where the stitch camera's ray through screen point (px, py) meets the
+// stitch terrain, in the terrain's frame: false when it misses.
+bool StitchHit(double px, double py, double& hitX, double& hitZ)
+{
+    const double rx = S::kStitchRect[0] * kWidth, ry = S::kStitchRect[1] * kHeight;
+    const double rw = S::kStitchRect[2] * kWidth, rh = S::kStitchRect[3] * kHeight;
+    const double pi = 3.14159265358979;
+    const double tanHalf = std::tan(S::kPerspectiveFov * 0.5 * pi / 180.0);
+    const double sx = ((px - rx) / rw * 2.0 - 1.0) * tanHalf * (rw / rh);
+    const double sy = ((py - ry) / rh * 2.0 - 1.0) * tanHalf;
+    const double pitch = S::kPerspectivePitch * pi / 180.0;
+    const double dx = sx;
+    const double dy = sy * std::cos(pitch) - std::sin(pitch);
+    const double dz = sy * std::sin(pitch) + std::cos(pitch);
+    const double ox = S::kStitchCameraX - S::kStitchX, oy = S::kStitchCameraY, oz = S::kStitchCameraZ - S::kStitchZ;
+    double best = INFINITY;
+    for (int i = 0; i < int(S::kStitchSize); ++i)
+    {
+        // Column i's quads are one plane, whatever level draws them: the
+        // heights change along x only, and the coarser half is flat.
+        // Column 31's stitched triangles join its ridge to the even samples
+        // of the seam, all in that plane.
+        const double a = StitchSampleHeight(i);
+        const double b = StitchSampleHeight(i + 1) - a;
+        const double denominator = dy - b * dx;
+        if (denominator == 0.0)
+            continue;
+        const double t = (a + b * (ox - i) - oy) / denominator;
+        const double x = ox + t * dx, z = oz + t * dz;
+        if (t > 0.0 && t < best && x >= i && x <= i + 1 && z >= 0.0 && z <= S::kStitchSize)
+        {
+            best = t;
+            hitX = x;
+            hitZ = z;
+        }
+    }
+    return std::isfinite(best);
+}
+
+// The stitch camera's view: the splat's texels, point-sampled, where the
+// ray lands, else the background.
+void StitchColour(double px, double py, unsigned char* out)
+{
+    double x = 0.0, z = 0.0;
+    if (!StitchHit(px, py, x, z))
+    {
+        std::copy(S::kBackground, S::kBackground + 3, out);
+        return;
+    }
+    const double texel = S::kTile / 2.0;
+    const int tx = int(std::floor(x / texel)) & 1;
+    const int ty = int(std::floor(z / texel)) & 1;
+    std::copy(S::kTexels[ty][tx], S::kTexels[ty][tx] + 3, out);
+}
+
+bool InStitchView(int x, int rowFromBottom)
+{
+    return x >= S::kStitchRect[0] * kWidth && x < (S::kStitchRect[0] + S::kStitchRect[2]) * kWidth && rowFromBottom >= S::kStitchRect[1] * kHeight &&
+           rowFromBottom < (S::kStitchRect[1] + S::kStitchRect[3]) * kHeight;
+}
+
 bool InPerspectiveView(int x, int rowFromBottom)
 {
     return x >= S::kPerspectiveRect[0] * kWidth && x < (S::kPerspectiveRect[0] + S::kPerspectiveRect[2]) * kWidth &&
@@ -261,6 +339,11 @@ RgbImage ExpectedImage(double jx = 0.0, double jy = 0.0)
         {
             unsigned char* pixel = &image.rgb[(size_t(row) * kWidth + size_t(x)) * 3];
             const int fromBottom = kHeight - 1 - row;
+            if (InStitchView(x, fromBottom))
+            {
+                StitchColour(x + 0.5 + jx, fromBottom + 0.5 + jy, pixel);
+                continue;
+            }
             if (InPerspectiveView(x, fromBottom))
             {
                 PerspectiveColour(x + 0.5 + jx, fromBottom + 0.5 + jy, pixel);
@@ -293,12 +376,64 @@ int main(int argc, char** argv)
     for (const char* problem : {"WARNING: Shader", "Unsupported: '", "Unable to find shaders used for the terrain engine"})
         if (run.output.find(problem) != std::string::npos)
             return FailWithOutput(std::string("a shader problem in the log: ") + problem, run.output);
+    // The patch renderer's own account of the stitch camera's frame: the
+    // finer patches along the seam drawn with their +x side stitched.
+    int stitchedPlusX = 0;
+    for (const std::string& line : LinesAfterPrefix(run.output, "TerrainShowcase: Stitch Camera Stitch Terrain stitched patch "))
+    {
+        int x = 0, z = 0, level = 0, mask = 0;
+        // Patches of the finest level are 16 quads across; the +x side is
+        // bit 1 of the edge mask, clear when stitched.
+        if (std::sscanf(line.c_str(), "%d %d level %d mask %d", &x, &z, &level, &mask) == 4 && level == 0 && x == S::kStitchRidgeColumns / 16 - 1 &&
+            (mask & 2) == 0)
+            ++stitchedPlusX;
+    }
+    if (stitchedPlusX == 0)
+        return FailWithOutput("the stitch camera's frame drew no patch stitched along the seam", run.output);
+    std::printf("the stitch camera's frame draws %d finest patches stitched along the seam\n", stitchedPlusX);
+
+    // Along the seam (the quads on either side of it), no background.
+    std::string shot;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(run.bundle) / "documents", error))
+        if (entry.path().filename() == kShowcaseScreenshotFile)
+            shot = entry.path().string();
+    RgbImage actual;
+    if (shot.empty() || !ReadRgbPng(shot, actual) || actual.width != kWidth || actual.height != kHeight)
+        return FailWithOutput("no readable screenshot of the showcase", run.output);
+    // The first seam pixel showing the background, if any; the comparison
+    // below writes the images.
+    std::string crack;
+    int seamPixels = 0;
+    for (int row = 0; row < kHeight; ++row)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            double hx = 0.0, hz = 0.0;
+            const int fromBottom = kHeight - 1 - row;
+            if (!InStitchView(x, fromBottom) || !StitchHit(x + 0.5, fromBottom + 0.5, hx, hz) ||
+                std::fabs(hx - S::kStitchRidgeColumns) > 1.0 || hz < 0.5 || hz > S::kStitchSize - 0.5)
+                continue;
+            ++seamPixels;
+            const unsigned char* p = &actual.rgb[(size_t(row) * kWidth + size_t(x)) * 3];
+            bool background = true;
+            for (int k = 0; k < 3; ++k)
+                background = background && std::abs(int(p[k]) - int(S::kBackground[k])) <= 2;
+            if (background && crack.empty())
+                crack = "the background shows through the stitched seam at pixel (" + std::to_string(x) + ", " + std::to_string(row) + ")";
+        }
+    if (seamPixels == 0)
+        return FailWithOutput("the stitch camera sees no pixel of the seam", run.output);
+
     std::vector<RgbImage> nearby;
     for (const double jx : {-0.125, 0.125})
         for (const double jy : {-0.125, 0.125})
             nearby.push_back(ExpectedImage(jx, jy));
-    if (const int status = CompareShowcaseScreenshot(run, kShowcaseScreenshotFile, ExpectedImage(), "terrain-showcase", nearby); status != 0)
+    const int status = CompareShowcaseScreenshot(run, kShowcaseScreenshotFile, ExpectedImage(), "terrain-showcase", nearby);
+    if (!crack.empty())
+        return FailWithOutput(crack, run.output);
+    if (status != 0)
         return status;
+    std::printf("no background along the stitched seam (%d pixels)\n", seamPixels);
     std::printf("the player's screenshot equals the terrain showcase's image (%dx%d)\n", kWidth, kHeight);
     return 0;
 }

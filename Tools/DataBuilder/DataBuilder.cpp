@@ -126,6 +126,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddUIShowcaseScene(builder, *manager);
         if (options.renderShowcase || options.uiShowcase || options.samplesCameras || options.terrainShowcase || options.terrainTreeShowcase)
             AddShowcaseCaptureScript(builder, *manager);
+        if (options.terrainShowcase)
+            AddTerrainShowcaseSelectionScript(builder, *manager);
         // The text library's default font, which every text loads, and a
         // line of text in front of the main camera, in the upper part of
         // its view (the middle is the click tour's).

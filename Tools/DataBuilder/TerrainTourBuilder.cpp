@@ -55,7 +55,7 @@ float HillHeight(float u, float v)
     return std::clamp(flank + noise, 0.0f, 1.0f);
 }
 
-void AddFirstSplatAlpha(DataFolderBuilder& builder, TerrainData& data, int resolution);
+void AddFirstSplatAlpha(DataFolderBuilder& builder, TerrainData& data, int resolution, const char* name = "SplatAlpha 0");
 
 TerrainData* AddHillData(DataFolderBuilder& builder)
 {
@@ -125,9 +125,9 @@ TerrainData* AddHillData(DataFolderBuilder& builder)
 
 // The alpha texture that gives the first splat full weight everywhere: a
 // terrain loaded from disk keeps the alpha textures its file holds.
-void AddFirstSplatAlpha(DataFolderBuilder& builder, TerrainData& data, int resolution)
+void AddFirstSplatAlpha(DataFolderBuilder& builder, TerrainData& data, int resolution, const char* name)
 {
-    Texture2D* alpha = AddGeneratedTexture(builder, "mainData", "SplatAlpha 0", resolution, resolution, kTexFormatRGBA32, false,
+    Texture2D* alpha = AddGeneratedTexture(builder, "mainData", name, resolution, resolution, kTexFormatRGBA32, false,
                                            [](uint8_t* texel, int, int) {
                                                texel[0] = 255;
                                                texel[1] = texel[2] = texel[3] = 0;
@@ -260,6 +260,89 @@ void AddTerrainTourData(DataFolderBuilder& builder, MonoManager& manager)
         }
 }
 
+namespace
+{
+// The showcase's second terrain, whose halves the patch renderer draws one
+// level apart.
+void AddStitchTerrain(DataFolderBuilder& builder, MonoScript& builtin, Texture2D* texture)
+{
+    using S = TerrainShowcaseLayout;
+    auto* data = dynamic_cast<TerrainData*>(builder.CreateObject("mainData", TerrainData::kClassID));
+    if (data == nullptr)
+        return;
+    data->Reset();
+    data->SetName("Stitch Terrain Data");
+    const int side = Heightmap::GetResolutionForLevels(S::kStitchLevels);
+    std::vector<int16_t> samples(size_t(side) * size_t(side));
+    for (int x = 0; x < side; ++x)
+        for (int z = 0; z < side; ++z)
+        {
+            int16_t h = 0;
+            if ((x & 1) != 0 && x < S::kStitchRidgeColumns)
+                h = int16_t(S::kStitchBump);
+            else if (x == S::kStitchRidgeColumns && (z & 1) != 0)
+                h = int16_t(S::kStitchSeamBump);
+            samples[size_t(x) * size_t(side) + size_t(z)] = h;
+        }
+    Heightmap& heightmap = data->GetHeightmap();
+    heightmap.SetScale(Vector3f(S::kStitchSize / float(side - 1), S::kHeight, S::kStitchSize / float(side - 1)));
+    heightmap.SetSamples(S::kStitchLevels, samples);
+    SplatPrototype splat;
+    splat.texture = PPtr<Texture2D>(texture);
+    splat.tileSize = Vector2f(S::kTile, S::kTile);
+    SplatDatabase& splats = data->GetSplatDatabase();
+    splats.GetSplatPrototypes().push_back(splat);
+    splats.SetBaseMapResolution(S::kBaseMapResolution);
+    AddFirstSplatAlpha(builder, *data, S::kAlphamapResolution, "Stitch SplatAlpha 0");
+    if (Transform* terrain = AddSceneGameObject(builder, "mainData", "Stitch Terrain", nullptr))
+    {
+        terrain->SetLocalPosition(Vector3f(S::kStitchX, 0.0f, S::kStitchZ));
+        if (auto* component = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID)))
+        {
+            component->SetScriptReference(builtin.GetInstanceID());
+            terrain->GetGameObjectPtr()->AppendComponentNoNotify(*component);
+            builder.SetTrailingBytes(*component, TerrainFields(builder, *data, S::kStitchPixelError, S::kStitchBasemapDistance));
+        }
+    }
+}
+
+// A perspective camera drawn after the main one into `rect` of the screen,
+// looking along +z pitched down as the showcase's perspective camera.
+void AddPerspectiveCamera(DataFolderBuilder& builder, const char* name, float depth, const float (&rect)[4], const Vector3f& position)
+{
+    using S = TerrainShowcaseLayout;
+    Transform* transform = AddSceneGameObject(builder, "mainData", name, nullptr);
+    auto* camera = transform != nullptr ? dynamic_cast<Camera*>(builder.CreateObject("mainData", Camera::kClassID)) : nullptr;
+    if (camera == nullptr)
+        return;
+    camera->Reset();
+    transform->GetGameObjectPtr()->AppendComponentNoNotify(*camera);
+    camera->SetDepth(depth);
+    camera->SetFov(S::kPerspectiveFov);
+    camera->SetNormalizedViewportRect(Rectf(rect[0], rect[1], rect[2], rect[3]));
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(S::kBackground[0] / 255.0f, S::kBackground[1] / 255.0f, S::kBackground[2] / 255.0f, 1));
+    transform->SetLocalPosition(position);
+    const float half = S::kPerspectivePitch * 0.5f * 3.14159265f / 180.0f;
+    transform->SetLocalRotation(Quaternionf(std::sin(half), 0.0f, 0.0f, std::cos(half)));
+}
+} // namespace
+
+void AddTerrainShowcaseSelectionScript(DataFolderBuilder& builder, MonoManager& manager)
+{
+    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
+    if (script == nullptr)
+        return;
+    manager.GetAssemblyNames().push_back(kTerrainTourScriptsAssembly);
+    script->Init(kTerrainShowcaseSelectionClassName, kTerrainShowcaseSelectionClassName, "", kTerrainTourScriptsAssembly, false);
+    if (Transform* holder = AddSceneGameObject(builder, "mainData", "Terrain Showcase Selection", nullptr))
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID)))
+        {
+            behaviour->SetScriptReference(script->GetInstanceID());
+            holder->GetGameObjectPtr()->AppendComponentNoNotify(*behaviour);
+        }
+}
+
 void AddTerrainShowcaseData(DataFolderBuilder& builder)
 {
     using S = TerrainShowcaseLayout;
@@ -351,8 +434,10 @@ void AddTerrainShowcaseData(DataFolderBuilder& builder)
             t->SetLocalRotation(Quaternionf(h, 0.0f, 0.0f, h));
         }
     }
+    AddStitchTerrain(builder, *builtin, texture);
     if (!IsCameraClassImplemented())
         return;
+    AddPerspectiveCamera(builder, "Stitch Camera", 2.0f, S::kStitchRect, Vector3f(S::kStitchCameraX, S::kStitchCameraY, S::kStitchCameraZ));
     Transform* perspective = AddSceneGameObject(builder, "mainData", "Perspective Camera", nullptr);
     auto* camera = perspective != nullptr ? dynamic_cast<Camera*>(builder.CreateObject("mainData", Camera::kClassID)) : nullptr;
     if (camera == nullptr)

@@ -39,6 +39,21 @@ TerrainData* AddTerrainTourHill(DataFolderBuilder& builder);
 // kDetailHeight high, its healthy and dry colours both kDetailColor: the
 // perspective camera sees it facing it, the top camera sees no quads, since
 // a camera looking straight down spreads them over nothing.
+// Far off to the side, where neither camera looks, a second terrain ("Stitch
+// Terrain") of 65 x 65 samples one unit apart (kStitchSize units square, its
+// corner at (kStitchX, 0, kStitchZ)) with the same splat drawn everywhere:
+// its odd columns left of kStitchRidgeColumns stand kStitchBump samples
+// high, the rest is flat but for the odd samples of column
+// kStitchRidgeColumns, kStitchSeamBump high. With a pixel error of
+// kStitchPixelError the patch renderer draws the left half at the finest
+// level and the right half one level coarser (its small error stays below
+// the pixel error from the camera), the finer patches stitched to the
+// coarser ones along column kStitchRidgeColumns: both sides then skip the
+// raised samples of that column, and a finer side left unstitched would
+// open a crack there. A perspective
+// "Stitch Camera" fills the viewport kStitchRect: from kStitchCameraX/Y/Z it
+// looks along +z, pitched down by kPerspectivePitch degrees, with a vertical
+// field of view of kPerspectiveFov degrees.
 struct TerrainShowcaseLayout
 {
     static constexpr int kLevels = 1;
@@ -73,6 +88,19 @@ struct TerrainShowcaseLayout
     static constexpr float kDetailWidth = 1.0f;
     static constexpr float kDetailHeight = 1.5f;
     static constexpr float kDetailColor[3] = {0.4f, 1.0f, 0.2f};
+    static constexpr int kStitchLevels = 2;
+    static constexpr float kStitchSize = 64.0f;
+    static constexpr int kStitchRidgeColumns = 32;
+    static constexpr int kStitchBump = 4000;
+    static constexpr int kStitchSeamBump = 500;
+    static constexpr float kStitchPixelError = 8.0f;
+    static constexpr float kStitchX = kX + 1000.0f;
+    static constexpr float kStitchZ = kZ;
+    static constexpr float kStitchRect[4] = {0.0f, 0.5f, 0.3125f, 0.5f};
+    static constexpr float kStitchCameraX = kStitchX + 33.5f;
+    static constexpr float kStitchCameraY = 8.0f;
+    static constexpr float kStitchCameraZ = kStitchZ - 6.0f;
+    static constexpr float kStitchBasemapDistance = 1000.0f;
     static constexpr bool HasDetail(int cellX, int cellZ) { return cellX % kDetailSpacing == kDetailColumn && cellZ % kDetailSpacing == kDetailRow; }
 };
 
@@ -80,6 +108,10 @@ struct TerrainShowcaseLayout
 // screenshot script goes on it afterwards. Nothing without the terrain
 // classes.
 void AddTerrainShowcaseData(DataFolderBuilder& builder);
+// The script that prints what the showcase's patch renderers drew
+// (`TerrainShowcaseSelection`, Tools/DefaultScripts/TerrainTourScripts.h),
+// on its own game object in scene 0, with its assembly.
+void AddTerrainShowcaseSelectionScript(DataFolderBuilder& builder, MonoManager& manager);
 
 // The terrain's tree field, laid out so that its image is known exactly: a
 // flat terrain kSize units square (its corner at (kX, 0, kZ)) of one splat

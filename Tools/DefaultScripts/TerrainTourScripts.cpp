@@ -6,7 +6,14 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Player/InputManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Terrain/TerrainPatchMesh.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainInstance.h"
+#include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
@@ -128,8 +135,58 @@ struct TerrainTour : MonoBehaviour
     }
 };
 
+// What the patch renderers drew for each camera in the last frame: the
+// patches drawn with a stitched side, and how many.
+struct TerrainShowcaseSelection : MonoBehaviour
+{
+    int32_t m_Updates;
+
+    void Update()
+    {
+        // The frame the showcase's screenshot is taken in.
+        if (++m_Updates != 4)
+            return;
+        ITerrainManager* manager = GetTerrainManagerInterface();
+        if (manager == nullptr)
+            return;
+        for (TerrainInstance* terrain : manager->GetActiveTerrains())
+        {
+            const ::GameObject* go = terrain != nullptr ? terrain->GetGameObject() : nullptr;
+            if (go == nullptr)
+                continue;
+            for (const TerrainInstance::RendererRecord& record : terrain->GetRecords())
+            {
+                TerrainRenderer* renderer = record.terrainRenderer;
+                const auto* camera = dynamic_cast<::Camera*>(::Object::FindObjectByInstanceID(record.cameraInstanceID));
+                if (renderer == nullptr || camera == nullptr)
+                    continue;
+                const std::string prefix = std::string("TerrainShowcase: ") + camera->GetGameObject().GetName() + " " + go->GetName();
+                int stitched = 0;
+                for (int level = 0; level <= renderer->GetLevels(); ++level)
+                {
+                    const int n = 1 << (renderer->GetLevels() - level);
+                    for (int z = 0; z < n; ++z)
+                        for (int x = 0; x < n; ++x)
+                        {
+                            const TerrainPatch* patch = renderer->GetPatch(x, z, level);
+                            if (patch == nullptr || patch->state != TerrainPatch::kDrawn || patch->edgeMask == kPatchEdgeAll)
+                                continue;
+                            ++stitched;
+                            LogString(prefix + " stitched patch " + std::to_string(x) + " " + std::to_string(z) + " level " + std::to_string(level) +
+                                      " mask " + std::to_string(patch->edgeMask));
+                        }
+                }
+                LogString(prefix + " stitched patches " + std::to_string(stitched));
+            }
+        }
+    }
+};
+
 void RegisterClasses(ScriptImage* image)
 {
+    ScriptClassBuilder<TerrainShowcaseSelection>(image, "", kTerrainShowcaseSelectionClassName, ScriptClassSlot<MonoBehaviour>::klass)
+        .Field("m_Updates", &TerrainShowcaseSelection::m_Updates, kScriptFieldPrivate | kScriptFieldNotSerialized)
+        .Method<&TerrainShowcaseSelection::Update>("Update", kScriptMethodPrivate);
     ScriptClassBuilder<TerrainTour>(image, "", kTerrainTourClassName, ScriptClassSlot<MonoBehaviour>::klass)
         .Field("m_Steps", &TerrainTour::m_Steps, kScriptFieldPrivate | kScriptFieldNotSerialized)
         .Field("m_Earlier", &TerrainTour::m_Earlier, kScriptFieldPrivate | kScriptFieldNotSerialized)

@@ -63,7 +63,14 @@ struct TerrainTourLayout
 // gap <gap> moved <distance>" (the dropped ball's bottom above the terrain
 // below it, and how far it went in the last 50 steps) and "TerrainTour: roller <distance> <side>" (the roller's
 // horizontal distance to the first tree's axis, and its x less the tree's),
-// then asks the player to quit. Registers once.
+// then asks the player to quit. The script `TerrainShowcaseSelection`
+// prints, in its fourth update (the terrain showcase's screenshot frame),
+// what the patch renderers drew in the frame before for every camera and
+// terrain: "TerrainShowcase: <camera> <terrain> stitched patch <x> <z> level
+// <level> mask <edge mask>" for each drawn patch with a stitched side, then
+// "TerrainShowcase: <camera> <terrain> stitched patches <count>". Registers
+// once.
 ScriptImage* RegisterTerrainTourScriptsAssembly();
 constexpr const char* kTerrainTourScriptsAssembly = "TerrainTourScripts.dll";
 constexpr const char* kTerrainTourClassName = "TerrainTour";
+constexpr const char* kTerrainShowcaseSelectionClassName = "TerrainShowcaseSelection";
