@@ -284,6 +284,8 @@ struct FakeProxy
     SystemAddress server;
     std::vector<SystemAddress> clients;
     std::vector<std::vector<uint8_t>> toClients;
+    int prefixedStates = 0;
+    int unmarkedStates = 0;
 
     explicit FakeProxy(NetKit::VirtualNetwork& network) : peer(network.CreatePeer("127.0.0.1"))
     {
@@ -300,6 +302,11 @@ struct FakeProxy
     void Send(const SystemAddress& to, const BitStream& out)
     {
         peer->Send(out, NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, to, false);
+    }
+    static bool IsStateMessage(const uint8_t* data, size_t length)
+    {
+        const uint8_t identifier = data[0] == NetKit::kIdTimestamp && length > 9 ? data[9] : data[0];
+        return identifier == kNetMsgStateUpdate || identifier == kNetMsgInitialState;
     }
     void Relay(const SystemAddress& client, const uint8_t* data, size_t length)
     {
@@ -342,11 +349,17 @@ struct FakeProxy
                     Send(client, BitStream(packet->data + 7, packet->length - 7));
                 }
             }
-            else if (IsClient(from) && !NetKit::IsTransportEventIdentifier(identifier))
+            else if (IsClient(from) && identifier == kNetMsgProxyRelayToServer)
             {
-                const size_t skip = identifier == kNetMsgProxyRelayToServer ? 1 : 0;
-                Relay(from, packet->data + skip, packet->length - skip);
+                // A client's state comes marked for the server: pass on what
+                // follows the mark.
+                ++prefixedStates;
+                Relay(from, packet->data + 1, packet->length - 1);
             }
+            else if (IsClient(from) && IsStateMessage(packet->data, packet->length))
+                ++unmarkedStates; // a state without the mark is not the proxy's to pass on
+            else if (IsClient(from) && !NetKit::IsTransportEventIdentifier(identifier))
+                Relay(from, packet->data, packet->length);
             peer->DeallocatePacket(packet);
         }
     }
@@ -490,6 +503,12 @@ TEST(RelayProxy, AClientJoinsThroughTheProxyAndRPCsAndStatesAreRelayedBothWays)
     const Vector3f atServer = TransformOfView(serverCopy).GetPosition();
     EXPECT_FLOAT_EQ(atServer.x, -4.0f);
     EXPECT_FLOAT_EQ(atServer.z, 8.0f);
+    // The client marked each of its states for the proxy; the server's, sent
+    // wrapped, carry no mark.
+    EXPECT_GT(game.proxy.prefixedStates, 0);
+    EXPECT_EQ(game.proxy.unmarkedStates, 0);
+    for (const std::vector<uint8_t>& message : game.proxy.toClients)
+        EXPECT_NE(message[0], kNetMsgProxyRelayToServer);
 
     // The proxy reports the client gone.
     const uint8_t gone[] = {NetKit::kIdDisconnectionNotification};
@@ -710,3 +729,4 @@ TEST(ConnectionTesterTests, ATestWithoutAnswerEndsAfterSixtySecondsOfTheKitClock
     EXPECT_EQ(game.server.GetFacilitatorAddress(), (SystemAddress{0xFFFFFFFFu, 50005}));
     EXPECT_FALSE(game.server.UsesNAT());
 }
+
