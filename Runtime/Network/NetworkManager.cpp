@@ -341,6 +341,45 @@ bool NetworkManager::StartServer(int connections, uint16_t port)
     return true;
 }
 
+namespace
+{
+// An unset address keeps its port; only the address itself is looked up.
+bool ResolveHostAddress(SystemAddress& address, const std::string& host, const char* message)
+{
+    if (address.binaryAddress != 0xFFFFFFFFu)
+        return true;
+    uint32_t resolved = 0;
+    if (host.empty() || !NetKit::ResolveHostAddress(host, resolved) || resolved == 0xFFFFFFFFu)
+    {
+        ErrorString(message);
+        return false;
+    }
+    address.binaryAddress = resolved;
+    return true;
+}
+} // namespace
+
+bool NetworkManager::ResolveFacilitatorAddress()
+{
+    return ResolveHostAddress(m_FacilitatorAddress, m_FacilitatorHost,
+                              "Cannot resolve facilitator address, make sure you are connected to the internet before "
+                              "using NAT punchthrough.");
+}
+
+bool NetworkManager::ResolveProxyAddress()
+{
+    return ResolveHostAddress(m_ProxyAddress, m_ProxyHost,
+                              "Cannot resolve proxy address, make sure you are connected to the internet before "
+                              "connecting to a server.");
+}
+
+bool NetworkManager::ResolveTesterAddress()
+{
+    return ResolveHostAddress(m_TesterAddress, m_TesterHost,
+                              "Cannot resolve connection tester address, make sure you are connected to the internet "
+                              "before testing the connection.");
+}
+
 int NetworkManager::Connect(const std::string& address, int port, const std::string& password)
 {
     m_ConnectingAsClient = true;
@@ -349,6 +388,29 @@ int NetworkManager::Connect(const std::string& address, int port, const std::str
         ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
                     "connections.");
         return -3;
+    }
+    if (m_UseProxy)
+    {
+        // The proxy joins this client to the server named here.
+        uint32_t server = 0;
+        if (port < 0 || port > 65535 || !NetKit::ResolveHostAddress(address, server))
+        {
+            ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                        "existing connections.");
+            return -3;
+        }
+        if (!ResolveProxyAddress() ||
+            !m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword, DefaultConnect()))
+        {
+            ErrorString(FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
+            return -2;
+        }
+        NetworkInfo(FormatString("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str()));
+        m_ServerAddress = SystemAddress{server, uint16_t(port)};
+        if (!password.empty())
+            m_ConnectPassword = password;
+        NetworkInfo("Running as client. No player ID set yet.");
+        return 0;
     }
     if (port < 0 || port > 65535 || !m_Peer->Connect(address, uint16_t(port), password, DefaultConnect()))
     {

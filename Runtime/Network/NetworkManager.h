@@ -327,6 +327,21 @@ public:
     const NetKit::NatPunchthroughClient& GetNATClient() const { return m_NATClient; }
     static constexpr uint16_t kDefaultFacilitatorPort = 50005;
 
+    // The default hosts of the facilitator, the relay proxy and the
+    // connection tester: settings, empty unless the deployment names them.
+    // While an address is unset its host is resolved by name (only names the
+    // network policy allows); a host that cannot be resolved logs its error
+    // and leaves the address unset.
+    void SetFacilitatorHost(const std::string& host) { m_FacilitatorHost = host; }
+    const std::string& GetFacilitatorHost() const { return m_FacilitatorHost; }
+    void SetProxyHost(const std::string& host) { m_ProxyHost = host; }
+    const std::string& GetProxyHost() const { return m_ProxyHost; }
+    void SetTesterHost(const std::string& host) { m_TesterHost = host; }
+    const std::string& GetTesterHost() const { return m_TesterHost; }
+    bool ResolveFacilitatorAddress();
+    bool ResolveProxyAddress();
+    bool ResolveTesterAddress();
+
     // The relay proxy: only the configured address may act as one.
     static constexpr uint16_t kDefaultProxyPort = 10746;
     void SetProxyAddress(const NetKit::SystemAddress& address) { m_ProxyAddress = address; }
@@ -445,6 +460,9 @@ private:
     bool m_UseNAT = false;
     int32_t m_MaxConnections = 0;
     NetKit::SystemAddress m_FacilitatorAddress{0xFFFFFFFFu, 50005};
+    std::string m_FacilitatorHost;
+    std::string m_ProxyHost;
+    std::string m_TesterHost;
     NetKit::SystemAddress m_OldFacilitatorAddress;
     NetKit::SystemAddress m_OldMasterServerAddress;
     MasterServerInterface* m_MasterServer = nullptr;

@@ -370,6 +370,10 @@ bool NetworkView::PackState(BitStream& stream, PackedState* newState, const uint
 {
     NetworkManager* manager = GetManager();
     stream.Reset();
+    // A client behind the relay proxy marks its states for the proxy, which
+    // passes them on to the server.
+    if (manager != nullptr && manager->IsClient() && manager->UsesProxy())
+        stream.Write(uint8_t(kNetMsgProxyRelayToServer));
     stream.Write(uint8_t(NetKit::kIdTimestamp));
     stream.Write(uint64_t(manager != nullptr ? manager->GetPeer().GetTimeMS() : 0));
     stream.Write(identifier);

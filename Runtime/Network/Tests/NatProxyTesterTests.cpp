@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "Platform/NetworkKit/NatPlugins.h"
+#include "Platform/Host/NetworkPolicy.h"
 #include "Platform/NetworkKit/VirtualNetwork.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -284,6 +285,9 @@ struct FakeProxy
     SystemAddress server;
     std::vector<SystemAddress> clients;
     std::vector<std::vector<uint8_t>> toClients;
+    int prefixedStates = 0;
+    int unmarkedStates = 0;
+    int refusedJoins = 0;
 
     explicit FakeProxy(NetKit::VirtualNetwork& network) : peer(network.CreatePeer("127.0.0.1"))
     {
@@ -300,6 +304,11 @@ struct FakeProxy
     void Send(const SystemAddress& to, const BitStream& out)
     {
         peer->Send(out, NetKit::kPriorityHigh, NetKit::kReliableOrdered, 0, to, false);
+    }
+    static bool IsStateMessage(const uint8_t* data, size_t length)
+    {
+        const uint8_t identifier = data[0] == NetKit::kIdTimestamp && length > 9 ? data[9] : data[0];
+        return identifier == kNetMsgStateUpdate || identifier == kNetMsgInitialState;
     }
     void Relay(const SystemAddress& client, const uint8_t* data, size_t length)
     {
@@ -328,6 +337,15 @@ struct FakeProxy
             }
             else if (identifier == kNetMsgProxyClientInitRequest)
             {
+                // Only a join to the server this proxy relays for.
+                in.IgnoreBytes(1 + 4);
+                SystemAddress target;
+                if (!NetKit::ReadSystemAddress(in, target) || target != server)
+                {
+                    ++refusedJoins;
+                    peer->DeallocatePacket(packet);
+                    continue;
+                }
                 clients.push_back(from);
                 const uint8_t request[] = {kNetMsgClientInitRequest, 0, 0, 0, 1};
                 Relay(from, request, sizeof(request));
@@ -342,11 +360,17 @@ struct FakeProxy
                     Send(client, BitStream(packet->data + 7, packet->length - 7));
                 }
             }
-            else if (IsClient(from) && !NetKit::IsTransportEventIdentifier(identifier))
+            else if (IsClient(from) && identifier == kNetMsgProxyRelayToServer)
             {
-                const size_t skip = identifier == kNetMsgProxyRelayToServer ? 1 : 0;
-                Relay(from, packet->data + skip, packet->length - skip);
+                // A client's state comes marked for the server: pass on what
+                // follows the mark.
+                ++prefixedStates;
+                Relay(from, packet->data + 1, packet->length - 1);
             }
+            else if (IsClient(from) && IsStateMessage(packet->data, packet->length))
+                ++unmarkedStates; // a state without the mark is not the proxy's to pass on
+            else if (IsClient(from) && !NetKit::IsTransportEventIdentifier(identifier))
+                Relay(from, packet->data, packet->length);
             peer->DeallocatePacket(packet);
         }
     }
@@ -447,9 +471,12 @@ TEST(RelayProxy, AClientJoinsThroughTheProxyAndRPCsAndStatesAreRelayedBothWays)
     ProxyGame game;
     LogCapture log;
     game.ServerJoinsProxy();
+    game.client.SetDebugLevel(1);
     // The client reaches the proxy, which joins it to the server.
-    game.client.Connect("127.0.0.1", NetworkManager::kDefaultProxyPort, "");
+    ASSERT_EQ(game.client.Connect("127.0.0.1", 25000, ""), 0);
+    EXPECT_TRUE(log.Contains("Sent connect request to proxy at 127.0.0.1:10746"));
     game.Frames(8);
+    EXPECT_EQ(game.proxy.refusedJoins, 0) << "the join names the server";
     ASSERT_TRUE(game.client.IsClient()) << log.AllText();
     EXPECT_EQ(game.client.GetOwnPlayerID(), 1);
     EXPECT_EQ(game.client.GetServerAddress(), game.proxy.Address());
@@ -490,6 +517,12 @@ TEST(RelayProxy, AClientJoinsThroughTheProxyAndRPCsAndStatesAreRelayedBothWays)
     const Vector3f atServer = TransformOfView(serverCopy).GetPosition();
     EXPECT_FLOAT_EQ(atServer.x, -4.0f);
     EXPECT_FLOAT_EQ(atServer.z, 8.0f);
+    // The client marked each of its states for the proxy; the server's, sent
+    // wrapped, carry no mark.
+    EXPECT_GT(game.proxy.prefixedStates, 0);
+    EXPECT_EQ(game.proxy.unmarkedStates, 0);
+    for (const std::vector<uint8_t>& message : game.proxy.toClients)
+        EXPECT_NE(message[0], kNetMsgProxyRelayToServer);
 
     // The proxy reports the client gone.
     const uint8_t gone[] = {NetKit::kIdDisconnectionNotification};
@@ -709,4 +742,143 @@ TEST(ConnectionTesterTests, ATestWithoutAnswerEndsAfterSixtySecondsOfTheKitClock
     EXPECT_EQ(game.server.GetProxyAddress(), (SystemAddress{0xFFFFFFFFu, 10746}));
     EXPECT_EQ(game.server.GetFacilitatorAddress(), (SystemAddress{0xFFFFFFFFu, 50005}));
     EXPECT_FALSE(game.server.UsesNAT());
+}
+
+// The facilitator, proxy and tester hosts are settings, empty by default. An
+// unset address is resolved from its host through the network policy: only
+// loopback names unless the policy's setting allows more. The port stays.
+TEST(ServiceHosts, UnsetAddressesAreResolvedFromTheirHostSettings)
+{
+    const struct
+    {
+        const char* service;
+        void (NetworkManager::*setHost)(const std::string&);
+        bool (NetworkManager::*resolve)();
+        SystemAddress (NetworkManager::*address)() const;
+        void (NetworkManager::*setAddress)(const SystemAddress&);
+        uint16_t port;
+        const char* cannot;
+    } services[] = {
+        {"facilitator", &NetworkManager::SetFacilitatorHost, &NetworkManager::ResolveFacilitatorAddress,
+         &NetworkManager::GetFacilitatorAddress, &NetworkManager::SetFacilitatorAddress, 50005,
+         "Cannot resolve facilitator address, make sure you are connected to the internet before using NAT "
+         "punchthrough."},
+        {"proxy", &NetworkManager::SetProxyHost, &NetworkManager::ResolveProxyAddress, &NetworkManager::GetProxyAddress,
+         &NetworkManager::SetProxyAddress, 10746,
+         "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server."},
+        {"tester", &NetworkManager::SetTesterHost, &NetworkManager::ResolveTesterAddress,
+         &NetworkManager::GetTesterAddress, &NetworkManager::SetTesterAddress, 10737,
+         "Cannot resolve connection tester address, make sure you are connected to the internet before testing the "
+         "connection."},
+    };
+    const struct
+    {
+        const char* host;
+        const char* allowed; // widens the policy for this row
+        bool resolves;
+        const char* address;
+    } hosts[] = {
+        {"", nullptr, false, nullptr},
+        {"service.example.com", nullptr, false, nullptr},
+        {"192.0.2.7", nullptr, false, nullptr},
+        {"localhost", nullptr, true, "127.0.0.1"},
+        {"127.0.0.4", nullptr, true, "127.0.0.4"},
+        {"192.0.2.7", "192.0.2.7", true, "192.0.2.7"},
+    };
+    const std::vector<std::string> allowedBefore = NetworkPolicy::GetAllowedHosts();
+    for (const auto& service : services)
+        for (const auto& row : hosts)
+        {
+            SCOPED_TRACE(std::string(service.service) + " host '" + row.host + "'");
+            NetKit::VirtualNetwork network;
+            NetworkManager manager(network.CreatePeer("127.0.0.1"));
+            EXPECT_EQ((manager.*service.address)(), (SystemAddress{0xFFFFFFFFu, service.port})) << "unset by default";
+            if (row.allowed != nullptr)
+                NetworkPolicy::SetAllowedHosts({row.allowed});
+            (manager.*service.setHost)(row.host);
+            LogCapture log;
+            EXPECT_EQ((manager.*service.resolve)(), row.resolves);
+            NetworkPolicy::SetAllowedHosts(allowedBefore);
+            EXPECT_EQ(log.Contains(service.cannot), !row.resolves);
+            const SystemAddress expected =
+                row.resolves ? NetKit::MakeAddress(row.address, service.port) : SystemAddress{0xFFFFFFFFu, service.port};
+            EXPECT_EQ((manager.*service.address)(), expected);
+        }
+    // A set address is kept: the host is not looked at.
+    for (const auto& service : services)
+    {
+        NetKit::VirtualNetwork network;
+        NetworkManager manager(network.CreatePeer("127.0.0.1"));
+        const SystemAddress set = NetKit::MakeAddress("127.0.0.9", 4000);
+        (manager.*service.setAddress)(set);
+        LogCapture log;
+        EXPECT_TRUE((manager.*service.resolve)()) << service.service;
+        EXPECT_EQ((manager.*service.address)(), set) << service.service;
+        EXPECT_FALSE(log.Contains("Cannot resolve")) << service.service;
+    }
+    // The hosts are settings: the quit hook resets the addresses, not them.
+    NetKit::VirtualNetwork network;
+    NetworkManager manager(network.CreatePeer("127.0.0.1"));
+    EXPECT_TRUE(manager.GetFacilitatorHost().empty() && manager.GetProxyHost().empty() &&
+                manager.GetTesterHost().empty());
+    manager.SetProxyHost("localhost");
+    ASSERT_TRUE(manager.ResolveProxyAddress());
+    manager.NetworkOnApplicationQuit();
+    EXPECT_EQ(manager.GetProxyAddress(), (SystemAddress{0xFFFFFFFFu, 10746}));
+    EXPECT_EQ(manager.GetProxyHost(), "localhost");
+}
+
+// A client with the proxy in use and no proxy address reaches the proxy
+// through the host setting; without a host it cannot connect at all.
+TEST(ServiceHosts, AProxiedConnectResolvesTheProxyHost)
+{
+    ProxyGame game;
+    game.ServerJoinsProxy();
+    const SystemAddress unset{0xFFFFFFFFu, NetworkManager::kDefaultProxyPort};
+    game.client.SetProxyAddress(unset);
+    {
+        LogCapture log;
+        EXPECT_EQ(game.client.Connect("127.0.0.1", 25000, ""), -2);
+        EXPECT_TRUE(log.Contains(
+            "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server."));
+        EXPECT_TRUE(log.Contains("Failed to connect to proxy server at "));
+        game.Frames(8);
+        EXPECT_FALSE(game.client.IsClient());
+        EXPECT_TRUE(game.proxy.clients.empty()) << "nothing reached the proxy";
+    }
+    game.client.SetProxyHost("localhost");
+    ASSERT_EQ(game.client.Connect("127.0.0.1", 25000, ""), 0);
+    EXPECT_EQ(game.client.GetProxyAddress(), game.proxy.Address());
+    game.Frames(8);
+    ASSERT_TRUE(game.client.IsClient());
+    ASSERT_EQ(game.server.GetPlayerCount(), 1);
+    EXPECT_TRUE(game.server.GetPlayers()[0].relayedThroughProxy);
+    EXPECT_EQ(game.clientHeard.messages, (std::vector<std::string>{"OnConnectedToServer"}));
+}
+
+// The facilitator and the tester, found through their host settings, do
+// their work as if their addresses had been set.
+TEST(ServiceHosts, TheFacilitatorAndTesterHostsLeadToWorkingServices)
+{
+    {
+        NatGame game;
+        game.client.SetFacilitatorAddress(SystemAddress{0xFFFFFFFFu, NetworkManager::kDefaultFacilitatorPort});
+        game.client.SetFacilitatorHost("localhost");
+        ASSERT_TRUE(game.client.ResolveFacilitatorAddress());
+        EXPECT_EQ(game.client.GetFacilitatorAddress(), game.facilitator.Address());
+        game.StartPunchThrough(game.server.GetPeer().GetMyGUID());
+        game.Frames(8);
+        EXPECT_EQ(game.facilitator.requests, 1);
+        EXPECT_TRUE(game.client.IsClient());
+    }
+    TesterGame game;
+    game.server.SetTesterAddress(SystemAddress{0xFFFFFFFFu, NetworkManager::kDefaultTesterPort});
+    game.server.SetTesterHost("localhost");
+    ASSERT_TRUE(game.server.ResolveTesterAddress());
+    EXPECT_EQ(game.server.GetTesterAddress(), game.tester.Address());
+    game.tester.natType = 2;
+    game.server.SetConnectionTester(std::make_unique<ConnectionTester>(game.server, game.network.CreatePeer("127.0.0.1"),
+                                                                       game.server.GetTesterAddress(), 1));
+    game.Frames();
+    EXPECT_EQ(game.server.GetTesterStatus(), 8);
 }
