@@ -383,6 +383,11 @@ bool NetworkManager::ResolveTesterAddress()
 int NetworkManager::Connect(const std::string& address, int port, const std::string& password)
 {
     m_ConnectingAsClient = true;
+    // A connect ends the use of NAT: when a punch-through ran, it is what
+    // brought this client here.
+    if (m_NATClient.IsAttached())
+        m_NATClient.Detach();
+    m_UseNAT = false;
     if (!m_Peer->IsActive() && !m_Peer->Startup(1, 0))
     {
         ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "

@@ -174,6 +174,8 @@ TEST(NatPunchThrough, TheFacilitatorsSuccessConnectsTheClientToItsTarget)
     ASSERT_TRUE(game.client.IsClient());
     EXPECT_EQ(game.client.GetOwnPlayerID(), 1);
     EXPECT_FALSE(game.client.IsNATConnectPending());
+    EXPECT_FALSE(game.client.UsesNAT()) << "the connect the punch-through led to ends the use of NAT";
+    EXPECT_FALSE(game.client.GetNATClient().IsAttached());
     // A done connect does not time out later.
     game.network.AdvanceTime(7000);
     game.Frames();
