@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "Fuzz/FuzzRuntime.h"
+#include "Fuzz/UIFuzzStartup.h"
 #include "Libraries/UI/InputField.h"
 #include "Libraries/UI/Text.h"
 #include "Libraries/UI/UIAssembly.h"
@@ -245,34 +246,7 @@ constexpr int kPlatforms[] = {13, 1, 2, 0, 7};
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StartRuntimeForFuzzing();
-    InstallShaderAssetModule();
-    InstallMaterialModule();
-    InstallTextureModule();
-    InstallTextModule();
-    InstallUIModule();
-    RegisterPlayerClasses();
-    RegisterScriptingEngineClasses();
-    RegisterAllClasses();
-    Object::RegisterClassesAndBuildTables();
-    MessageDispatcher::StaticInitialize();
-    Object::InitializeAllClasses();
-    InstallScriptingBridge();
-    SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
-    InstallPlayerInternalCalls();
-    GetMessageDispatcher().Initialize();
-    InitializeScriptingRuntime();
-    Require(RegisterTevloEngineAssembly() != nullptr);
-    RtString reason;
-    Require(ScriptRegisterAssembly(kUIAssembly, &RegisterUILibraryClasses, &reason) != nullptr);
-    auto* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemScriptManager, kCreateObjectDefault));
-    Require(manager != nullptr);
-    manager->GetAssemblyNames() = {"TevloEngine.dll", kUIAssembly};
-    manager->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    SetGfxDevice(TEVLO_NEW(NullGfxDevice, kMemGfxDevice)());
-    if (GetScreenManagerPtr() == nullptr)
-        InitializeScreenManager();
-    GetScreenManager().SetSize(320.0f, 240.0f);
+    Require(StartUILibraryForFuzzing(nullptr));
     BuildScene();
     NoteNativeValues();
     // The scene and its font go before the sanitizer's check at exit, and

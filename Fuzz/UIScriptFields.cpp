@@ -24,6 +24,7 @@
 #include "Classes/KeyboardDelegate.h"
 #include "Classes/OnScreenKeyboard.h"
 #include "Fuzz/FuzzRuntime.h"
+#include "Fuzz/UIFuzzStartup.h"
 #include "Libraries/UI/Button.h"
 #include "Libraries/UI/CanvasScaler.h"
 #include "Libraries/UI/EventSystem.h"
@@ -643,35 +644,7 @@ void TurnOffLeakCheck(int* argc, char*** argv)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     TurnOffLeakCheck(argc, argv);
-    StartRuntimeForFuzzing();
-    InstallShaderAssetModule();
-    InstallMaterialModule();
-    InstallTextureModule();
-    InstallTextModule();
-    InstallUIModule();
-    RegisterPlayerClasses();
-    RegisterScriptingEngineClasses();
-    RegisterAllClasses();
-    Object::RegisterClassesAndBuildTables();
-    MessageDispatcher::StaticInitialize();
-    Object::InitializeAllClasses();
-    InstallScriptingBridge();
-    SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
-    InstallPlayerInternalCalls();
-    InstallPlatformServicesInternalCalls();
-    GetMessageDispatcher().Initialize();
-    InitializeScriptingRuntime();
-    Require(RegisterTevloEngineAssembly() != nullptr);
-    RtString reason;
-    Require(ScriptRegisterAssembly(kUIAssembly, &RegisterUILibraryClasses, &reason) != nullptr);
-    auto* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemScriptManager, kCreateObjectDefault));
-    Require(manager != nullptr);
-    manager->GetAssemblyNames() = {"TevloEngine.dll", kUIAssembly};
-    manager->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    SetGfxDevice(TEVLO_NEW(NullGfxDevice, kMemGfxDevice)());
-    if (GetScreenManagerPtr() == nullptr)
-        InitializeScreenManager();
-    GetScreenManager().SetSize(320.0f, 240.0f);
+    Require(StartUILibraryForFuzzing(&InstallPlatformServicesInternalCalls));
     g_Time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     Require(g_Time != nullptr);
     GetManagerTable().SetManager(kTimeManagerSlot, g_Time);
