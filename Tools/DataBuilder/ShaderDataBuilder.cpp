@@ -1,4 +1,5 @@
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include <vector>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Objects/GameManager.h"
@@ -111,4 +112,18 @@ void SetBuiltMaterialTexture(Material& material, const char* name, Texture& text
     const int32_t id = FastPropertyName(name).index;
     material.GetSavedProperties().m_TexEnvs[id].m_Texture = texture.GetInstanceID();
     material.SetTexture(id, &texture);
+}
+
+ScriptMapper* FindBuiltShaderIndex(const DataFolderBuilder& builder)
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(ScriptMapper::kClassID, &ids, false);
+    for (int id : ids)
+    {
+        std::string file;
+        int32_t local = 0;
+        if (builder.GetLocation(id, file, local) && file == "mainData")
+            return dynamic_cast<ScriptMapper*>(Object::FindObjectByInstanceID(id));
+    }
+    return nullptr;
 }

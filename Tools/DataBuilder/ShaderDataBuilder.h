@@ -2,6 +2,7 @@
 #include <string>
 
 class DataFolderBuilder;
+class ScriptMapper;
 class Shader;
 
 // The file of the default data that holds the engine's built-in resources;
@@ -17,6 +18,9 @@ Shader* AddShaderAsset(DataFolderBuilder& builder, const std::string& fileName, 
 // and the shader-name index with the project's shaders in "mainData". Does
 // nothing without the shader classes.
 void AddBuiltinShaderData(DataFolderBuilder& builder);
+// The shader-name index the builder has already written into "mainData";
+// null before AddBuiltinShaderData.
+ScriptMapper* FindBuiltShaderIndex(const DataFolderBuilder& builder);
 
 class Material;
 class Texture;

@@ -9,21 +9,6 @@
 
 namespace
 {
-// The shader-name index the builder has already written into "mainData".
-ScriptMapper* FindBuiltIndex(const DataFolderBuilder& builder)
-{
-    std::vector<int> ids;
-    Object::FindAllDerivedObjectIDs(ScriptMapper::kClassID, &ids, false);
-    for (int id : ids)
-    {
-        std::string file;
-        int32_t local = 0;
-        if (builder.GetLocation(id, file, local) && file == "mainData")
-            return dynamic_cast<ScriptMapper*>(Object::FindObjectByInstanceID(id));
-    }
-    return nullptr;
-}
-
 std::string Programs(bool gles3)
 {
     const std::string attribute = gles3 ? "in" : "attribute";
@@ -144,7 +129,7 @@ void AddTerrainShaderData(DataFolderBuilder& builder)
 {
     if (!Produces<Shader>())
         return;
-    ScriptMapper* index = FindBuiltIndex(builder);
+    ScriptMapper* index = FindBuiltShaderIndex(builder);
     // A stored shader finds its fallback and dependencies among the shaders
     // it lists: the additional pass comes first so the first pass can list it.
     Shader* addPass = AddShaderAsset(builder, "sharedassets0.assets", GetTerrainAddPassShaderText());

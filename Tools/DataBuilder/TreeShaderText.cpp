@@ -9,20 +9,6 @@
 
 namespace
 {
-ScriptMapper* FindBuiltShaderIndex(const DataFolderBuilder& builder)
-{
-    std::vector<int> ids;
-    Object::FindAllDerivedObjectIDs(ScriptMapper::kClassID, &ids, false);
-    for (int id : ids)
-    {
-        std::string file;
-        int32_t local = 0;
-        if (builder.GetLocation(id, file, local) && file == "mainData")
-            return dynamic_cast<ScriptMapper*>(Object::FindObjectByInstanceID(id));
-    }
-    return nullptr;
-}
-
 std::string BillboardPrograms(bool gles3)
 {
     const std::string attribute = gles3 ? "in" : "attribute";

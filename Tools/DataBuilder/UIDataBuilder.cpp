@@ -60,20 +60,6 @@ const TintedShaderParts kDefaultFontShader = {
 #undef TEVLO_UI_SHADER_STATE
 #undef TEVLO_UI_SHADER_STENCIL_PROPERTIES
 
-// The shader-name index the builder has already written into "mainData".
-ScriptMapper* FindBuiltIndex(const DataFolderBuilder& builder)
-{
-    std::vector<int> ids;
-    Object::FindAllDerivedObjectIDs(ScriptMapper::kClassID, &ids, false);
-    for (int id : ids)
-    {
-        std::string file;
-        int32_t local = 0;
-        if (builder.GetLocation(id, file, local) && file == "mainData")
-            return dynamic_cast<ScriptMapper*>(Object::FindObjectByInstanceID(id));
-    }
-    return nullptr;
-}
 } // namespace
 
 const std::string& GetUIDefaultShaderText()
@@ -92,7 +78,7 @@ void AddUIShaderData(DataFolderBuilder& builder)
 {
     if (!Produces<Shader>())
         return;
-    ScriptMapper* index = FindBuiltIndex(builder);
+    ScriptMapper* index = FindBuiltShaderIndex(builder);
     struct Row
     {
         const std::string& text;
