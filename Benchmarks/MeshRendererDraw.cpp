@@ -10,6 +10,7 @@
 #include <vector>
 #include "Benchmarks/BenchmarkPair.h"
 #include "Benchmarks/GLESBenchScene.h"
+#include "Benchmarks/RendererBench.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/VertexChannelMap.h"
@@ -49,25 +50,7 @@ struct Scene
 {
     Scene()
     {
-        InitializePlayerRuntime();
-        InstallShaderAssetModule();
-        InstallMaterialModule();
-        InstallTextureModule();
-        InstallRendererModule();
-        InstallPlayerEngineServices();
-        RegisterPlayerClasses();
-        InitializeEngineWithoutGraphics();
-        if (!GetMessageDispatcher().IsInitialized())
-            GetMessageDispatcher().Initialize();
-        Prismcode::InitPrismcode();
-        InstallShaderAssetSeams();
-        SetRendererScene(&scene);
-
-        device = benchscene::CreateDeviceGLES30(false);
-        SetGfxDevice(device);
-        Shader* error = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        error->SetScriptText("Shader \"Hidden/Bench Error\" { SubShader { Pass { Color (1, 0, 1, 1) } } }");
-        Shader::SetErrorShader(error);
+        device = benchscene::StartRendererBenchmark(&scene, nullptr);
         Shader* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
         shader->SetScriptText(kShaderText);
         material = Material::CreateMaterial(shader, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 #include "Benchmarks/BenchmarkPair.h"
 #include "Benchmarks/GLESBenchScene.h"
+#include "Benchmarks/RendererBench.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -51,24 +52,7 @@ struct Scene
 {
     Scene()
     {
-        InitializePlayerRuntime();
-        InstallShaderAssetModule();
-        InstallMaterialModule();
-        InstallTextureModule();
-        InstallRendererModule();
-        InstallPlayerEngineServices();
-        RegisterPlayerClasses();
-        InitializeEngineWithoutGraphics();
-        if (!GetMessageDispatcher().IsInitialized())
-            GetMessageDispatcher().Initialize();
-        Prismcode::InitPrismcode();
-        InstallShaderAssetSeams();
-
-        device = benchscene::CreateDeviceGLES30(false);
-        SetGfxDevice(device);
-        errorShader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        errorShader->SetScriptText("Shader \"Hidden/Bench Error\" { SubShader { Pass { Color (1, 0, 1, 1) } } }");
-        Shader::SetErrorShader(errorShader);
+        device = benchscene::StartRendererBenchmark(nullptr, nullptr, &errorShader);
         shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
         shader->SetScriptText(GetSpritesDefaultShaderText());
         material = Material::CreateMaterial(shader, 0);

@@ -12,6 +12,7 @@
 #include <vector>
 #include "Benchmarks/BenchmarkPair.h"
 #include "Benchmarks/GLESBenchScene.h"
+#include "Benchmarks/RendererBench.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -54,26 +55,10 @@ struct TerrainScene
 {
     TerrainScene()
     {
-        InitializePlayerRuntime();
-        InstallPhysicsModule();
-        InstallTerrainModule();
-        InstallShaderAssetModule();
-        InstallMaterialModule();
-        InstallTextureModule();
-        InstallRendererModule();
-        InstallPlayerEngineServices();
-        RegisterPlayerClasses();
-        InitializeEngineWithoutGraphics();
-        if (!GetMessageDispatcher().IsInitialized())
-            GetMessageDispatcher().Initialize();
-        Prismcode::InitPrismcode();
-        InstallShaderAssetSeams();
-        SetRendererScene(&scene);
-        device = benchscene::CreateDeviceGLES30(false);
-        SetGfxDevice(device);
-        Shader* error = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        error->SetScriptText("Shader \"Hidden/Bench Error\" { SubShader { Pass { Color (1, 0, 1, 1) } } }");
-        Shader::SetErrorShader(error);
+        device = benchscene::StartRendererBenchmark(&scene, [] {
+            InstallPhysicsModule();
+            InstallTerrainModule();
+        });
         Shader* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
         shader->SetScriptText(kFlatShaderText);
         material = Material::CreateMaterial(shader, 0);
