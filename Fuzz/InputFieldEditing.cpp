@@ -112,31 +112,6 @@ GameObject& MakeUI(const char* name, GameObject* parent)
     return go;
 }
 
-::Font* MakeFont()
-{
-    auto* font = static_cast<::Font*>(Object::Produce(::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    font->Reset();
-    std::vector<CharacterInfo> rects;
-    auto add = [&](int code) {
-        CharacterInfo info;
-        info.index = code;
-        info.width = code == ' ' ? 5.0f : 9.0f;
-        info.vert = code == ' ' ? Rectf() : Rectf(0.0f, 0.0f, 9.0f, -12.0f);
-        info.uv = Rectf(0.0f, 0.0f, 0.125f, 0.125f);
-        rects.push_back(info);
-    };
-    for (int c = 32; c < 127; ++c)
-        add(c);
-    add(0xE9);
-    add(0xC9);
-    font->SetCharacterRects(rects);
-    font->SetFontSize(10);
-    font->SetLineSpacing(12.0f);
-    font->SetAscent(10.0f);
-    font->AwakeFromLoad(kDidLoadFromDisk);
-    return font;
-}
-
 void BuildScene()
 {
     g_Canvas = &MakeUI("canvas", nullptr);
@@ -154,7 +129,7 @@ void BuildScene()
     Component* text = AddComponentOfClassOrScript(textGo, ::MonoBehaviour::kClassID, ScriptClassSlot<TE::UI::Text>::klass, &error);
     Require(text != nullptr);
     g_Text = reinterpret_cast<TE::UI::Text*>(ObjectToScriptingObject(text));
-    g_Text->set_font(reinterpret_cast<TE::Font*>(ObjectToScriptingObject(MakeFont())));
+    g_Text->set_font(reinterpret_cast<TE::Font*>(ObjectToScriptingObject(MakeFontForFuzzing())));
     g_Text->set_supportRichText(false);
     Component* field = AddComponentOfClassOrScript(*g_FieldGo, ::MonoBehaviour::kClassID, ScriptClassSlot<InputField>::klass, &error);
     Require(field != nullptr);

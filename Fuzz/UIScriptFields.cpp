@@ -218,35 +218,8 @@ struct Scene
     std::vector<GameObject*> roots;
 };
 
-// One font for the whole run, of made-up glyphs for the printable ASCII
-// characters and two accented letters: a loaded text's own font reference
-// resolves to nothing, and without a font no field takes focus.
+// One font for the whole run (MakeFontForFuzzing).
 ::Font* g_Font = nullptr;
-
-::Font* MakeFont()
-{
-    auto* font = static_cast<::Font*>(Object::Produce(::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    font->Reset();
-    std::vector<CharacterInfo> rects;
-    auto add = [&](int code) {
-        CharacterInfo info;
-        info.index = code;
-        info.width = code == ' ' ? 5.0f : 9.0f;
-        info.vert = code == ' ' ? Rectf() : Rectf(0.0f, 0.0f, 9.0f, -12.0f);
-        info.uv = Rectf(0.0f, 0.0f, 0.125f, 0.125f);
-        rects.push_back(info);
-    };
-    for (int c = 32; c < 127; ++c)
-        add(c);
-    add(0xE9);
-    add(0xC9);
-    font->SetCharacterRects(rects);
-    font->SetFontSize(10);
-    font->SetLineSpacing(12.0f);
-    font->SetAscent(10.0f);
-    font->AwakeFromLoad(kDidLoadFromDisk);
-    return font;
-}
 
 TE::Font* ManagedFont() { return reinterpret_cast<TE::Font*>(ObjectToScriptingObject(g_Font)); }
 
@@ -650,7 +623,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     GetManagerTable().SetManager(kTimeManagerSlot, g_Time);
     SetHostClock(&g_Clock);
     SetHostInput(&g_Touches);
-    g_Font = MakeFont();
+    g_Font = MakeFontForFuzzing();
     // A first script component makes the table of the classes' message
     // caches, which must outlive the handler below (statics made later are
     // destroyed first).
