@@ -196,6 +196,30 @@ MonoScript* TerrainScript(DataFolderBuilder& builder)
         builtin->Init("Terrain", "Terrain", "TevloEngine", "TevloEngine.dll", false);
     return builtin;
 }
+// A showcase's ambient light and its "Main Camera": orthographic over a
+// 768-pixel-high screen at `pixelsPerUnit`, cleared to `background` (0..255),
+// at `at` looking straight down (forward -y, up +z).
+void AddShowcaseLightAndTopCamera(DataFolderBuilder& builder, float ambient, float pixelsPerUnit, const uint8_t background[3], const Vector3f& at)
+{
+    if (auto* settings = builder.Create<RenderSettings>("mainData"))
+    {
+        settings->Reset();
+        settings->SetAmbientLight(ColorRGBAf(ambient, ambient, ambient, 1));
+    }
+    if (Camera* camera = AddMainCamera(builder, "mainData"))
+    {
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(768.0f / 2.0f / pixelsPerUnit);
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(background[0] / 255.0f, background[1] / 255.0f, background[2] / 255.0f, 1));
+        if (Transform* t = camera->GetGameObject().QueryComponentOfType<Transform>())
+        {
+            t->SetLocalPosition(at);
+            const float h = 0.70710678f;
+            t->SetLocalRotation(Quaternionf(h, 0.0f, 0.0f, h));
+        }
+    }
+}
 } // namespace
 
 TerrainData* AddTerrainTourHill(DataFolderBuilder& builder)
@@ -415,25 +439,7 @@ void AddTerrainShowcaseData(DataFolderBuilder& builder)
             builder.SetTrailingBytes(*component, TerrainFields(builder, *data, S::kPixelError, S::kBasemapDistance));
         }
     }
-    if (auto* settings = builder.Create<RenderSettings>("mainData"))
-    {
-        settings->Reset();
-        settings->SetAmbientLight(ColorRGBAf(S::kAmbient, S::kAmbient, S::kAmbient, 1));
-    }
-    if (Camera* camera = AddMainCamera(builder, "mainData"))
-    {
-        camera->SetOrthographic(true);
-        camera->SetOrthographicSize(768.0f / 2.0f / S::kPixelsPerUnit);
-        camera->SetClearFlags(Camera::kSolidColor);
-        camera->SetBackgroundColor(ColorRGBAf(S::kBackground[0] / 255.0f, S::kBackground[1] / 255.0f, S::kBackground[2] / 255.0f, 1));
-        if (Transform* t = camera->GetGameObject().QueryComponentOfType<Transform>())
-        {
-            t->SetLocalPosition(Vector3f(S::kCameraX, S::kCameraHeight, S::kCameraZ));
-            // Straight down: forward -y, up +z.
-            const float h = 0.70710678f;
-            t->SetLocalRotation(Quaternionf(h, 0.0f, 0.0f, h));
-        }
-    }
+    AddShowcaseLightAndTopCamera(builder, S::kAmbient, S::kPixelsPerUnit, S::kBackground, Vector3f(S::kCameraX, S::kCameraHeight, S::kCameraZ));
     AddStitchTerrain(builder, *builtin, texture);
     if (!IsCameraClassImplemented())
         return;
@@ -534,22 +540,5 @@ void AddTerrainTreeShowcaseData(DataFolderBuilder& builder)
             builder.SetTrailingBytes(*component, TerrainFields(builder, *data, 5.0f, 100000.0f, S::kMeshTreeDistance, 0.0f));
         }
     }
-    if (auto* settings = builder.Create<RenderSettings>("mainData"))
-    {
-        settings->Reset();
-        settings->SetAmbientLight(ColorRGBAf(1, 1, 1, 1));
-    }
-    if (Camera* camera = AddMainCamera(builder, "mainData"))
-    {
-        camera->SetOrthographic(true);
-        camera->SetOrthographicSize(768.0f / 2.0f / S::kPixelsPerUnit);
-        camera->SetClearFlags(Camera::kSolidColor);
-        camera->SetBackgroundColor(ColorRGBAf(S::kBackground[0] / 255.0f, S::kBackground[1] / 255.0f, S::kBackground[2] / 255.0f, 1));
-        if (Transform* t = camera->GetGameObject().QueryComponentOfType<Transform>())
-        {
-            t->SetLocalPosition(Vector3f(S::kCameraX, S::kCameraHeight, S::kCameraZ));
-            const float h = 0.70710678f;
-            t->SetLocalRotation(Quaternionf(h, 0.0f, 0.0f, h));
-        }
-    }
+    AddShowcaseLightAndTopCamera(builder, 1.0f, S::kPixelsPerUnit, S::kBackground, Vector3f(S::kCameraX, S::kCameraHeight, S::kCameraZ));
 }
