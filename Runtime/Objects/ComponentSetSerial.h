@@ -8,11 +8,12 @@
 // manager), an object activated or deactivated, a transform re-parented, a
 // script instance set on a behaviour. Lookups of "which components of this
 // object are of this class" stay valid while it is unchanged; values of the
-// components are never covered by it. Main thread; a plain load and store.
+// components are never covered by it. Read on the main thread; counted from
+// any thread (a loading thread adds components too), so no count is lost.
 namespace ComponentSetSerial
 {
 inline std::atomic<uint32_t> g_Serial{1};
 
 inline uint32_t Get() { return g_Serial.load(std::memory_order_relaxed); }
-inline void CountChange() { g_Serial.store(g_Serial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+inline void CountChange() { g_Serial.fetch_add(1, std::memory_order_relaxed); }
 } // namespace ComponentSetSerial
