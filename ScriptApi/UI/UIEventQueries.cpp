@@ -1,5 +1,6 @@
 #include "ScriptApi/UI/UIEventQueries.h"
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -35,6 +36,9 @@ ClassTestSlot g_ClassTests[kClassTestSlots];
 struct Candidate
 {
     Component* component;
+    // Its wrapper: pinned while the component lives, and taken away only
+    // with a change the cache sees.
+    ScriptObject* wrapper;
     bool isBehaviour;
 };
 using Candidates = std::vector<Candidate>;
@@ -43,9 +47,15 @@ using Candidates = std::vector<Candidate>;
 // object's candidates of the chain's class.
 struct ChainLevel
 {
-    ::Transform* transform;
     ::GameObject* go;
     Candidates candidates;
+};
+// The chain from a game object's transform up, and the transforms' wrappers
+// in that order (levels without a wrapper left out of both).
+struct Chain
+{
+    std::vector<ChainLevel> levels;
+    std::vector<ScriptObject*> wrappers;
 };
 
 struct LookupKey
@@ -75,8 +85,17 @@ public:
     const Value* Find(const LookupKey& key)
     {
         Validate();
+        // The same few objects are asked about many times in a row (a
+        // pointer over one button, a group's children on each axis): recent
+        // answers are checked before the table.
+        Recent& recent = RecentOf(key);
+        if (recent.generation == m_Generation && recent.key == key)
+            return recent.value;
         auto it = m_Values.find(key);
-        return it != m_Values.end() ? &it->second : nullptr;
+        if (it == m_Values.end())
+            return nullptr;
+        recent = Recent{key, &it->second, m_Generation};
+        return recent.value;
     }
     // Keeps a value worked out since `stamp` was taken, unless the object
     // model changed meanwhile; the value as kept, or `value` itself.
@@ -88,7 +107,9 @@ public:
             scratch = std::move(value);
             return scratch;
         }
-        return m_Values.insert_or_assign(key, std::move(value)).first->second;
+        Value& kept = m_Values.insert_or_assign(key, std::move(value)).first->second;
+        RecentOf(key) = Recent{key, &kept, m_Generation};
+        return kept;
     }
     static std::pair<uint32_t, unsigned> Stamp() { return {ComponentSetSerial::Get(), Object::GetDeletedObjectSerial()}; }
 
@@ -99,11 +120,24 @@ private:
         if (now != m_Stamp)
         {
             m_Values.clear();
+            ++m_Generation;
             m_Stamp = now;
         }
     }
     std::unordered_map<LookupKey, Value, LookupKeyHash> m_Values;
     std::pair<uint32_t, unsigned> m_Stamp{0, 0};
+    // Slots by hash, each pointing into m_Values (whose nodes stay put until
+    // it is cleared); a slot of an earlier generation is empty.
+    struct Recent
+    {
+        LookupKey key{};
+        const Value* value = nullptr;
+        uint64_t generation = 0;
+    };
+    static constexpr size_t kRecentSlots = 4096;
+    uint64_t m_Generation = 1;
+    Recent& RecentOf(const LookupKey& key) { return m_Recent[LookupKeyHash{}(key) % kRecentSlots]; }
+    Recent m_Recent[kRecentSlots];
 };
 
 Candidates FindCandidates(::GameObject& go, const ScriptClass* klass)
@@ -117,7 +151,7 @@ Candidates FindCandidates(::GameObject& go, const ScriptClass* klass)
         ScriptObject* wrapper = ObjectToScriptingObject(c);
         if (wrapper == nullptr || !IsClassOrImplements(wrapper->klass, klass))
             continue;
-        found.push_back(Candidate{c, IsDerivedFrom(go.GetComponentClassIDAtIndex(i), Behaviour::kClassID)});
+        found.push_back(Candidate{c, wrapper, IsDerivedFrom(go.GetComponentClassIDAtIndex(i), Behaviour::kClassID)});
     }
     return found;
 }
@@ -145,11 +179,12 @@ bool Counts(const Candidate& c)
 }
 
 // A handler as the dispatcher sends to it, or null.
-ScriptObject* HandlerOf(const Candidate& c) { return Counts(c) ? ObjectToScriptingObject(c.component) : nullptr; }
+ScriptObject* HandlerOf(const Candidate& c) { return Counts(c) ? c.wrapper : nullptr; }
 
 bool AnyHandler(::GameObject& go, const Candidates& candidates)
 {
-    if (!go.IsActive())
+    // Most objects have no candidate at all: answered before the activity.
+    if (candidates.empty() || !go.IsActive())
         return false;
     for (const Candidate& c : candidates)
         if (HandlerOf(c) != nullptr)
@@ -157,7 +192,25 @@ bool AnyHandler(::GameObject& go, const Candidates& candidates)
     return false;
 }
 
-using Chain = std::vector<ChainLevel>;
+// Appends `count` references to a list of a reference type in one step
+// while it has room, else one by one (growing it as ScriptListAdd does).
+void AppendReferences(ScriptList* list, ScriptObject* const* refs, size_t count)
+{
+    ScriptArray* items = list != nullptr ? list->_items : nullptr;
+    const bool references = items != nullptr && items->klass != nullptr && items->klass->elementClass != nullptr &&
+        !items->klass->elementClass->valueType;
+    if (!references || ScriptArrayLength(items) - uintptr_t(list->_size) < count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            ScriptListAdd(list, refs[i]);
+        return;
+    }
+    if (count == 0)
+        return;
+    std::memcpy(ScriptArrayData(items) + size_t(list->_size) * sizeof(ScriptObject*), refs, count * sizeof(ScriptObject*));
+    list->_size += int32_t(count);
+    ++list->_version;
+}
 LookupCache<Chain> g_Chains;
 Chain g_ChainScratch;
 
@@ -170,11 +223,15 @@ const Chain& ChainOf(::GameObject& go, const ScriptClass* handlerClass)
     Chain chain;
     for (::Transform* t = go.QueryTransform(); t != nullptr; t = t->GetParent())
     {
+        ScriptObject* wrapper = ObjectToScriptingObject(t);
+        if (wrapper == nullptr)
+            continue;
         ::GameObject* owner = t->GetGameObjectPtr();
         Candidates candidates;
         if (handlerClass != nullptr && owner != nullptr)
             candidates = CandidatesOf(*owner, handlerClass);
-        chain.push_back(ChainLevel{t, owner, std::move(candidates)});
+        chain.levels.push_back(ChainLevel{owner, std::move(candidates)});
+        chain.wrappers.push_back(wrapper);
     }
     return g_Chains.Keep(key, std::move(chain), stamp, g_ChainScratch);
 }
@@ -233,8 +290,7 @@ void AppendComponentsOfClass(ScriptObject* transform, ScriptClass* klass, Script
     if (go == nullptr)
         return;
     for (const Candidate& c : CandidatesOf(*go, klass))
-        if (ScriptObject* wrapper = ObjectToScriptingObject(c.component))
-            ScriptListAdd(results, wrapper);
+        ScriptListAdd(results, c.wrapper);
 }
 
 int AppendEnabledComponentsOfClass(ScriptObject* transform, ScriptClass* klass, ScriptList* results)
@@ -258,14 +314,16 @@ int AppendTransformChain(ScriptObject* goWrapper, ScriptList* results, ScriptCla
     ::GameObject* go = LiveGameObject(goWrapper);
     if (go == nullptr)
         return -1;
+    const Chain& chain = ChainOf(*go, handlerClass);
     int first = -1;
-    for (const ChainLevel& level : ChainOf(*go, handlerClass))
-        if (ScriptObject* wrapper = ObjectToScriptingObject(level.transform))
-        {
-            if (first < 0 && handlerClass != nullptr && level.go != nullptr && AnyHandler(*level.go, level.candidates))
-                first = results->_size;
-            ScriptListAdd(results, wrapper);
-        }
+    if (handlerClass != nullptr)
+        for (size_t i = 0; i < chain.levels.size(); ++i)
+            if (const ChainLevel& level = chain.levels[i]; level.go != nullptr && AnyHandler(*level.go, level.candidates))
+            {
+                first = results->_size + int(i);
+                break;
+            }
+    AppendReferences(results, chain.wrappers.data(), chain.wrappers.size());
     return first;
 }
 
