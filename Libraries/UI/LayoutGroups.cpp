@@ -6,6 +6,7 @@
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "ScriptApi/Core/AttributeRecords.h"
+#include "ScriptApi/UI/UIEventQueries.h"
 
 namespace TevloEngine::UI
 {
@@ -148,13 +149,14 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
     for (int i = 0; i < count; ++i)
         maxPriority[i] = INT32_MIN;
     ScriptListOf<Component*>* elements = ComponentListPool::Get();
-    rect->GetComponents(TypeObjectOfClass(ScriptClassSlot<ILayoutElement>::klass), elements);
+    AppendEnabledComponentsOfClass(rect, ScriptClassSlot<ILayoutElement>::klass, elements);
     ScriptClass* behaviour = ScriptClassSlot<Behaviour>::klass;
     for (int32_t e = 0; e < elements->_size; ++e)
     {
         Component* c = LayoutComponentAt(elements, e);
         if (c == nullptr)
             continue;
+        // An element an earlier one's getter disabled is passed over.
         if (ScriptClassIsSubclassOf(c->klass, behaviour))
         {
             auto* b = static_cast<Behaviour*>(c);

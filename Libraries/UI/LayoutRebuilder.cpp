@@ -4,6 +4,7 @@
 #include "Libraries/UI/LayoutGroups.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "ScriptApi/UI/UIEventQueries.h"
 
 namespace TevloEngine::UI
 {
@@ -21,8 +22,7 @@ Component* ComponentAt(ScriptListOf<Component*>* list, int32_t i) { return list-
 ScriptListOf<Component*>* EnabledOf(RectTransform* rect, ScriptClass* interfaceClass)
 {
     ScriptListOf<Component*>* list = ComponentListPool::Get();
-    rect->GetComponents(TypeObjectOfClass(interfaceClass), list);
-    StripDisabledBehavioursFromList(list);
+    AppendEnabledComponentsOfClass(rect, interfaceClass, list);
     return list;
 }
 

@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Objects/ComponentSetSerial.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -409,6 +410,8 @@ void MonoBehaviour::ReleaseInstance()
 void MonoBehaviour::CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script)
 {
     ReleaseInstance();
+    // The object's script class is about to change: lookups by class start over.
+    ComponentSetSerial::CountChange();
     ScriptingClassPtr cacheClass = script != nullptr ? script->GetClass() : klass;
     m_ScriptCache = BuildMonoScriptCache(cacheClass, this);
     MonoScriptCache::AddRef(m_ScriptCache);

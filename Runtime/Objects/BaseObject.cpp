@@ -2,6 +2,7 @@
 #include "Runtime/Core/MainThread.h"
 #include "Runtime/Core/MemoryPool.h"
 #include "Runtime/Core/StartupCallbacks.h"
+#include "Runtime/Objects/ComponentSetSerial.h"
 #include "Runtime/Objects/PersistentObjectHooks.h"
 #include "Runtime/Objects/ScriptingObjectHooks.h"
 #include <atomic>
@@ -195,6 +196,8 @@ void Object::SetManagedWrapper(void* wrapper)
     }
     if (m_ManagedWrapper == nullptr)
         return;
+    // A wrapper taken away may come back of another class.
+    ComponentSetSerial::CountChange();
     if (g_ScriptingHooks.clearCachedPtr != nullptr)
         g_ScriptingHooks.clearCachedPtr(m_ManagedWrapper);
     if (g_ScriptingHooks.freeHandle != nullptr)

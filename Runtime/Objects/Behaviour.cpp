@@ -1,4 +1,5 @@
 #include "Runtime/Objects/BehaviourManager.h"
+#include "Runtime/Objects/ComponentSetSerial.h"
 #include "Runtime/Objects/GameObject.h"
 
 // ---------------------------------------------------------------------------
@@ -18,6 +19,7 @@ void Behaviour::SetEnabled(bool value)
     if (value == (m_Enabled != 0))
         return;
     m_Enabled = value ? 1 : 0;
+    ComponentSetSerial::CountChange();
     GameObject* go = GetGameObjectPtr();
     UpdateEnabledState(go != nullptr && go->IsActive());
 }
@@ -31,17 +33,20 @@ void Behaviour::UpdateEnabledState(bool active)
         if (m_Enabled != 0)
         {
             m_IsAdded = 1;
+            ComponentSetSerial::CountChange();
             AddToManager();
         }
         else
         {
             m_IsAdded = 0;
+            ComponentSetSerial::CountChange();
             RemoveFromManager();
         }
     }
     else if (m_IsAdded != 0)
     {
         m_IsAdded = 0;
+        ComponentSetSerial::CountChange();
         RemoveFromManager();
     }
 }
@@ -58,6 +63,7 @@ void Behaviour::Deactivate(int)
     if (m_IsAdded != 0)
     {
         m_IsAdded = 0;
+        ComponentSetSerial::CountChange();
         RemoveFromManager();
     }
 }

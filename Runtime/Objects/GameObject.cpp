@@ -2,6 +2,7 @@
 #include <cassert>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MainThread.h"
+#include "Runtime/Objects/ComponentSetSerial.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/LoadedObjectAwakeQueue.h"
 #include "Runtime/Objects/MessageDispatcher.h"
@@ -78,7 +79,7 @@ Component::Component(MemoryLabel label, ObjectCreationMode mode)
 {
 }
 
-Component::~Component() = default;
+Component::~Component() { ComponentSetSerial::CountChange(); }
 
 GameObject* Component::GetGameObjectPtr() const { return m_GameObject.Get(); }
 int Component::GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
@@ -154,6 +155,7 @@ GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
 
 GameObject::~GameObject()
 {
+    ComponentSetSerial::CountChange();
     m_ActiveNode.RemoveFromList();
 }
 
@@ -214,6 +216,7 @@ void GameObject::SyncComponentClassIDs()
                            component->GetClassName()),
             GetInstanceID());
         pair.classID = component->GetCachedClassID();
+        ComponentSetSerial::CountChange();
     }
 }
 
@@ -252,6 +255,7 @@ int GameObject::GetComponentIndex(const Component* component) const
 void GameObject::AttachComponent(Component& component)
 {
     m_Components.push_back(ComponentPair{component.GetCachedClassID(), ImmediatePtr<Component>(&component)});
+    ComponentSetSerial::CountChange();
     component.SetHideFlags(GetHideFlags());
     component.SetGameObjectInternal(this);
     const int selfID = GetInstanceID();
@@ -271,6 +275,7 @@ void GameObject::AttachComponent(Component& component)
 void GameObject::AppendComponentNoNotify(Component& component)
 {
     m_Components.push_back(ComponentPair{component.GetCachedClassID(), ImmediatePtr<Component>(&component)});
+    ComponentSetSerial::CountChange();
     component.SetGameObjectInternal(this);
 }
 
@@ -280,6 +285,7 @@ void GameObject::RemoveComponentAtIndex(int index)
         return;
     Component* component = m_Components[size_t(index)].component.Get();
     m_Components.erase(m_Components.begin() + index);
+    ComponentSetSerial::CountChange();
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
     RecomputeMessageMask();
@@ -475,6 +481,7 @@ void GameObject::Activate()
     if (IsActive())
         return;
     m_IsActive = true;
+    ComponentSetSerial::CountChange();
     ActivateHierarchy(0);
 }
 
@@ -507,6 +514,7 @@ void GameObject::UpdateActiveAfterReparent()
 
 void GameObject::ActivateHierarchy(int mode)
 {
+    ComponentSetSerial::CountChange();
     LoadedObjectAwakeQueue queue(kMemTempAlloc);
     ActivateHierarchyInternal(mode, queue);
     queue.AwakeAllInExecutionOrder(kActivateAwakeFromLoad);
@@ -589,6 +597,7 @@ void GameObject::CheckConsistency()
                                Object::ClassIDToString(m_Components[i].classID)),
                 self);
             m_Components.erase(m_Components.begin() + ptrdiff_t(i));
+            ComponentSetSerial::CountChange();
             continue;
         }
         ++i;
@@ -604,6 +613,7 @@ void GameObject::CheckConsistency()
         {
             LogObjectError(std::string("Failed to load component (") + Object::ClassIDToString(m_Components[i].classID) + ")! Removing it!", self);
             m_Components.erase(m_Components.begin() + ptrdiff_t(i));
+            ComponentSetSerial::CountChange();
             continue;
         }
         GameObject* owner = component->GetGameObjectPtr();
@@ -612,6 +622,7 @@ void GameObject::CheckConsistency()
             LogObjectError(std::string("Failed to load component (") + component->GetClassName() + ")! Removing it!", self);
             component->SetHideFlags(kHideAndDontSave);
             m_Components.erase(m_Components.begin() + ptrdiff_t(i));
+            ComponentSetSerial::CountChange();
             continue;
         }
         if (owner == nullptr)
@@ -702,6 +713,7 @@ void GameObject::AddComponentAfterLoad(bool preferLater, bool force)
             mergedDifferentClasses = true;
 
         m_Components.erase(m_Components.begin() + removeIndex);
+        ComponentSetSerial::CountChange();
         if (removed != nullptr)
         {
             removed->SetGameObjectInternal(nullptr);
@@ -725,5 +737,8 @@ void GameObject::AddComponentAfterLoad(bool preferLater, bool force)
     }
 
     if (keptIndex != 0)
+    {
         std::swap(m_Components[0], m_Components[size_t(keptIndex)]);
+        ComponentSetSerial::CountChange();
+    }
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Objects/ComponentSetSerial.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageDescriptor.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -540,6 +541,7 @@ void Transform::RemoveChild(const Transform* child)
 void Transform::DetachHierarchyLinks()
 {
     CountChange();
+    ComponentSetSerial::CountChange();
     if (Transform* parent = GetParent())
         parent->RemoveChild(this);
     m_Father = nullptr;
@@ -626,6 +628,7 @@ bool Transform::SetParent(Transform* newParent, int flags)
         newParent->m_Children.push_back(ImmediatePtr<Transform>(this));
     }
     CountChange();
+    ComponentSetSerial::CountChange();
     m_Father = newParent;
 
     if (notify)
@@ -702,6 +705,7 @@ void Transform::RemoveFromParent(int mode, bool clearFather)
         {
             if (clearFather)
                 m_Father = nullptr;
+            ComponentSetSerial::CountChange();
             return;
         }
     }
@@ -717,6 +721,7 @@ void Transform::RemoveFromParent(int mode, bool clearFather)
     }
     if (clearFather)
         m_Father = nullptr;
+    ComponentSetSerial::CountChange();
 
     if (notify)
     {

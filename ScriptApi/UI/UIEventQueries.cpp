@@ -1,9 +1,13 @@
 #include "ScriptApi/UI/UIEventQueries.h"
 #include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/ComponentSetSerial.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/UI/RectTransform.h"
@@ -26,23 +30,210 @@ ClassTestSlot g_ClassTests[kClassTestSlots];
 
 ::GameObject* LiveGameObject(ScriptObject* go) { return ScriptingObjectToObjectOrNull<::GameObject>(go); }
 
-// Enabled behaviours and plain components of the class, as the dispatcher
-// sends to them.
-ScriptObject* HandlerAt(::GameObject& go, int index, const ScriptClass* handlerClass)
+// One component of a game object whose script class is the looked-up class
+// or implements it. Whether it counts (enabled, in its manager) is read at
+// every query: only which components there are is remembered.
+struct Candidate
 {
-    Component* c = go.GetComponentPtrAtIndex(index);
-    if (c == nullptr)
-        return nullptr;
-    ScriptObject* wrapper = ObjectToScriptingObject(c);
-    if (wrapper == nullptr || !IsClassOrImplements(wrapper->klass, handlerClass))
-        return nullptr;
-    if (IsDerivedFrom(go.GetComponentClassIDAtIndex(index), Behaviour::kClassID))
+    Component* component;
+    // Its wrapper: pinned while the component lives, and taken away only
+    // with a change the cache sees.
+    ScriptObject* wrapper;
+    bool isBehaviour;
+};
+using Candidates = std::vector<Candidate>;
+
+// One level of a transform chain: the transform, its game object and that
+// object's candidates of the chain's class.
+struct ChainLevel
+{
+    ::GameObject* go;
+    Candidates candidates;
+};
+// The chain from a game object's transform up, and the transforms' wrappers
+// in that order (levels without a wrapper left out of both).
+struct Chain
+{
+    std::vector<ChainLevel> levels;
+    std::vector<ScriptObject*> wrappers;
+};
+
+struct LookupKey
+{
+    const void* object;
+    const ScriptClass* klass;
+    bool operator==(const LookupKey&) const = default;
+};
+struct LookupKeyHash
+{
+    size_t operator()(const LookupKey& k) const
     {
-        const auto* behaviour = static_cast<const Behaviour*>(c);
-        if (!behaviour->GetEnabled() || !behaviour->IsAddedToManager())
-            return nullptr;
+        const uintptr_t a = reinterpret_cast<uintptr_t>(k.object);
+        const uintptr_t b = reinterpret_cast<uintptr_t>(k.klass);
+        return size_t((a >> 4) * 0x9E3779B97F4A7C15ull ^ (b >> 4));
     }
-    return wrapper;
+};
+
+// Lookups by (object, class), all dropped at once when the object model
+// reports a change to which components objects have or whether they count,
+// or when any object is deleted (its address may come back as another one).
+template<class Value>
+class LookupCache
+{
+public:
+    // The value remembered for the key, or null.
+    const Value* Find(const LookupKey& key)
+    {
+        Validate();
+        // The same few objects are asked about many times in a row (a
+        // pointer over one button, a group's children on each axis): recent
+        // answers are checked before the table.
+        Recent& recent = RecentOf(key);
+        if (recent.generation == m_Generation && recent.key == key)
+            return recent.value;
+        auto it = m_Values.find(key);
+        if (it == m_Values.end())
+            return nullptr;
+        recent = Recent{key, &it->second, m_Generation};
+        return recent.value;
+    }
+    // Keeps a value worked out since `stamp` was taken, unless the object
+    // model changed meanwhile; the value as kept, or `value` itself.
+    const Value& Keep(const LookupKey& key, Value&& value, const std::pair<uint32_t, unsigned>& stamp, Value& scratch)
+    {
+        Validate();
+        if (stamp != Stamp())
+        {
+            scratch = std::move(value);
+            return scratch;
+        }
+        Value& kept = m_Values.insert_or_assign(key, std::move(value)).first->second;
+        RecentOf(key) = Recent{key, &kept, m_Generation};
+        return kept;
+    }
+    static std::pair<uint32_t, unsigned> Stamp() { return {ComponentSetSerial::Get(), Object::GetDeletedObjectSerial()}; }
+
+private:
+    void Validate()
+    {
+        const auto now = Stamp();
+        if (now != m_Stamp)
+        {
+            m_Values.clear();
+            ++m_Generation;
+            m_Stamp = now;
+        }
+    }
+    std::unordered_map<LookupKey, Value, LookupKeyHash> m_Values;
+    std::pair<uint32_t, unsigned> m_Stamp{0, 0};
+    // Slots by hash, each pointing into m_Values (whose nodes stay put until
+    // it is cleared); a slot of an earlier generation is empty.
+    struct Recent
+    {
+        LookupKey key{};
+        const Value* value = nullptr;
+        uint64_t generation = 0;
+    };
+    static constexpr size_t kRecentSlots = 4096;
+    uint64_t m_Generation = 1;
+    Recent& RecentOf(const LookupKey& key) { return m_Recent[LookupKeyHash{}(key) % kRecentSlots]; }
+    Recent m_Recent[kRecentSlots];
+};
+
+Candidates FindCandidates(::GameObject& go, const ScriptClass* klass)
+{
+    Candidates found;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Component* c = go.GetComponentPtrAtIndex(i);
+        if (c == nullptr)
+            continue;
+        ScriptObject* wrapper = ObjectToScriptingObject(c);
+        if (wrapper == nullptr || !IsClassOrImplements(wrapper->klass, klass))
+            continue;
+        found.push_back(Candidate{c, wrapper, IsDerivedFrom(go.GetComponentClassIDAtIndex(i), Behaviour::kClassID)});
+    }
+    return found;
+}
+
+LookupCache<Candidates> g_Candidates;
+Candidates g_CandidateScratch;
+
+// The components of `go` of `klass`, from the cache while it holds.
+const Candidates& CandidatesOf(::GameObject& go, const ScriptClass* klass)
+{
+    const LookupKey key{&go, klass};
+    if (const Candidates* known = g_Candidates.Find(key))
+        return *known;
+    const auto stamp = LookupCache<Candidates>::Stamp();
+    return g_Candidates.Keep(key, FindCandidates(go, klass), stamp, g_CandidateScratch);
+}
+
+// Enabled behaviours (in their manager) and plain components.
+bool Counts(const Candidate& c)
+{
+    if (!c.isBehaviour)
+        return true;
+    const auto* behaviour = static_cast<const Behaviour*>(c.component);
+    return behaviour->GetEnabled() && behaviour->IsAddedToManager();
+}
+
+// A handler as the dispatcher sends to it, or null.
+ScriptObject* HandlerOf(const Candidate& c) { return Counts(c) ? c.wrapper : nullptr; }
+
+bool AnyHandler(::GameObject& go, const Candidates& candidates)
+{
+    // Most objects have no candidate at all: answered before the activity.
+    if (candidates.empty() || !go.IsActive())
+        return false;
+    for (const Candidate& c : candidates)
+        if (HandlerOf(c) != nullptr)
+            return true;
+    return false;
+}
+
+// Appends `count` references to a list of a reference type in one step
+// while it has room, else one by one (growing it as ScriptListAdd does).
+void AppendReferences(ScriptList* list, ScriptObject* const* refs, size_t count)
+{
+    ScriptArray* items = list != nullptr ? list->_items : nullptr;
+    const bool references = items != nullptr && items->klass != nullptr && items->klass->elementClass != nullptr &&
+        !items->klass->elementClass->valueType;
+    if (!references || ScriptArrayLength(items) - uintptr_t(list->_size) < count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            ScriptListAdd(list, refs[i]);
+        return;
+    }
+    if (count == 0)
+        return;
+    std::memcpy(ScriptArrayData(items) + size_t(list->_size) * sizeof(ScriptObject*), refs, count * sizeof(ScriptObject*));
+    list->_size += int32_t(count);
+    ++list->_version;
+}
+LookupCache<Chain> g_Chains;
+Chain g_ChainScratch;
+
+const Chain& ChainOf(::GameObject& go, const ScriptClass* handlerClass)
+{
+    const LookupKey key{&go, handlerClass};
+    if (const Chain* known = g_Chains.Find(key))
+        return *known;
+    const auto stamp = LookupCache<Chain>::Stamp();
+    Chain chain;
+    for (::Transform* t = go.QueryTransform(); t != nullptr; t = t->GetParent())
+    {
+        ScriptObject* wrapper = ObjectToScriptingObject(t);
+        if (wrapper == nullptr)
+            continue;
+        ::GameObject* owner = t->GetGameObjectPtr();
+        Candidates candidates;
+        if (handlerClass != nullptr && owner != nullptr)
+            candidates = CandidatesOf(*owner, handlerClass);
+        chain.levels.push_back(ChainLevel{owner, std::move(candidates)});
+        chain.wrappers.push_back(wrapper);
+    }
+    return g_Chains.Keep(key, std::move(chain), stamp, g_ChainScratch);
 }
 } // namespace
 
@@ -64,9 +255,11 @@ int AppendEventHandlers(ScriptObject* goWrapper, ScriptClass* handlerClass, Scri
     ::GameObject* go = LiveGameObject(goWrapper);
     if (go == nullptr || !go->IsActive())
         return 0;
+    // The handlers are copied out before any of them runs: a handler that
+    // changes the object model leaves this list as it was.
     int appended = 0;
-    for (int i = 0; i < go->GetComponentCount(); ++i)
-        if (ScriptObject* handler = HandlerAt(*go, i, handlerClass))
+    for (const Candidate& c : CandidatesOf(*go, handlerClass))
+        if (ScriptObject* handler = HandlerOf(c))
         {
             ScriptListAdd(results, handler);
             ++appended;
@@ -78,12 +271,7 @@ namespace
 {
 bool HasHandler(::GameObject* go, const ScriptClass* handlerClass)
 {
-    if (go == nullptr || !go->IsActive())
-        return false;
-    for (int i = 0; i < go->GetComponentCount(); ++i)
-        if (HandlerAt(*go, i, handlerClass) != nullptr)
-            return true;
-    return false;
+    return go != nullptr && go->IsActive() && AnyHandler(*go, CandidatesOf(*go, handlerClass));
 }
 } // namespace
 
@@ -101,10 +289,24 @@ void AppendComponentsOfClass(ScriptObject* transform, ScriptClass* klass, Script
     ::GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
     if (go == nullptr)
         return;
-    for (int i = 0; i < go->GetComponentCount(); ++i)
-        if (Component* c = go->GetComponentPtrAtIndex(i))
-            if (ScriptObject* wrapper = ObjectToScriptingObject(c); wrapper != nullptr && IsClassOrImplements(wrapper->klass, klass))
-                ScriptListAdd(results, wrapper);
+    for (const Candidate& c : CandidatesOf(*go, klass))
+        ScriptListAdd(results, c.wrapper);
+}
+
+int AppendEnabledComponentsOfClass(ScriptObject* transform, ScriptClass* klass, ScriptList* results)
+{
+    ::Transform* t = ScriptingObjectToObjectOrNull<::Transform>(transform);
+    ::GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
+    if (go == nullptr)
+        return 0;
+    int appended = 0;
+    for (const Candidate& c : CandidatesOf(*go, klass))
+        if (ScriptObject* wrapper = HandlerOf(c))
+        {
+            ScriptListAdd(results, wrapper);
+            ++appended;
+        }
+    return appended;
 }
 
 int AppendTransformChain(ScriptObject* goWrapper, ScriptList* results, ScriptClass* handlerClass)
@@ -112,16 +314,21 @@ int AppendTransformChain(ScriptObject* goWrapper, ScriptList* results, ScriptCla
     ::GameObject* go = LiveGameObject(goWrapper);
     if (go == nullptr)
         return -1;
+    const Chain& chain = ChainOf(*go, handlerClass);
     int first = -1;
-    for (::Transform* t = go->QueryTransform(); t != nullptr; t = t->GetParent())
-        if (ScriptObject* wrapper = ObjectToScriptingObject(t))
-        {
-            if (first < 0 && handlerClass != nullptr && HasHandler(t->GetGameObjectPtr(), handlerClass))
-                first = results->_size;
-            ScriptListAdd(results, wrapper);
-        }
+    if (handlerClass != nullptr)
+        for (size_t i = 0; i < chain.levels.size(); ++i)
+            if (const ChainLevel& level = chain.levels[i]; level.go != nullptr && AnyHandler(*level.go, level.candidates))
+            {
+                first = results->_size + int(i);
+                break;
+            }
+    AppendReferences(results, chain.wrappers.data(), chain.wrappers.size());
     return first;
 }
+
+uint32_t ComponentLookupSerial() { return ComponentSetSerial::Get(); }
+
 bool ScreenBoundsWithoutCamera(ScriptObject* rect, float bounds[4])
 {
     // Without the UI module the class is a stand-in whose objects are no rect

@@ -29,6 +29,16 @@ bool TransformHasEventHandler(ScriptObject* transform, ScriptClass* handlerClass
 // filtered by class. Nothing for a null or destroyed transform.
 void AppendComponentsOfClass(ScriptObject* transform, ScriptClass* klass, ScriptList* results);
 
+// AppendComponentsOfClass less the behaviours that are not enabled or not
+// active in the hierarchy: GetComponents followed by stripping the disabled
+// behaviours. Returns the number appended.
+int AppendEnabledComponentsOfClass(ScriptObject* transform, ScriptClass* klass, ScriptList* results);
+
+// The object model's count of changes to which components objects have and
+// whether they count: lookups above are answered from a cache while it stays
+// the same (and no object is deleted). For tests.
+uint32_t ComponentLookupSerial();
+
 // Appends the transform of `go`, then its parent, and so on to the top of the
 // hierarchy. Nothing for a null or destroyed game object. With a handler
 // class, answers on the way the index in the chain of the first transform

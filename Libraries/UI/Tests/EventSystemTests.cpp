@@ -2,6 +2,7 @@
 // failures inside handlers, the selection and its guard, module choice and
 // the order of raycast hits.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Libraries/UI/EventSystem.h"
@@ -21,6 +22,13 @@ std::vector<std::string>& HeardEvents()
     return heard;
 }
 
+// The change a RunChange probe makes, once.
+std::function<void()>& ProbeChange()
+{
+    static std::function<void()> change;
+    return change;
+}
+
 // A handler of a few kinds that notes each event and may misbehave.
 struct EventProbe : MonoBehaviour
 {
@@ -32,6 +40,7 @@ struct EventProbe : MonoBehaviour
         DestroySelf,    // its own game object, at once
         DestroyOther,   // `other`, at once
         SelectOther,    // asks the current event system to select `other`
+        RunChange,      // runs the test's ProbeChange, once
     };
     int32_t tag;
     int32_t action;
@@ -55,6 +64,10 @@ struct EventProbe : MonoBehaviour
             break;
         case SelectOther:
             EventSystem::get_current()->SetSelectedGameObject(other, data);
+            break;
+        case RunChange:
+            if (auto change = std::exchange(ProbeChange(), {}))
+                change();
             break;
         default:
             break;
@@ -296,6 +309,76 @@ TEST_F(UIEventsTest, HandlersThatDestroyObjectsMidDispatch)
     module->HandlePointerExitAndEnter(data, G(elsewhere));
     EXPECT_EQ(Heard(), (std::vector<std::string>{"3:exit"}));
     EXPECT_EQ(data->get_pointerEnter(), G(elsewhere));
+}
+
+TEST_F(UIEventsTest, EveryChangeToTheHandlersIsSeenByTheNextDispatch)
+{
+    // top (1) > mid (2) > leaf, and `other` (3) apart. Each change is made
+    // between two dispatches from the leaf, or by a handler of another object
+    // between them; the second dispatch must land where the change puts it.
+    struct Scene
+    {
+        GameObject *top, *mid, *leaf, *other;
+        EventProbe* midProbe;
+    };
+    struct Case
+    {
+        const char* name;
+        bool midStartsDisabled;
+        std::function<void(Scene&)> change;
+        const char* before;
+        const char* after; // null: no object handles it
+    } cases[] = {
+        {"add", false, [this](Scene& s) { Probe(*s.leaf, 4); }, "mid", "leaf"},
+        {"remove", false, [](Scene& s) { TE::Object::DestroyImmediate(s.midProbe, false); }, "mid", "top"},
+        {"destroy", false, [](Scene& s) { TE::Object::DestroyImmediate(G(*s.mid), false); }, "mid", nullptr},
+        {"disable", false, [](Scene& s) { s.midProbe->set_enabled(false); }, "mid", "top"},
+        {"enable", true, [](Scene& s) { s.midProbe->set_enabled(true); }, "top", "mid"},
+        {"deactivate", false, [](Scene& s) { s.mid->SetActive(false); }, "mid", "top"},
+        {"reparent", false, [](Scene& s) { s.leaf->QueryTransform()->SetParent(s.other->QueryTransform()); }, "mid",
+            "other"},
+    };
+    for (const Case& c : cases)
+        for (const bool inHandler : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (inHandler ? " inside a handler" : " between dispatches"));
+            Scene s{};
+            s.top = &MakeUI("top");
+            s.mid = &MakeUI("mid", s.top);
+            s.leaf = &MakeUI("leaf", s.mid);
+            s.other = &MakeUI("other");
+            Probe(*s.top, 1);
+            s.midProbe = Probe(*s.mid, 2);
+            Probe(*s.other, 3);
+            if (c.midStartsDisabled)
+                s.midProbe->set_enabled(false);
+            const std::pair<const char*, GameObject*> names[] = {{"top", s.top}, {"mid", s.mid}, {"leaf", s.leaf}, {"other", s.other}};
+            auto named = [&](const char* name) -> TE::GameObject* {
+                for (const auto& [n, go] : names)
+                    if (name != nullptr && std::string(n) == name)
+                        return G(*go);
+                return nullptr;
+            };
+            TE::GameObject* leaf = m_Keep(G(*s.leaf));
+            TE::GameObject* expectedBefore = named(c.before);
+            TE::GameObject* expectedAfter = named(c.after);
+            ES::PointerEventData* data = Pointer();
+            EXPECT_EQ(ExecuteEvents::ExecuteHierarchy(leaf, data, EventKind::PointerClick), expectedBefore);
+            EXPECT_EQ(ExecuteEvents::GetEventHandler<ES::IPointerClickHandler>(leaf), expectedBefore);
+            if (inHandler)
+            {
+                GameObject& trigger = MakeUI("trigger");
+                Probe(trigger, 9, EventProbe::RunChange);
+                ES::ProbeChange() = [&] { c.change(s); };
+                EXPECT_TRUE(ExecuteEvents::Execute(G(trigger), data, EventKind::PointerDown));
+                EXPECT_FALSE(ES::ProbeChange());
+            }
+            else
+                c.change(s);
+            EXPECT_EQ(ExecuteEvents::ExecuteHierarchy(leaf, data, EventKind::PointerClick), expectedAfter);
+            EXPECT_EQ(ExecuteEvents::GetEventHandler<ES::IPointerClickHandler>(leaf), expectedAfter);
+            Heard();
+        }
 }
 
 TEST_F(UIEventsTest, TheSelectionSendsDeselectThenSelectAndRefusesReentry)

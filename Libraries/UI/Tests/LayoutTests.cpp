@@ -1,17 +1,31 @@
 // Layout through the canvas update: sizes combined by priority, the
 // horizontal and vertical groups' shares and placements, and the rebuild's
 // root at the outermost group.
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 #include "Libraries/UI/LayoutGroups.h"
 #include "Libraries/UI/Tests/UITestFixture.h"
 
 namespace TevloEngine::UI
 {
+// A change the next FixedElement to calculate makes, once.
+std::function<void()>& LayoutChange()
+{
+    static std::function<void()> change;
+    return change;
+}
+
 // A layout element of priority 0 with the sizes a test gives it.
 struct FixedElement : EventSystems::UIBehaviour
 {
     float minWidth, preferredWidth, flexibleWidth;
-    void CalculateLayoutInputHorizontal() {}
+    void CalculateLayoutInputHorizontal()
+    {
+        if (auto change = std::exchange(LayoutChange(), {}))
+            change();
+    }
     void CalculateLayoutInputVertical() {}
     float get_minWidth() { return minWidth; }
     float get_preferredWidth() { return preferredWidth; }
@@ -163,4 +177,66 @@ TEST_F(LayoutTest, AVerticalGroupStacksDownFromItsPaddingAndTheRebuildStartsAtTh
     TE::RectTransform* inside = ScriptRect(inner);
     EXPECT_LT(ScriptHashedFind(TE::UI::LayoutRebuilder::s_Queued, &inside), 0);
     Update();
+}
+
+TEST_F(LayoutTest, EveryChangeToTheLayoutComponentsIsSeenByTheNextRebuild)
+{
+    // A vertical group of two children with elements of preferred height 20
+    // each, and `spare` (30) outside it. Each change is made between two
+    // rebuilds, or by an element during the first rebuild's calculation; the
+    // group's preferred height after the next rebuild must follow it.
+    struct Scene
+    {
+        GameObject *group, *a, *b, *spare;
+        FixedElement *elementA, *elementB;
+    };
+    struct Case
+    {
+        const char* name;
+        bool bStartsDisabled;
+        std::function<void(Scene&)> change;
+        float before, after;
+    } cases[] = {
+        {"add", false, [this](Scene& s) { Element(*s.a, 0, 50, 0); }, 40, 70},
+        {"remove", false, [](Scene& s) { TE::Object::DestroyImmediate(s.elementB, false); }, 40, 20},
+        {"destroy", false, [this](Scene& s) { TE::Object::DestroyImmediate(Managed<TE::GameObject>(s.b), false); }, 40, 20},
+        {"disable", false, [](Scene& s) { s.elementB->set_enabled(false); }, 40, 20},
+        {"enable", true, [](Scene& s) { s.elementB->set_enabled(true); }, 20, 40},
+        {"deactivate", false, [](Scene& s) { s.b->SetActive(false); }, 40, 20},
+        {"reparent", false, [](Scene& s) { s.spare->QueryTransform()->SetParent(s.group->QueryTransform()); }, 40, 70},
+        // Values are read afresh whatever the components.
+        {"value", false, [](Scene& s) { s.elementA->preferredWidth = 35; }, 40, 55},
+    };
+    for (const Case& c : cases)
+        for (const bool midPass : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (midPass ? " during a rebuild" : " between rebuilds"));
+            Scene s{};
+            s.group = &MakeUI("group");
+            Size(*s.group, 100, 200);
+            auto* v = Add<TE::UI::VerticalLayoutGroup>(*s.group);
+            v->set_childForceExpandHeight(false);
+            s.a = &MakeUI("a", s.group);
+            s.b = &MakeUI("b", s.group);
+            s.spare = &MakeUI("spare");
+            s.elementA = Element(*s.a, 0, 20, 0);
+            s.elementB = Element(*s.b, 0, 20, 0);
+            Element(*s.spare, 0, 30, 0);
+            if (c.bStartsDisabled)
+                s.elementB->set_enabled(false);
+            Update();
+            EXPECT_FLOAT_EQ(v->get_preferredHeight(), c.before);
+            if (midPass)
+            {
+                TE::UI::LayoutChange() = [&] { c.change(s); };
+                v->SetDirty();
+                Update();
+                EXPECT_FALSE(TE::UI::LayoutChange());
+            }
+            else
+                c.change(s);
+            v->SetDirty();
+            Update();
+            EXPECT_FLOAT_EQ(v->get_preferredHeight(), c.after);
+        }
 }
