@@ -2,18 +2,27 @@
 #include <cmath>
 #include <limits>
 #include "Platform/NetworkKit/VirtualNetwork.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/AnimationStateNetworkProvider.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Tools/DataBuilder/AnimationClipBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
 {
-// The network's classes join before the physics fixture builds the tables.
-const bool g_ObserverClassesRegistered = (RegisterNetworkClasses(), true);
+// The network's classes and the legacy animation join before the physics
+// fixture builds the tables.
+const bool g_ObserverClassesRegistered = (RegisterNetworkClasses(), InstallAnimationModule(), true);
 
 void NobodyListens(void*, const char*, bool, int32_t) {}
 
@@ -51,6 +60,38 @@ protected:
         return body;
     }
 
+    // A figure with a legacy Animation of two clips, "walk" and "run",
+    // under a view that observes it.
+    Animation& MakeDancer(NetworkManager& manager)
+    {
+        GameObject& go = Make("Dancer");
+        std::string error;
+        auto* animation = static_cast<Animation*>(AddComponentFromName(go, "Animation", &error));
+        EXPECT_NE(animation, nullptr) << error;
+        std::vector<AnimationClip*> clips;
+        for (const char* name : {"walk", "run"})
+        {
+            AnimationClipDescription d;
+            d.name = name;
+            ClipVector3Curve move;
+            KeyframeTpl<Vector3f> a(0.0f, Vector3f(0, 0, 0)), b(4.0f, Vector3f(4, 0, 0));
+            a.outSlope = b.inSlope = Vector3f(1, 0, 0);
+            move.curve.AddKey(a);
+            move.curve.AddKey(b);
+            d.positions = {move};
+            clips.push_back(AddLegacyAnimationClip(builder, "sharedassets0.assets", d, 2));
+            EXPECT_NE(clips.back(), nullptr);
+        }
+        animation->SetClips(clips);
+        animation->SetClip(clips.front());
+        auto& view = *static_cast<NetworkView*>(AddComponent(go, NetworkView::kClassID));
+        view.SetObserved(animation);
+        view.SetManager(&manager);
+        view.SetViewID(NetworkViewID{0, 2, 1});
+        return *animation;
+    }
+
+    DataFolderBuilder builder;
     NetKit::VirtualNetwork network;
     NetworkManager server{network.CreatePeer("127.0.0.1")};
     NetworkManager client{network.CreatePeer("127.0.0.2")};
@@ -97,4 +138,42 @@ TEST_F(NetworkObserverTest, ARigidBodysStateReachesTheClient)
     Frames();
     physics->GetRigidBodyState(seen, got);
     ExpectNearVector(got.position, state.position);
+}
+
+// Each state's enabled flag, weight and time on the server's Animation reach
+// the client's through the animation's network records, first as the
+// initial state, then as changes.
+TEST_F(NetworkObserverTest, AnAnimationsStatesReachTheClient)
+{
+    Animation& sent = MakeDancer(server);
+    Animation& seen = MakeDancer(client);
+    IAnimationStateNetworkProvider* provider = GetAnimationStateNetworkProviderInterface();
+    ASSERT_NE(provider, nullptr);
+    ASSERT_EQ(provider->GetNetworkedAnimationStateCount(sent), 2);
+    ASSERT_EQ(provider->GetNetworkedAnimationStateCount(seen), 2);
+    AnimationState* walk = sent.GetState("walk");
+    AnimationState* run = sent.GetState("run");
+    ASSERT_TRUE(walk != nullptr && run != nullptr);
+    walk->SetEnabled(true);
+    walk->SetWeight(0.25f);
+    walk->SetTime(1.5f);
+    run->SetEnabled(false);
+    network.AdvanceTime(100);
+    Frames();
+    EXPECT_TRUE(seen.GetState("walk")->IsEnabled());
+    EXPECT_EQ(seen.GetState("walk")->GetWeight(), 0.25f);
+    EXPECT_NEAR(seen.GetState("walk")->GetTime(), 1.5, 1e-6);
+    EXPECT_FALSE(seen.GetState("run")->IsEnabled());
+
+    // A cross-over later goes out as a change.
+    walk->SetEnabled(false);
+    run->SetEnabled(true);
+    run->SetWeight(1.0f);
+    run->SetTime(3.0f);
+    network.AdvanceTime(100);
+    Frames();
+    EXPECT_FALSE(seen.GetState("walk")->IsEnabled());
+    EXPECT_TRUE(seen.GetState("run")->IsEnabled());
+    EXPECT_EQ(seen.GetState("run")->GetWeight(), 1.0f);
+    EXPECT_NEAR(seen.GetState("run")->GetTime(), 3.0, 1e-6);
 }
