@@ -341,8 +341,8 @@ Mesh* DetailDatabase::CreatePatchMesh(int x, int y, const Vector3f& terrainSize,
                               uint32_t(k));
                 for (int o = 0; o < objects; ++o)
                 {
-                    const float f1 = m_Random.NextFloat();
-                    const float f2 = m_Random.NextFloat();
+                    const float f1 = m_Random.NextFloat01();
+                    const float f2 = m_Random.NextFloat01();
                     const float u = float(x) / pc + float(k) * cell + f1 * cell;
                     const float v = float(y) / pc + float(j) * cell + f2 * cell;
                     const Vector3f at(u * terrainSize.x, heightmap.GetInterpolatedHeight(u, v), v * terrainSize.z);
@@ -375,7 +375,7 @@ Mesh* DetailDatabase::CreatePatchMesh(int x, int y, const Vector3f& terrainSize,
                     }
                     else
                     {
-                        const float f3 = m_Random.NextFloat();
+                        const float f3 = m_Random.NextFloat01();
                         const float angle = 3.14159265f * f3;
                         const Quaternionf yaw(0.0f, std::sin(angle), 0.0f, std::cos(angle));
                         const float w = p->minWidth * (1.0f - t) + p->maxWidth * t;

@@ -4,37 +4,16 @@
 #include <vector>
 #include "Runtime/Core/Color.h"
 #include "Runtime/Core/Rect.h"
+#include "Runtime/Core/XorshiftRandom.h"
 #include "Runtime/Terrain/TerrainRecords.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 
 class Mesh;
 class TerrainData;
 
-// The placement generator of the details (xorshift128): seeding with s sets
-// x = s and each next word to the previous × 1812433253 + 1.
-struct DetailRandom
-{
-    uint32_t x = 0, y = 0, z = 0, w = 0;
-    DetailRandom() { Seed(0); }
-    void Seed(uint32_t seed)
-    {
-        x = seed;
-        y = x * 1812433253u + 1u;
-        z = y * 1812433253u + 1u;
-        w = z * 1812433253u + 1u;
-    }
-    uint32_t Next()
-    {
-        const uint32_t t = x ^ (x << 11);
-        x = y;
-        y = z;
-        z = w;
-        w = w ^ (w >> 19) ^ t ^ (t >> 8);
-        return w;
-    }
-    // In [0, 1], both ends included.
-    float NextFloat() { return float(Next() & 0x7FFFFFu) * (1.0f / 8388607.0f); }
-};
+// The placement generator of the details: the 128-bit xorshift generator,
+// seeded afresh for each patch and layer it builds.
+using DetailRandom = XorshiftRandom;
 
 // The grass and small objects of the terrain: a square grid of patches, each
 // with layers of object counts per prototype. It also stores the tree

@@ -96,9 +96,9 @@ TEST(DetailRandomTest, XorshiftFromSeedZero)
 {
     DetailRandom random;
     random.Seed(0);
-    EXPECT_EQ(random.Next(), 1900725526u);
-    EXPECT_EQ(random.Next(), 1900725046u);
-    EXPECT_EQ(random.Next(), 559298752u);
+    EXPECT_EQ(random.NextU32(), 1900725526u);
+    EXPECT_EQ(random.NextU32(), 1900725046u);
+    EXPECT_EQ(random.NextU32(), 559298752u);
 }
 
 // Densities against the dither: 0 places nothing, 1 the stored count, 0.5
