@@ -41,6 +41,19 @@ void StepAlongAxis(Control& control, EventSystems::AxisEventData* eventData, flo
     }
 }
 
+// A move event on the control: a step along its axis while it is active
+// and interactable, otherwise the selectable's own navigation.
+template <class Control>
+void MoveOnAxis(Control& control, bool active, EventSystems::AxisEventData* eventData)
+{
+    if (!active || !control.CallIsInteractable())
+    {
+        control.Selectable::OnMove(eventData);
+        return;
+    }
+    StepAlongAxis(control, eventData, control.get_stepSize());
+}
+
 // True when automatic navigation keeps moves along `axis` on the control.
 template <class Control>
 bool KeepsMovesOnAxis(Control& control, typename Control::Axis axis)

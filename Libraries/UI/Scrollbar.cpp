@@ -311,15 +311,7 @@ void Scrollbar::OnPointerUp(EventSystems::PointerEventData* eventData)
     isPointerDownAndNotDragging = false;
 }
 
-void Scrollbar::OnMove(EventSystems::AxisEventData* eventData)
-{
-    if (!sbd::Active(this) || !CallIsInteractable())
-    {
-        Selectable::OnMove(eventData);
-        return;
-    }
-    StepAlongAxis(*this, eventData, get_stepSize());
-}
+void Scrollbar::OnMove(EventSystems::AxisEventData* eventData) { MoveOnAxis(*this, sbd::Active(this), eventData); }
 
 Selectable* Scrollbar::FindSelectableOnLeft() { return KeepsMovesOnAxis(*this, Horizontal) ? nullptr : Selectable::FindSelectableOnLeft(); }
 

@@ -271,15 +271,7 @@ void Slider::OnDrag(EventSystems::PointerEventData* eventData)
 
 void Slider::OnInitializePotentialDrag(EventSystems::PointerEventData* eventData) { ScriptNullCheck(eventData)->set_useDragThreshold(false); }
 
-void Slider::OnMove(EventSystems::AxisEventData* eventData)
-{
-    if (!sd::Active(this) || !CallIsInteractable())
-    {
-        Selectable::OnMove(eventData);
-        return;
-    }
-    StepAlongAxis(*this, eventData, get_stepSize());
-}
+void Slider::OnMove(EventSystems::AxisEventData* eventData) { MoveOnAxis(*this, sd::Active(this), eventData); }
 
 Selectable* Slider::FindSelectableOnLeft() { return KeepsMovesOnAxis(*this, Horizontal) ? nullptr : Selectable::FindSelectableOnLeft(); }
 
