@@ -21,7 +21,6 @@ MemoryPool* g_EventPool = nullptr;
 PersistentObjectHooks g_PersistentHooks;
 ScriptingObjectHooks g_ScriptingHooks;
 std::atomic<bool> g_ImmediateDestroyForbidden{false};
-std::atomic<unsigned> g_DeletedObjectSerial{0};
 
 void StaticInitializeEventPool()
 {
@@ -226,16 +225,11 @@ void Object::DeleteObjectNoLock(Object* object)
     DeleteObjectWithoutUnregister(object);
 }
 
-unsigned Object::GetDeletedObjectSerial()
-{
-    return g_DeletedObjectSerial.load(std::memory_order_relaxed);
-}
-
 void Object::DeleteObjectWithoutUnregister(Object* object)
 {
     if (object == nullptr)
         return;
-    g_DeletedObjectSerial.fetch_add(1, std::memory_order_relaxed);
+    s_DeletedObjectSerial.fetch_add(1, std::memory_order_relaxed);
     MemoryLabel label = object->GetMemoryLabel();
     object->~Object();
     FreeWithLabel(object, label);

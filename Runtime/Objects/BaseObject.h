@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -183,7 +184,8 @@ public:
     // Grows by one with every object deleted. Code that runs handlers over an
     // object compares it before and after, and looks the object up again only
     // when something was deleted meanwhile.
-    static unsigned GetDeletedObjectSerial();
+    static unsigned GetDeletedObjectSerial() { return s_DeletedObjectSerial.load(std::memory_order_relaxed); }
+    static inline std::atomic<unsigned> s_DeletedObjectSerial{0};
 
     // Instance IDs and the map (InstanceIDMap.cpp).
     static void LockObjectCreation();

@@ -18,7 +18,6 @@
 namespace
 {
 constexpr int kRectTransformClassID = 224;
-constexpr uint8_t kActiveUnknown = 255;
 
 GameObjectList* g_ActiveTagged = nullptr;
 GameObjectList* g_ActiveUntagged = nullptr;
@@ -456,10 +455,8 @@ void GameObject::MarkBeingDestroyed()
     }
 }
 
-bool GameObject::IsActive() const
+bool GameObject::IsActiveUncached() const
 {
-    if (m_IsActiveCached != kActiveUnknown)
-        return m_IsActiveCached != 0;
     // Objects of asset files are never active.
     bool active = m_IsActive && !IsPersistent();
     if (active)

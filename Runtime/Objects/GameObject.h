@@ -80,7 +80,7 @@ public:
     bool IsActivating() const { return m_IsActivating; }
 
     // Activation.
-    bool IsActive() const;
+    bool IsActive() const { return m_IsActiveCached != kActiveUnknown ? m_IsActiveCached != 0 : IsActiveUncached(); }
     bool IsSelfActive() const { return m_IsActive; }
     void Activate();
     void Deactivate(int deactivateMode);
@@ -107,6 +107,10 @@ private:
     // Where a walk over the component list goes on after `component` ran a
     // handler that changed the list.
     size_t ResumeIndexAfter(const Component* component, size_t previousIndex) const;
+
+    static constexpr uint8_t kActiveUnknown = 255;
+    // Works out and keeps whether the object is active in the hierarchy.
+    bool IsActiveUncached() const;
 
     ComponentList m_Components;
     unsigned m_Layer;
