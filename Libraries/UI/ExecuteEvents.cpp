@@ -73,14 +73,13 @@ void ValidateEventData(BaseEventData* data, DataKind kind)
     ScriptClass* expected = kind == DataKind::Pointer ? ScriptClassSlot<PointerEventData>::klass
         : kind == DataKind::Axis                      ? ScriptClassSlot<AxisEventData>::klass
                                                       : nullptr;
-    if (expected == nullptr || data == nullptr || IsClassOrImplements(data->klass, expected))
+    if (expected == nullptr || data == nullptr || data->klass == expected || IsClassOrImplements(data->klass, expected))
         return;
     const std::string message = "Invalid type: " + FullName(data->klass) + " passed to event expecting " + FullName(expected);
     ScriptRaiseCorlib("System", "ArgumentException", message.c_str());
 }
 
 ScriptClass* HandlerClass() { return ScriptClassSlot<IEventSystemHandler>::klass; }
-ScriptClass* TransformClass() { return ScriptClassSlot<Transform>::klass; }
 
 // The lists of one element class that this file's dispatches use: each
 // dispatch takes its own and hands it back emptied, so a handler that
@@ -105,7 +104,16 @@ public:
     }
     void Give(ScriptList* list)
     {
-        ScriptListClear(list);
+        // A list of references: its used slots are emptied, so that the
+        // collector lets go of what they held.
+        if (list->_size > 0)
+        {
+            ScriptObject** items = static_cast<ScriptArrayOf<ScriptObject*>*>(list->_items)->Data();
+            for (int32_t i = 0; i < list->_size; ++i)
+                items[i] = nullptr;
+            list->_size = 0;
+            ++list->_version;
+        }
         m_Free.push_back(list);
     }
 
@@ -115,7 +123,6 @@ private:
 };
 
 ListStack g_HandlerLists(&HandlerClass);
-ListStack g_Chains(&TransformClass);
 
 // Hands the list back however the scope is left.
 struct HeldList
@@ -176,29 +183,52 @@ EventFunction* ExecuteEvents::FunctionOf(EventKind kind)
 
 namespace
 {
-// Execute for an object already known to have handlers of the kind.
-bool ExecuteOnHandlers(GameObject* target, BaseEventData* eventData, EventKind kind)
+// Calls `count` handlers of an object, in their order. They were copied out
+// before the first one runs, so a handler that changes the object model
+// leaves the set as it was.
+void CallHandlers(ScriptObject* const* handlers, int32_t count, BaseEventData* eventData, EventKind kind)
 {
     const int k = int(kind);
-    HeldList handlers(g_HandlerLists);
-    const int32_t count = AppendEventHandlers(target, g_Interfaces[k], handlers.list);
-    for (int32_t i = 0; i < count && i < handlers.list->_size; ++i)
+    // The implementation of the last handler class seen for each kind: the
+    // handlers of one event are mostly of one class.
+    struct LastOverride
     {
-        auto* handler = static_cast<Component*>(handlers.Data<ScriptObject*>()[i]);
+        const ScriptClass* klass;
+        ScriptMethod* method;
+    };
+    static LastOverride last[kKindCount];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* handler = static_cast<Component*>(handlers[i]);
         // A handler destroyed by an earlier one of this dispatch is not called.
         if (!IsLive(handler))
             continue;
         try
         {
             ValidateEventData(eventData, kKinds[k].data);
-            UI::Support::CallOverride<void>(handler, g_Operations[k], eventData);
+            if (last[k].klass != handler->klass)
+                last[k] = LastOverride{handler->klass, UI::Support::ResolveOverride(handler, g_Operations[k])};
+            ScriptMethod* m = last[k].method;
+            if (m == nullptr || m->thunk == nullptr)
+                ScriptRaiseCorlib("System", "MissingMethodException", g_Operations[k]->name.c_str());
+            void* argv[1] = {eventData};
+            m->thunk(m, handler, argv);
         }
         catch (const ScriptException& e)
         {
             Debug::LogException(static_cast<ScriptExceptionObject*>(e.Get()));
         }
     }
-    return count > 0;
+}
+
+// Execute for an object already known to have handlers of the kind.
+bool ExecuteOnHandlers(GameObject* target, BaseEventData* eventData, EventKind kind)
+{
+    HeldList handlers(g_HandlerLists);
+    if (AppendEventHandlers(target, g_Interfaces[int(kind)], handlers.list) == 0)
+        return false;
+    CallHandlers(handlers.Data<ScriptObject*>(), handlers.list->_size, eventData, kind);
+    return true;
 }
 } // namespace
 
@@ -210,22 +240,22 @@ bool ExecuteEvents::Execute(GameObject* target, BaseEventData* eventData, EventK
 
 GameObject* ExecuteEvents::ExecuteHierarchy(GameObject* root, BaseEventData* eventData, EventKind kind)
 {
-    HeldList chain(g_Chains);
-    // The chain is built and its first object with a handler found in one
-    // walk: no script code runs until that object's handlers do.
-    const int32_t first = AppendTransformChain(root, chain.list, g_Interfaces[int(kind)]);
-    for (int32_t i = first; i >= 0 && i < chain.list->_size; ++i)
-    {
-        auto* t = static_cast<Transform*>(chain.Data<ScriptObject*>()[i]);
-        // Objects without a handler (gone ones among them) are passed over
-        // without a call into the object model.
-        if (i != first && !TransformHasEventHandler(t, g_Interfaces[int(kind)]))
-            continue;
-        GameObject* go = t->get_gameObject();
-        if (ExecuteOnHandlers(go, eventData, kind))
-            return go;
-    }
-    return nullptr;
+    // The object that handles the event is found, and its handlers copied
+    // out, before any script code runs: the objects below it handle nothing.
+    // The copy lives on this stack, which the collector scans, so it keeps
+    // the handlers alive however the dispatch changes the object model; an
+    // object with more handlers than it holds takes a pooled list.
+    constexpr int kInlineHandlers = 8;
+    ScriptObject* handlers[kInlineHandlers];
+    int count = 0;
+    auto* go = static_cast<GameObject*>(FindFirstHandlersInHierarchy(root, g_Interfaces[int(kind)], handlers, kInlineHandlers, count));
+    if (go == nullptr)
+        return nullptr;
+    if (count <= kInlineHandlers)
+        CallHandlers(handlers, count, eventData, kind);
+    else
+        ExecuteOnHandlers(go, eventData, kind);
+    return go;
 }
 
 bool ExecuteEvents::CanHandleEvent(GameObject* go, ScriptClass* handlerInterface)

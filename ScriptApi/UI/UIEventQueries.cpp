@@ -1,6 +1,5 @@
 #include "ScriptApi/UI/UIEventQueries.h"
 #include <cstdint>
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -42,21 +41,6 @@ struct Candidate
     bool isBehaviour;
 };
 using Candidates = std::vector<Candidate>;
-
-// One level of a transform chain: the transform, its game object and that
-// object's candidates of the chain's class.
-struct ChainLevel
-{
-    ::GameObject* go;
-    Candidates candidates;
-};
-// The chain from a game object's transform up, and the transforms' wrappers
-// in that order (levels without a wrapper left out of both).
-struct Chain
-{
-    std::vector<ChainLevel> levels;
-    std::vector<ScriptObject*> wrappers;
-};
 
 struct LookupKey
 {
@@ -191,49 +175,52 @@ bool AnyHandler(::GameObject& go, const Candidates& candidates)
             return true;
     return false;
 }
-
-// Appends `count` references to a list of a reference type in one step
-// while it has room, else one by one (growing it as ScriptListAdd does).
-void AppendReferences(ScriptList* list, ScriptObject* const* refs, size_t count)
+// One object of a transform chain that has candidates of the chain's
+// class: the game object, its wrapper and the candidates. The wrapper stays
+// bound to the object while the chain is kept: taking it away, like deleting
+// the object, is a change the cache sees.
+struct ChainLevel
 {
-    ScriptArray* items = list != nullptr ? list->_items : nullptr;
-    const bool references = items != nullptr && items->klass != nullptr && items->klass->elementClass != nullptr &&
-        !items->klass->elementClass->valueType;
-    if (!references || ScriptArrayLength(items) - uintptr_t(list->_size) < count)
-    {
-        for (size_t i = 0; i < count; ++i)
-            ScriptListAdd(list, refs[i]);
-        return;
-    }
-    if (count == 0)
-        return;
-    std::memcpy(ScriptArrayData(items) + size_t(list->_size) * sizeof(ScriptObject*), refs, count * sizeof(ScriptObject*));
-    list->_size += int32_t(count);
-    ++list->_version;
-}
+    ::GameObject* go;
+    ScriptObject* wrapper;
+    Candidates candidates;
+};
+// The objects of the chain from a game object's transform up to the top of
+// the hierarchy that have candidates, nearest first: the others can never
+// have a handler while the chain is kept.
+struct Chain
+{
+    std::vector<ChainLevel> levels;
+};
+
+// Chains by the wrapper of the game object they start from (a key that
+// stays that object's while the cache holds, as above), so that a query
+// finds its chain without converting the wrapper first.
 LookupCache<Chain> g_Chains;
 Chain g_ChainScratch;
 
-const Chain& ChainOf(::GameObject& go, const ScriptClass* handlerClass)
+const Chain* ChainOf(ScriptObject* goWrapper, const ScriptClass* handlerClass)
 {
-    const LookupKey key{&go, handlerClass};
+    const LookupKey key{goWrapper, handlerClass};
     if (const Chain* known = g_Chains.Find(key))
-        return *known;
+        return known;
+    ::GameObject* go = LiveGameObject(goWrapper);
+    if (go == nullptr)
+        return nullptr;
     const auto stamp = LookupCache<Chain>::Stamp();
     Chain chain;
-    for (::Transform* t = go.QueryTransform(); t != nullptr; t = t->GetParent())
+    for (::Transform* t = go->QueryTransform(); t != nullptr; t = t->GetParent())
     {
-        ScriptObject* wrapper = ObjectToScriptingObject(t);
-        if (wrapper == nullptr)
-            continue;
         ::GameObject* owner = t->GetGameObjectPtr();
-        Candidates candidates;
-        if (handlerClass != nullptr && owner != nullptr)
-            candidates = CandidatesOf(*owner, handlerClass);
-        chain.levels.push_back(ChainLevel{owner, std::move(candidates)});
-        chain.wrappers.push_back(wrapper);
+        if (owner == nullptr)
+            continue;
+        const Candidates& candidates = CandidatesOf(*owner, handlerClass);
+        if (candidates.empty())
+            continue;
+        if (ScriptObject* wrapper = ObjectToScriptingObject(owner))
+            chain.levels.push_back(ChainLevel{owner, wrapper, candidates});
     }
-    return g_Chains.Keep(key, std::move(chain), stamp, g_ChainScratch);
+    return &g_Chains.Keep(key, std::move(chain), stamp, g_ChainScratch);
 }
 } // namespace
 
@@ -277,12 +264,6 @@ bool HasHandler(::GameObject* go, const ScriptClass* handlerClass)
 
 bool HasEventHandler(ScriptObject* goWrapper, ScriptClass* handlerClass) { return HasHandler(LiveGameObject(goWrapper), handlerClass); }
 
-bool TransformHasEventHandler(ScriptObject* transform, ScriptClass* handlerClass)
-{
-    ::Transform* t = ScriptingObjectToObjectOrNull<::Transform>(transform);
-    return t != nullptr && HasHandler(t->GetGameObjectPtr(), handlerClass);
-}
-
 void AppendComponentsOfClass(ScriptObject* transform, ScriptClass* klass, ScriptList* results)
 {
     ::Transform* t = ScriptingObjectToObjectOrNull<::Transform>(transform);
@@ -309,22 +290,29 @@ int AppendEnabledComponentsOfClass(ScriptObject* transform, ScriptClass* klass, 
     return appended;
 }
 
-int AppendTransformChain(ScriptObject* goWrapper, ScriptList* results, ScriptClass* handlerClass)
+ScriptObject* FindFirstHandlersInHierarchy(ScriptObject* goWrapper, ScriptClass* handlerClass, ScriptObject** handlers, int capacity, int& count)
 {
-    ::GameObject* go = LiveGameObject(goWrapper);
-    if (go == nullptr)
-        return -1;
-    const Chain& chain = ChainOf(*go, handlerClass);
-    int first = -1;
-    if (handlerClass != nullptr)
-        for (size_t i = 0; i < chain.levels.size(); ++i)
-            if (const ChainLevel& level = chain.levels[i]; level.go != nullptr && AnyHandler(*level.go, level.candidates))
+    count = 0;
+    if (goWrapper == nullptr || handlerClass == nullptr)
+        return nullptr;
+    const Chain* chain = ChainOf(goWrapper, handlerClass);
+    if (chain == nullptr)
+        return nullptr;
+    for (const ChainLevel& level : chain->levels)
+    {
+        if (!level.go->IsActive())
+            continue;
+        for (const Candidate& c : level.candidates)
+            if (ScriptObject* handler = HandlerOf(c))
             {
-                first = results->_size + int(i);
-                break;
+                if (count < capacity)
+                    handlers[count] = handler;
+                ++count;
             }
-    AppendReferences(results, chain.wrappers.data(), chain.wrappers.size());
-    return first;
+        if (count > 0)
+            return level.wrapper;
+    }
+    return nullptr;
 }
 
 uint32_t ComponentLookupSerial() { return ComponentSetSerial::Get(); }

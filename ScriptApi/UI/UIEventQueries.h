@@ -19,10 +19,6 @@ int AppendEventHandlers(ScriptObject* go, ScriptClass* handlerClass, ScriptList*
 
 // Whether AppendEventHandlers would append anything.
 bool HasEventHandler(ScriptObject* go, ScriptClass* handlerClass);
-// The same for the game object of the transform `transform`; false for a
-// null or destroyed transform.
-bool TransformHasEventHandler(ScriptObject* transform, ScriptClass* handlerClass);
-
 // Appends every component (enabled or not, on an active object or not) of
 // the game object of the transform `transform` whose class derives from or
 // implements `klass`, in component order: GetComponents of Component
@@ -39,11 +35,13 @@ int AppendEnabledComponentsOfClass(ScriptObject* transform, ScriptClass* klass, 
 // the same (and no object is deleted). For tests.
 uint32_t ComponentLookupSerial();
 
-// Appends the transform of `go`, then its parent, and so on to the top of the
-// hierarchy. Nothing for a null or destroyed game object. With a handler
-// class, answers on the way the index in the chain of the first transform
-// whose game object has a handler of it (as HasEventHandler), -1 for none.
-int AppendTransformChain(ScriptObject* go, ScriptList* results, ScriptClass* handlerClass = nullptr);
+// ExecuteHierarchy's search in one pass: from the transform of `go` up,
+// the first game object with a handler of `handlerClass` (as
+// HasEventHandler). Its handlers, as AppendEventHandlers would append them,
+// are copied into `handlers` as far as `capacity` allows, and `count` is
+// their number (which may be more). Null, with `count` 0, when no object of
+// the chain has one (or `go` is null or destroyed).
+ScriptObject* FindFirstHandlersInHierarchy(ScriptObject* go, ScriptClass* handlerClass, ScriptObject** handlers, int capacity, int& count);
 
 // The raycasters' filter: the screen bounds (x min, y min, x max, y max) of
 // the rectangle of the rect transform `rect` under no camera, outside which

@@ -8,6 +8,7 @@
 #include "Libraries/UI/EventSystem.h"
 #include "Libraries/UI/ExecuteEvents.h"
 #include "Libraries/UI/Tests/UITestFixture.h"
+#include "Libraries/UI/Toggle.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Runtime/Camera/Camera.h"
@@ -267,6 +268,35 @@ TEST_F(UIEventsTest, HierarchyDispatchStopsAtTheLowestHandlerAndSearchesClimb)
     EXPECT_EQ(ExecuteEvents::GetEventHandler<ES::IDragHandler>(G(child)), nullptr);
     EXPECT_EQ(ExecuteEvents::ExecuteHierarchy(G(child), data, EventKind::Drag), nullptr);
     EXPECT_TRUE(Heard().empty());
+}
+
+TEST_F(UIEventsTest, AHierarchyDispatchCallsEveryHandlerOfTheObjectInOrder)
+{
+    // A few handlers, and more than the dispatcher copies onto its stack;
+    // a toggle among the probes, so that handlers of two classes take turns.
+    for (const int probes : {3, 10})
+    {
+        SCOPED_TRACE(probes);
+        GameObject& top = MakeUI("top");
+        GameObject& leaf = MakeUI("leaf", &top);
+        std::vector<std::string> expected;
+        TE::UI::Toggle* toggle = nullptr;
+        for (int tag = 1; tag <= probes; ++tag)
+        {
+            Probe(top, tag, tag == 2 ? EventProbe::Throw : EventProbe::None);
+            expected.push_back(std::to_string(tag) + ":click");
+            if (tag == 1)
+                toggle = Add<TE::UI::Toggle>(top);
+        }
+        ASSERT_NE(toggle, nullptr);
+        const bool wasOn = toggle->get_isOn();
+        LogCapture log;
+        EXPECT_EQ(ExecuteEvents::ExecuteHierarchy(G(leaf), Pointer(), EventKind::PointerClick), G(top));
+        EXPECT_EQ(Heard(), expected);
+        EXPECT_NE(toggle->get_isOn(), wasOn);
+        // The failing probe is logged, and the handlers after it still run.
+        EXPECT_EQ(log.Messages().size(), 1u);
+    }
 }
 
 TEST_F(UIEventsTest, ANestedHierarchyDispatchLeavesTheOuterOneIntact)
