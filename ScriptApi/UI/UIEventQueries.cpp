@@ -338,4 +338,31 @@ bool ScreenBoundsWithoutCamera(ScriptObject* rect, float bounds[4])
 }
 
 uint32_t TransformChangeSerial() { return ::Transform::GetChangeSerial(); }
+
+int CopyEnabledComponentsOfClass(ScriptObject* transform, ScriptClass* klass, ScriptObject** out, int capacity)
+{
+    ::Transform* t = ScriptingObjectToObjectOrNull<::Transform>(transform);
+    ::GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
+    if (go == nullptr)
+        return 0;
+    int count = 0;
+    for (const Candidate& c : CandidatesOf(*go, klass))
+        if (ScriptObject* wrapper = HandlerOf(c))
+        {
+            if (count < capacity)
+                out[count] = wrapper;
+            ++count;
+        }
+    return count;
+}
+
+ScriptObject* FirstComponentOfClass(ScriptObject* transform, ScriptClass* klass)
+{
+    ::Transform* t = ScriptingObjectToObjectOrNull<::Transform>(transform);
+    ::GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
+    if (go == nullptr || klass == nullptr)
+        return nullptr;
+    const Candidates& candidates = CandidatesOf(*go, klass);
+    return candidates.empty() ? nullptr : candidates.front().wrapper;
+}
 } // namespace TevloEngine
