@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include "Libraries/UI/Collections.h"
+#include "Libraries/UI/LayoutComponents.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/UI/UIEventQueries.h"
@@ -13,8 +14,6 @@ namespace TevloEngine::UI
 namespace
 {
 using Support::Virtual;
-
-Component* LayoutComponentAt(ScriptListOf<Component*>* list, int32_t i) { return list->Items()->Data()[i]; }
 
 const ScriptMethod* ElementGetter(const char* name)
 {
@@ -44,10 +43,11 @@ struct LayoutProperty
     int index; // in Properties(), -1 for another getter
 };
 
+// The layout element's getters only read a field: called without a frame.
 template<auto F>
 float DirectElementValue(ScriptObject* c)
 {
-    return ScriptCall<F>(static_cast<LayoutElement*>(c));
+    return (static_cast<LayoutElement*>(c)->*F)();
 }
 
 template<auto F>
@@ -116,20 +116,24 @@ const ElementMethods& MethodsOf(Component* c)
     return slot;
 }
 
-float PropertyValue(Component* c, const LayoutProperty& p)
+// A getter's value through the implementation `m` the element's class uses:
+// the layout element's own body as plain C++ (a field read, which runs no
+// script), anything else through its thunk. `ranScript` is set when a
+// script ran.
+float PropertyValue(Component* c, const LayoutProperty& p, ScriptMethod* m, bool& ranScript)
 {
-    ScriptMethod* m = p.index >= 0 ? MethodsOf(c).values[p.index] : Support::ResolveOverride(c, p.getter);
     if (m != nullptr && m->thunk == p.known)
         return p.direct(c);
+    ranScript = true;
     return CallResolved<float>(c, p.getter, m);
 }
 
-int32_t PriorityOf(Component* c)
+int32_t PriorityOf(Component* c, ScriptMethod* m, bool& ranScript)
 {
     static const ScriptMethod* priorityGetter = ElementGetter("get_layoutPriority");
-    ScriptMethod* m = MethodsOf(c).priority;
     if (m != nullptr && m->thunk == &ScriptMethodTraits<&LayoutElement::get_layoutPriority>::Invoke)
-        return ScriptCall<&LayoutElement::get_layoutPriority>(static_cast<LayoutElement*>(static_cast<ScriptObject*>(c)));
+        return static_cast<LayoutElement*>(static_cast<ScriptObject*>(c))->get_layoutPriority();
+    ranScript = true;
     return CallResolved<int32_t>(c, priorityGetter, m);
 }
 
@@ -148,27 +152,34 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
     int32_t maxPriority[kPropertyCount];
     for (int i = 0; i < count; ++i)
         maxPriority[i] = INT32_MIN;
-    ScriptListOf<Component*>* elements = ComponentListPool::Get();
-    AppendEnabledComponentsOfClass(rect, ScriptClassSlot<ILayoutElement>::klass, elements);
+    EnabledLayoutComponents elements(rect, ScriptClassSlot<ILayoutElement>::klass);
     ScriptClass* behaviour = ScriptClassSlot<Behaviour>::klass;
-    for (int32_t e = 0; e < elements->_size; ++e)
+    // Until a script runs, every element is as the copy found it.
+    bool ranScript = false;
+    for (int32_t e = 0; e < elements.Count(); ++e)
     {
-        Component* c = LayoutComponentAt(elements, e);
+        Component* c = elements.At(e);
         if (c == nullptr)
             continue;
         // An element an earlier one's getter disabled is passed over.
-        if (ScriptClassIsSubclassOf(c->klass, behaviour))
+        if (ranScript && IsClassOrImplements(c->klass, behaviour))
         {
             auto* b = static_cast<Behaviour*>(c);
             if (!b->get_enabled() || !b->get_isActiveAndEnabled())
                 continue;
         }
-        const int32_t priority = PriorityOf(c);
+        const ElementMethods& methods = MethodsOf(c);
+        // Copied: a getter may resolve another class into the same slot.
+        ScriptMethod* resolved[kPropertyCount + 1];
+        resolved[kPropertyCount] = methods.priority;
+        for (int i = 0; i < count; ++i)
+            resolved[i] = properties[i]->index >= 0 ? methods.values[properties[i]->index] : Support::ResolveOverride(c, properties[i]->getter);
+        const int32_t priority = PriorityOf(c, resolved[kPropertyCount], ranScript);
         for (int i = 0; i < count; ++i)
         {
             if (priority < maxPriority[i])
                 continue;
-            const float value = PropertyValue(c, *properties[i]);
+            const float value = PropertyValue(c, *properties[i], resolved[i], ranScript);
             if (!Specified(value))
                 continue;
             if (priority > maxPriority[i])
@@ -180,7 +191,7 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
                 values[i] = value;
         }
     }
-    ComponentListPool::Release(elements);
+    elements.Release();
 }
 
 float OneProperty(RectTransform* rect, PropertyIndex index)
