@@ -22,6 +22,20 @@ const ScriptMethod* ElementGetter(const char* name)
 
 RectTransform* AsRectOrNull(ScriptObject* o) { return static_cast<RectTransform*>(AsClassOrNull(o, ScriptClassSlot<RectTransform>::klass)); }
 
+// Appends to the group's own list of its rect children (a plain list of
+// the runtime, which no script class extends): in place while it has room.
+void AddRectChild(ScriptListOf<RectTransform*>* list, RectTransform* child)
+{
+    if (list->_items != nullptr && uintptr_t(list->_size) < ScriptArrayLength(list->_items))
+    {
+        list->Items()->Data()[list->_size] = child;
+        ++list->_size;
+        ++list->_version;
+        return;
+    }
+    ScriptListAdd(list, child);
+}
+
 // A NaN from a loaded field never wins a comparison; the element's value
 // then counts as unspecified.
 bool Specified(float v) { return v >= 0.0f; }
@@ -336,14 +350,6 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
     const int32_t count = rect->get_childCount();
     static const ScriptMethod* ignoreGetter =
         ScriptClassFindMethod(ScriptClassSlot<ILayoutIgnorer>::klass, "get_ignoreLayout", 0, kScriptFindThisClassOnly);
-    // The list's class is fixed; its Add is looked up once per class.
-    static ScriptClass* addClass = nullptr;
-    static ScriptMethod* add = nullptr;
-    if (addClass != children->klass)
-    {
-        add = ScriptClassFindMethod(children->klass, "Add", 1, kScriptFindInstance);
-        addClass = children->klass;
-    }
     for (int32_t i = 0; i < count; ++i)
     {
         RectTransform* child = AsRectOrNull(rect->GetChild(i));
@@ -352,11 +358,11 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
         GameObject* go = child->get_gameObject();
         if (go == nullptr || !go->get_activeInHierarchy())
             continue;
-        Component* ignorer = static_cast<Component*>(child->GetComponent(TypeObjectOfClass(ScriptClassSlot<ILayoutIgnorer>::klass)));
+        // GetComponent<ILayoutIgnorer>, answered from the lookup cache.
+        Component* ignorer = static_cast<Component*>(FirstComponentOfClass(child, ScriptClassSlot<ILayoutIgnorer>::klass));
         if (ignorer != nullptr && IgnoresLayout(ignorer, ignoreGetter))
             continue;
-        void* args[] = {child};
-        add->thunk(add, children, args);
+        AddRectChild(children, child);
     }
     m_Tracker.Clear();
 }
