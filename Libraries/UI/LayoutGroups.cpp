@@ -8,6 +8,7 @@
 #include "Libraries/UI/UIScriptSupport.h"
 #include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/UI/UIEventQueries.h"
+#include "ScriptApi/UI/UILayoutQueries.h"
 
 namespace TevloEngine::UI
 {
@@ -347,16 +348,14 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
         children->Items()->Data()[i] = nullptr;
     children->_size = 0;
     RectTransform* rect = get_rectTransform();
-    const int32_t count = rect->get_childCount();
+    TransformChildren walk(rect);
+    const int32_t count = walk.Count();
     static const ScriptMethod* ignoreGetter =
         ScriptClassFindMethod(ScriptClassSlot<ILayoutIgnorer>::klass, "get_ignoreLayout", 0, kScriptFindThisClassOnly);
     for (int32_t i = 0; i < count; ++i)
     {
-        RectTransform* child = AsRectOrNull(rect->GetChild(i));
-        if (child == nullptr)
-            continue;
-        GameObject* go = child->get_gameObject();
-        if (go == nullptr || !go->get_activeInHierarchy())
+        RectTransform* child = AsRectOrNull(walk.At(i));
+        if (child == nullptr || !TransformIsActiveInHierarchy(child))
             continue;
         // GetComponent<ILayoutIgnorer>, answered from the lookup cache.
         Component* ignorer = static_cast<Component*>(FirstComponentOfClass(child, ScriptClassSlot<ILayoutIgnorer>::klass));

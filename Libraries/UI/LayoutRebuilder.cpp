@@ -6,6 +6,7 @@
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "ScriptApi/UI/UIEventQueries.h"
+#include "ScriptApi/UI/UILayoutQueries.h"
 
 namespace TevloEngine::UI
 {
@@ -73,9 +74,10 @@ void PerformLayoutCalculation(RectTransform* rect, const ScriptMethod* action)
     EnabledLayoutComponents elements(rect, ScriptClassSlot<ILayoutElement>::klass);
     if (elements.Count() > 0)
     {
-        const int32_t children = rect->get_childCount();
+        TransformChildren walk(rect);
+        const int32_t children = walk.Count();
         for (int32_t i = 0; i < children; ++i)
-            PerformLayoutCalculation(AsRect(rect->GetChild(i)), action);
+            PerformLayoutCalculation(AsRect(walk.At(i)), action);
         for (int32_t i = 0; i < elements.Count(); ++i)
         {
             Component* c = elements.At(i);
@@ -102,9 +104,10 @@ void PerformLayoutControl(RectTransform* rect, const ScriptMethod* action)
         for (int32_t i = 0; i < controllers.Count(); ++i)
             if (!IsClassOrImplements(controllers.At(i)->klass, self))
                 Support::CallOverride<void>(controllers.At(i), action);
-        const int32_t children = rect->get_childCount();
+        TransformChildren walk(rect);
+        const int32_t children = walk.Count();
         for (int32_t i = 0; i < children; ++i)
-            PerformLayoutControl(AsRect(rect->GetChild(i)), action);
+            PerformLayoutControl(AsRect(walk.At(i)), action);
     }
     controllers.Release();
 }
