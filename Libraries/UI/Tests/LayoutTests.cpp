@@ -402,3 +402,27 @@ TEST_F(LayoutTest, AnElementDisabledByAnEarlierOnesGetterIsPassedOver)
     EXPECT_FALSE(later->get_enabled());
     TE::UI::LayoutCalls().clear();
 }
+
+TEST_F(LayoutTest, ARootDestroyedByAnElementDuringItsRebuildEndsTheWalk)
+{
+    // The first child's element destroys the whole group while the walk is
+    // between the group's children: the walk must not read the destroyed
+    // transform (it ends with an exception, which the update logs), and the
+    // next updates run on.
+    GameObject& group = MakeUI("group");
+    Size(group, 100, 200);
+    auto* v = Add<TE::UI::VerticalLayoutGroup>(group);
+    GameObject& a = MakeUI("a", &group);
+    GameObject& b = MakeUI("b", &group);
+    Element(a, 0, 20, 0);
+    Element(b, 0, 20, 0);
+    Update();
+    const int groupID = group.GetInstanceID();
+    TE::GameObject* managed = Managed<TE::GameObject>(&group);
+    TE::UI::LayoutChange() = [managed] { TE::Object::DestroyImmediate(managed, false); };
+    v->SetDirty();
+    Update();
+    EXPECT_FALSE(TE::UI::LayoutChange());
+    EXPECT_EQ(Object::FindObjectByInstanceID(groupID), nullptr);
+    Update();
+}
