@@ -113,6 +113,9 @@ struct ElementMethods
     const ScriptClass* klass;
     ScriptMethod* priority;
     ScriptMethod* values[kPropertyCount];
+    // Every one of them is the layout element's own body: the element's
+    // values are then read as plain C++, running no script.
+    bool plain;
 };
 
 const ElementMethods& MethodsOf(Component* c)
@@ -124,8 +127,12 @@ const ElementMethods& MethodsOf(Component* c)
     if (slot.klass != c->klass)
     {
         slot.priority = Support::ResolveOverride(c, priorityGetter);
+        slot.plain = slot.priority != nullptr && slot.priority->thunk == &ScriptMethodTraits<&LayoutElement::get_layoutPriority>::Invoke;
         for (int i = 0; i < kPropertyCount; ++i)
+        {
             slot.values[i] = Support::ResolveOverride(c, Properties()[i].getter);
+            slot.plain = slot.plain && slot.values[i] != nullptr && slot.values[i]->thunk == Properties()[i].known;
+        }
         slot.klass = c->klass;
     }
     return slot;
@@ -165,8 +172,12 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
         return;
     }
     int32_t maxPriority[kPropertyCount];
+    bool ownProperties = true;
     for (int i = 0; i < count; ++i)
+    {
         maxPriority[i] = INT32_MIN;
+        ownProperties = ownProperties && properties[i]->index >= 0;
+    }
     EnabledLayoutComponents elements(rect, ScriptClassSlot<ILayoutElement>::klass);
     ScriptClass* behaviour = ScriptClassSlot<Behaviour>::klass;
     // Until a script runs, every element is as the copy found it.
@@ -184,6 +195,27 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
                 continue;
         }
         const ElementMethods& methods = MethodsOf(c);
+        if (methods.plain && ownProperties)
+        {
+            auto* element = static_cast<LayoutElement*>(static_cast<ScriptObject*>(c));
+            const int32_t priority = element->get_layoutPriority();
+            for (int i = 0; i < count; ++i)
+            {
+                if (priority < maxPriority[i])
+                    continue;
+                const float value = properties[i]->direct(c);
+                if (!Specified(value))
+                    continue;
+                if (priority > maxPriority[i])
+                {
+                    values[i] = value;
+                    maxPriority[i] = priority;
+                }
+                else if (value > values[i])
+                    values[i] = value;
+            }
+            continue;
+        }
         // Copied: a getter may resolve another class into the same slot.
         ScriptMethod* resolved[kPropertyCount + 1];
         resolved[kPropertyCount] = methods.priority;

@@ -84,6 +84,17 @@ struct RecordingElement : RecordingElementBase
 struct RecordingFitter : RecordingElementBase
 {
 };
+
+// Library elements whose class overrides one getter: the override is what
+// the layout reads.
+struct WiderElement : LayoutElement
+{
+    float get_preferredWidth() { return 99.0f; }
+};
+struct FirstElement : LayoutElement
+{
+    int32_t get_layoutPriority() { return 2; }
+};
 } // namespace TevloEngine::UI
 
 void RegisterLayoutTestClasses(ScriptImage* image)
@@ -104,6 +115,10 @@ void RegisterLayoutTestClasses(ScriptImage* image)
         .Method<&RecordingElementBase::get_preferredHeight>("get_preferredHeight")
         .Method<&RecordingElementBase::get_flexibleHeight>("get_flexibleHeight")
         .Method<&RecordingElementBase::get_layoutPriority>("get_layoutPriority");
+    ScriptClassBuilder<WiderElement>(image, "UITests", "WiderElement", ScriptClassSlot<LayoutElement>::klass)
+        .Method<&WiderElement::get_preferredWidth>("get_preferredWidth", kScriptMethodPublic | kScriptMethodVirtual);
+    ScriptClassBuilder<FirstElement>(image, "UITests", "FirstElement", ScriptClassSlot<LayoutElement>::klass)
+        .Method<&FirstElement::get_layoutPriority>("get_layoutPriority", kScriptMethodPublic | kScriptMethodVirtual);
     ScriptClassBuilder<RecordingElement>(image, "UITests", "RecordingElement", ScriptClassSlot<RecordingElementBase>::klass)
         .Interface(ScriptClassSlot<ILayoutElement>::klass)
         .Interface(ScriptClassSlot<ILayoutController>::klass);
@@ -425,4 +440,19 @@ TEST_F(LayoutTest, ARootDestroyedByAnElementDuringItsRebuildEndsTheWalk)
     EXPECT_FALSE(TE::UI::LayoutChange());
     EXPECT_EQ(Object::FindObjectByInstanceID(groupID), nullptr);
     Update();
+}
+
+TEST_F(LayoutTest, AnOverriddenGetterOfALibraryElementIsTheOneRead)
+{
+    GameObject& go = MakeUI("element");
+    Add<TE::UI::LayoutElement>(go)->set_preferredWidth(50);
+    auto* wider = Add<TE::UI::WiderElement>(go);
+    wider->set_preferredWidth(10);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 99);
+    // Priority 2 wins over the others' 1, whatever their sizes.
+    auto* first = Add<TE::UI::FirstElement>(go);
+    first->set_preferredWidth(7);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 7);
+    first->set_preferredWidth(-1);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 99);
 }
