@@ -21,7 +21,14 @@ const ScriptMethod* ElementGetter(const char* name)
     return ScriptClassFindMethod(ScriptClassSlot<ILayoutElement>::klass, name, 0, kScriptFindThisClassOnly);
 }
 
-RectTransform* AsRectOrNull(ScriptObject* o) { return static_cast<RectTransform*>(AsClassOrNull(o, ScriptClassSlot<RectTransform>::klass)); }
+// A rect transform's wrapper is of the class itself: known before the
+// general cast.
+RectTransform* AsRectOrNull(ScriptObject* o)
+{
+    if (o != nullptr && o->klass == ScriptClassSlot<RectTransform>::klass)
+        return static_cast<RectTransform*>(o);
+    return static_cast<RectTransform*>(AsClassOrNull(o, ScriptClassSlot<RectTransform>::klass));
+}
 
 // Appends to the group's own list of its rect children (a plain list of
 // the runtime, which no script class extends): in place while it has room.

@@ -16,7 +16,14 @@ namespace
 {
 ScriptClass* RectClass() { return ScriptClassSlot<RectTransform>::klass; }
 
-RectTransform* AsRect(ScriptObject* o) { return static_cast<RectTransform*>(AsClassOrNull(o, RectClass())); }
+// A rect transform's wrapper is of the class itself: known before the
+// general cast.
+RectTransform* AsRect(ScriptObject* o)
+{
+    if (o != nullptr && o->klass == RectClass())
+        return static_cast<RectTransform*>(o);
+    return static_cast<RectTransform*>(AsClassOrNull(o, RectClass()));
+}
 
 bool HasEnabled(RectTransform* rect, ScriptClass* interfaceClass)
 {
