@@ -58,6 +58,7 @@ uint32_t TransformChangeSerial();
 // Whether `klass` derives from or implements `base`, remembered per pair
 // (class records live as long as the runtime).
 bool IsClassOrImplements(const ScriptClass* klass, const ScriptClass* base);
+
 // The wrappers AppendEnabledComponentsOfClass would append, in the same
 // order, written to `out` (room for `capacity`) without touching a list:
 // returns how many there are, more than `capacity` when they did not all
