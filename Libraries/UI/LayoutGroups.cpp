@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include "Libraries/UI/Collections.h"
+#include "Libraries/UI/LayoutComponents.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/UI/UIEventQueries.h"
+#include "ScriptApi/UI/UILayoutQueries.h"
 
 namespace TevloEngine::UI
 {
@@ -14,14 +16,33 @@ namespace
 {
 using Support::Virtual;
 
-Component* LayoutComponentAt(ScriptListOf<Component*>* list, int32_t i) { return list->Items()->Data()[i]; }
-
 const ScriptMethod* ElementGetter(const char* name)
 {
     return ScriptClassFindMethod(ScriptClassSlot<ILayoutElement>::klass, name, 0, kScriptFindThisClassOnly);
 }
 
-RectTransform* AsRectOrNull(ScriptObject* o) { return static_cast<RectTransform*>(AsClassOrNull(o, ScriptClassSlot<RectTransform>::klass)); }
+// A rect transform's wrapper is of the class itself: known before the
+// general cast.
+RectTransform* AsRectOrNull(ScriptObject* o)
+{
+    if (o != nullptr && o->klass == ScriptClassSlot<RectTransform>::klass)
+        return static_cast<RectTransform*>(o);
+    return static_cast<RectTransform*>(AsClassOrNull(o, ScriptClassSlot<RectTransform>::klass));
+}
+
+// Appends to the group's own list of its rect children (a plain list of
+// the runtime, which no script class extends): in place while it has room.
+void AddRectChild(ScriptListOf<RectTransform*>* list, RectTransform* child)
+{
+    if (list->_items != nullptr && uintptr_t(list->_size) < ScriptArrayLength(list->_items))
+    {
+        list->Items()->Data()[list->_size] = child;
+        ++list->_size;
+        ++list->_version;
+        return;
+    }
+    ScriptListAdd(list, child);
+}
 
 // A NaN from a loaded field never wins a comparison; the element's value
 // then counts as unspecified.
@@ -44,10 +65,11 @@ struct LayoutProperty
     int index; // in Properties(), -1 for another getter
 };
 
+// The layout element's getters only read a field: called without a frame.
 template<auto F>
 float DirectElementValue(ScriptObject* c)
 {
-    return ScriptCall<F>(static_cast<LayoutElement*>(c));
+    return (static_cast<LayoutElement*>(c)->*F)();
 }
 
 template<auto F>
@@ -98,6 +120,9 @@ struct ElementMethods
     const ScriptClass* klass;
     ScriptMethod* priority;
     ScriptMethod* values[kPropertyCount];
+    // Every one of them is the layout element's own body: the element's
+    // values are then read as plain C++, running no script.
+    bool plain;
 };
 
 const ElementMethods& MethodsOf(Component* c)
@@ -109,27 +134,35 @@ const ElementMethods& MethodsOf(Component* c)
     if (slot.klass != c->klass)
     {
         slot.priority = Support::ResolveOverride(c, priorityGetter);
+        slot.plain = slot.priority != nullptr && slot.priority->thunk == &ScriptMethodTraits<&LayoutElement::get_layoutPriority>::Invoke;
         for (int i = 0; i < kPropertyCount; ++i)
+        {
             slot.values[i] = Support::ResolveOverride(c, Properties()[i].getter);
+            slot.plain = slot.plain && slot.values[i] != nullptr && slot.values[i]->thunk == Properties()[i].known;
+        }
         slot.klass = c->klass;
     }
     return slot;
 }
 
-float PropertyValue(Component* c, const LayoutProperty& p)
+// A getter's value through the implementation `m` the element's class uses:
+// the layout element's own body as plain C++ (a field read, which runs no
+// script), anything else through its thunk. `ranScript` is set when a
+// script ran.
+float PropertyValue(Component* c, const LayoutProperty& p, ScriptMethod* m, bool& ranScript)
 {
-    ScriptMethod* m = p.index >= 0 ? MethodsOf(c).values[p.index] : Support::ResolveOverride(c, p.getter);
     if (m != nullptr && m->thunk == p.known)
         return p.direct(c);
+    ranScript = true;
     return CallResolved<float>(c, p.getter, m);
 }
 
-int32_t PriorityOf(Component* c)
+int32_t PriorityOf(Component* c, ScriptMethod* m, bool& ranScript)
 {
     static const ScriptMethod* priorityGetter = ElementGetter("get_layoutPriority");
-    ScriptMethod* m = MethodsOf(c).priority;
     if (m != nullptr && m->thunk == &ScriptMethodTraits<&LayoutElement::get_layoutPriority>::Invoke)
-        return ScriptCall<&LayoutElement::get_layoutPriority>(static_cast<LayoutElement*>(static_cast<ScriptObject*>(c)));
+        return static_cast<LayoutElement*>(static_cast<ScriptObject*>(c))->get_layoutPriority();
+    ranScript = true;
     return CallResolved<int32_t>(c, priorityGetter, m);
 }
 
@@ -146,29 +179,61 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
         return;
     }
     int32_t maxPriority[kPropertyCount];
+    bool ownProperties = true;
     for (int i = 0; i < count; ++i)
-        maxPriority[i] = INT32_MIN;
-    ScriptListOf<Component*>* elements = ComponentListPool::Get();
-    AppendEnabledComponentsOfClass(rect, ScriptClassSlot<ILayoutElement>::klass, elements);
-    ScriptClass* behaviour = ScriptClassSlot<Behaviour>::klass;
-    for (int32_t e = 0; e < elements->_size; ++e)
     {
-        Component* c = LayoutComponentAt(elements, e);
+        maxPriority[i] = INT32_MIN;
+        ownProperties = ownProperties && properties[i]->index >= 0;
+    }
+    EnabledLayoutComponents elements(rect, ScriptClassSlot<ILayoutElement>::klass);
+    ScriptClass* behaviour = ScriptClassSlot<Behaviour>::klass;
+    // Until a script runs, every element is as the copy found it.
+    bool ranScript = false;
+    for (int32_t e = 0; e < elements.Count(); ++e)
+    {
+        Component* c = elements.At(e);
         if (c == nullptr)
             continue;
         // An element an earlier one's getter disabled is passed over.
-        if (ScriptClassIsSubclassOf(c->klass, behaviour))
+        if (ranScript && IsClassOrImplements(c->klass, behaviour))
         {
             auto* b = static_cast<Behaviour*>(c);
             if (!b->get_enabled() || !b->get_isActiveAndEnabled())
                 continue;
         }
-        const int32_t priority = PriorityOf(c);
+        const ElementMethods& methods = MethodsOf(c);
+        if (methods.plain && ownProperties)
+        {
+            auto* element = static_cast<LayoutElement*>(static_cast<ScriptObject*>(c));
+            const int32_t priority = element->get_layoutPriority();
+            for (int i = 0; i < count; ++i)
+            {
+                if (priority < maxPriority[i])
+                    continue;
+                const float value = properties[i]->direct(c);
+                if (!Specified(value))
+                    continue;
+                if (priority > maxPriority[i])
+                {
+                    values[i] = value;
+                    maxPriority[i] = priority;
+                }
+                else if (value > values[i])
+                    values[i] = value;
+            }
+            continue;
+        }
+        // Copied: a getter may resolve another class into the same slot.
+        ScriptMethod* resolved[kPropertyCount + 1];
+        resolved[kPropertyCount] = methods.priority;
+        for (int i = 0; i < count; ++i)
+            resolved[i] = properties[i]->index >= 0 ? methods.values[properties[i]->index] : Support::ResolveOverride(c, properties[i]->getter);
+        const int32_t priority = PriorityOf(c, resolved[kPropertyCount], ranScript);
         for (int i = 0; i < count; ++i)
         {
             if (priority < maxPriority[i])
                 continue;
-            const float value = PropertyValue(c, *properties[i]);
+            const float value = PropertyValue(c, *properties[i], resolved[i], ranScript);
             if (!Specified(value))
                 continue;
             if (priority > maxPriority[i])
@@ -180,7 +245,7 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
                 values[i] = value;
         }
     }
-    ComponentListPool::Release(elements);
+    elements.Release();
 }
 
 float OneProperty(RectTransform* rect, PropertyIndex index)
@@ -322,30 +387,20 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
         children->Items()->Data()[i] = nullptr;
     children->_size = 0;
     RectTransform* rect = get_rectTransform();
-    const int32_t count = rect->get_childCount();
+    TransformChildren walk(rect);
+    const int32_t count = walk.Count();
     static const ScriptMethod* ignoreGetter =
         ScriptClassFindMethod(ScriptClassSlot<ILayoutIgnorer>::klass, "get_ignoreLayout", 0, kScriptFindThisClassOnly);
-    // The list's class is fixed; its Add is looked up once per class.
-    static ScriptClass* addClass = nullptr;
-    static ScriptMethod* add = nullptr;
-    if (addClass != children->klass)
-    {
-        add = ScriptClassFindMethod(children->klass, "Add", 1, kScriptFindInstance);
-        addClass = children->klass;
-    }
     for (int32_t i = 0; i < count; ++i)
     {
-        RectTransform* child = AsRectOrNull(rect->GetChild(i));
-        if (child == nullptr)
+        RectTransform* child = AsRectOrNull(walk.At(i));
+        if (child == nullptr || !TransformIsActiveInHierarchy(child))
             continue;
-        GameObject* go = child->get_gameObject();
-        if (go == nullptr || !go->get_activeInHierarchy())
-            continue;
-        Component* ignorer = static_cast<Component*>(child->GetComponent(TypeObjectOfClass(ScriptClassSlot<ILayoutIgnorer>::klass)));
+        // GetComponent<ILayoutIgnorer>, answered from the lookup cache.
+        Component* ignorer = static_cast<Component*>(FirstComponentOfClass(child, ScriptClassSlot<ILayoutIgnorer>::klass));
         if (ignorer != nullptr && IgnoresLayout(ignorer, ignoreGetter))
             continue;
-        void* args[] = {child};
-        add->thunk(add, children, args);
+        AddRectChild(children, child);
     }
     m_Tracker.Clear();
 }

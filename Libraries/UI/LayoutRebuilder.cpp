@@ -1,10 +1,12 @@
 #include "Libraries/UI/LayoutRebuilder.h"
 #include <vector>
 #include "Libraries/UI/CanvasUpdateRegistry.h"
+#include "Libraries/UI/LayoutComponents.h"
 #include "Libraries/UI/LayoutGroups.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "ScriptApi/UI/UIEventQueries.h"
+#include "ScriptApi/UI/UILayoutQueries.h"
 
 namespace TevloEngine::UI
 {
@@ -14,26 +16,18 @@ namespace
 {
 ScriptClass* RectClass() { return ScriptClassSlot<RectTransform>::klass; }
 
-RectTransform* AsRect(ScriptObject* o) { return static_cast<RectTransform*>(AsClassOrNull(o, RectClass())); }
-
-Component* ComponentAt(ScriptListOf<Component*>* list, int32_t i) { return list->Items()->Data()[i]; }
-
-// The rect's components of an interface, disabled behaviours stripped.
-ScriptListOf<Component*>* EnabledOf(RectTransform* rect, ScriptClass* interfaceClass)
+// A rect transform's wrapper is of the class itself: known before the
+// general cast.
+RectTransform* AsRect(ScriptObject* o)
 {
-    ScriptListOf<Component*>* list = ComponentListPool::Get();
-    AppendEnabledComponentsOfClass(rect, interfaceClass, list);
-    return list;
+    if (o != nullptr && o->klass == RectClass())
+        return static_cast<RectTransform*>(o);
+    return static_cast<RectTransform*>(AsClassOrNull(o, RectClass()));
 }
 
 bool HasEnabled(RectTransform* rect, ScriptClass* interfaceClass)
 {
-    if (!Object::op_Implicit(rect))
-        return false;
-    ScriptListOf<Component*>* list = EnabledOf(rect, interfaceClass);
-    const bool any = list->_size > 0;
-    ComponentListPool::Release(list);
-    return any;
+    return Object::op_Implicit(rect) && CopyEnabledComponentsOfClass(rect, interfaceClass, nullptr, 0) > 0;
 }
 
 ScriptHashedCollection* Queued()
@@ -84,21 +78,22 @@ void PerformLayoutCalculation(RectTransform* rect, const ScriptMethod* action)
 {
     if (!Object::op_Implicit(rect))
         return;
-    ScriptListOf<Component*>* list = EnabledOf(rect, ScriptClassSlot<ILayoutElement>::klass);
-    if (list->_size > 0)
+    EnabledLayoutComponents elements(rect, ScriptClassSlot<ILayoutElement>::klass);
+    if (elements.Count() > 0)
     {
-        const int32_t children = rect->get_childCount();
+        TransformChildren walk(rect);
+        const int32_t children = walk.Count();
         for (int32_t i = 0; i < children; ++i)
-            PerformLayoutCalculation(AsRect(rect->GetChild(i)), action);
-        for (int32_t i = 0; i < list->_size; ++i)
+            PerformLayoutCalculation(AsRect(walk.At(i)), action);
+        for (int32_t i = 0; i < elements.Count(); ++i)
         {
-            Component* c = ComponentAt(list, i);
+            Component* c = elements.At(i);
             if (c != nullptr && EmptyCalculation(Support::ResolveOverride(c, action)))
                 continue;
             Support::CallOverride<void>(c, action);
         }
     }
-    ComponentListPool::Release(list);
+    elements.Release();
 }
 
 // Parents first; on one rect the self controllers (fitters) before the rest.
@@ -106,21 +101,22 @@ void PerformLayoutControl(RectTransform* rect, const ScriptMethod* action)
 {
     if (!Object::op_Implicit(rect))
         return;
-    ScriptListOf<Component*>* list = EnabledOf(rect, ScriptClassSlot<ILayoutController>::klass);
-    if (list->_size > 0)
+    EnabledLayoutComponents controllers(rect, ScriptClassSlot<ILayoutController>::klass);
+    if (controllers.Count() > 0)
     {
         ScriptClass* self = ScriptClassSlot<ILayoutSelfController>::klass;
-        for (int32_t i = 0; i < list->_size; ++i)
-            if (ScriptClassIsSubclassOf(ComponentAt(list, i)->klass, self))
-                Support::CallOverride<void>(ComponentAt(list, i), action);
-        for (int32_t i = 0; i < list->_size; ++i)
-            if (!ScriptClassIsSubclassOf(ComponentAt(list, i)->klass, self))
-                Support::CallOverride<void>(ComponentAt(list, i), action);
-        const int32_t children = rect->get_childCount();
+        for (int32_t i = 0; i < controllers.Count(); ++i)
+            if (IsClassOrImplements(controllers.At(i)->klass, self))
+                Support::CallOverride<void>(controllers.At(i), action);
+        for (int32_t i = 0; i < controllers.Count(); ++i)
+            if (!IsClassOrImplements(controllers.At(i)->klass, self))
+                Support::CallOverride<void>(controllers.At(i), action);
+        TransformChildren walk(rect);
+        const int32_t children = walk.Count();
         for (int32_t i = 0; i < children; ++i)
-            PerformLayoutControl(AsRect(rect->GetChild(i)), action);
+            PerformLayoutControl(AsRect(walk.At(i)), action);
     }
-    ComponentListPool::Release(list);
+    controllers.Release();
 }
 
 const ScriptMethod* InterfaceMethod(ScriptClass* k, const char* name)

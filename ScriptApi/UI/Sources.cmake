@@ -3,6 +3,7 @@
 set(SCRIPTAPI_GROUP_SOURCES
   UIBindings.cpp
   UIEventQueries.cpp
+  UILayoutQueries.cpp
   UIScriptClasses.cpp
 )
 set(SCRIPTAPI_GROUP_TESTS

@@ -326,4 +326,89 @@ bool ScreenBoundsWithoutCamera(ScriptObject* rect, float bounds[4])
 }
 
 uint32_t TransformChangeSerial() { return ::Transform::GetChangeSerial(); }
+
+namespace
+{
+// The layout walks ask for the same few classes on every child of a root
+// several times per rebuild, by the children's transform wrappers: answers
+// by wrapper in front of the cache, a slot per wrapper with its classes,
+// valid while the cache's stamp is the one they were found under (a
+// wrapper outlives no change the stamp misses: only a destroyed object's
+// wrapper can go, and with it the stamp).
+struct TransformCandidates
+{
+    static constexpr int kClasses = 3;
+    const ScriptObject* transform = nullptr;
+    std::pair<uint32_t, unsigned> stamp{0, 0};
+    const ScriptClass* klass[kClasses] = {};
+    const Candidates* candidates[kClasses] = {};
+};
+constexpr int kTransformCandidateBits = 13;
+TransformCandidates g_TransformCandidates[size_t(1) << kTransformCandidateBits];
+
+TransformCandidates& TransformSlot(const ScriptObject* transform)
+{
+    const uint64_t mix = uint64_t(reinterpret_cast<uintptr_t>(transform) >> 4) * 0x9E3779B97F4A7C15ull;
+    return g_TransformCandidates[mix >> (64 - kTransformCandidateBits)];
+}
+
+[[gnu::noinline]] const Candidates* FindCandidatesOfTransform(ScriptObject* transform, const ScriptClass* klass, TransformCandidates& slot,
+    const std::pair<uint32_t, unsigned>& stamp)
+{
+    ::Transform* t = ScriptingObjectToObjectOrNull<::Transform>(transform);
+    ::GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
+    if (go == nullptr)
+        return nullptr;
+    const Candidates& found = CandidatesOf(*go, klass);
+    // An answer worked out while the object model changed is not kept.
+    if (&found == &g_CandidateScratch || LookupCache<Candidates>::Stamp() != stamp)
+        return &found;
+    if (slot.transform != transform || slot.stamp != stamp)
+        slot = TransformCandidates{transform, stamp};
+    // The newest class first; the oldest makes room.
+    for (int i = TransformCandidates::kClasses - 1; i > 0; --i)
+    {
+        slot.klass[i] = slot.klass[i - 1];
+        slot.candidates[i] = slot.candidates[i - 1];
+    }
+    slot.klass[0] = klass;
+    slot.candidates[0] = &found;
+    return &found;
+}
+
+// The candidates of the game object of `transform`, or null for a null or
+// destroyed transform.
+const Candidates* CandidatesOfTransform(ScriptObject* transform, const ScriptClass* klass)
+{
+    const auto stamp = LookupCache<Candidates>::Stamp();
+    TransformCandidates& slot = TransformSlot(transform);
+    if (slot.transform == transform && slot.stamp == stamp && transform != nullptr)
+        for (int i = 0; i < TransformCandidates::kClasses; ++i)
+            if (slot.klass[i] == klass)
+                return slot.candidates[i];
+    return FindCandidatesOfTransform(transform, klass, slot, stamp);
+}
+} // namespace
+
+int CopyEnabledComponentsOfClass(ScriptObject* transform, ScriptClass* klass, ScriptObject** out, int capacity)
+{
+    const Candidates* candidates = CandidatesOfTransform(transform, klass);
+    if (candidates == nullptr)
+        return 0;
+    int count = 0;
+    for (const Candidate& c : *candidates)
+        if (ScriptObject* wrapper = HandlerOf(c))
+        {
+            if (count < capacity)
+                out[count] = wrapper;
+            ++count;
+        }
+    return count;
+}
+
+ScriptObject* FirstComponentOfClass(ScriptObject* transform, ScriptClass* klass)
+{
+    const Candidates* candidates = klass != nullptr ? CandidatesOfTransform(transform, klass) : nullptr;
+    return candidates == nullptr || candidates->empty() ? nullptr : candidates->front().wrapper;
+}
 } // namespace TevloEngine

@@ -56,4 +56,17 @@ uint32_t TransformChangeSerial();
 // Whether `klass` derives from or implements `base`, remembered per pair
 // (class records live as long as the runtime).
 bool IsClassOrImplements(const ScriptClass* klass, const ScriptClass* base);
+
+// The wrappers AppendEnabledComponentsOfClass would append, in the same
+// order, written to `out` (room for `capacity`) without touching a list:
+// returns how many there are, more than `capacity` when they did not all
+// fit (then `out` holds the first `capacity`). The layout walks keep such a
+// copy on the stack while the components run.
+int CopyEnabledComponentsOfClass(ScriptObject* transform, ScriptClass* klass, ScriptObject** out, int capacity);
+
+// The first component (enabled or not) of the game object of the transform
+// `transform` whose class derives from or implements the script class
+// `klass`: what GetComponent of that type gives. Null for none, or for a
+// null or destroyed transform.
+ScriptObject* FirstComponentOfClass(ScriptObject* transform, ScriptClass* klass);
 } // namespace TevloEngine

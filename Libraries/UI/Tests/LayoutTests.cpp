@@ -35,11 +35,97 @@ struct FixedElement : EventSystems::UIBehaviour
     float get_flexibleHeight() { return flexibleWidth; }
     int32_t get_layoutPriority() { return 0; }
 };
+
+// Every call the layout makes on a user's element or controller, as short
+// tokens: "<tag>.<call>" with the call cH/cV (calculate), sH/sV (set), p
+// (priority) and mw, pw, fw, mh, ph, fh (the size getters).
+std::string& LayoutCalls()
+{
+    static std::string calls;
+    return calls;
+}
+
+// A layout element and controller (a self controller when `self` is set)
+// that records what it is asked. Asked for its priority, it disables
+// `disableWhenAsked` once.
+struct RecordingElementBase : EventSystems::UIBehaviour
+{
+    int32_t tag;
+    float size;
+    Behaviour* disableWhenAsked;
+    void Record(const char* call)
+    {
+        LayoutCalls() += char(tag);
+        LayoutCalls() += '.';
+        LayoutCalls() += call;
+        LayoutCalls() += ' ';
+    }
+    void CalculateLayoutInputHorizontal() { Record("cH"); }
+    void CalculateLayoutInputVertical() { Record("cV"); }
+    void SetLayoutHorizontal() { Record("sH"); }
+    void SetLayoutVertical() { Record("sV"); }
+    float get_minWidth() { return Record("mw"), size; }
+    float get_preferredWidth() { return Record("pw"), size; }
+    float get_flexibleWidth() { return Record("fw"), -1.0f; }
+    float get_minHeight() { return Record("mh"), size; }
+    float get_preferredHeight() { return Record("ph"), size; }
+    float get_flexibleHeight() { return Record("fh"), -1.0f; }
+    int32_t get_layoutPriority()
+    {
+        Record("p");
+        if (Behaviour* b = std::exchange(disableWhenAsked, nullptr))
+            b->set_enabled(false);
+        return 1;
+    }
+};
+struct RecordingElement : RecordingElementBase
+{
+};
+struct RecordingFitter : RecordingElementBase
+{
+};
+
+// Library elements whose class overrides one getter: the override is what
+// the layout reads.
+struct WiderElement : LayoutElement
+{
+    float get_preferredWidth() { return 99.0f; }
+};
+struct FirstElement : LayoutElement
+{
+    int32_t get_layoutPriority() { return 2; }
+};
 } // namespace TevloEngine::UI
 
 void RegisterLayoutTestClasses(ScriptImage* image)
 {
     using namespace TevloEngine::UI;
+    ScriptClassBuilder<RecordingElementBase>(image, "UITests", "RecordingElementBase", ScriptClassSlot<TevloEngine::EventSystems::UIBehaviour>::klass)
+        .Field("tag", &RecordingElementBase::tag)
+        .Field("size", &RecordingElementBase::size)
+        .Field("disableWhenAsked", &RecordingElementBase::disableWhenAsked)
+        .Method<&RecordingElementBase::CalculateLayoutInputHorizontal>("CalculateLayoutInputHorizontal")
+        .Method<&RecordingElementBase::CalculateLayoutInputVertical>("CalculateLayoutInputVertical")
+        .Method<&RecordingElementBase::SetLayoutHorizontal>("SetLayoutHorizontal")
+        .Method<&RecordingElementBase::SetLayoutVertical>("SetLayoutVertical")
+        .Method<&RecordingElementBase::get_minWidth>("get_minWidth")
+        .Method<&RecordingElementBase::get_preferredWidth>("get_preferredWidth")
+        .Method<&RecordingElementBase::get_flexibleWidth>("get_flexibleWidth")
+        .Method<&RecordingElementBase::get_minHeight>("get_minHeight")
+        .Method<&RecordingElementBase::get_preferredHeight>("get_preferredHeight")
+        .Method<&RecordingElementBase::get_flexibleHeight>("get_flexibleHeight")
+        .Method<&RecordingElementBase::get_layoutPriority>("get_layoutPriority");
+    ScriptClassBuilder<WiderElement>(image, "UITests", "WiderElement", ScriptClassSlot<LayoutElement>::klass)
+        .Method<&WiderElement::get_preferredWidth>("get_preferredWidth", kScriptMethodPublic | kScriptMethodVirtual);
+    ScriptClassBuilder<FirstElement>(image, "UITests", "FirstElement", ScriptClassSlot<LayoutElement>::klass)
+        .Method<&FirstElement::get_layoutPriority>("get_layoutPriority", kScriptMethodPublic | kScriptMethodVirtual);
+    ScriptClassBuilder<RecordingElement>(image, "UITests", "RecordingElement", ScriptClassSlot<RecordingElementBase>::klass)
+        .Interface(ScriptClassSlot<ILayoutElement>::klass)
+        .Interface(ScriptClassSlot<ILayoutController>::klass);
+    ScriptClassBuilder<RecordingFitter>(image, "UITests", "RecordingFitter", ScriptClassSlot<RecordingElementBase>::klass)
+        .Interface(ScriptClassSlot<ILayoutElement>::klass)
+        .Interface(ScriptClassSlot<ILayoutController>::klass)
+        .Interface(ScriptClassSlot<ILayoutSelfController>::klass);
     ScriptClassBuilder<FixedElement>(image, "UITests", "FixedElement", ScriptClassSlot<TevloEngine::EventSystems::UIBehaviour>::klass)
         .Interface(ScriptClassSlot<ILayoutElement>::klass)
         .Field("minWidth", &FixedElement::minWidth)
@@ -239,4 +325,134 @@ TEST_F(LayoutTest, EveryChangeToTheLayoutComponentsIsSeenByTheNextRebuild)
             Update();
             EXPECT_FLOAT_EQ(v->get_preferredHeight(), c.after);
         }
+}
+
+TEST_F(LayoutTest, UserElementsAndControllersSeeTheWalksCallsInOrder)
+{
+    // A vertical group (no forced expansion) over: `a` with user elements A
+    // and B around a library element; `b` with a user self controller F
+    // listed after a user element C; `c` with ten user elements D0..D9, more
+    // than fit in the walks' own room; `d` with only a library element.
+    GameObject& group = MakeUI("group");
+    Size(group, 100, 400);
+    auto* v = Add<TE::UI::VerticalLayoutGroup>(group);
+    v->set_childForceExpandHeight(false);
+    v->set_childForceExpandWidth(false);
+    auto recording = [this](GameObject& go, bool fitter, char tag, float size) {
+        TE::UI::RecordingElementBase* r = fitter ? static_cast<TE::UI::RecordingElementBase*>(Add<TE::UI::RecordingFitter>(go))
+                                                 : Add<TE::UI::RecordingElement>(go);
+        r->tag = tag;
+        r->size = size;
+        return r;
+    };
+    GameObject& a = MakeUI("a", &group);
+    recording(a, false, 'A', 10);
+    Add<TE::UI::LayoutElement>(a)->set_preferredHeight(30);
+    recording(a, false, 'B', 12);
+    GameObject& b = MakeUI("b", &group);
+    recording(b, false, 'C', 20);
+    recording(b, true, 'F', 5);
+    GameObject& c = MakeUI("c", &group);
+    for (int i = 0; i < 10; ++i)
+        recording(c, false, char('0' + i), float(i));
+    GameObject& d = MakeUI("d", &group);
+    Add<TE::UI::LayoutElement>(d)->set_preferredHeight(15);
+    Update();
+    TE::UI::LayoutCalls().clear();
+    v->SetDirty();
+    Update();
+    // Per child along one axis, each element is asked for its priority,
+    // then its min, preferred and flexible size.
+    auto axis = [](const std::string& tags, char a) {
+        std::string out;
+        for (char t : tags)
+        {
+            out += std::string(1, t) + ".p ";
+            out += std::string(1, t) + ".m" + a + " ";
+            out += std::string(1, t) + ".p" + a + " ";
+            out += std::string(1, t) + ".f" + a + " ";
+        }
+        return out;
+    };
+    const std::string all = "ABCF0123456789";
+    auto calculate = [&](const char* call) {
+        std::string out;
+        for (char t : all)
+            out += std::string(1, t) + "." + call + " ";
+        return out;
+    };
+    auto set = [](const char* call) {
+        // The self controller before the other controllers of its rect.
+        std::string out = std::string("A.") + call + " B." + call + " F." + call + " C." + call + " ";
+        for (char t : std::string("0123456789"))
+            out += std::string(1, t) + "." + call + " ";
+        return out;
+    };
+    // Calculation: the children's elements, then the group over them; control:
+    // the group placing its children, then the children's controllers.
+    const std::string expected = calculate("cH") + axis(all, 'w') + axis(all, 'w') + set("sH") + calculate("cV") +
+        axis(all, 'h') + axis(all, 'h') + set("sV");
+    EXPECT_EQ(TE::UI::LayoutCalls(), expected);
+    // The group's sizes take the highest priority per child: a 30 (the
+    // library element, also priority 1, is larger), b 20, c 9, d 15.
+    EXPECT_FLOAT_EQ(v->get_preferredHeight(), 74);
+    TE::UI::LayoutCalls().clear();
+}
+
+TEST_F(LayoutTest, AnElementDisabledByAnEarlierOnesGetterIsPassedOver)
+{
+    // On one rect: a library element, a user element whose priority getter
+    // disables the next one, and that next one (a library element of the
+    // same priority with a larger size).
+    GameObject& go = MakeUI("element");
+    Add<TE::UI::LayoutElement>(go)->set_preferredWidth(10);
+    auto* user = Add<TE::UI::RecordingElement>(go);
+    user->tag = 'U';
+    user->size = 20;
+    auto* later = Add<TE::UI::LayoutElement>(go);
+    later->set_preferredWidth(50);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 50);
+    user->disableWhenAsked = later;
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 20);
+    EXPECT_FALSE(later->get_enabled());
+    TE::UI::LayoutCalls().clear();
+}
+
+TEST_F(LayoutTest, ARootDestroyedByAnElementDuringItsRebuildEndsTheWalk)
+{
+    // The first child's element destroys the whole group while the walk is
+    // between the group's children: the walk must not read the destroyed
+    // transform (it ends with an exception, which the update logs), and the
+    // next updates run on.
+    GameObject& group = MakeUI("group");
+    Size(group, 100, 200);
+    auto* v = Add<TE::UI::VerticalLayoutGroup>(group);
+    GameObject& a = MakeUI("a", &group);
+    GameObject& b = MakeUI("b", &group);
+    Element(a, 0, 20, 0);
+    Element(b, 0, 20, 0);
+    Update();
+    const int groupID = group.GetInstanceID();
+    TE::GameObject* managed = Managed<TE::GameObject>(&group);
+    TE::UI::LayoutChange() = [managed] { TE::Object::DestroyImmediate(managed, false); };
+    v->SetDirty();
+    Update();
+    EXPECT_FALSE(TE::UI::LayoutChange());
+    EXPECT_EQ(Object::FindObjectByInstanceID(groupID), nullptr);
+    Update();
+}
+
+TEST_F(LayoutTest, AnOverriddenGetterOfALibraryElementIsTheOneRead)
+{
+    GameObject& go = MakeUI("element");
+    Add<TE::UI::LayoutElement>(go)->set_preferredWidth(50);
+    auto* wider = Add<TE::UI::WiderElement>(go);
+    wider->set_preferredWidth(10);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 99);
+    // Priority 2 wins over the others' 1, whatever their sizes.
+    auto* first = Add<TE::UI::FirstElement>(go);
+    first->set_preferredWidth(7);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 7);
+    first->set_preferredWidth(-1);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 99);
 }
