@@ -185,6 +185,18 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
         maxPriority[i] = INT32_MIN;
         ownProperties = ownProperties && properties[i]->index >= 0;
     }
+    // A specified value of property i at `priority` over what is kept.
+    auto Fold = [&](int i, int32_t priority, float value) {
+        if (!Specified(value))
+            return;
+        if (priority > maxPriority[i])
+        {
+            values[i] = value;
+            maxPriority[i] = priority;
+        }
+        else if (value > values[i])
+            values[i] = value;
+    };
     EnabledLayoutComponents elements(rect, ScriptClassSlot<ILayoutElement>::klass);
     ScriptClass* behaviour = ScriptClassSlot<Behaviour>::klass;
     // Until a script runs, every element is as the copy found it.
@@ -210,16 +222,7 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
             {
                 if (priority < maxPriority[i])
                     continue;
-                const float value = properties[i]->direct(c);
-                if (!Specified(value))
-                    continue;
-                if (priority > maxPriority[i])
-                {
-                    values[i] = value;
-                    maxPriority[i] = priority;
-                }
-                else if (value > values[i])
-                    values[i] = value;
+                Fold(i, priority, properties[i]->direct(c));
             }
             continue;
         }
@@ -233,16 +236,7 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
         {
             if (priority < maxPriority[i])
                 continue;
-            const float value = PropertyValue(c, *properties[i], resolved[i], ranScript);
-            if (!Specified(value))
-                continue;
-            if (priority > maxPriority[i])
-            {
-                values[i] = value;
-                maxPriority[i] = priority;
-            }
-            else if (value > values[i])
-                values[i] = value;
+            Fold(i, priority, PropertyValue(c, *properties[i], resolved[i], ranScript));
         }
     }
     elements.Release();
