@@ -138,6 +138,18 @@ Vector2f BorderMinSize(ScriptingObjectPtr sprite)
     const Vector4f& border = SelfSprite(sprite).GetBorder();
     return Vector2f(border.x + border.z, border.y + border.w);
 }
+
+void WriteSlicing(ScriptingObjectPtr sprite, Sprites::SpriteSlicing& out)
+{
+    ::Sprite::SlicingData data;
+    SelfSprite(sprite).GetSlicingData(data);
+    out.rect = Same<Rect>(data.rect);
+    out.border = Same<Vector4>(data.border);
+    out.outerUV = Same<Vector4>(data.outerUV);
+    out.innerUV = Same<Vector4>(data.innerUV);
+    out.padding = Same<Vector4>(data.padding);
+    out.pixelsPerUnit = data.pixelsToUnits;
+}
 } // namespace
 
 TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_RENDERER_MEMBERS)
