@@ -338,4 +338,11 @@ bool ScreenBoundsWithoutCamera(ScriptObject* rect, float bounds[4])
 }
 
 uint32_t TransformChangeSerial() { return ::Transform::GetChangeSerial(); }
+
+bool HasComponentOfClass(ScriptObject* component, ScriptClass* klass)
+{
+    ::Component* c = ScriptingObjectToObjectOrNull<::Component>(component);
+    ::GameObject* go = c != nullptr ? c->GetGameObjectPtr() : nullptr;
+    return go != nullptr && !CandidatesOf(*go, klass).empty();
+}
 } // namespace TevloEngine

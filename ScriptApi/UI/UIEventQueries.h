@@ -58,4 +58,10 @@ uint32_t TransformChangeSerial();
 // Whether `klass` derives from or implements `base`, remembered per pair
 // (class records live as long as the runtime).
 bool IsClassOrImplements(const ScriptClass* klass, const ScriptClass* base);
+
+// Whether the game object of the component `component` has a component
+// (enabled or not) whose class derives from or implements `klass`: whether
+// AppendComponentsOfClass would append anything for its transform. False
+// for a null or destroyed component.
+bool HasComponentOfClass(ScriptObject* component, ScriptClass* klass);
 } // namespace TevloEngine
