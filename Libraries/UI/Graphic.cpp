@@ -1,5 +1,6 @@
 #include "Libraries/UI/Graphic.h"
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include "Libraries/UI/CanvasUpdateRegistry.h"
 #include "Libraries/UI/GraphicRegistry.h"
@@ -127,6 +128,68 @@ void AddQuadVertices(UIVertexList* list, Color32 color, const Vector2* xy, const
         v.uv1 = uv1;
         v.tangent = tangent;
     }
+}
+
+namespace
+{
+// A vertex written as the runs of bytes that change per corner (position x
+// and y, uv0) and the runs that stay those of the stamp (z and normal,
+// colour, uv1 and tangent), each run one store.
+struct VertexStampRuns
+{
+    unsigned char zNormal[16];
+    unsigned char color[4];
+    unsigned char uv1Tangent[24];
+};
+static_assert(sizeof(UIVertex) == 60 && offsetof(UIVertex, position) == 0 && offsetof(UIVertex, normal) == 12 &&
+    offsetof(UIVertex, color) == 24 && offsetof(UIVertex, uv0) == 28 && offsetof(UIVertex, uv1) == 36 && offsetof(UIVertex, tangent) == 44);
+
+VertexStampRuns StampRuns(Color32 color)
+{
+    UIVertex stamp = UIVertex::simpleVert;
+    stamp.position.z = 0.0f;
+    stamp.color = color;
+    VertexStampRuns runs;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&stamp);
+    std::memcpy(runs.zNormal, bytes + 8, 16);
+    std::memcpy(runs.color, bytes + 24, 4);
+    std::memcpy(runs.uv1Tangent, bytes + 36, 24);
+    return runs;
+}
+
+inline void PutVertex(UIVertex* v, const VertexStampRuns& runs, float x, float y, float u, float w)
+{
+    auto* bytes = reinterpret_cast<unsigned char*>(v);
+    const float xy[2] = {x, y}, uv[2] = {u, w};
+    std::memcpy(bytes, xy, 8);
+    std::memcpy(bytes + 8, runs.zNormal, 16);
+    std::memcpy(bytes + 24, runs.color, 4);
+    std::memcpy(bytes + 28, uv, 8);
+    std::memcpy(bytes + 36, runs.uv1Tangent, 24);
+}
+} // namespace
+
+void AddGridQuads(UIVertexList* list, Color32 color, const float* xs, const float* ys, const float* us, const float* vs, int32_t columns,
+    int32_t rows, int32_t skip)
+{
+    const int32_t cells = columns * rows - (skip >= 0 && skip < columns * rows ? 1 : 0);
+    if (cells <= 0)
+        return;
+    UIVertex* out = AppendVertices(list, cells * 4);
+    // Every corner is UIVertex.simpleVert with the colour, at z 0, with its
+    // own position and uv0.
+    const VertexStampRuns runs = StampRuns(color);
+    for (int32_t i = 0; i < columns; ++i)
+        for (int32_t j = 0; j < rows; ++j)
+        {
+            if (i * rows + j == skip)
+                continue;
+            PutVertex(out + 0, runs, xs[i], ys[j], us[i], vs[j]);
+            PutVertex(out + 1, runs, xs[i], ys[j + 1], us[i], vs[j + 1]);
+            PutVertex(out + 2, runs, xs[i + 1], ys[j + 1], us[i + 1], vs[j + 1]);
+            PutVertex(out + 3, runs, xs[i + 1], ys[j], us[i + 1], vs[j]);
+            out += 4;
+        }
 }
 
 // ---- Graphic
@@ -291,10 +354,18 @@ void Graphic::UpdateGeometry()
         if (finite && r.m_Width >= 0.0f && r.m_Height >= 0.0f)
             Virtual<&Graphic::OnFillVBO>(this, vbo);
     }
-    ScriptListOf<Component*>* modifiers = ComponentsOf(this, ScriptClassSlot<IVertexModifier>::klass);
-    for (int32_t i = 0; i < modifiers->_size; ++i)
-        Support::CallOverride<void>(At(modifiers, i), GetUIInterfaceMethods().modifyVertices, vbo);
-    ComponentListPool::Release(modifiers);
+    // The modifiers, from the object model's lookup cache; most graphics
+    // have none and need no list. Those found are copied out before the
+    // first runs, as GetComponents would.
+    ScriptClass* modifier = ScriptClassSlot<IVertexModifier>::klass;
+    if (HasComponentOfClass(this, modifier))
+    {
+        ScriptListOf<Component*>* modifiers = ComponentListPool::Get();
+        AppendComponentsOfClass(get_transform(), modifier, modifiers);
+        for (int32_t i = 0; i < modifiers->_size; ++i)
+            Support::CallOverride<void>(At(modifiers, i), GetUIInterfaceMethods().modifyVertices, vbo);
+        ComponentListPool::Release(modifiers);
+    }
     ScriptNullCheck(get_canvasRenderer())->SetVertices(vbo);
     ReleaseVertexList(vbo);
 }
@@ -317,9 +388,10 @@ void Graphic::OnFillVBO(UIVertexList* vbo)
     AddQuadVertices(vbo, Color32::FromColor(m_Color), xy, uv);
 }
 
-Rect Graphic::GetPixelAdjustedRect()
+Rect Graphic::GetPixelAdjustedRect() { return PixelAdjustedRectOn(get_canvas()); }
+
+Rect Graphic::PixelAdjustedRectOn(Canvas* c)
 {
-    Canvas* c = get_canvas();
     if (Object::op_Implicit(c) && c->get_pixelPerfect())
         return RectTransformUtility::PixelAdjustRect(get_rectTransform(), c);
     return ScriptNullCheck(get_rectTransform())->get_rect();

@@ -73,6 +73,9 @@ struct Graphic : EventSystems::UIBehaviour
     // Through every raycast filter on this object and its parents.
     bool Raycast(Vector2 sp, Camera* eventCamera);
     Rect GetPixelAdjustedRect();
+    // GetPixelAdjustedRect over a canvas already found (null or destroyed:
+    // none).
+    Rect PixelAdjustedRectOn(Canvas* c);
     Vector2 PixelAdjustPoint(Vector2 point);
     static Color CreateColorFromAlpha(float alpha) { return {0.0f, 0.0f, 0.0f, alpha}; }
     // Tweens the renderer's colour (which multiplies the vertex colours);
@@ -117,6 +120,15 @@ UIVertex* AppendVertices(UIVertexList* list, int32_t count);
 // One quad of simple vertices (UIVertex.simpleVert with the colour, the four
 // positions at z 0 and the four uv0 in the order given).
 void AddQuadVertices(UIVertexList* list, Color32 color, const Vector2* xy, const Vector2* uv);
+// The quads of a grid of cells, column by column from the left and each
+// column from the bottom up: cell (i, j) spans xs[i]..xs[i + 1] and
+// ys[j]..ys[j + 1], its uv0 likewise us[i]..us[i + 1] and vs[j]..vs[j + 1]
+// (so each array holds one more line than there are cells on its axis).
+// The cell numbered `skip` (i * rows + j; -1 for none) is left out. The
+// vertices are UIVertex.simpleVert with the colour, at z 0, written straight
+// into the list's storage.
+void AddGridQuads(UIVertexList* list, Color32 color, const float* xs, const float* ys, const float* us, const float* vs, int32_t columns,
+    int32_t rows, int32_t skip);
 
 void RegisterGraphicClass(ScriptImage* image);
 } // namespace TevloEngine::UI

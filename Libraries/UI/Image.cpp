@@ -328,41 +328,41 @@ void Image::GenerateSimpleSprite(UIVertexList* vbo, bool preserveAspect)
 
 void Image::GenerateSlicedSprite(UIVertexList* vbo)
 {
-    // get_hasBorder, with the sprite and its border read once for the rest.
     Sprite* sprite = get_overrideSprite();
     if (!Object::op_Implicit(sprite))
     {
         GenerateSimpleSprite(vbo, false);
         return;
     }
-    const Vector4 spriteBorder = sprite->get_border();
+    // The sprite's border, UVs, padding and scale in one query.
+    Sprites::SpriteSlicing data;
+    Sprites::DataUtility::Internal_GetSlicing(sprite, &data);
+    const Vector4 spriteBorder = data.border;
     if (!(spriteBorder.x * spriteBorder.x + spriteBorder.y * spriteBorder.y + spriteBorder.z * spriteBorder.z + spriteBorder.w * spriteBorder.w > 0.0f))
     {
         GenerateSimpleSprite(vbo, false);
         return;
     }
-    const Vector4 outer = Sprites::DataUtility::GetOuterUV(sprite);
-    const Vector4 inner = Sprites::DataUtility::GetInnerUV(sprite);
-    const float ppu = get_pixelsPerUnit();
-    const Vector4 padding = Div(Sprites::DataUtility::GetPadding(sprite), ppu);
-    const Rect r = GetPixelAdjustedRect();
+    // pixelsPerUnit and GetPixelAdjustedRect over the canvas found once;
+    // the scale is m_Sprite's, which the query answered when it is the
+    // sprite shown.
+    Canvas* canvas = get_canvas();
+    const bool hasCanvas = Object::op_Implicit(canvas);
+    float spritePixelsPerUnit = 100.0f;
+    if (sprite == m_Sprite)
+        spritePixelsPerUnit = data.pixelsPerUnit;
+    else if (Object::op_Implicit(m_Sprite))
+        spritePixelsPerUnit = m_Sprite->get_pixelsPerUnit();
+    const float ppu = spritePixelsPerUnit / (hasCanvas ? canvas->get_referencePixelsPerUnit() : 100.0f);
+    const Vector4 padding = Div(data.padding, ppu);
+    const Rect r = PixelAdjustedRectOn(hasCanvas ? canvas : nullptr);
     const Vector4 border = GetAdjustedBorders(Div(spriteBorder, ppu), r);
-    Vector2 vert[4] = {{padding.x, padding.y}, {border.x, border.y}, {r.m_Width - border.z, r.m_Height - border.w},
-        {r.m_Width - padding.z, r.m_Height - padding.w}};
-    for (Vector2& p : vert)
-    {
-        p.x += r.m_XMin;
-        p.y += r.m_YMin;
-    }
-    const Vector2 uv[4] = {{outer.x, outer.y}, {inner.x, inner.y}, {inner.z, inner.w}, {outer.z, outer.w}};
-    const Color32 color = Color32::FromColor(m_Color);
-    for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y)
-        {
-            if (!m_FillCenter && x == 1 && y == 1)
-                continue;
-            AddQuad(vbo, color, {vert[x].x, vert[y].y}, {vert[x + 1].x, vert[y + 1].y}, {uv[x].x, uv[y].y}, {uv[x + 1].x, uv[y + 1].y});
-        }
+    const float xs[4] = {padding.x + r.m_XMin, border.x + r.m_XMin, (r.m_Width - border.z) + r.m_XMin, (r.m_Width - padding.z) + r.m_XMin};
+    const float ys[4] = {padding.y + r.m_YMin, border.y + r.m_YMin, (r.m_Height - border.w) + r.m_YMin, (r.m_Height - padding.w) + r.m_YMin};
+    const Vector4 outer = data.outerUV, inner = data.innerUV;
+    const float us[4] = {outer.x, inner.x, inner.z, outer.z};
+    const float vs[4] = {outer.y, inner.y, inner.w, outer.w};
+    AddGridQuads(vbo, Color32::FromColor(m_Color), xs, ys, us, vs, 3, 3, m_FillCenter ? -1 : 4);
 }
 
 void Image::GenerateTiledSprite(UIVertexList* vbo)
