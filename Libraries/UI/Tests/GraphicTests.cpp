@@ -213,6 +213,44 @@ TEST_F(GraphicTest, OnlyARealChangeMarksAndModifiersRunInComponentOrder)
     EXPECT_EQ(Renderer(go).GetVertexCount(), 4);
 }
 
+// The modifiers are looked up again for every fill: one added, disabled or
+// destroyed since the last fill is seen by the next.
+TEST_F(GraphicTest, AModifierAddedOrRemovedBetweenTwoFillsIsSeen)
+{
+    GameObject& canvas = MakeCanvas("canvas");
+    GameObject& go = MakeUI("graphic", &canvas);
+    Size(go, 10, 10);
+    PlainGraphic* g = Add<PlainGraphic>(go);
+    struct Step
+    {
+        const char* what;
+        std::vector<std::string> calls;
+        float x;
+    };
+    auto fill = [&](const Step& step) {
+        SCOPED_TRACE(step.what);
+        Record().clear();
+        g->SetVerticesDirty();
+        Update();
+        EXPECT_EQ(Record(), step.calls);
+        ASSERT_EQ(Vertices(go).size(), 4u);
+        EXPECT_FLOAT_EQ(Vertices(go)[0].position.x, step.x);
+    };
+    fill({"none", {}, -5.0f});
+    TE::UI::Nudge* first = Add<TE::UI::Nudge>(go);
+    first->offset = 10;
+    fill({"one added", {"nudge 10 of 4"}, 5.0f});
+    TE::UI::Nudge* second = Add<TE::UI::Nudge>(go);
+    second->offset = 100;
+    fill({"a second after it", {"nudge 10 of 4", "nudge 100 of 4"}, 105.0f});
+    first->set_enabled(false);
+    fill({"the first disabled: still a component of the object", {"nudge 10 of 4", "nudge 100 of 4"}, 105.0f});
+    DestroyObjectChecked(ScriptingObjectToObjectOrNull<::Component>(first), true);
+    fill({"the first destroyed", {"nudge 100 of 4"}, 95.0f});
+    DestroyObjectChecked(ScriptingObjectToObjectOrNull<::Component>(second), true);
+    fill({"both gone", {}, -5.0f});
+}
+
 TEST_F(GraphicTest, TheRegistryFollowsTheGraphicBetweenCanvasesAndOutOfThem)
 {
     GameObject& first = MakeCanvas("first");
