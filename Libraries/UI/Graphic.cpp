@@ -157,39 +157,62 @@ VertexStampRuns StampRuns(Color32 color)
     return runs;
 }
 
-inline void PutVertex(UIVertex* v, const VertexStampRuns& runs, float x, float y, float u, float w)
+// Two floats as the eight bytes they take in a vertex.
+uint64_t FloatPair(float a, float b)
 {
-    auto* bytes = reinterpret_cast<unsigned char*>(v);
-    const float xy[2] = {x, y}, uv[2] = {u, w};
-    std::memcpy(bytes, xy, 8);
-    std::memcpy(bytes + 8, runs.zNormal, 16);
-    std::memcpy(bytes + 24, runs.color, 4);
-    std::memcpy(bytes + 28, uv, 8);
-    std::memcpy(bytes + 36, runs.uv1Tangent, 24);
+    const float pair[2] = {a, b};
+    uint64_t bits;
+    std::memcpy(&bits, pair, 8);
+    return bits;
+}
+
+inline void PutVertex(unsigned char* v, const VertexStampRuns& runs, uint64_t xy, uint64_t uv)
+{
+    std::memcpy(v, &xy, 8);
+    std::memcpy(v + 8, runs.zNormal, 16);
+    std::memcpy(v + 24, runs.color, 4);
+    std::memcpy(v + 28, &uv, 8);
+    std::memcpy(v + 36, runs.uv1Tangent, 24);
+}
+// One quad from (x0, y0) to (x1, y1) with uv0 from (u0, v0) to (u1, v1), in
+// the quad order.
+inline __attribute__((always_inline)) void PutQuad(unsigned char* out, const VertexStampRuns& runs, float x0, float x1, float y0, float y1,
+    float u0, float u1, float v0, float v1)
+{
+    constexpr size_t kSize = sizeof(UIVertex);
+    PutVertex(out, runs, FloatPair(x0, y0), FloatPair(u0, v0));
+    PutVertex(out + kSize, runs, FloatPair(x0, y1), FloatPair(u0, v1));
+    PutVertex(out + 2 * kSize, runs, FloatPair(x1, y1), FloatPair(u1, v1));
+    PutVertex(out + 3 * kSize, runs, FloatPair(x1, y0), FloatPair(u1, v0));
 }
 } // namespace
 
-void AddGridQuads(UIVertexList* list, Color32 color, const float* xs, const float* ys, const float* us, const float* vs, int32_t columns,
-    int32_t rows, int32_t skip)
+void AddSlicedQuads(UIVertexList* list, Color32 color, const float (&xs)[4], const float (&ys)[4], const float (&us)[4], const float (&vs)[4],
+    bool centre)
 {
-    const int32_t cells = columns * rows - (skip >= 0 && skip < columns * rows ? 1 : 0);
-    if (cells <= 0)
-        return;
-    UIVertex* out = AppendVertices(list, cells * 4);
-    // Every corner is UIVertex.simpleVert with the colour, at z 0, with its
-    // own position and uv0.
+    // Copies the vertex writes cannot alias.
+    float x[4], y[4], u[4], v[4];
+    std::memcpy(x, xs, sizeof(x));
+    std::memcpy(y, ys, sizeof(y));
+    std::memcpy(u, us, sizeof(u));
+    std::memcpy(v, vs, sizeof(v));
     const VertexStampRuns runs = StampRuns(color);
-    for (int32_t i = 0; i < columns; ++i)
-        for (int32_t j = 0; j < rows; ++j)
-        {
-            if (i * rows + j == skip)
-                continue;
-            PutVertex(out + 0, runs, xs[i], ys[j], us[i], vs[j]);
-            PutVertex(out + 1, runs, xs[i], ys[j + 1], us[i], vs[j + 1]);
-            PutVertex(out + 2, runs, xs[i + 1], ys[j + 1], us[i + 1], vs[j + 1]);
-            PutVertex(out + 3, runs, xs[i + 1], ys[j], us[i + 1], vs[j]);
-            out += 4;
-        }
+    auto* out = reinterpret_cast<unsigned char*>(AppendVertices(list, centre ? 36 : 32));
+    // Written out cell by cell, so every corner's place is known here.
+    auto quad = [&](int i, int j) __attribute__((always_inline)) {
+        PutQuad(out, runs, x[i], x[i + 1], y[j], y[j + 1], u[i], u[i + 1], v[j], v[j + 1]);
+        out += 4 * sizeof(UIVertex);
+    };
+    quad(0, 0);
+    quad(0, 1);
+    quad(0, 2);
+    quad(1, 0);
+    if (centre)
+        quad(1, 1);
+    quad(1, 2);
+    quad(2, 0);
+    quad(2, 1);
+    quad(2, 2);
 }
 
 // ---- Graphic

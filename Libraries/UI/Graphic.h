@@ -120,15 +120,13 @@ UIVertex* AppendVertices(UIVertexList* list, int32_t count);
 // One quad of simple vertices (UIVertex.simpleVert with the colour, the four
 // positions at z 0 and the four uv0 in the order given).
 void AddQuadVertices(UIVertexList* list, Color32 color, const Vector2* xy, const Vector2* uv);
-// The quads of a grid of cells, column by column from the left and each
-// column from the bottom up: cell (i, j) spans xs[i]..xs[i + 1] and
-// ys[j]..ys[j + 1], its uv0 likewise us[i]..us[i + 1] and vs[j]..vs[j + 1]
-// (so each array holds one more line than there are cells on its axis).
-// The cell numbered `skip` (i * rows + j; -1 for none) is left out. The
-// vertices are UIVertex.simpleVert with the colour, at z 0, written straight
-// into the list's storage.
-void AddGridQuads(UIVertexList* list, Color32 color, const float* xs, const float* ys, const float* us, const float* vs, int32_t columns,
-    int32_t rows, int32_t skip);
+// The nine quads of a sliced image (eight without the centre), column by
+// column from the left and each column from the bottom up: cell (i, j)
+// spans xs[i]..xs[i + 1] and ys[j]..ys[j + 1], its uv0 likewise
+// us[i]..us[i + 1] and vs[j]..vs[j + 1]. The vertices are UIVertex.simpleVert
+// with the colour, at z 0, written straight into the list's storage.
+void AddSlicedQuads(UIVertexList* list, Color32 color, const float (&xs)[4], const float (&ys)[4], const float (&us)[4], const float (&vs)[4],
+    bool centre);
 
 void RegisterGraphicClass(ScriptImage* image);
 } // namespace TevloEngine::UI

@@ -151,7 +151,12 @@ void Image::set_sprite(Sprite* value)
         SetAllDirtyVirtual();
 }
 
-Sprite* Image::get_overrideSprite() { return Object::op_Implicit(m_OverrideSprite) ? m_OverrideSprite : m_Sprite; }
+Sprite* Image::get_overrideSprite()
+{
+    // Most images have no override: none is answered without the engine's
+    // comparison.
+    return m_OverrideSprite != nullptr && Object::op_Implicit(m_OverrideSprite) ? m_OverrideSprite : m_Sprite;
+}
 
 void Image::set_overrideSprite(Sprite* value)
 {
@@ -362,7 +367,7 @@ void Image::GenerateSlicedSprite(UIVertexList* vbo)
     const Vector4 outer = data.outerUV, inner = data.innerUV;
     const float us[4] = {outer.x, inner.x, inner.z, outer.z};
     const float vs[4] = {outer.y, inner.y, inner.w, outer.w};
-    AddGridQuads(vbo, Color32::FromColor(m_Color), xs, ys, us, vs, 3, 3, m_FillCenter ? -1 : 4);
+    AddSlicedQuads(vbo, Color32::FromColor(m_Color), xs, ys, us, vs, m_FillCenter);
 }
 
 void Image::GenerateTiledSprite(UIVertexList* vbo)
