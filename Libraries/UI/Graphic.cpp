@@ -2,6 +2,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "Libraries/UI/CanvasUpdateRegistry.h"
 #include "Libraries/UI/GraphicRegistry.h"
 #include "Libraries/UI/LayoutRebuilder.h"
@@ -135,56 +138,93 @@ namespace
 // A vertex written as the runs of bytes that change per corner (position x
 // and y, uv0) and the runs that stay those of the stamp (z and normal,
 // colour, uv1 and tangent), each run one store.
-struct VertexStampRuns
-{
-    unsigned char zNormal[16];
-    unsigned char color[4];
-    unsigned char uv1Tangent[24];
-};
 static_assert(sizeof(UIVertex) == 60 && offsetof(UIVertex, position) == 0 && offsetof(UIVertex, normal) == 12 &&
     offsetof(UIVertex, color) == 24 && offsetof(UIVertex, uv0) == 28 && offsetof(UIVertex, uv1) == 36 && offsetof(UIVertex, tangent) == 44);
 
-VertexStampRuns StampRuns(Color32 color)
+// UIVertex.simpleVert with the colour, at z 0: the part of every corner's
+// vertex that is not its position or uv0.
+UIVertex Stamp(Color32 color)
 {
     UIVertex stamp = UIVertex::simpleVert;
     stamp.position.z = 0.0f;
     stamp.color = color;
-    VertexStampRuns runs;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&stamp);
-    std::memcpy(runs.zNormal, bytes + 8, 16);
-    std::memcpy(runs.color, bytes + 24, 4);
-    std::memcpy(runs.uv1Tangent, bytes + 36, 24);
-    return runs;
+    return stamp;
 }
 
-// Two floats as the eight bytes they take in a vertex.
-uint64_t FloatPair(float a, float b)
+#if defined(__SSE2__)
+// A vertex as four 16-byte stores, at 0, 16, 32 and 44 (the last two
+// overlap on the tangent's x): the stamp's bytes in registers, with the
+// corner's x and y, u and v moved into their lanes.
+struct QuadWriter
 {
-    const float pair[2] = {a, b};
-    uint64_t bits;
-    std::memcpy(&bits, pair, 8);
-    return bits;
-}
+    __m128 zNormalX; // lanes 0, 1: z (0) and normal.x
+    __m128 normalYZColor; // normal.y, normal.z, the colour's four bytes, (u)
+    __m128 uv1TangentX; // (v), uv1.x, uv1.y, tangent.x
+    __m128 tangent;
 
-inline void PutVertex(unsigned char* v, const VertexStampRuns& runs, uint64_t xy, uint64_t uv)
+    explicit QuadWriter(Color32 color)
+    {
+        float f[15];
+        const UIVertex stamp = Stamp(color);
+        std::memcpy(f, &stamp, sizeof(f));
+        zNormalX = _mm_setr_ps(f[2], f[3], 0.0f, 0.0f);
+        normalYZColor = _mm_setr_ps(f[4], f[5], f[6], 0.0f);
+        uv1TangentX = _mm_setr_ps(0.0f, f[9], f[10], f[11]);
+        tangent = _mm_setr_ps(f[11], f[12], f[13], f[14]);
+    }
+    // `u` and `v` in lane 0.
+    __attribute__((always_inline)) void Put(unsigned char* out, float x, float y, __m128 u, __m128 v) const
+    {
+        const __m128 xy = _mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y));
+        // (u, colour) in the low lanes, then (normal.y, normal.z, colour, u).
+        const __m128 uColor = _mm_move_ss(_mm_shuffle_ps(normalYZColor, normalYZColor, _MM_SHUFFLE(2, 2, 2, 2)), u);
+        _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_movelh_ps(xy, zNormalX));
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 16), _mm_shuffle_ps(normalYZColor, uColor, _MM_SHUFFLE(0, 1, 1, 0)));
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 32), _mm_move_ss(uv1TangentX, v));
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 44), tangent);
+    }
+    // One quad from (x0, y0) to (x1, y1) with uv0 from (u0, v0) to (u1, v1),
+    // in the quad order.
+    __attribute__((always_inline)) void Quad(unsigned char* out, float x0, float x1, float y0, float y1, float u0, float u1, float v0, float v1) const
+    {
+        constexpr size_t kSize = sizeof(UIVertex);
+        const __m128 mu0 = _mm_set_ss(u0), mu1 = _mm_set_ss(u1), mv0 = _mm_set_ss(v0), mv1 = _mm_set_ss(v1);
+        Put(out, x0, y0, mu0, mv0);
+        Put(out + kSize, x0, y1, mu0, mv1);
+        Put(out + 2 * kSize, x1, y1, mu1, mv1);
+        Put(out + 3 * kSize, x1, y0, mu1, mv0);
+    }
+};
+#else
+// A vertex as runs of bytes: the corner's x and y, the stamp's z, normal and
+// colour, the corner's uv0, the stamp's uv1 and tangent.
+struct QuadWriter
 {
-    std::memcpy(v, &xy, 8);
-    std::memcpy(v + 8, runs.zNormal, 16);
-    std::memcpy(v + 24, runs.color, 4);
-    std::memcpy(v + 28, &uv, 8);
-    std::memcpy(v + 36, runs.uv1Tangent, 24);
-}
-// One quad from (x0, y0) to (x1, y1) with uv0 from (u0, v0) to (u1, v1), in
-// the quad order.
-inline __attribute__((always_inline)) void PutQuad(unsigned char* out, const VertexStampRuns& runs, float x0, float x1, float y0, float y1,
-    float u0, float u1, float v0, float v1)
-{
-    constexpr size_t kSize = sizeof(UIVertex);
-    PutVertex(out, runs, FloatPair(x0, y0), FloatPair(u0, v0));
-    PutVertex(out + kSize, runs, FloatPair(x0, y1), FloatPair(u0, v1));
-    PutVertex(out + 2 * kSize, runs, FloatPair(x1, y1), FloatPair(u1, v1));
-    PutVertex(out + 3 * kSize, runs, FloatPair(x1, y0), FloatPair(u1, v0));
-}
+    unsigned char stamp[sizeof(UIVertex)];
+
+    explicit QuadWriter(Color32 color)
+    {
+        const UIVertex v = Stamp(color);
+        std::memcpy(stamp, &v, sizeof(stamp));
+    }
+    void Put(unsigned char* out, float x, float y, float u, float v) const
+    {
+        const float xy[2] = {x, y}, uv[2] = {u, v};
+        std::memcpy(out, xy, 8);
+        std::memcpy(out + 8, stamp + 8, 20);
+        std::memcpy(out + 28, uv, 8);
+        std::memcpy(out + 36, stamp + 36, 24);
+    }
+    void Quad(unsigned char* out, float x0, float x1, float y0, float y1, float u0, float u1, float v0, float v1) const
+    {
+        constexpr size_t kSize = sizeof(UIVertex);
+        Put(out, x0, y0, u0, v0);
+        Put(out + kSize, x0, y1, u0, v1);
+        Put(out + 2 * kSize, x1, y1, u1, v1);
+        Put(out + 3 * kSize, x1, y0, u1, v0);
+    }
+};
+#endif
 } // namespace
 
 void AddSlicedQuads(UIVertexList* list, Color32 color, const float (&xs)[4], const float (&ys)[4], const float (&us)[4], const float (&vs)[4],
@@ -196,11 +236,11 @@ void AddSlicedQuads(UIVertexList* list, Color32 color, const float (&xs)[4], con
     std::memcpy(y, ys, sizeof(y));
     std::memcpy(u, us, sizeof(u));
     std::memcpy(v, vs, sizeof(v));
-    const VertexStampRuns runs = StampRuns(color);
+    const QuadWriter writer(color);
     auto* out = reinterpret_cast<unsigned char*>(AppendVertices(list, centre ? 36 : 32));
     // Written out cell by cell, so every corner's place is known here.
     auto quad = [&](int i, int j) __attribute__((always_inline)) {
-        PutQuad(out, runs, x[i], x[i + 1], y[j], y[j + 1], u[i], u[i + 1], v[j], v[j + 1]);
+        writer.Quad(out, x[i], x[i + 1], y[j], y[j + 1], u[i], u[i + 1], v[j], v[j + 1]);
         out += 4 * sizeof(UIVertex);
     };
     quad(0, 0);
