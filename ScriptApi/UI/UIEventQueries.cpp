@@ -371,4 +371,6 @@ bool HasComponentOfClass(ScriptObject* component, ScriptClass* klass)
         slot = HasComponentSlot{component, klass, stamp, result};
     return result;
 }
+
+uint32_t DeletedObjectSerial() { return Object::GetDeletedObjectSerial(); }
 } // namespace TevloEngine

@@ -64,4 +64,8 @@ bool IsClassOrImplements(const ScriptClass* klass, const ScriptClass* base);
 // AppendComponentsOfClass would append anything for its transform. False
 // for a null or destroyed component.
 bool HasComponentOfClass(ScriptObject* component, ScriptClass* klass);
+
+// Object::GetDeletedObjectSerial: a value read from an object while it stays
+// the same (and TransformChangeSerial too, for a transform's) still holds.
+uint32_t DeletedObjectSerial();
 } // namespace TevloEngine
