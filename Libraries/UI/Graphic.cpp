@@ -38,6 +38,35 @@ ScriptListOf<Component*>* ComponentsOf(Component* self, ScriptClass* interfaceCl
 
 Component* At(ScriptListOf<Component*>* list, int32_t i) { return list->Items()->Data()[i]; }
 
+// The rect of the graphic whose vertices are being filled, as UpdateGeometry
+// read it: the same read again gives the same rect while no transform
+// changed and no object was deleted. Main thread.
+struct FillRect
+{
+    const Graphic* graphic = nullptr;
+    Rect rect{};
+    uint32_t transforms = 0;
+    uint32_t deleted = 0;
+};
+FillRect g_FillRect;
+
+// Marks the rect for the fill in its scope and forgets it after (also when
+// the fill raises).
+class FillRectScope
+{
+public:
+    FillRectScope(const Graphic* graphic, const Rect& rect) : m_Previous(g_FillRect)
+    {
+        g_FillRect = FillRect{graphic, rect, TransformChangeSerial(), DeletedObjectSerial()};
+    }
+    ~FillRectScope() { g_FillRect = m_Previous; }
+    FillRectScope(const FillRectScope&) = delete;
+    FillRectScope& operator=(const FillRectScope&) = delete;
+
+private:
+    FillRect m_Previous;
+};
+
 void InvokeCallback(Events::TevloAction* callback)
 {
     if (callback != nullptr)
@@ -415,7 +444,10 @@ void Graphic::UpdateGeometry()
         const bool finite = std::isfinite(r.m_XMin) && std::isfinite(r.m_YMin) && std::isfinite(r.m_XMin + r.m_Width) &&
             std::isfinite(r.m_YMin + r.m_Height);
         if (finite && r.m_Width >= 0.0f && r.m_Height >= 0.0f)
+        {
+            const FillRectScope fill(this, r);
             Virtual<&Graphic::OnFillVBO>(this, vbo);
+        }
     }
     // The modifiers, from the object model's lookup cache; most graphics
     // have none and need no list. Those found are copied out before the
@@ -451,12 +483,19 @@ void Graphic::OnFillVBO(UIVertexList* vbo)
     AddQuadVertices(vbo, Color32::FromColor(m_Color), xy, uv);
 }
 
-Rect Graphic::GetPixelAdjustedRect() { return PixelAdjustedRectOn(get_canvas()); }
-
-Rect Graphic::PixelAdjustedRectOn(Canvas* c)
+Rect Graphic::GetPixelAdjustedRect()
 {
-    if (Object::op_Implicit(c) && c->get_pixelPerfect())
+    Canvas* c = get_canvas();
+    return PixelAdjustedRectOn(c, Object::op_Implicit(c) && c->get_pixelPerfect());
+}
+
+Rect Graphic::PixelAdjustedRectOn(Canvas* c, bool pixelPerfect)
+{
+    if (pixelPerfect && Object::op_Implicit(c))
         return RectTransformUtility::PixelAdjustRect(get_rectTransform(), c);
+    // The rect UpdateGeometry read just before the fill, while it holds.
+    if (g_FillRect.graphic == this && g_FillRect.transforms == TransformChangeSerial() && g_FillRect.deleted == DeletedObjectSerial())
+        return g_FillRect.rect;
     return ScriptNullCheck(get_rectTransform())->get_rect();
 }
 

@@ -74,8 +74,8 @@ struct Graphic : EventSystems::UIBehaviour
     bool Raycast(Vector2 sp, Camera* eventCamera);
     Rect GetPixelAdjustedRect();
     // GetPixelAdjustedRect over a canvas already found (null or destroyed:
-    // none).
-    Rect PixelAdjustedRectOn(Canvas* c);
+    // none) and whether it is pixel-perfect.
+    Rect PixelAdjustedRectOn(Canvas* c, bool pixelPerfect);
     Vector2 PixelAdjustPoint(Vector2 point);
     static Color CreateColorFromAlpha(float alpha) { return {0.0f, 0.0f, 0.0f, alpha}; }
     // Tweens the renderer's colour (which multiplies the vertex colours);
@@ -120,6 +120,13 @@ UIVertex* AppendVertices(UIVertexList* list, int32_t count);
 // One quad of simple vertices (UIVertex.simpleVert with the colour, the four
 // positions at z 0 and the four uv0 in the order given).
 void AddQuadVertices(UIVertexList* list, Color32 color, const Vector2* xy, const Vector2* uv);
+// Color32.FromColor for the vertex writers, inline: each channel truncated
+// from 0..1 to 0..255, below 0 or NaN 0, above 1 255.
+inline Color32 VertexColor(Color c)
+{
+    auto byte = [](float f) -> uint8_t { return f < 0.0f || f != f ? 0 : (f > 1.0f ? 255 : uint8_t(f * 255.0f)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
 // The nine quads of a sliced image (eight without the centre), column by
 // column from the left and each column from the bottom up: cell (i, j)
 // spans xs[i]..xs[i + 1] and ys[j]..ys[j + 1], its uv0 likewise

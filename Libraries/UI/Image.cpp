@@ -97,21 +97,25 @@ void Corners(Quad& q, Vector4 v, float tx0, float ty0, float tx1, float ty1)
 bool Finite(float f) { return std::isfinite(f); }
 } // namespace
 
+namespace
+{
+// One axis of GetAdjustedBorders.
+inline void AdjustAxis(float size, float& low, float& high)
+{
+    const float combined = low + high;
+    if (size < combined && combined != 0.0f)
+    {
+        const float ratio = size / combined;
+        low *= ratio;
+        high *= ratio;
+    }
+}
+} // namespace
+
 Vector4 GetAdjustedBorders(Vector4 border, Rect rect)
 {
-    const float size[2] = {rect.m_Width, rect.m_Height};
-    float* low[2] = {&border.x, &border.y};
-    float* high[2] = {&border.z, &border.w};
-    for (int axis = 0; axis < 2; ++axis)
-    {
-        const float combined = *low[axis] + *high[axis];
-        if (size[axis] < combined && combined != 0.0f)
-        {
-            const float ratio = size[axis] / combined;
-            *low[axis] *= ratio;
-            *high[axis] *= ratio;
-        }
-    }
+    AdjustAxis(rect.m_Width, border.x, border.z);
+    AdjustAxis(rect.m_Height, border.y, border.w);
     return border;
 }
 
@@ -352,22 +356,25 @@ void Image::GenerateSlicedSprite(UIVertexList* vbo)
     // the scale is m_Sprite's, which the query answered when it is the
     // sprite shown.
     Canvas* canvas = get_canvas();
-    const bool hasCanvas = Object::op_Implicit(canvas);
+    bool pixelPerfect = false;
+    float referencePixelsPerUnit = 100.0f;
+    if (Object::op_Implicit(canvas))
+        canvas->INTERNAL_GetGraphicSettings(&pixelPerfect, &referencePixelsPerUnit);
     float spritePixelsPerUnit = 100.0f;
     if (sprite == m_Sprite)
         spritePixelsPerUnit = data.pixelsPerUnit;
     else if (Object::op_Implicit(m_Sprite))
         spritePixelsPerUnit = m_Sprite->get_pixelsPerUnit();
-    const float ppu = spritePixelsPerUnit / (hasCanvas ? canvas->get_referencePixelsPerUnit() : 100.0f);
+    const float ppu = spritePixelsPerUnit / referencePixelsPerUnit;
     const Vector4 padding = Div(data.padding, ppu);
-    const Rect r = PixelAdjustedRectOn(hasCanvas ? canvas : nullptr);
+    const Rect r = PixelAdjustedRectOn(canvas, pixelPerfect);
     const Vector4 border = GetAdjustedBorders(Div(spriteBorder, ppu), r);
     const float xs[4] = {padding.x + r.m_XMin, border.x + r.m_XMin, (r.m_Width - border.z) + r.m_XMin, (r.m_Width - padding.z) + r.m_XMin};
     const float ys[4] = {padding.y + r.m_YMin, border.y + r.m_YMin, (r.m_Height - border.w) + r.m_YMin, (r.m_Height - padding.w) + r.m_YMin};
     const Vector4 outer = data.outerUV, inner = data.innerUV;
     const float us[4] = {outer.x, inner.x, inner.z, outer.z};
     const float vs[4] = {outer.y, inner.y, inner.w, outer.w};
-    AddSlicedQuads(vbo, Color32::FromColor(m_Color), xs, ys, us, vs, m_FillCenter);
+    AddSlicedQuads(vbo, VertexColor(m_Color), xs, ys, us, vs, m_FillCenter);
 }
 
 void Image::GenerateTiledSprite(UIVertexList* vbo)
