@@ -26,6 +26,17 @@ struct PlainGraphic : Graphic
 {
 };
 
+// A graphic that resizes its own rect inside its fill before the base quad
+// is made: the quad must span the new rect.
+struct ResizingGraphic : Graphic
+{
+    void OnFillVBO(UIVertexList* vbo)
+    {
+        get_rectTransform()->set_sizeDelta({40.0f, 20.0f});
+        Graphic::OnFillVBO(vbo);
+    }
+};
+
 // A vertex modifier that records its turn and moves every vertex by its
 // offset.
 struct Nudge : EventSystems::UIBehaviour
@@ -70,6 +81,8 @@ void RegisterGraphicTestClasses(ScriptImage* image)
 {
     using namespace TevloEngine::UI;
     ScriptClassBuilder<PlainGraphic>(image, "UITests", "PlainGraphic", ScriptClassSlot<Graphic>::klass);
+    ScriptClassBuilder<ResizingGraphic>(image, "UITests", "ResizingGraphic", ScriptClassSlot<Graphic>::klass)
+        .Method<&ResizingGraphic::OnFillVBO>("OnFillVBO", kScriptMethodFamily | kScriptMethodVirtual);
     ScriptClassBuilder<Nudge>(image, "UITests", "Nudge", ScriptClassSlot<TevloEngine::EventSystems::UIBehaviour>::klass)
         .Interface(ScriptClassSlot<IVertexModifier>::klass)
         .Field("offset", &Nudge::offset)
@@ -164,6 +177,16 @@ TEST_F(GraphicTest, AGraphicAddsItsRequiredComponentsAndFillsAQuadOverItsRect)
     Size(go, -10, 20);
     Update();
     EXPECT_EQ(Vertices(go).size(), 0u);
+
+    // A fill that resizes the rect first draws over the new rect, not the
+    // one read before the fill.
+    GameObject& resizing = MakeUI("resizing", &canvas);
+    Size(resizing, 100, 50);
+    Add<TE::UI::ResizingGraphic>(resizing);
+    Update();
+    ASSERT_EQ(Vertices(resizing).size(), 4u);
+    EXPECT_FLOAT_EQ(Vertices(resizing)[0].position.x, -20.0f);
+    EXPECT_FLOAT_EQ(Vertices(resizing)[2].position.y, 10.0f);
 
     // A huge cell placed far out (as an overflowing layout leaves it): its
     // corners pass the float range, and the graphic draws nothing rather
