@@ -256,6 +256,26 @@ struct QuadWriter
 #endif
 } // namespace
 
+Color32 VertexColor(Color c)
+{
+#if defined(__SSE2__)
+    // All four channels at once: the maximum with 0 takes NaN to 0 (it
+    // answers its second operand when either is NaN), the minimum with 1
+    // caps, and the conversion truncates.
+    static_assert(sizeof(Color) == 4 * sizeof(float));
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(&c.r), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i bytes = _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)));
+    const __m128i words = _mm_packs_epi32(bytes, bytes);
+    const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    Color32 out;
+    std::memcpy(&out, &packed, sizeof(out));
+    return out;
+#else
+    auto byte = [](float f) -> uint8_t { return f < 0.0f || f != f ? 0 : (f > 1.0f ? 255 : uint8_t(f * 255.0f)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+#endif
+}
+
 void AddSlicedQuads(UIVertexList* list, Color32 color, const float (&xs)[4], const float (&ys)[4], const float (&us)[4], const float (&vs)[4],
     bool centre)
 {

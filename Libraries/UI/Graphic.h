@@ -120,13 +120,9 @@ UIVertex* AppendVertices(UIVertexList* list, int32_t count);
 // One quad of simple vertices (UIVertex.simpleVert with the colour, the four
 // positions at z 0 and the four uv0 in the order given).
 void AddQuadVertices(UIVertexList* list, Color32 color, const Vector2* xy, const Vector2* uv);
-// Color32.FromColor for the vertex writers, inline: each channel truncated
-// from 0..1 to 0..255, below 0 or NaN 0, above 1 255.
-inline Color32 VertexColor(Color c)
-{
-    auto byte = [](float f) -> uint8_t { return f < 0.0f || f != f ? 0 : (f > 1.0f ? 255 : uint8_t(f * 255.0f)); };
-    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
-}
+// Color32.FromColor for the vertex writers: each channel truncated from
+// 0..1 to 0..255, below 0 or NaN 0, above 1 255.
+Color32 VertexColor(Color c);
 // The nine quads of a sliced image (eight without the centre), column by
 // column from the left and each column from the bottom up: cell (i, j)
 // spans xs[i]..xs[i + 1] and ys[j]..ys[j + 1], its uv0 likewise

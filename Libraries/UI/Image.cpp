@@ -1,5 +1,8 @@
 #include "Libraries/UI/Image.h"
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include "Libraries/UI/UIScriptSupport.h"
 #include "ScriptApi/Core/AttributeRecords.h"
@@ -27,7 +30,18 @@ void AddQuad(UIVertexList* vbo, Color32 color, Vector2 posMin, Vector2 posMax, V
     Emit(vbo, color, xy, uv);
 }
 
-Vector4 Div(Vector4 v, float d) { return {v.x / d, v.y / d, v.z / d, v.w / d}; }
+Vector4 Div(Vector4 v, float d)
+{
+#if defined(__SSE2__)
+    // The same four divisions, in one instruction.
+    static_assert(sizeof(Vector4) == 4 * sizeof(float));
+    float lanes[4];
+    _mm_storeu_ps(lanes, _mm_div_ps(_mm_loadu_ps(&v.x), _mm_set1_ps(d)));
+    return {lanes[0], lanes[1], lanes[2], lanes[3]};
+#else
+    return {v.x / d, v.y / d, v.z / d, v.w / d};
+#endif
+}
 float Lerp(float a, float b, float t) { return Mathf::Lerp(a, b, t); }
 
 void CutPoints(Vector2* p, float c, float s, bool invert, int32_t corner)

@@ -1,5 +1,6 @@
 // Graphics, the canvas update registry and the graphic registry, through
 // real game objects, canvases and canvas renderers.
+#include <limits>
 #include <string>
 #include <vector>
 #include "Libraries/UI/CanvasUpdateRegistry.h"
@@ -272,6 +273,22 @@ TEST_F(GraphicTest, AModifierAddedOrRemovedBetweenTwoFillsIsSeen)
     fill({"the first destroyed", {"nudge 100 of 4"}, 95.0f});
     DestroyObjectChecked(ScriptingObjectToObjectOrNull<::Component>(second), true);
     fill({"both gone", {}, -5.0f});
+}
+
+// The vertex writers' colour conversion answers as Color32.FromColor for
+// every kind of channel value.
+TEST(GraphicVertexColor, ConvertsAsColor32FromColor)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.999999f, 1.000001f, 1e-8f, -1e-8f, 2.0f, -3.0f, nan, -nan, inf, -inf, 0.2f, 0.4f};
+    for (float r : values)
+        for (float a : {0.0f, 0.5f, 1.0f, nan})
+        {
+            SCOPED_TRACE(std::to_string(r) + " " + std::to_string(a));
+            const TE::Color c{r, 1.0f - r, r * 0.5f, a};
+            const TE::Color32 want = TE::Color32::FromColor(c), got = TE::UI::VertexColor(c);
+            EXPECT_EQ(std::vector<int>({got.r, got.g, got.b, got.a}), std::vector<int>({want.r, want.g, want.b, want.a}));
+        }
 }
 
 TEST_F(GraphicTest, TheRegistryFollowsTheGraphicBetweenCanvasesAndOutOfThem)
