@@ -1,6 +1,10 @@
 #include "Libraries/UI/Graphic.h"
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "Libraries/UI/CanvasUpdateRegistry.h"
 #include "Libraries/UI/GraphicRegistry.h"
 #include "Libraries/UI/LayoutRebuilder.h"
@@ -33,6 +37,35 @@ ScriptListOf<Component*>* ComponentsOf(Component* self, ScriptClass* interfaceCl
 }
 
 Component* At(ScriptListOf<Component*>* list, int32_t i) { return list->Items()->Data()[i]; }
+
+// The rect of the graphic whose vertices are being filled, as UpdateGeometry
+// read it: the same read again gives the same rect while no transform
+// changed and no object was deleted. Main thread.
+struct FillRect
+{
+    const Graphic* graphic = nullptr;
+    Rect rect{};
+    uint32_t transforms = 0;
+    uint32_t deleted = 0;
+};
+FillRect g_FillRect;
+
+// Marks the rect for the fill in its scope and forgets it after (also when
+// the fill raises).
+class FillRectScope
+{
+public:
+    FillRectScope(const Graphic* graphic, const Rect& rect) : m_Previous(g_FillRect)
+    {
+        g_FillRect = FillRect{graphic, rect, TransformChangeSerial(), DeletedObjectSerial()};
+    }
+    ~FillRectScope() { g_FillRect = m_Previous; }
+    FillRectScope(const FillRectScope&) = delete;
+    FillRectScope& operator=(const FillRectScope&) = delete;
+
+private:
+    FillRect m_Previous;
+};
 
 void InvokeCallback(Events::TevloAction* callback)
 {
@@ -127,6 +160,148 @@ void AddQuadVertices(UIVertexList* list, Color32 color, const Vector2* xy, const
         v.uv1 = uv1;
         v.tangent = tangent;
     }
+}
+
+namespace
+{
+// A vertex written as the runs of bytes that change per corner (position x
+// and y, uv0) and the runs that stay those of the stamp (z and normal,
+// colour, uv1 and tangent), each run one store.
+static_assert(sizeof(UIVertex) == 60 && offsetof(UIVertex, position) == 0 && offsetof(UIVertex, normal) == 12 &&
+    offsetof(UIVertex, color) == 24 && offsetof(UIVertex, uv0) == 28 && offsetof(UIVertex, uv1) == 36 && offsetof(UIVertex, tangent) == 44);
+
+// UIVertex.simpleVert with the colour, at z 0: the part of every corner's
+// vertex that is not its position or uv0.
+UIVertex Stamp(Color32 color)
+{
+    UIVertex stamp = UIVertex::simpleVert;
+    stamp.position.z = 0.0f;
+    stamp.color = color;
+    return stamp;
+}
+
+#if defined(__SSE2__)
+// A vertex as four 16-byte stores, at 0, 16, 32 and 44 (the last two
+// overlap on the tangent's x): the stamp's bytes in registers, with the
+// corner's x and y, u and v moved into their lanes.
+struct QuadWriter
+{
+    __m128 zNormalX; // lanes 0, 1: z (0) and normal.x
+    __m128 normalYZColor; // normal.y, normal.z, the colour's four bytes, (u)
+    __m128 uv1TangentX; // (v), uv1.x, uv1.y, tangent.x
+    __m128 tangent;
+
+    explicit QuadWriter(Color32 color)
+    {
+        float f[15];
+        const UIVertex stamp = Stamp(color);
+        std::memcpy(f, &stamp, sizeof(f));
+        zNormalX = _mm_setr_ps(f[2], f[3], 0.0f, 0.0f);
+        normalYZColor = _mm_setr_ps(f[4], f[5], f[6], 0.0f);
+        uv1TangentX = _mm_setr_ps(0.0f, f[9], f[10], f[11]);
+        tangent = _mm_setr_ps(f[11], f[12], f[13], f[14]);
+    }
+    // `u` and `v` in lane 0.
+    __attribute__((always_inline)) void Put(unsigned char* out, float x, float y, __m128 u, __m128 v) const
+    {
+        const __m128 xy = _mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y));
+        // (u, colour) in the low lanes, then (normal.y, normal.z, colour, u).
+        const __m128 uColor = _mm_move_ss(_mm_shuffle_ps(normalYZColor, normalYZColor, _MM_SHUFFLE(2, 2, 2, 2)), u);
+        _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_movelh_ps(xy, zNormalX));
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 16), _mm_shuffle_ps(normalYZColor, uColor, _MM_SHUFFLE(0, 1, 1, 0)));
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 32), _mm_move_ss(uv1TangentX, v));
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 44), tangent);
+    }
+    // One quad from (x0, y0) to (x1, y1) with uv0 from (u0, v0) to (u1, v1),
+    // in the quad order.
+    __attribute__((always_inline)) void Quad(unsigned char* out, float x0, float x1, float y0, float y1, float u0, float u1, float v0, float v1) const
+    {
+        constexpr size_t kSize = sizeof(UIVertex);
+        const __m128 mu0 = _mm_set_ss(u0), mu1 = _mm_set_ss(u1), mv0 = _mm_set_ss(v0), mv1 = _mm_set_ss(v1);
+        Put(out, x0, y0, mu0, mv0);
+        Put(out + kSize, x0, y1, mu0, mv1);
+        Put(out + 2 * kSize, x1, y1, mu1, mv1);
+        Put(out + 3 * kSize, x1, y0, mu1, mv0);
+    }
+};
+#else
+// A vertex as runs of bytes: the corner's x and y, the stamp's z, normal and
+// colour, the corner's uv0, the stamp's uv1 and tangent.
+struct QuadWriter
+{
+    unsigned char stamp[sizeof(UIVertex)];
+
+    explicit QuadWriter(Color32 color)
+    {
+        const UIVertex v = Stamp(color);
+        std::memcpy(stamp, &v, sizeof(stamp));
+    }
+    void Put(unsigned char* out, float x, float y, float u, float v) const
+    {
+        const float xy[2] = {x, y}, uv[2] = {u, v};
+        std::memcpy(out, xy, 8);
+        std::memcpy(out + 8, stamp + 8, 20);
+        std::memcpy(out + 28, uv, 8);
+        std::memcpy(out + 36, stamp + 36, 24);
+    }
+    void Quad(unsigned char* out, float x0, float x1, float y0, float y1, float u0, float u1, float v0, float v1) const
+    {
+        constexpr size_t kSize = sizeof(UIVertex);
+        Put(out, x0, y0, u0, v0);
+        Put(out + kSize, x0, y1, u0, v1);
+        Put(out + 2 * kSize, x1, y1, u1, v1);
+        Put(out + 3 * kSize, x1, y0, u1, v0);
+    }
+};
+#endif
+} // namespace
+
+Color32 VertexColor(Color c)
+{
+#if defined(__SSE2__)
+    // All four channels at once: the maximum with 0 takes NaN to 0 (it
+    // answers its second operand when either is NaN), the minimum with 1
+    // caps, and the conversion truncates.
+    static_assert(sizeof(Color) == 4 * sizeof(float));
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(&c.r), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i bytes = _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)));
+    const __m128i words = _mm_packs_epi32(bytes, bytes);
+    const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    Color32 out;
+    std::memcpy(&out, &packed, sizeof(out));
+    return out;
+#else
+    auto byte = [](float f) -> uint8_t { return f < 0.0f || f != f ? 0 : (f > 1.0f ? 255 : uint8_t(f * 255.0f)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+#endif
+}
+
+void AddSlicedQuads(UIVertexList* list, Color32 color, const float (&xs)[4], const float (&ys)[4], const float (&us)[4], const float (&vs)[4],
+    bool centre)
+{
+    // Copies the vertex writes cannot alias.
+    float x[4], y[4], u[4], v[4];
+    std::memcpy(x, xs, sizeof(x));
+    std::memcpy(y, ys, sizeof(y));
+    std::memcpy(u, us, sizeof(u));
+    std::memcpy(v, vs, sizeof(v));
+    const QuadWriter writer(color);
+    auto* out = reinterpret_cast<unsigned char*>(AppendVertices(list, centre ? 36 : 32));
+    // Written out cell by cell, so every corner's place is known here.
+    auto quad = [&](int i, int j) __attribute__((always_inline)) {
+        writer.Quad(out, x[i], x[i + 1], y[j], y[j + 1], u[i], u[i + 1], v[j], v[j + 1]);
+        out += 4 * sizeof(UIVertex);
+    };
+    quad(0, 0);
+    quad(0, 1);
+    quad(0, 2);
+    quad(1, 0);
+    if (centre)
+        quad(1, 1);
+    quad(1, 2);
+    quad(2, 0);
+    quad(2, 1);
+    quad(2, 2);
 }
 
 // ---- Graphic
@@ -289,12 +464,23 @@ void Graphic::UpdateGeometry()
         const bool finite = std::isfinite(r.m_XMin) && std::isfinite(r.m_YMin) && std::isfinite(r.m_XMin + r.m_Width) &&
             std::isfinite(r.m_YMin + r.m_Height);
         if (finite && r.m_Width >= 0.0f && r.m_Height >= 0.0f)
+        {
+            const FillRectScope fill(this, r);
             Virtual<&Graphic::OnFillVBO>(this, vbo);
+        }
     }
-    ScriptListOf<Component*>* modifiers = ComponentsOf(this, ScriptClassSlot<IVertexModifier>::klass);
-    for (int32_t i = 0; i < modifiers->_size; ++i)
-        Support::CallOverride<void>(At(modifiers, i), GetUIInterfaceMethods().modifyVertices, vbo);
-    ComponentListPool::Release(modifiers);
+    // The modifiers, from the object model's lookup cache; most graphics
+    // have none and need no list. Those found are copied out before the
+    // first runs, as GetComponents would.
+    ScriptClass* modifier = ScriptClassSlot<IVertexModifier>::klass;
+    if (HasComponentOfClass(this, modifier))
+    {
+        ScriptListOf<Component*>* modifiers = ComponentListPool::Get();
+        AppendComponentsOfClass(get_transform(), modifier, modifiers);
+        for (int32_t i = 0; i < modifiers->_size; ++i)
+            Support::CallOverride<void>(At(modifiers, i), GetUIInterfaceMethods().modifyVertices, vbo);
+        ComponentListPool::Release(modifiers);
+    }
     ScriptNullCheck(get_canvasRenderer())->SetVertices(vbo);
     ReleaseVertexList(vbo);
 }
@@ -320,8 +506,16 @@ void Graphic::OnFillVBO(UIVertexList* vbo)
 Rect Graphic::GetPixelAdjustedRect()
 {
     Canvas* c = get_canvas();
-    if (Object::op_Implicit(c) && c->get_pixelPerfect())
+    return PixelAdjustedRectOn(c, Object::op_Implicit(c) && c->get_pixelPerfect());
+}
+
+Rect Graphic::PixelAdjustedRectOn(Canvas* c, bool pixelPerfect)
+{
+    if (pixelPerfect && Object::op_Implicit(c))
         return RectTransformUtility::PixelAdjustRect(get_rectTransform(), c);
+    // The rect UpdateGeometry read just before the fill, while it holds.
+    if (g_FillRect.graphic == this && g_FillRect.transforms == TransformChangeSerial() && g_FillRect.deleted == DeletedObjectSerial())
+        return g_FillRect.rect;
     return ScriptNullCheck(get_rectTransform())->get_rect();
 }
 

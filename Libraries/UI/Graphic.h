@@ -73,6 +73,9 @@ struct Graphic : EventSystems::UIBehaviour
     // Through every raycast filter on this object and its parents.
     bool Raycast(Vector2 sp, Camera* eventCamera);
     Rect GetPixelAdjustedRect();
+    // GetPixelAdjustedRect over a canvas already found (null or destroyed:
+    // none) and whether it is pixel-perfect.
+    Rect PixelAdjustedRectOn(Canvas* c, bool pixelPerfect);
     Vector2 PixelAdjustPoint(Vector2 point);
     static Color CreateColorFromAlpha(float alpha) { return {0.0f, 0.0f, 0.0f, alpha}; }
     // Tweens the renderer's colour (which multiplies the vertex colours);
@@ -117,6 +120,16 @@ UIVertex* AppendVertices(UIVertexList* list, int32_t count);
 // One quad of simple vertices (UIVertex.simpleVert with the colour, the four
 // positions at z 0 and the four uv0 in the order given).
 void AddQuadVertices(UIVertexList* list, Color32 color, const Vector2* xy, const Vector2* uv);
+// Color32.FromColor for the vertex writers: each channel truncated from
+// 0..1 to 0..255, below 0 or NaN 0, above 1 255.
+Color32 VertexColor(Color c);
+// The nine quads of a sliced image (eight without the centre), column by
+// column from the left and each column from the bottom up: cell (i, j)
+// spans xs[i]..xs[i + 1] and ys[j]..ys[j + 1], its uv0 likewise
+// us[i]..us[i + 1] and vs[j]..vs[j + 1]. The vertices are UIVertex.simpleVert
+// with the colour, at z 0, written straight into the list's storage.
+void AddSlicedQuads(UIVertexList* list, Color32 color, const float (&xs)[4], const float (&ys)[4], const float (&us)[4], const float (&vs)[4],
+    bool centre);
 
 void RegisterGraphicClass(ScriptImage* image);
 } // namespace TevloEngine::UI

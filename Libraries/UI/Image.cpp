@@ -1,5 +1,8 @@
 #include "Libraries/UI/Image.h"
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include "Libraries/UI/UIScriptSupport.h"
 #include "ScriptApi/Core/AttributeRecords.h"
@@ -27,7 +30,18 @@ void AddQuad(UIVertexList* vbo, Color32 color, Vector2 posMin, Vector2 posMax, V
     Emit(vbo, color, xy, uv);
 }
 
-Vector4 Div(Vector4 v, float d) { return {v.x / d, v.y / d, v.z / d, v.w / d}; }
+Vector4 Div(Vector4 v, float d)
+{
+#if defined(__SSE2__)
+    // The same four divisions, in one instruction.
+    static_assert(sizeof(Vector4) == 4 * sizeof(float));
+    float lanes[4];
+    _mm_storeu_ps(lanes, _mm_div_ps(_mm_loadu_ps(&v.x), _mm_set1_ps(d)));
+    return {lanes[0], lanes[1], lanes[2], lanes[3]};
+#else
+    return {v.x / d, v.y / d, v.z / d, v.w / d};
+#endif
+}
 float Lerp(float a, float b, float t) { return Mathf::Lerp(a, b, t); }
 
 void CutPoints(Vector2* p, float c, float s, bool invert, int32_t corner)
@@ -97,21 +111,25 @@ void Corners(Quad& q, Vector4 v, float tx0, float ty0, float tx1, float ty1)
 bool Finite(float f) { return std::isfinite(f); }
 } // namespace
 
+namespace
+{
+// One axis of GetAdjustedBorders.
+inline void AdjustAxis(float size, float& low, float& high)
+{
+    const float combined = low + high;
+    if (size < combined && combined != 0.0f)
+    {
+        const float ratio = size / combined;
+        low *= ratio;
+        high *= ratio;
+    }
+}
+} // namespace
+
 Vector4 GetAdjustedBorders(Vector4 border, Rect rect)
 {
-    const float size[2] = {rect.m_Width, rect.m_Height};
-    float* low[2] = {&border.x, &border.y};
-    float* high[2] = {&border.z, &border.w};
-    for (int axis = 0; axis < 2; ++axis)
-    {
-        const float combined = *low[axis] + *high[axis];
-        if (size[axis] < combined && combined != 0.0f)
-        {
-            const float ratio = size[axis] / combined;
-            *low[axis] *= ratio;
-            *high[axis] *= ratio;
-        }
-    }
+    AdjustAxis(rect.m_Width, border.x, border.z);
+    AdjustAxis(rect.m_Height, border.y, border.w);
     return border;
 }
 
@@ -151,7 +169,12 @@ void Image::set_sprite(Sprite* value)
         SetAllDirtyVirtual();
 }
 
-Sprite* Image::get_overrideSprite() { return Object::op_Implicit(m_OverrideSprite) ? m_OverrideSprite : m_Sprite; }
+Sprite* Image::get_overrideSprite()
+{
+    // Most images have no override: none is answered without the engine's
+    // comparison.
+    return m_OverrideSprite != nullptr && Object::op_Implicit(m_OverrideSprite) ? m_OverrideSprite : m_Sprite;
+}
 
 void Image::set_overrideSprite(Sprite* value)
 {
@@ -328,41 +351,44 @@ void Image::GenerateSimpleSprite(UIVertexList* vbo, bool preserveAspect)
 
 void Image::GenerateSlicedSprite(UIVertexList* vbo)
 {
-    // get_hasBorder, with the sprite and its border read once for the rest.
     Sprite* sprite = get_overrideSprite();
     if (!Object::op_Implicit(sprite))
     {
         GenerateSimpleSprite(vbo, false);
         return;
     }
-    const Vector4 spriteBorder = sprite->get_border();
+    // The sprite's border, UVs, padding and scale in one query.
+    Sprites::SpriteSlicing data;
+    Sprites::DataUtility::Internal_GetSlicing(sprite, &data);
+    const Vector4 spriteBorder = data.border;
     if (!(spriteBorder.x * spriteBorder.x + spriteBorder.y * spriteBorder.y + spriteBorder.z * spriteBorder.z + spriteBorder.w * spriteBorder.w > 0.0f))
     {
         GenerateSimpleSprite(vbo, false);
         return;
     }
-    const Vector4 outer = Sprites::DataUtility::GetOuterUV(sprite);
-    const Vector4 inner = Sprites::DataUtility::GetInnerUV(sprite);
-    const float ppu = get_pixelsPerUnit();
-    const Vector4 padding = Div(Sprites::DataUtility::GetPadding(sprite), ppu);
-    const Rect r = GetPixelAdjustedRect();
+    // pixelsPerUnit and GetPixelAdjustedRect over the canvas found once;
+    // the scale is m_Sprite's, which the query answered when it is the
+    // sprite shown.
+    Canvas* canvas = get_canvas();
+    bool pixelPerfect = false;
+    float referencePixelsPerUnit = 100.0f;
+    if (Object::op_Implicit(canvas))
+        canvas->INTERNAL_GetGraphicSettings(&pixelPerfect, &referencePixelsPerUnit);
+    float spritePixelsPerUnit = 100.0f;
+    if (sprite == m_Sprite)
+        spritePixelsPerUnit = data.pixelsPerUnit;
+    else if (Object::op_Implicit(m_Sprite))
+        spritePixelsPerUnit = m_Sprite->get_pixelsPerUnit();
+    const float ppu = spritePixelsPerUnit / referencePixelsPerUnit;
+    const Vector4 padding = Div(data.padding, ppu);
+    const Rect r = PixelAdjustedRectOn(canvas, pixelPerfect);
     const Vector4 border = GetAdjustedBorders(Div(spriteBorder, ppu), r);
-    Vector2 vert[4] = {{padding.x, padding.y}, {border.x, border.y}, {r.m_Width - border.z, r.m_Height - border.w},
-        {r.m_Width - padding.z, r.m_Height - padding.w}};
-    for (Vector2& p : vert)
-    {
-        p.x += r.m_XMin;
-        p.y += r.m_YMin;
-    }
-    const Vector2 uv[4] = {{outer.x, outer.y}, {inner.x, inner.y}, {inner.z, inner.w}, {outer.z, outer.w}};
-    const Color32 color = Color32::FromColor(m_Color);
-    for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y)
-        {
-            if (!m_FillCenter && x == 1 && y == 1)
-                continue;
-            AddQuad(vbo, color, {vert[x].x, vert[y].y}, {vert[x + 1].x, vert[y + 1].y}, {uv[x].x, uv[y].y}, {uv[x + 1].x, uv[y + 1].y});
-        }
+    const float xs[4] = {padding.x + r.m_XMin, border.x + r.m_XMin, (r.m_Width - border.z) + r.m_XMin, (r.m_Width - padding.z) + r.m_XMin};
+    const float ys[4] = {padding.y + r.m_YMin, border.y + r.m_YMin, (r.m_Height - border.w) + r.m_YMin, (r.m_Height - padding.w) + r.m_YMin};
+    const Vector4 outer = data.outerUV, inner = data.innerUV;
+    const float us[4] = {outer.x, inner.x, inner.z, outer.z};
+    const float vs[4] = {outer.y, inner.y, inner.w, outer.w};
+    AddSlicedQuads(vbo, VertexColor(m_Color), xs, ys, us, vs, m_FillCenter);
 }
 
 void Image::GenerateTiledSprite(UIVertexList* vbo)

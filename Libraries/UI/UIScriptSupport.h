@@ -59,7 +59,11 @@ decltype(auto) Virtual(C* self, A... args)
     ScriptMethod* m = ResolveOverride(ScriptNullCheck(static_cast<ScriptObject*>(self)), base);
     if (m == base || m == nullptr)
         return ScriptCall<F>(self, args...);
-    return CallOverride<R>(self, m, args...);
+    // `m` is already the implementation the class uses: no second lookup.
+    if (m->thunk == nullptr)
+        ScriptRaiseCorlib("System", "MissingMethodException", m->name.c_str());
+    void* argv[sizeof...(A) + 1] = {ArgumentSlot(args)...};
+    return ResultOf<R>(m->thunk(m, self, argv));
 }
 
 template<class T>

@@ -106,6 +106,7 @@ void Sprite::TransferFields(TransferFunction& transfer)
     if constexpr (kIsReading<TransferFunction>)
     {
         m_UVsDirty = true;
+        m_KeptUVs.valid = false;
         if (!RenderDataIsValid())
         {
             ErrorStringObject("Sprite render data is corrupt: indices must form triangles of existing vertices", GetInstanceID());
@@ -164,6 +165,7 @@ bool Sprite::CreateSprite(Texture2D* texture, const Rectf& rect, const Vector2f&
     m_RD.settingsRaw |= SpriteRenderData::kUVFromTransformBit;
     m_RD.textureRectOffset = Vector2f(m_RD.textureRect.x - m_Rect.x, m_RD.textureRect.y - m_Rect.y);
     m_UVsDirty = true;
+    m_KeptUVs.valid = false;
     return true;
 }
 
@@ -318,9 +320,22 @@ AABB Sprite::GetBounds(float offsetX, float offsetY) const
     return AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
 }
 
-Vector4f Sprite::GetOuterUV() const
+const Texture2D* Sprite::UVTexture() const
 {
-    const Texture2D* texture = m_RD.texture;
+    const int id = m_RD.texture.GetInstanceID();
+    const unsigned deleted = Object::GetDeletedObjectSerial();
+    if (m_UVTexture != nullptr && id == m_UVTextureID && deleted == m_UVTextureDeletedSerial)
+        return m_UVTexture;
+    // Not kept while there is none: a reference to an object not loaded yet
+    // finds it once it is.
+    m_UVTexture = m_RD.texture;
+    m_UVTextureID = id;
+    m_UVTextureDeletedSerial = deleted;
+    return m_UVTexture;
+}
+
+Vector4f Sprite::OuterUV(const Texture2D* texture) const
+{
     if (texture == nullptr || texture->GetGLWidth() <= 0 || texture->GetGLHeight() <= 0)
         return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
     const float W = float(texture->GetGLWidth()), H = float(texture->GetGLHeight());
@@ -328,9 +343,8 @@ Vector4f Sprite::GetOuterUV() const
     return Vector4f(r.x / W, r.y / H, (r.x + r.width) / W, (r.y + r.height) / H);
 }
 
-Vector4f Sprite::GetInnerUV() const
+Vector4f Sprite::InnerUV(const Texture2D* texture) const
 {
-    const Texture2D* texture = m_RD.texture;
     if (texture == nullptr || texture->GetGLWidth() <= 0 || texture->GetGLHeight() <= 0)
         return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
     const float W = float(texture->GetGLWidth()), H = float(texture->GetGLHeight());
@@ -339,6 +353,37 @@ Vector4f Sprite::GetInnerUV() const
     const float l = m_Border.x, b = m_Border.y, rt = m_Border.z, t = m_Border.w;
     return Vector4f((r.x + l - ox) / W, (r.y + b - oy) / H, (r.x + r.width - (rt - (m_Rect.width - (r.width + ox)))) / W,
                     (r.y + r.height - (t - (m_Rect.height - (r.height + oy)))) / H);
+}
+
+const Sprite::KeptUVs& Sprite::UVs() const
+{
+    const Texture2D* texture = UVTexture();
+    const int width = texture != nullptr ? texture->GetGLWidth() : 0;
+    const int height = texture != nullptr ? texture->GetGLHeight() : 0;
+    if (!m_KeptUVs.valid || width != m_KeptUVs.width || height != m_KeptUVs.height)
+    {
+        m_KeptUVs.outer = OuterUV(texture);
+        m_KeptUVs.inner = InnerUV(texture);
+        m_KeptUVs.width = width;
+        m_KeptUVs.height = height;
+        m_KeptUVs.valid = true;
+    }
+    return m_KeptUVs;
+}
+
+Vector4f Sprite::GetOuterUV() const { return UVs().outer; }
+
+Vector4f Sprite::GetInnerUV() const { return UVs().inner; }
+
+void Sprite::GetSlicingData(SlicingData& out) const
+{
+    const KeptUVs& uvs = UVs();
+    out.rect = m_Rect;
+    out.border = m_Border;
+    out.outerUV = uvs.outer;
+    out.innerUV = uvs.inner;
+    out.padding = GetPadding();
+    out.pixelsToUnits = m_PixelsToUnits;
 }
 
 Vector4f Sprite::GetPadding() const

@@ -72,9 +72,24 @@ public:
 
     PPtr<Texture2D> GetTexture() const { return m_RD.texture; }
     AABB GetBounds(float offsetX = 0.0f, float offsetY = 0.0f) const;
+    // Main thread: the UVs follow the texture's present size; they are kept
+    // for that size until the sprite changes, and the texture is found
+    // through a pointer kept while no object is deleted.
     Vector4f GetOuterUV() const;
     Vector4f GetInnerUV() const;
     Vector4f GetPadding() const;
+    // Everything a UI image reads of the sprite to cut it into cells, in one
+    // query (main thread, as the UVs).
+    struct SlicingData
+    {
+        Rectf rect;
+        Vector4f border;
+        Vector4f outerUV;
+        Vector4f innerUV;
+        Vector4f padding;
+        float pixelsToUnits;
+    };
+    void GetSlicingData(SlicingData& out) const;
     const SpriteRenderData& GetRenderData() const { return m_RD; }
     const Rectf& GetRect() const { return m_Rect; }
     const Vector2f& GetOffset() const { return m_Offset; }
@@ -109,6 +124,22 @@ private:
     bool GenerateTightMesh(Texture2D& texture);
     void ComputeUVs();
     bool RenderDataIsValid() const;
+    // m_RD.texture, through the kept pointer while it is the same reference
+    // and no object was deleted since (an ID's object only goes away with a
+    // deletion); null when there is none.
+    const Texture2D* UVTexture() const;
+    Vector4f OuterUV(const Texture2D* texture) const;
+    Vector4f InnerUV(const Texture2D* texture) const;
+    // The outer and inner UVs for the texture's present size.
+    struct KeptUVs
+    {
+        Vector4f outer;
+        Vector4f inner;
+        int width = 0;
+        int height = 0;
+        bool valid = false;
+    };
+    const KeptUVs& UVs() const;
 
     Rectf m_Rect;
     Vector2f m_Offset;
@@ -119,6 +150,10 @@ private:
     uint32_t m_Extrude = 0;
     uint32_t m_RenderFence = 0;
     bool m_RenderFencePending = false;
+    mutable const Texture2D* m_UVTexture = nullptr;
+    mutable int m_UVTextureID = 0;
+    mutable unsigned m_UVTextureDeletedSerial = 0;
+    mutable KeptUVs m_KeptUVs;
 };
 
 // The tracer's parameters from the caller's: a detail d >= 0 traces with

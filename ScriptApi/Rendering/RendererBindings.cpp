@@ -2,6 +2,7 @@
 // Sprites.DataUtility over the engine's renderers and sprites, expanded from
 // the classes' member lists.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
@@ -137,6 +138,19 @@ Vector2f BorderMinSize(ScriptingObjectPtr sprite)
 {
     const Vector4f& border = SelfSprite(sprite).GetBorder();
     return Vector2f(border.x + border.z, border.y + border.w);
+}
+
+// The two records share their layout: the sprite writes the script's in place.
+static_assert(sizeof(Sprites::SpriteSlicing) == sizeof(::Sprite::SlicingData) &&
+    offsetof(Sprites::SpriteSlicing, border) == offsetof(::Sprite::SlicingData, border) &&
+    offsetof(Sprites::SpriteSlicing, outerUV) == offsetof(::Sprite::SlicingData, outerUV) &&
+    offsetof(Sprites::SpriteSlicing, innerUV) == offsetof(::Sprite::SlicingData, innerUV) &&
+    offsetof(Sprites::SpriteSlicing, padding) == offsetof(::Sprite::SlicingData, padding) &&
+    offsetof(Sprites::SpriteSlicing, pixelsPerUnit) == offsetof(::Sprite::SlicingData, pixelsToUnits));
+
+void WriteSlicing(ScriptingObjectPtr sprite, Sprites::SpriteSlicing& out)
+{
+    SelfSprite(sprite).GetSlicingData(ScriptValueAs<::Sprite::SlicingData>(&out));
 }
 } // namespace
 

@@ -109,7 +109,21 @@ namespace Sprites
     X(DataUtility, StaticCall, Public, Vector4, GetPadding, (Sprite * sprite), (sprite), { return Same<Vector4>(SelfSprite(sprite).GetPadding()); }) \
     X(DataUtility, StaticRow, Public, Vector2, GetMinSize, (Sprite * sprite), (sprite)) \
     X(DataUtility, StaticCall, Public, void, Internal_GetMinSize, (Sprite * sprite, Vector2 * output), (sprite, output), \
-        { *output = Same<Vector2>(BorderMinSize(sprite)); })
+        { *output = Same<Vector2>(BorderMinSize(sprite)); }) \
+    X(DataUtility, NativeStaticCall, Private, void, Internal_GetSlicing, (Sprite * sprite, SpriteSlicing * output), (sprite, output), \
+        { WriteSlicing(sprite, *output); })
+
+// What a UI image reads of a sprite to cut it (its rect, border, outer and
+// inner UVs, padding and pixels per unit), fetched in one call.
+struct SpriteSlicing
+{
+    Rect rect;
+    Vector4 border;
+    Vector4 outerUV;
+    Vector4 innerUV;
+    Vector4 padding;
+    float pixelsPerUnit;
+};
 
 struct DataUtility : ScriptObject
 {

@@ -39,6 +39,13 @@ T& SelfUIObject(ScriptingObjectPtr self)
 ::UI::RectTransform& SelfRectTransform(ScriptingObjectPtr self) { return SelfUIObject<::UI::RectTransform>(self); }
 ::UI::Canvas& SelfCanvas(ScriptingObjectPtr self) { return SelfUIObject<::UI::Canvas>(self); }
 ::UI::CanvasGroup& SelfCanvasGroup(ScriptingObjectPtr self) { return SelfUIObject<::UI::CanvasGroup>(self); }
+
+// What a graphic reads of its canvas to fill its vertices, in one call.
+void GraphicSettings(::UI::Canvas& canvas, bool& pixelPerfect, float& referencePixelsPerUnit)
+{
+    pixelPerfect = canvas.GetPixelPerfect();
+    referencePixelsPerUnit = canvas.GetReferencePixelsPerUnit();
+}
 ::UI::CanvasRenderer& SelfCanvasRenderer(ScriptingObjectPtr self) { return SelfUIObject<::UI::CanvasRenderer>(self); }
 
 int32_t CanvasRenderOrder(::UI::Canvas& canvas)

@@ -411,4 +411,39 @@ ScriptObject* FirstComponentOfClass(ScriptObject* transform, ScriptClass* klass)
     const Candidates* candidates = klass != nullptr ? CandidatesOfTransform(transform, klass) : nullptr;
     return candidates == nullptr || candidates->empty() ? nullptr : candidates->front().wrapper;
 }
+
+namespace
+{
+// Recent answers of HasComponentOfClass by (component wrapper, class), each
+// valid while the object model's stamp is the one it was worked out under:
+// a wrapper stands for one component until that component is destroyed,
+// which moves the stamp.
+struct HasComponentSlot
+{
+    const ScriptObject* component;
+    const ScriptClass* klass;
+    std::pair<uint32_t, unsigned> stamp;
+    bool result;
+};
+constexpr size_t kHasComponentSlots = 4096; // the top 12 bits of the key's hash
+HasComponentSlot g_HasComponent[kHasComponentSlots];
+} // namespace
+
+bool HasComponentOfClass(ScriptObject* component, ScriptClass* klass)
+{
+    const auto stamp = LookupCache<Candidates>::Stamp();
+    const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(component)) ^ uint64_t(reinterpret_cast<uintptr_t>(klass)) * 31u;
+    HasComponentSlot& slot = g_HasComponent[(key * 0x9E3779B97F4A7C15ull) >> 52];
+    if (slot.component == component && slot.klass == klass && slot.stamp == stamp && component != nullptr)
+        return slot.result;
+    ::Component* c = ScriptingObjectToObjectOrNull<::Component>(component);
+    ::GameObject* go = c != nullptr ? c->GetGameObjectPtr() : nullptr;
+    const bool result = go != nullptr && !CandidatesOf(*go, klass).empty();
+    // Kept only when nothing changed while it was worked out.
+    if (stamp == LookupCache<Candidates>::Stamp())
+        slot = HasComponentSlot{component, klass, stamp, result};
+    return result;
+}
+
+uint32_t DeletedObjectSerial() { return Object::GetDeletedObjectSerial(); }
 } // namespace TevloEngine

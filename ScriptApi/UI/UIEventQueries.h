@@ -69,4 +69,14 @@ int CopyEnabledComponentsOfClass(ScriptObject* transform, ScriptClass* klass, Sc
 // `klass`: what GetComponent of that type gives. Null for none, or for a
 // null or destroyed transform.
 ScriptObject* FirstComponentOfClass(ScriptObject* transform, ScriptClass* klass);
+
+// Whether the game object of the component `component` has a component
+// (enabled or not) whose class derives from or implements `klass`: whether
+// AppendComponentsOfClass would append anything for its transform. False
+// for a null or destroyed component.
+bool HasComponentOfClass(ScriptObject* component, ScriptClass* klass);
+
+// Object::GetDeletedObjectSerial: a value read from an object while it stays
+// the same (and TransformChangeSerial too, for a transform's) still holds.
+uint32_t DeletedObjectSerial();
 } // namespace TevloEngine

@@ -180,6 +180,8 @@ struct RectTransformUtility : ScriptObject
     X(Canvas, Call, Public, void, set_referencePixelsPerUnit, (float value), (value), \
         { SelfCanvas(self).SetReferencePixelsPerUnit(value); }) \
     X(Canvas, Call, Public, bool, get_pixelPerfect, (), (), { return SelfCanvas(self).GetPixelPerfect(); }) \
+    X(Canvas, NativeCall, Private, void, INTERNAL_GetGraphicSettings, (bool* pixelPerfect, float* referencePixelsPerUnit), \
+        (pixelPerfect, referencePixelsPerUnit), { GraphicSettings(SelfCanvas(self), *pixelPerfect, *referencePixelsPerUnit); }) \
     X(Canvas, Call, Public, int32_t, get_renderOrder, (), (), { return CanvasRenderOrder(SelfCanvas(self)); }) \
     X(Canvas, Call, Public, int32_t, get_sortingOrder, (), (), { return int32_t(SelfCanvas(self).GetSortingOrder()); }) \
     X(Canvas, Call, Public, int32_t, get_cachedSortingLayerValue, (), (), \

@@ -1,5 +1,6 @@
 // Graphics, the canvas update registry and the graphic registry, through
 // real game objects, canvases and canvas renderers.
+#include <limits>
 #include <string>
 #include <vector>
 #include "Libraries/UI/CanvasUpdateRegistry.h"
@@ -24,6 +25,17 @@ std::vector<std::string>& Record()
 // A plain graphic: the base class's quad.
 struct PlainGraphic : Graphic
 {
+};
+
+// A graphic that resizes its own rect inside its fill before the base quad
+// is made: the quad must span the new rect.
+struct ResizingGraphic : Graphic
+{
+    void OnFillVBO(UIVertexList* vbo)
+    {
+        get_rectTransform()->set_sizeDelta({40.0f, 20.0f});
+        Graphic::OnFillVBO(vbo);
+    }
 };
 
 // A vertex modifier that records its turn and moves every vertex by its
@@ -70,6 +82,8 @@ void RegisterGraphicTestClasses(ScriptImage* image)
 {
     using namespace TevloEngine::UI;
     ScriptClassBuilder<PlainGraphic>(image, "UITests", "PlainGraphic", ScriptClassSlot<Graphic>::klass);
+    ScriptClassBuilder<ResizingGraphic>(image, "UITests", "ResizingGraphic", ScriptClassSlot<Graphic>::klass)
+        .Method<&ResizingGraphic::OnFillVBO>("OnFillVBO", kScriptMethodFamily | kScriptMethodVirtual);
     ScriptClassBuilder<Nudge>(image, "UITests", "Nudge", ScriptClassSlot<TevloEngine::EventSystems::UIBehaviour>::klass)
         .Interface(ScriptClassSlot<IVertexModifier>::klass)
         .Field("offset", &Nudge::offset)
@@ -165,6 +179,16 @@ TEST_F(GraphicTest, AGraphicAddsItsRequiredComponentsAndFillsAQuadOverItsRect)
     Update();
     EXPECT_EQ(Vertices(go).size(), 0u);
 
+    // A fill that resizes the rect first draws over the new rect, not the
+    // one read before the fill.
+    GameObject& resizing = MakeUI("resizing", &canvas);
+    Size(resizing, 100, 50);
+    Add<TE::UI::ResizingGraphic>(resizing);
+    Update();
+    ASSERT_EQ(Vertices(resizing).size(), 4u);
+    EXPECT_FLOAT_EQ(Vertices(resizing)[0].position.x, -20.0f);
+    EXPECT_FLOAT_EQ(Vertices(resizing)[2].position.y, 10.0f);
+
     // A huge cell placed far out (as an overflowing layout leaves it): its
     // corners pass the float range, and the graphic draws nothing rather
     // than vertices that are not finite.
@@ -211,6 +235,60 @@ TEST_F(GraphicTest, OnlyARealChangeMarksAndModifiersRunInComponentOrder)
     Update();
     EXPECT_EQ(Record().size(), 2u);
     EXPECT_EQ(Renderer(go).GetVertexCount(), 4);
+}
+
+// The modifiers are looked up again for every fill: one added, disabled or
+// destroyed since the last fill is seen by the next.
+TEST_F(GraphicTest, AModifierAddedOrRemovedBetweenTwoFillsIsSeen)
+{
+    GameObject& canvas = MakeCanvas("canvas");
+    GameObject& go = MakeUI("graphic", &canvas);
+    Size(go, 10, 10);
+    PlainGraphic* g = Add<PlainGraphic>(go);
+    struct Step
+    {
+        const char* what;
+        std::vector<std::string> calls;
+        float x;
+    };
+    auto fill = [&](const Step& step) {
+        SCOPED_TRACE(step.what);
+        Record().clear();
+        g->SetVerticesDirty();
+        Update();
+        EXPECT_EQ(Record(), step.calls);
+        ASSERT_EQ(Vertices(go).size(), 4u);
+        EXPECT_FLOAT_EQ(Vertices(go)[0].position.x, step.x);
+    };
+    fill({"none", {}, -5.0f});
+    TE::UI::Nudge* first = Add<TE::UI::Nudge>(go);
+    first->offset = 10;
+    fill({"one added", {"nudge 10 of 4"}, 5.0f});
+    TE::UI::Nudge* second = Add<TE::UI::Nudge>(go);
+    second->offset = 100;
+    fill({"a second after it", {"nudge 10 of 4", "nudge 100 of 4"}, 105.0f});
+    first->set_enabled(false);
+    fill({"the first disabled: still a component of the object", {"nudge 10 of 4", "nudge 100 of 4"}, 105.0f});
+    DestroyObjectChecked(ScriptingObjectToObjectOrNull<::Component>(first), true);
+    fill({"the first destroyed", {"nudge 100 of 4"}, 95.0f});
+    DestroyObjectChecked(ScriptingObjectToObjectOrNull<::Component>(second), true);
+    fill({"both gone", {}, -5.0f});
+}
+
+// The vertex writers' colour conversion answers as Color32.FromColor for
+// every kind of channel value.
+TEST(GraphicVertexColor, ConvertsAsColor32FromColor)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.999999f, 1.000001f, 1e-8f, -1e-8f, 2.0f, -3.0f, nan, -nan, inf, -inf, 0.2f, 0.4f};
+    for (float r : values)
+        for (float a : {0.0f, 0.5f, 1.0f, nan})
+        {
+            SCOPED_TRACE(std::to_string(r) + " " + std::to_string(a));
+            const TE::Color c{r, 1.0f - r, r * 0.5f, a};
+            const TE::Color32 want = TE::Color32::FromColor(c), got = TE::UI::VertexColor(c);
+            EXPECT_EQ(std::vector<int>({got.r, got.g, got.b, got.a}), std::vector<int>({want.r, want.g, want.b, want.a}));
+        }
 }
 
 TEST_F(GraphicTest, TheRegistryFollowsTheGraphicBetweenCanvasesAndOutOfThem)

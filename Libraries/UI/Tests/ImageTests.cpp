@@ -29,7 +29,7 @@ protected:
     }
     // A 64 x 64 texture and a sprite over all of it at 100 pixels per unit,
     // so one sprite pixel is one canvas unit.
-    TE::Sprite* MakeSprite(const Vector4f& border, bool readable = true)
+    TE::Sprite* MakeSprite(const Vector4f& border, bool readable = true, float pixelsPerUnit = 100.0f)
     {
         auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
         texture->InitTexture(64, 64, kTexFormatRGBA32);
@@ -37,7 +37,7 @@ protected:
         m_Assets.push_back(texture->GetInstanceID());
         auto* sprite = static_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, kMemTexture, kCreateObjectDefault));
         m_Assets.insert(m_Assets.begin(), sprite->GetInstanceID());
-        EXPECT_TRUE(sprite->CreateSprite(texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 100.0f, 0, 0, border));
+        EXPECT_TRUE(sprite->CreateSprite(texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), pixelsPerUnit, 0, 0, border));
         return Managed<TE::Sprite>(sprite);
     }
     Image* MakeImage(float width, float height, TE::Sprite* sprite)
@@ -105,6 +105,115 @@ TEST_F(ImageTest, SimpleAndSlicedImagesFollowTheSpriteAndItsBorder)
     EXPECT_FLOAT_EQ(image->get_flexibleWidth(), -1);
     image->SetNativeSize();
     EXPECT_EQ(Rect(*m_Go).GetSizeDelta(), Vector2f(64, 64));
+}
+
+// Every byte of every vertex of a sliced image, against the nine cells
+// worked out here from the sprite's own numbers: the scale of the image's
+// own sprite over the canvas's reference, the border, UVs and padding of the
+// sprite shown, the colour and the template vertex. Each row changes one
+// thing between two fills, and the second fill must see it.
+TEST_F(ImageTest, SlicedImagesWriteEveryVertexFromTheSpriteShownAndTheTemplate)
+{
+    TE::Sprite* own = MakeSprite(Vector4f(16, 16, 16, 16));
+    TE::Sprite* other = MakeSprite(Vector4f(4, 8, 12, 20), true, 50.0f);
+    Image* image = MakeImage(200, 100, own);
+    image->set_type(Image::Sliced);
+    ::UI::Canvas& canvas = *m_Canvas->QueryComponentOfType<::UI::Canvas>();
+    const TE::UIVertex savedTemplate = TE::UIVertex::simpleVert;
+
+    auto expected = [&]() {
+        TE::Sprite* shown = image->get_overrideSprite();
+        const ::Sprite& s = *ScriptingObjectToObjectOrNull<::Sprite>(shown);
+        const float ppu = ScriptingObjectToObjectOrNull<::Sprite>(own)->GetPixelsToUnits() / canvas.GetReferencePixelsPerUnit();
+        const TE::Rect r = image->GetPixelAdjustedRect();
+        const Vector4f b = s.GetBorder(), p = s.GetPadding(), outer = s.GetOuterUV(), inner = s.GetInnerUV();
+        const TE::Vector4 border = TE::UI::GetAdjustedBorders({b.x / ppu, b.y / ppu, b.z / ppu, b.w / ppu}, r);
+        const float xs[4] = {p.x / ppu + r.m_XMin, border.x + r.m_XMin, r.m_Width - border.z + r.m_XMin, r.m_Width - p.z / ppu + r.m_XMin};
+        const float ys[4] = {p.y / ppu + r.m_YMin, border.y + r.m_YMin, r.m_Height - border.w + r.m_YMin, r.m_Height - p.w / ppu + r.m_YMin};
+        const float us[4] = {outer.x, inner.x, inner.z, outer.z}, vs[4] = {outer.y, inner.y, inner.w, outer.w};
+        TE::UIVertex stamp = TE::UIVertex::simpleVert;
+        stamp.color = TE::Color32::FromColor(image->get_color());
+        std::vector<TE::UIVertex> out;
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 3; ++y)
+            {
+                if (x == 1 && y == 1 && !image->get_fillCenter())
+                    continue;
+                const int corners[4][2] = {{x, y}, {x, y + 1}, {x + 1, y + 1}, {x + 1, y}};
+                for (const auto& c : corners)
+                {
+                    TE::UIVertex v = stamp;
+                    v.position = {xs[c[0]], ys[c[1]], 0.0f};
+                    v.uv0 = {us[c[0]], vs[c[1]]};
+                    out.push_back(v);
+                }
+            }
+        return out;
+    };
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const std::vector<::UI::UIVertex> got = Vertices();
+        const std::vector<TE::UIVertex> want = expected();
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const ::UI::UIVertex& g = got[i];
+            const TE::UIVertex& w = want[i];
+            EXPECT_FLOAT_EQ(g.position.x, w.position.x);
+            EXPECT_FLOAT_EQ(g.position.y, w.position.y);
+            EXPECT_EQ(g.position.z, 0.0f);
+            EXPECT_EQ(g.normal, Vector3f(w.normal.x, w.normal.y, w.normal.z));
+            EXPECT_EQ(std::vector<int>({g.color.r, g.color.g, g.color.b, g.color.a}), std::vector<int>({w.color.r, w.color.g, w.color.b, w.color.a}));
+            EXPECT_FLOAT_EQ(g.uv0.x, w.uv0.x);
+            EXPECT_FLOAT_EQ(g.uv0.y, w.uv0.y);
+            EXPECT_EQ(g.uv1, Vector2f(w.uv1.x, w.uv1.y));
+            EXPECT_EQ(std::vector<float>({g.tangent.x, g.tangent.y, g.tangent.z, g.tangent.w}),
+                std::vector<float>({w.tangent.x, w.tangent.y, w.tangent.z, w.tangent.w}));
+        }
+    };
+
+    check("the image's own sprite, one canvas unit per pixel");
+    EXPECT_EQ(Vertices().size(), 36u);
+    EXPECT_FLOAT_EQ(Vertices()[2].position.x, -84.0f);
+
+    canvas.SetReferencePixelsPerUnit(50.0f);
+    image->SetVerticesDirty();
+    check("a canvas of 50 reference pixels per unit: half a unit per sprite pixel");
+    EXPECT_FLOAT_EQ(Vertices()[2].position.x, -92.0f);
+
+    image->set_color({0.2f, 0.4f, 0.6f, 0.8f});
+    image->set_fillCenter(false);
+    check("a colour and no centre");
+    EXPECT_EQ(Vertices().size(), 32u);
+
+    image->set_overrideSprite(other);
+    check("an override of another border and scale: the scale stays the image's own sprite's");
+
+    ASSERT_TRUE(ScriptingObjectToObjectOrNull<::Sprite>(other)->GetTexture()->Resize(128, 32));
+    image->SetVerticesDirty();
+    check("the override's texture resized");
+    EXPECT_FLOAT_EQ(Vertices()[2].uv0.x, 4.0f / 128);
+
+    Object::DestroyImmediate(ScriptingObjectToObjectOrNull<::Sprite>(other));
+    image->SetVerticesDirty();
+    check("the override destroyed: the image's own sprite again");
+
+    TE::UIVertex changed = savedTemplate;
+    changed.normal = {0.0f, 1.0f, 0.0f};
+    changed.uv1 = {0.25f, 0.75f};
+    changed.tangent = {0.0f, 0.0f, 1.0f, 1.0f};
+    changed.position = {5.0f, 6.0f, 7.0f};
+    TE::UIVertex::simpleVert = changed;
+    image->SetVerticesDirty();
+    check("a changed template: its normal, uv1 and tangent, never its position");
+    TE::UIVertex::simpleVert = savedTemplate;
+
+    canvas.SetPixelPerfect(true);
+    Size(*m_Go, 200.4f, 100.6f);
+    check("a pixel-perfect canvas");
+    canvas.SetPixelPerfect(false);
+    canvas.SetReferencePixelsPerUnit(100.0f);
 }
 
 TEST_F(ImageTest, TiledImagesCutTheLastTileAndNeverDrawMoreThanAHundredPerAxis)

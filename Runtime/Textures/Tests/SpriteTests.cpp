@@ -246,6 +246,52 @@ TEST(Sprite, UVsWithoutATextureAndInnerUVOfABorder)
     EXPECT_FLOAT_EQ(inner.w, 24.0f / 32);
 }
 
+// The UVs are kept between queries: each change that moves them is seen by
+// the next one, and the one-call slicing query answers as the single ones.
+TEST(Sprite, KeptUVsFollowTheTextureSizeTheTextureAndTheSprite)
+{
+    TextureObjects objects;
+    Texture2D* texture = objects.Make2D(64, 32, kTexFormatRGBA32);
+    Sprite* sprite = objects.Make<Sprite>();
+    ASSERT_TRUE(sprite->CreateSprite(texture, Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 50.0f, 0, kSpriteMeshFullRect,
+        Vector4f(8, 4, 16, 8)));
+    auto uvs = [](const Vector4f& v) { return std::vector<float>({v.x, v.y, v.z, v.w}); };
+    auto expectSlicingAsSingleQueries = [&] {
+        Sprite::SlicingData data;
+        sprite->GetSlicingData(data);
+        EXPECT_EQ(uvs(data.outerUV), uvs(sprite->GetOuterUV()));
+        EXPECT_EQ(uvs(data.innerUV), uvs(sprite->GetInnerUV()));
+        EXPECT_EQ(uvs(data.padding), uvs(sprite->GetPadding()));
+        EXPECT_EQ(uvs(data.border), uvs(sprite->GetBorder()));
+        EXPECT_EQ(data.rect, sprite->GetRect());
+        EXPECT_EQ(data.pixelsToUnits, sprite->GetPixelsToUnits());
+    };
+    EXPECT_EQ(uvs(sprite->GetInnerUV()), (std::vector<float>{8.0f / 64, 4.0f / 32, 48.0f / 64, 24.0f / 32}));
+    expectSlicingAsSingleQueries();
+
+    // The texture grows under the sprite: the same pixels are a smaller part.
+    ASSERT_TRUE(texture->Resize(128, 64));
+    EXPECT_EQ(uvs(sprite->GetOuterUV()), (std::vector<float>{0, 0, 0.5f, 0.5f}));
+    EXPECT_EQ(uvs(sprite->GetInnerUV()), (std::vector<float>{8.0f / 128, 4.0f / 64, 48.0f / 128, 24.0f / 64}));
+    expectSlicingAsSingleQueries();
+
+    // The sprite is made again over another rectangle and border.
+    ASSERT_TRUE(sprite->CreateSprite(texture, Rectf(64, 0, 64, 64), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshFullRect,
+        Vector4f(16, 16, 16, 16)));
+    EXPECT_EQ(uvs(sprite->GetOuterUV()), (std::vector<float>{0.5f, 0, 1, 1}));
+    EXPECT_EQ(uvs(sprite->GetInnerUV()), (std::vector<float>{80.0f / 128, 0.25f, 112.0f / 128, 0.75f}));
+    expectSlicingAsSingleQueries();
+
+    // Over another texture of the same size, then with its texture gone.
+    Texture2D* other = objects.Make2D(128, 64, kTexFormatRGBA32);
+    ASSERT_TRUE(sprite->CreateSprite(other, Rectf(0, 0, 32, 32), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshFullRect, kNoBorder));
+    EXPECT_EQ(uvs(sprite->GetOuterUV()), (std::vector<float>{0, 0, 0.25f, 0.5f}));
+    Object::DestroyImmediate(other);
+    EXPECT_EQ(uvs(sprite->GetOuterUV()), (std::vector<float>{0, 0, 1, 1}));
+    EXPECT_EQ(uvs(sprite->GetInnerUV()), (std::vector<float>{0, 0, 1, 1}));
+    expectSlicingAsSingleQueries();
+}
+
 TEST(Sprite, ReadBackFromBytesAndRefusingIndicesOutsideTheVertices)
 {
     TextureObjects objects;

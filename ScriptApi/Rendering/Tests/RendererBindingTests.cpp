@@ -57,7 +57,7 @@ TEST_F(RendererBindingTest, EveryRendererAndSpriteCallResolves)
     const InternalCallGroup group = TevloEngine::GetRendererBindings();
     const int count = group.slotCount;
     ScriptInternalCallSlot* const* slots = group.slots;
-    ASSERT_EQ(count, 30);
+    ASSERT_EQ(count, 31);
     for (int i = 0; i < count; ++i)
     {
         SCOPED_TRACE(slots[i]->name);
@@ -84,6 +84,17 @@ TEST_F(RendererBindingTest, SpriteCreateChecksTheRectangleAgainstTheTexture)
     EXPECT_EQ(sprite->get_textureRect().m_Height, 32.0f);
     EXPECT_EQ(TevloEngine::Sprites::DataUtility::GetOuterUV(sprite).w, 0.5f);
     EXPECT_EQ(TevloEngine::Sprites::DataUtility::GetMinSize(sprite).x, 0.0f);
+    // The UI image's one-call query answers as the single calls.
+    TevloEngine::Sprites::SpriteSlicing slicing{};
+    TevloEngine::Sprites::DataUtility::Internal_GetSlicing(sprite, &slicing);
+    EXPECT_EQ(slicing.rect.m_Height, 32.0f);
+    EXPECT_EQ(slicing.outerUV.w, 0.5f);
+    EXPECT_EQ(slicing.innerUV.z, TevloEngine::Sprites::DataUtility::GetInnerUV(sprite).z);
+    EXPECT_EQ(slicing.padding.z, 0.0f);
+    EXPECT_EQ(slicing.pixelsPerUnit, 100.0f);
+    EXPECT_EQ(RaisedBy([&] { TevloEngine::Sprites::DataUtility::Internal_GetSlicing(nullptr, &slicing); })
+                  .rfind("System.NullReferenceException", 0),
+        0u);
 
     EXPECT_EQ(RaisedBy([&] { Create(texture, TevloEngine::Rect{0, 0, 65, 64}); }),
               "System.ArgumentException: Could not create sprite (0.000000, 0.000000, 65.000000, 64.000000) from a 64x64 texture.");
