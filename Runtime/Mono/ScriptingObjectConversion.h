@@ -27,10 +27,13 @@ inline Object* ScriptingWrapperToObject(ScriptingObjectPtr wrapper, int classID)
 // null, unbound, destroyed or wrong-class wrapper.
 Object& ScriptingWrapperToObjectChecked(ScriptingObjectPtr wrapper, int classID);
 
-// The self cast of internal calls.
+// The self cast of internal calls: the cached pointer in place, and the
+// raising path only for a wrapper that has none.
 template<class T>
 inline T& ScriptingObjectToObject(ScriptingObjectPtr wrapper)
 {
+    if (Object* object = ScriptingWrapperToObject(wrapper, T::kClassID))
+        return static_cast<T&>(*object);
     return static_cast<T&>(ScriptingWrapperToObjectChecked(wrapper, T::kClassID));
 }
 // The optional cast: null for anything the self cast refuses.

@@ -33,7 +33,7 @@ T* UIObjectOrNull(ScriptingObjectPtr wrapper)
 template<class T>
 T& SelfUIObject(ScriptingObjectPtr self)
 {
-    return static_cast<T&>(ScriptingWrapperToObjectChecked(self, T::kClassID));
+    return ScriptingObjectToObject<T>(self);
 }
 
 ::UI::RectTransform& SelfRectTransform(ScriptingObjectPtr self) { return SelfUIObject<::UI::RectTransform>(self); }
