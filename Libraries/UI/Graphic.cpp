@@ -256,7 +256,7 @@ struct QuadWriter
 #endif
 } // namespace
 
-Color32 VertexColor(Color c)
+Color32 VertexColor(const Color& c)
 {
 #if defined(__SSE2__)
     // All four channels at once: the maximum with 0 takes NaN to 0 (it
@@ -470,10 +470,18 @@ void Graphic::UpdateGeometry()
         }
     }
     // The modifiers, from the object model's lookup cache; most graphics
-    // have none and need no list. Those found are copied out before the
-    // first runs, as GetComponents would.
+    // have none and need no list, and know it until a component of any
+    // object changes. Those found are copied out before the first runs, as
+    // GetComponents would.
     ScriptClass* modifier = ScriptClassSlot<IVertexModifier>::klass;
-    if (HasComponentOfClass(this, modifier))
+    const uint32_t serial = ComponentLookupSerial();
+    if (!m_ModifiersKnown || m_ModifierSerial != serial)
+    {
+        m_HasModifiers = HasComponentOfClass(this, modifier);
+        m_ModifierSerial = serial;
+        m_ModifiersKnown = true;
+    }
+    if (m_HasModifiers)
     {
         ScriptListOf<Component*>* modifiers = ComponentListPool::Get();
         AppendComponentsOfClass(get_transform(), modifier, modifiers);
@@ -677,6 +685,9 @@ void RegisterGraphicClass(ScriptImage* image)
         .Field("m_OnDirtyVertsCallback", &Graphic::m_OnDirtyVertsCallback, kScriptFieldFamily)
         .Field("m_OnDirtyMaterialCallback", &Graphic::m_OnDirtyMaterialCallback, kScriptFieldFamily)
         .Field("m_ColorTweenRunner", &Graphic::m_ColorTweenRunner, kScriptFieldFamily)
+        .Field("m_ModifierSerial", &Graphic::m_ModifierSerial, kRun)
+        .Field("m_ModifiersKnown", &Graphic::m_ModifiersKnown, kRun)
+        .Field("m_HasModifiers", &Graphic::m_HasModifiers, kRun)
         .Method<&Graphic::Construct>(".ctor", kScriptMethodFamily)
         .Method<&Graphic::Rebuild>("Rebuild", kVirtual)
         .Method<&Graphic::SetAllDirty>("SetAllDirty", kVirtual)

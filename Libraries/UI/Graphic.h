@@ -42,6 +42,11 @@ struct Graphic : EventSystems::UIBehaviour
     Events::TevloAction* m_OnDirtyVertsCallback;
     Events::TevloAction* m_OnDirtyMaterialCallback;
     CoroutineTween::TweenRunner* m_ColorTweenRunner;
+    // Whether the object had vertex modifiers when the object model's count
+    // of component changes was m_ModifierSerial (unknown until first asked).
+    uint32_t m_ModifierSerial;
+    bool m_ModifiersKnown;
+    bool m_HasModifiers;
 
     void Construct();
     Color get_color() { return m_Color; }
@@ -122,7 +127,7 @@ UIVertex* AppendVertices(UIVertexList* list, int32_t count);
 void AddQuadVertices(UIVertexList* list, Color32 color, const Vector2* xy, const Vector2* uv);
 // Color32.FromColor for the vertex writers: each channel truncated from
 // 0..1 to 0..255, below 0 or NaN 0, above 1 255.
-Color32 VertexColor(Color c);
+Color32 VertexColor(const Color& c);
 // The nine quads of a sliced image (eight without the centre), column by
 // column from the left and each column from the bottom up: cell (i, j)
 // spans xs[i]..xs[i + 1] and ys[j]..ys[j + 1], its uv0 likewise

@@ -416,7 +416,9 @@ TEST(UILibraryClasses, FieldsAreRegisteredInSerializedOrder)
         {"TevloEngine.EventSystems", "UIBehaviour", {}},
         {"TevloEngine.UI", "Graphic",
             {"m_Material", "m_Color", "m_RectTransform", "m_CanvasRender", "m_Canvas", "m_VertsDirty", "m_MaterialDirty",
-                "m_OnDirtyLayoutCallback", "m_OnDirtyVertsCallback", "m_OnDirtyMaterialCallback", "m_ColorTweenRunner"}},
+                "m_OnDirtyLayoutCallback", "m_OnDirtyVertsCallback", "m_OnDirtyMaterialCallback", "m_ColorTweenRunner",
+                // Run-time only: whether the object has vertex modifiers.
+                "m_ModifierSerial", "m_ModifiersKnown", "m_HasModifiers"}},
         {"TevloEngine.UI", "MaskableGraphic", {"m_Maskable", "m_MaskMaterial", "m_IncludeForMasking", "m_StencilValue", "m_ShouldRecalculate"}},
         {"TevloEngine.UI", "Image",
             {"m_Sprite", "m_OverrideSprite", "m_Type", "m_PreserveAspect", "m_FillCenter", "m_FillMethod", "m_FillAmount", "m_FillClockwise",
