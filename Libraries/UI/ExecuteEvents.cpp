@@ -73,7 +73,7 @@ void ValidateEventData(BaseEventData* data, DataKind kind)
     ScriptClass* expected = kind == DataKind::Pointer ? ScriptClassSlot<PointerEventData>::klass
         : kind == DataKind::Axis                      ? ScriptClassSlot<AxisEventData>::klass
                                                       : nullptr;
-    if (expected == nullptr || data == nullptr || data->klass == expected || IsClassOrImplements(data->klass, expected))
+    if (expected == nullptr || data == nullptr || IsClassOrImplements(data->klass, expected))
         return;
     const std::string message = "Invalid type: " + FullName(data->klass) + " passed to event expecting " + FullName(expected);
     ScriptRaiseCorlib("System", "ArgumentException", message.c_str());
@@ -104,16 +104,7 @@ public:
     }
     void Give(ScriptList* list)
     {
-        // A list of references: its used slots are emptied, so that the
-        // collector lets go of what they held.
-        if (list->_size > 0)
-        {
-            ScriptObject** items = static_cast<ScriptArrayOf<ScriptObject*>*>(list->_items)->Data();
-            for (int32_t i = 0; i < list->_size; ++i)
-                items[i] = nullptr;
-            list->_size = 0;
-            ++list->_version;
-        }
+        ScriptListClear(list);
         m_Free.push_back(list);
     }
 

@@ -165,6 +165,34 @@ bool Counts(const Candidate& c)
 // A handler as the dispatcher sends to it, or null.
 ScriptObject* HandlerOf(const Candidate& c) { return Counts(c) ? c.wrapper : nullptr; }
 
+// Appends the candidates that count to `results`; returns how many.
+int AppendCounted(const Candidates& candidates, ScriptList* results)
+{
+    int appended = 0;
+    for (const Candidate& c : candidates)
+        if (ScriptObject* wrapper = HandlerOf(c))
+        {
+            ScriptListAdd(results, wrapper);
+            ++appended;
+        }
+    return appended;
+}
+
+// Copies the candidates that count to `out` as far as `capacity` allows;
+// returns how many there are.
+int CopyCounted(const Candidates& candidates, ScriptObject** out, int capacity)
+{
+    int count = 0;
+    for (const Candidate& c : candidates)
+        if (ScriptObject* wrapper = HandlerOf(c))
+        {
+            if (count < capacity)
+                out[count] = wrapper;
+            ++count;
+        }
+    return count;
+}
+
 bool AnyHandler(::GameObject& go, const Candidates& candidates)
 {
     // Most objects have no candidate at all: answered before the activity.
@@ -224,7 +252,7 @@ const Chain* ChainOf(ScriptObject* goWrapper, const ScriptClass* handlerClass)
 }
 } // namespace
 
-bool IsClassOrImplements(const ScriptClass* klass, const ScriptClass* base)
+bool IsClassOrImplementsLookup(const ScriptClass* klass, const ScriptClass* base)
 {
     if (klass == nullptr || base == nullptr)
         return false;
@@ -244,14 +272,7 @@ int AppendEventHandlers(ScriptObject* goWrapper, ScriptClass* handlerClass, Scri
         return 0;
     // The handlers are copied out before any of them runs: a handler that
     // changes the object model leaves this list as it was.
-    int appended = 0;
-    for (const Candidate& c : CandidatesOf(*go, handlerClass))
-        if (ScriptObject* handler = HandlerOf(c))
-        {
-            ScriptListAdd(results, handler);
-            ++appended;
-        }
-    return appended;
+    return AppendCounted(CandidatesOf(*go, handlerClass), results);
 }
 
 namespace
@@ -280,14 +301,7 @@ int AppendEnabledComponentsOfClass(ScriptObject* transform, ScriptClass* klass, 
     ::GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
     if (go == nullptr)
         return 0;
-    int appended = 0;
-    for (const Candidate& c : CandidatesOf(*go, klass))
-        if (ScriptObject* wrapper = HandlerOf(c))
-        {
-            ScriptListAdd(results, wrapper);
-            ++appended;
-        }
-    return appended;
+    return AppendCounted(CandidatesOf(*go, klass), results);
 }
 
 ScriptObject* FindFirstHandlersInHierarchy(ScriptObject* goWrapper, ScriptClass* handlerClass, ScriptObject** handlers, int capacity, int& count)
@@ -299,19 +313,8 @@ ScriptObject* FindFirstHandlersInHierarchy(ScriptObject* goWrapper, ScriptClass*
     if (chain == nullptr)
         return nullptr;
     for (const ChainLevel& level : chain->levels)
-    {
-        if (!level.go->IsActive())
-            continue;
-        for (const Candidate& c : level.candidates)
-            if (ScriptObject* handler = HandlerOf(c))
-            {
-                if (count < capacity)
-                    handlers[count] = handler;
-                ++count;
-            }
-        if (count > 0)
+        if (level.go->IsActive() && (count = CopyCounted(level.candidates, handlers, capacity)) > 0)
             return level.wrapper;
-    }
     return nullptr;
 }
 
@@ -393,17 +396,7 @@ const Candidates* CandidatesOfTransform(ScriptObject* transform, const ScriptCla
 int CopyEnabledComponentsOfClass(ScriptObject* transform, ScriptClass* klass, ScriptObject** out, int capacity)
 {
     const Candidates* candidates = CandidatesOfTransform(transform, klass);
-    if (candidates == nullptr)
-        return 0;
-    int count = 0;
-    for (const Candidate& c : *candidates)
-        if (ScriptObject* wrapper = HandlerOf(c))
-        {
-            if (count < capacity)
-                out[count] = wrapper;
-            ++count;
-        }
-    return count;
+    return candidates != nullptr ? CopyCounted(*candidates, out, capacity) : 0;
 }
 
 ScriptObject* FirstComponentOfClass(ScriptObject* transform, ScriptClass* klass)
@@ -412,37 +405,11 @@ ScriptObject* FirstComponentOfClass(ScriptObject* transform, ScriptClass* klass)
     return candidates == nullptr || candidates->empty() ? nullptr : candidates->front().wrapper;
 }
 
-namespace
-{
-// Recent answers of HasComponentOfClass by (component wrapper, class), each
-// valid while the object model's stamp is the one it was worked out under:
-// a wrapper stands for one component until that component is destroyed,
-// which moves the stamp.
-struct HasComponentSlot
-{
-    const ScriptObject* component;
-    const ScriptClass* klass;
-    std::pair<uint32_t, unsigned> stamp;
-    bool result;
-};
-constexpr size_t kHasComponentSlots = 4096; // the top 12 bits of the key's hash
-HasComponentSlot g_HasComponent[kHasComponentSlots];
-} // namespace
-
 bool HasComponentOfClass(ScriptObject* component, ScriptClass* klass)
 {
-    const auto stamp = LookupCache<Candidates>::Stamp();
-    const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(component)) ^ uint64_t(reinterpret_cast<uintptr_t>(klass)) * 31u;
-    HasComponentSlot& slot = g_HasComponent[(key * 0x9E3779B97F4A7C15ull) >> 52];
-    if (slot.component == component && slot.klass == klass && slot.stamp == stamp && component != nullptr)
-        return slot.result;
     ::Component* c = ScriptingObjectToObjectOrNull<::Component>(component);
     ::GameObject* go = c != nullptr ? c->GetGameObjectPtr() : nullptr;
-    const bool result = go != nullptr && !CandidatesOf(*go, klass).empty();
-    // Kept only when nothing changed while it was worked out.
-    if (stamp == LookupCache<Candidates>::Stamp())
-        slot = HasComponentSlot{component, klass, stamp, result};
-    return result;
+    return go != nullptr && !CandidatesOf(*go, klass).empty();
 }
 
 uint32_t DeletedObjectSerial() { return Object::GetDeletedObjectSerial(); }

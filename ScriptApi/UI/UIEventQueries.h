@@ -55,7 +55,12 @@ uint32_t TransformChangeSerial();
 
 // Whether `klass` derives from or implements `base`, remembered per pair
 // (class records live as long as the runtime).
-bool IsClassOrImplements(const ScriptClass* klass, const ScriptClass* base);
+bool IsClassOrImplementsLookup(const ScriptClass* klass, const ScriptClass* base);
+inline bool IsClassOrImplements(const ScriptClass* klass, const ScriptClass* base)
+{
+    // The exact class is answered here, without a call.
+    return klass != nullptr && (klass == base || IsClassOrImplementsLookup(klass, base));
+}
 
 // The wrappers AppendEnabledComponentsOfClass would append, in the same
 // order, written to `out` (room for `capacity`) without touching a list:
