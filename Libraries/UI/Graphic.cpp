@@ -276,17 +276,17 @@ Color32 VertexColor(const Color& c)
 #endif
 }
 
-void AddSlicedQuads(UIVertexList* list, Color32 color, const float (&xs)[4], const float (&ys)[4], const float (&us)[4], const float (&vs)[4],
-    bool centre)
+void WriteSlicedQuads(UIVertex* vertices, const SlicedCells& cells)
 {
     // Copies the vertex writes cannot alias.
     float x[4], y[4], u[4], v[4];
-    std::memcpy(x, xs, sizeof(x));
-    std::memcpy(y, ys, sizeof(y));
-    std::memcpy(u, us, sizeof(u));
-    std::memcpy(v, vs, sizeof(v));
-    const QuadWriter writer(color);
-    auto* out = reinterpret_cast<unsigned char*>(AppendVertices(list, centre ? 36 : 32));
+    std::memcpy(x, cells.xs, sizeof(x));
+    std::memcpy(y, cells.ys, sizeof(y));
+    std::memcpy(u, cells.us, sizeof(u));
+    std::memcpy(v, cells.vs, sizeof(v));
+    const bool centre = cells.centre;
+    const QuadWriter writer(cells.color);
+    auto* out = reinterpret_cast<unsigned char*>(vertices);
     // Written out cell by cell, so every corner's place is known here.
     auto quad = [&](int i, int j) __attribute__((always_inline)) {
         writer.Quad(out, x[i], x[i + 1], y[j], y[j + 1], u[i], u[i + 1], v[j], v[j + 1]);
@@ -302,6 +302,43 @@ void AddSlicedQuads(UIVertexList* list, Color32 color, const float (&xs)[4], con
     quad(2, 0);
     quad(2, 1);
     quad(2, 2);
+}
+
+void AddSlicedQuads(UIVertexList* list, const SlicedCells& cells)
+{
+    WriteSlicedQuads(AppendVertices(list, cells.VertexCount()), cells);
+}
+
+namespace
+{
+// By the slot of the fill method each stands for, which holds the method
+// of the running runtime.
+struct DirectFillEntry
+{
+    const ScriptMethod* const* fillSlot;
+    DirectFill write;
+};
+DirectFillEntry g_DirectFills[4];
+
+DirectFill DirectFillFor(const ScriptMethod* fill)
+{
+    if (fill != nullptr)
+        for (const DirectFillEntry& entry : g_DirectFills)
+            if (entry.fillSlot != nullptr && *entry.fillSlot == fill)
+                return entry.write;
+    return nullptr;
+}
+} // namespace
+
+void RegisterDirectFillOf(const ScriptMethod* const* fillSlot, DirectFill write)
+{
+    for (DirectFillEntry& entry : g_DirectFills)
+        if (entry.fillSlot == nullptr || entry.fillSlot == fillSlot)
+        {
+            entry = DirectFillEntry{fillSlot, write};
+            return;
+        }
+    // A full table leaves the fill to the list, which is only slower.
 }
 
 // ---- Graphic
@@ -451,40 +488,58 @@ void Graphic::Rebuild(CanvasUpdate update)
     }
 }
 
+bool Graphic::HasVertexModifiers()
+{
+    const uint32_t serial = ComponentLookupSerial();
+    if (!m_ModifiersKnown || m_ModifierSerial != serial)
+    {
+        m_HasModifiers = HasComponentOfClass(this, ScriptClassSlot<IVertexModifier>::klass);
+        m_ModifierSerial = serial;
+        m_ModifiersKnown = true;
+    }
+    return m_HasModifiers;
+}
+
 void Graphic::UpdateGeometry()
 {
-    UIVertexList* vbo = GetVertexList();
     RectTransform* rect = get_rectTransform();
+    Rect r{};
+    bool drawable = false;
     if (Object::op_Implicit(rect))
     {
         // A rect whose corners are not finite numbers (a layout or a fitter
         // that placed a huge cell far out, past the float range) draws
         // nothing, as a negative size does.
-        const Rect r = rect->get_rect();
+        r = rect->get_rect();
         const bool finite = std::isfinite(r.m_XMin) && std::isfinite(r.m_YMin) && std::isfinite(r.m_XMin + r.m_Width) &&
             std::isfinite(r.m_YMin + r.m_Height);
-        if (finite && r.m_Width >= 0.0f && r.m_Height >= 0.0f)
-        {
-            const FillRectScope fill(this, r);
-            Virtual<&Graphic::OnFillVBO>(this, vbo);
-        }
+        drawable = finite && r.m_Width >= 0.0f && r.m_Height >= 0.0f;
+    }
+    ScriptMethod* fill = Support::ResolveOverride(this, ScriptMethodSlot<&Graphic::OnFillVBO>::method);
+    // With nothing to rewrite the vertices after it, a fill of the library's
+    // own writes them straight into the renderer: no list to fill, copy and
+    // pool.
+    if (drawable && !HasVertexModifiers())
+        if (DirectFill write = DirectFillFor(fill))
+            if (CanvasRenderer* renderer = get_canvasRenderer(); Object::op_Implicit(renderer))
+            {
+                const FillRectScope scope(this, r);
+                if (write(this, renderer))
+                    return;
+            }
+    UIVertexList* vbo = GetVertexList();
+    if (drawable)
+    {
+        const FillRectScope scope(this, r);
+        Support::CallResolved<&Graphic::OnFillVBO>(fill, this, vbo);
     }
     // The modifiers, from the object model's lookup cache; most graphics
-    // have none and need no list, and know it until a component of any
-    // object changes. Those found are copied out before the first runs, as
-    // GetComponents would.
-    ScriptClass* modifier = ScriptClassSlot<IVertexModifier>::klass;
-    const uint32_t serial = ComponentLookupSerial();
-    if (!m_ModifiersKnown || m_ModifierSerial != serial)
-    {
-        m_HasModifiers = HasComponentOfClass(this, modifier);
-        m_ModifierSerial = serial;
-        m_ModifiersKnown = true;
-    }
-    if (m_HasModifiers)
+    // have none and need no list. Those found are copied out before the
+    // first runs, as GetComponents would.
+    if (HasVertexModifiers())
     {
         ScriptListOf<Component*>* modifiers = ComponentListPool::Get();
-        AppendComponentsOfClass(get_transform(), modifier, modifiers);
+        AppendComponentsOfClass(get_transform(), ScriptClassSlot<IVertexModifier>::klass, modifiers);
         for (int32_t i = 0; i < modifiers->_size; ++i)
             Support::CallOverride<void>(At(modifiers, i), GetUIInterfaceMethods().modifyVertices, vbo);
         ComponentListPool::Release(modifiers);

@@ -112,6 +112,9 @@ struct Graphic : EventSystems::UIBehaviour
     void CacheCanvas();
     void SendGraphicEnabledDisabled();
     void SetAllDirtyVirtual();
+    // Whether vertex modifiers sit beside this graphic, remembered until a
+    // component of any object changes.
+    bool HasVertexModifiers();
 };
 
 // The pooled vertex lists: handed out empty with room for 300 vertices.
@@ -128,13 +131,37 @@ void AddQuadVertices(UIVertexList* list, Color32 color, const Vector2* xy, const
 // Color32.FromColor for the vertex writers: each channel truncated from
 // 0..1 to 0..255, below 0 or NaN 0, above 1 255.
 Color32 VertexColor(const Color& c);
-// The nine quads of a sliced image (eight without the centre), column by
-// column from the left and each column from the bottom up: cell (i, j)
-// spans xs[i]..xs[i + 1] and ys[j]..ys[j + 1], its uv0 likewise
-// us[i]..us[i + 1] and vs[j]..vs[j + 1]. The vertices are UIVertex.simpleVert
-// with the colour, at z 0, written straight into the list's storage.
-void AddSlicedQuads(UIVertexList* list, Color32 color, const float (&xs)[4], const float (&ys)[4], const float (&us)[4], const float (&vs)[4],
-    bool centre);
+// The nine cells of a sliced image: cell (i, j) spans xs[i]..xs[i + 1] and
+// ys[j]..ys[j + 1], its uv0 likewise us[i]..us[i + 1] and vs[j]..vs[j + 1];
+// without the centre, cell (1, 1) is left out.
+struct SlicedCells
+{
+    float xs[4], ys[4], us[4], vs[4];
+    Color32 color;
+    bool centre;
+
+    int32_t VertexCount() const { return centre ? 36 : 32; }
+};
+// Their quads, column by column from the left and each column from the
+// bottom up, into `out` (room for VertexCount()). The vertices are
+// UIVertex.simpleVert with the colour, at z 0.
+void WriteSlicedQuads(UIVertex* out, const SlicedCells& cells);
+// The same appended to the list.
+void AddSlicedQuads(UIVertexList* list, const SlicedCells& cells);
+
+// A fill that can write a graphic's vertices straight into its renderer,
+// standing for the fill method F (an OnFillVBO) when that is the one a
+// graphic's class uses. The rebuild calls it only when nothing rewrites the
+// vertices after the fill (no vertex modifiers), with the renderer present
+// and the fill's rect served; it answers false, having touched nothing, when
+// the list must be filled instead. It may run no script code.
+using DirectFill = bool (*)(Graphic* graphic, CanvasRenderer* renderer);
+void RegisterDirectFillOf(const ScriptMethod* const* fillSlot, DirectFill write);
+template<auto F>
+void RegisterDirectFill(DirectFill write)
+{
+    RegisterDirectFillOf(&ScriptMethodSlot<F>::method, write);
+}
 
 void RegisterGraphicClass(ScriptImage* image);
 } // namespace TevloEngine::UI

@@ -349,23 +349,14 @@ void Image::GenerateSimpleSprite(UIVertexList* vbo, bool preserveAspect)
     AddQuad(vbo, Color32::FromColor(m_Color), {v.x, v.y}, {v.z, v.w}, {uv.x, uv.y}, {uv.z, uv.w});
 }
 
-void Image::GenerateSlicedSprite(UIVertexList* vbo)
+bool Image::SlicedCellsOf(Sprite* sprite, SlicedCells& cells)
 {
-    Sprite* sprite = get_overrideSprite();
-    if (!Object::op_Implicit(sprite))
-    {
-        GenerateSimpleSprite(vbo, false);
-        return;
-    }
     // The sprite's border, UVs, padding and scale in one query.
     Sprites::SpriteSlicing data;
     Sprites::DataUtility::Internal_GetSlicing(sprite, &data);
     const Vector4 spriteBorder = data.border;
     if (!(spriteBorder.x * spriteBorder.x + spriteBorder.y * spriteBorder.y + spriteBorder.z * spriteBorder.z + spriteBorder.w * spriteBorder.w > 0.0f))
-    {
-        GenerateSimpleSprite(vbo, false);
-        return;
-    }
+        return false;
     // pixelsPerUnit and GetPixelAdjustedRect over the canvas found once;
     // the scale is m_Sprite's, which the query answered when it is the
     // sprite shown.
@@ -383,12 +374,41 @@ void Image::GenerateSlicedSprite(UIVertexList* vbo)
     const Vector4 padding = Div(data.padding, ppu);
     const Rect r = PixelAdjustedRectOn(canvas, pixelPerfect);
     const Vector4 border = GetAdjustedBorders(Div(spriteBorder, ppu), r);
-    const float xs[4] = {padding.x + r.m_XMin, border.x + r.m_XMin, (r.m_Width - border.z) + r.m_XMin, (r.m_Width - padding.z) + r.m_XMin};
-    const float ys[4] = {padding.y + r.m_YMin, border.y + r.m_YMin, (r.m_Height - border.w) + r.m_YMin, (r.m_Height - padding.w) + r.m_YMin};
     const Vector4 outer = data.outerUV, inner = data.innerUV;
-    const float us[4] = {outer.x, inner.x, inner.z, outer.z};
-    const float vs[4] = {outer.y, inner.y, inner.w, outer.w};
-    AddSlicedQuads(vbo, VertexColor(m_Color), xs, ys, us, vs, m_FillCenter);
+    cells = SlicedCells{
+        {padding.x + r.m_XMin, border.x + r.m_XMin, (r.m_Width - border.z) + r.m_XMin, (r.m_Width - padding.z) + r.m_XMin},
+        {padding.y + r.m_YMin, border.y + r.m_YMin, (r.m_Height - border.w) + r.m_YMin, (r.m_Height - padding.w) + r.m_YMin},
+        {outer.x, inner.x, inner.z, outer.z},
+        {outer.y, inner.y, inner.w, outer.w},
+        VertexColor(m_Color),
+        m_FillCenter,
+    };
+    return true;
+}
+
+void Image::GenerateSlicedSprite(UIVertexList* vbo)
+{
+    Sprite* sprite = get_overrideSprite();
+    SlicedCells cells;
+    if (Object::op_Implicit(sprite) && SlicedCellsOf(sprite, cells))
+        AddSlicedQuads(vbo, cells);
+    else
+        GenerateSimpleSprite(vbo, false);
+}
+
+bool Image::FillRendererDirectly(Graphic* graphic, CanvasRenderer* renderer)
+{
+    auto* self = static_cast<Image*>(graphic);
+    if (self->m_Type != Sliced)
+        return false;
+    Sprite* sprite = self->get_overrideSprite();
+    SlicedCells cells;
+    if (!Object::op_Implicit(sprite) || !self->SlicedCellsOf(sprite, cells))
+        return false;
+    if (UIVertex* out = renderer->VerticesToWrite(cells.VertexCount()))
+        WriteSlicedQuads(out, cells);
+    renderer->VerticesWritten();
+    return true;
 }
 
 void Image::GenerateTiledSprite(UIVertexList* vbo)
@@ -738,5 +758,6 @@ void RegisterImageClass(ScriptImage* image)
         .Method<&Image::get_flexibleHeight>("get_flexibleHeight", kVirtual)
         .Method<&Image::get_layoutPriority>("get_layoutPriority", kVirtual)
         .Method<&Image::IsRaycastLocationValid>("IsRaycastLocationValid", kVirtual);
+    RegisterDirectFill<&Image::OnFillVBO>(&Image::FillRendererDirectly);
 }
 } // namespace TevloEngine::UI

@@ -89,6 +89,11 @@ struct Image : MaskableGraphic
     Vector4 GetDrawingDimensions(bool shouldPreserveAspect);
     void GenerateSimpleSprite(UIVertexList* vbo, bool preserveAspect);
     void GenerateSlicedSprite(UIVertexList* vbo);
+    // The cells of the sliced fill of `sprite` (the sprite shown); false
+    // when it has no border, and the fill is the simple one.
+    bool SlicedCellsOf(Sprite* sprite, SlicedCells& cells);
+    // The sliced fill written straight into the renderer; see DirectFill.
+    static bool FillRendererDirectly(Graphic* graphic, CanvasRenderer* renderer);
     void GenerateTiledSprite(UIVertexList* vbo);
     void GenerateFilledSprite(UIVertexList* vbo, bool preserveAspect);
     // Local units to sprite pixels, over the sprite shown.

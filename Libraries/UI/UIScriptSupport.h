@@ -50,20 +50,28 @@ R CallOverride(ScriptObject* self, const ScriptMethod* method, A... args)
     return ResultOf<R>(m->thunk(m, self, argv));
 }
 
-// A virtual member function F of this library on `self`.
+// The member function F of this library on `self` through `m`, the
+// implementation ResolveOverride gave for F: F's own C++ body when nothing
+// overrides it.
 template<auto F, class C, class... A>
-decltype(auto) Virtual(C* self, A... args)
+decltype(auto) CallResolved(ScriptMethod* m, C* self, A... args)
 {
     using R = typename ScriptMethodTraits<F>::Return;
-    const ScriptMethod* base = ScriptMethodSlot<F>::method;
-    ScriptMethod* m = ResolveOverride(ScriptNullCheck(static_cast<ScriptObject*>(self)), base);
-    if (m == base || m == nullptr)
+    if (m == ScriptMethodSlot<F>::method || m == nullptr)
         return ScriptCall<F>(self, args...);
     // `m` is already the implementation the class uses: no second lookup.
     if (m->thunk == nullptr)
         ScriptRaiseCorlib("System", "MissingMethodException", m->name.c_str());
     void* argv[sizeof...(A) + 1] = {ArgumentSlot(args)...};
     return ResultOf<R>(m->thunk(m, self, argv));
+}
+
+// A virtual member function F of this library on `self`.
+template<auto F, class C, class... A>
+decltype(auto) Virtual(C* self, A... args)
+{
+    ScriptMethod* m = ResolveOverride(ScriptNullCheck(static_cast<ScriptObject*>(self)), ScriptMethodSlot<F>::method);
+    return CallResolved<F>(m, self, args...);
 }
 
 template<class T>

@@ -192,7 +192,16 @@ void CanvasRenderer::CheckConsistency()
 
 void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
 {
-    if (count < 0 || vertices == nullptr)
+    if (vertices == nullptr)
+        count = 0;
+    if (UIVertex* out = VerticesToWrite(count))
+        std::memcpy(out, vertices, size_t(count) * sizeof(UIVertex));
+    VerticesWritten();
+}
+
+UIVertex* CanvasRenderer::VerticesToWrite(int count)
+{
+    if (count < 0)
         count = 0;
     if (count != m_VertexCount)
     {
@@ -212,8 +221,11 @@ void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
                     element->vertexCount = m_VertexCount;
                 }
     }
-    if (count > 0)
-        std::memcpy(m_Vertices, vertices, size_t(count) * sizeof(UIVertex));
+    return count > 0 ? m_Vertices : nullptr;
+}
+
+void CanvasRenderer::VerticesWritten()
+{
     m_Dirty |= kMatrixDirtiesBatches | kDirtyVertices | kDirtyBounds | kDirtyRect;
     MarkDirty();
 }

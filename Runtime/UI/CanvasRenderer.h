@@ -46,6 +46,11 @@ public:
     };
 
     void SetVertices(const UIVertex* vertices, int count);
+    // SetVertices without a copy: room for `count` vertices in the
+    // renderer's own buffer (none for a count of 0 or less), which the
+    // caller writes in full before VerticesWritten.
+    UIVertex* VerticesToWrite(int count);
+    void VerticesWritten();
     void SetColor(const ColorRGBAf& color);
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetIsMask(bool isMask);

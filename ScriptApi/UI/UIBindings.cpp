@@ -98,6 +98,13 @@ void SetVerticesFromArray(::UI::CanvasRenderer& renderer, ScriptArrayOf<UIVertex
 }
 } // namespace
 
+UIVertex* CanvasRenderer::VerticesToWriteUnchecked(int32_t count)
+{
+    return reinterpret_cast<UIVertex*>(SelfCanvasRenderer(this).VerticesToWrite(count));
+}
+
+void CanvasRenderer::VerticesWritten() { SelfCanvasRenderer(this).VerticesWritten(); }
+
 TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_RECT_TRANSFORM_MEMBERS)
 TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_RECT_TRANSFORM_UTILITY_MEMBERS)
 TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_CANVAS_MEMBERS)

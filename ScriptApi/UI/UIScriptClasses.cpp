@@ -246,6 +246,16 @@ void CanvasRenderer::SetVertices(ScriptArrayOf<UIVertex>* vertices, int32_t size
     SetVerticesInternalArray(vertices, size);
 }
 
+UIVertex* CanvasRenderer::VerticesToWrite(int32_t count)
+{
+    if (count > kMaxElementVertices)
+    {
+        WarnTooManyVertices(this);
+        count = 0;
+    }
+    return VerticesToWriteUnchecked(count);
+}
+
 void DrivenRectTransformTracker::Add(Object*, RectTransform*, DrivenTransformProperties) {}
 void DrivenRectTransformTracker::Clear() {}
 

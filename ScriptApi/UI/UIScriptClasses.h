@@ -247,6 +247,15 @@ struct CanvasRenderer : Component
     void SetColor(Color color) { INTERNAL_CALL_SetColor(this, &color); }
     void SetVertices(ScriptListOf<UIVertex>* vertices);
     void SetVertices(ScriptArrayOf<UIVertex>* vertices, int32_t size);
+    // For the engine's own graphics, SetVertices without a list to copy: the
+    // renderer's room for `count` vertices (none for 0, or past the limit
+    // SetVertices warns of), which the caller writes in full before
+    // VerticesWritten. No script code may run in between.
+    UIVertex* VerticesToWrite(int32_t count);
+    void VerticesWritten();
+
+private:
+    UIVertex* VerticesToWriteUnchecked(int32_t count);
 };
 
 // A value whose calls do nothing. Its one private byte is what an empty
