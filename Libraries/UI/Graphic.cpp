@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 #include "Libraries/UI/CanvasUpdateRegistry.h"
 #include "Libraries/UI/GraphicRegistry.h"
@@ -276,7 +276,78 @@ Color32 VertexColor(const Color& c)
 #endif
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+namespace
+{
+// The 32-byte form where the processor has it: a vertex as two stores, of
+// floats 0..7 (position, normal, colour, u) at 0 and of floats 7..14 (u, v,
+// uv1, tangent) at 28, the two agreeing on u. Half the stores of the
+// 16-byte form, which bounds the fill.
+__attribute__((target("avx"))) void WriteSlicedQuadsAvx(UIVertex* vertices, const SlicedCells& cells)
+{
+    float f[15];
+    const UIVertex stamp = Stamp(cells.color);
+    std::memcpy(f, &stamp, sizeof(f));
+    const __m256 front = _mm256_setr_ps(0.0f, 0.0f, f[2], f[3], f[4], f[5], f[6], 0.0f);
+    const __m256 back = _mm256_setr_ps(0.0f, 0.0f, f[9], f[10], f[11], f[12], f[13], f[14]);
+    // Per column corner i: x in lane 0 and u in lane 7 of the front, u in
+    // lane 0 of the back; per row corner j: y, v in lane 1.
+    __m256 frontOf[4], backOf[4], ys[4], vs[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const __m256 x = _mm256_set1_ps(cells.xs[i]), u = _mm256_set1_ps(cells.us[i]);
+        frontOf[i] = _mm256_blend_ps(_mm256_blend_ps(front, x, 0x01), u, 0x80);
+        backOf[i] = _mm256_blend_ps(back, u, 0x01);
+        ys[i] = _mm256_set1_ps(cells.ys[i]);
+        vs[i] = _mm256_set1_ps(cells.vs[i]);
+    }
+    auto* out = reinterpret_cast<unsigned char*>(vertices);
+    auto put = [&](int i, int j) __attribute__((always_inline, target("avx"))) {
+        _mm256_storeu_ps(reinterpret_cast<float*>(out), _mm256_blend_ps(frontOf[i], ys[j], 0x02));
+        _mm256_storeu_ps(reinterpret_cast<float*>(out + 28), _mm256_blend_ps(backOf[i], vs[j], 0x02));
+        out += sizeof(UIVertex);
+    };
+    auto quad = [&](int i, int j) __attribute__((always_inline, target("avx"))) {
+        put(i, j);
+        put(i, j + 1);
+        put(i + 1, j + 1);
+        put(i + 1, j);
+    };
+    quad(0, 0);
+    quad(0, 1);
+    quad(0, 2);
+    quad(1, 0);
+    if (cells.centre)
+        quad(1, 1);
+    quad(1, 2);
+    quad(2, 0);
+    quad(2, 1);
+    quad(2, 2);
+}
+
+const bool g_HasWideStores = __builtin_cpu_supports("avx");
+} // namespace
+#endif
+
+bool WriteSlicedQuadsWide(UIVertex* vertices, const SlicedCells& cells)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (g_HasWideStores)
+    {
+        WriteSlicedQuadsAvx(vertices, cells);
+        return true;
+    }
+#endif
+    return false;
+}
+
 void WriteSlicedQuads(UIVertex* vertices, const SlicedCells& cells)
+{
+    if (!WriteSlicedQuadsWide(vertices, cells))
+        WriteSlicedQuadsNarrow(vertices, cells);
+}
+
+void WriteSlicedQuadsNarrow(UIVertex* vertices, const SlicedCells& cells)
 {
     // Copies the vertex writes cannot alias.
     float x[4], y[4], u[4], v[4];
@@ -521,12 +592,8 @@ void Graphic::UpdateGeometry()
     // pool.
     if (drawable && !HasVertexModifiers())
         if (DirectFill write = DirectFillFor(fill))
-            if (CanvasRenderer* renderer = get_canvasRenderer(); Object::op_Implicit(renderer))
-            {
-                const FillRectScope scope(this, r);
-                if (write(this, renderer))
-                    return;
-            }
+            if (CanvasRenderer* renderer = get_canvasRenderer(); Object::op_Implicit(renderer) && write(this, renderer, r))
+                return;
     UIVertexList* vbo = GetVertexList();
     if (drawable)
     {

@@ -81,6 +81,11 @@ struct Graphic : EventSystems::UIBehaviour
     // GetPixelAdjustedRect over a canvas already found (null or destroyed:
     // none) and whether it is pixel-perfect.
     Rect PixelAdjustedRectOn(Canvas* c, bool pixelPerfect);
+    // The same where the rect transform's rect was just read as `rect`.
+    Rect PixelAdjustedRectOn(Canvas* c, bool pixelPerfect, const Rect& rect)
+    {
+        return pixelPerfect && Object::op_Implicit(c) ? PixelAdjustedRectOn(c, true) : rect;
+    }
     Vector2 PixelAdjustPoint(Vector2 point);
     static Color CreateColorFromAlpha(float alpha) { return {0.0f, 0.0f, 0.0f, alpha}; }
     // Tweens the renderer's colour (which multiplies the vertex colours);
@@ -146,6 +151,10 @@ struct SlicedCells
 // bottom up, into `out` (room for VertexCount()). The vertices are
 // UIVertex.simpleVert with the colour, at z 0.
 void WriteSlicedQuads(UIVertex* out, const SlicedCells& cells);
+// Its two forms: 16-byte stores, and the 32-byte stores it takes where the
+// processor has them (false, having written nothing, where it has not).
+void WriteSlicedQuadsNarrow(UIVertex* out, const SlicedCells& cells);
+bool WriteSlicedQuadsWide(UIVertex* out, const SlicedCells& cells);
 // The same appended to the list.
 void AddSlicedQuads(UIVertexList* list, const SlicedCells& cells);
 
@@ -153,9 +162,9 @@ void AddSlicedQuads(UIVertexList* list, const SlicedCells& cells);
 // standing for the fill method F (an OnFillVBO) when that is the one a
 // graphic's class uses. The rebuild calls it only when nothing rewrites the
 // vertices after the fill (no vertex modifiers), with the renderer present
-// and the fill's rect served; it answers false, having touched nothing, when
-// the list must be filled instead. It may run no script code.
-using DirectFill = bool (*)(Graphic* graphic, CanvasRenderer* renderer);
+// and the rect it has just read; it answers false, having touched nothing,
+// when the list must be filled instead. It may run no script code.
+using DirectFill = bool (*)(Graphic* graphic, CanvasRenderer* renderer, const Rect& rect);
 void RegisterDirectFillOf(const ScriptMethod* const* fillSlot, DirectFill write);
 template<auto F>
 void RegisterDirectFill(DirectFill write)

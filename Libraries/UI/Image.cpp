@@ -349,7 +349,7 @@ void Image::GenerateSimpleSprite(UIVertexList* vbo, bool preserveAspect)
     AddQuad(vbo, Color32::FromColor(m_Color), {v.x, v.y}, {v.z, v.w}, {uv.x, uv.y}, {uv.z, uv.w});
 }
 
-bool Image::SlicedCellsOf(Sprite* sprite, SlicedCells& cells)
+bool Image::SlicedCellsOf(Sprite* sprite, SlicedCells& cells, const Rect* rect)
 {
     // The sprite's border, UVs, padding and scale in one query.
     Sprites::SpriteSlicing data;
@@ -372,7 +372,7 @@ bool Image::SlicedCellsOf(Sprite* sprite, SlicedCells& cells)
         spritePixelsPerUnit = m_Sprite->get_pixelsPerUnit();
     const float ppu = spritePixelsPerUnit / referencePixelsPerUnit;
     const Vector4 padding = Div(data.padding, ppu);
-    const Rect r = PixelAdjustedRectOn(canvas, pixelPerfect);
+    const Rect r = rect != nullptr ? PixelAdjustedRectOn(canvas, pixelPerfect, *rect) : PixelAdjustedRectOn(canvas, pixelPerfect);
     const Vector4 border = GetAdjustedBorders(Div(spriteBorder, ppu), r);
     const Vector4 outer = data.outerUV, inner = data.innerUV;
     cells = SlicedCells{
@@ -390,20 +390,20 @@ void Image::GenerateSlicedSprite(UIVertexList* vbo)
 {
     Sprite* sprite = get_overrideSprite();
     SlicedCells cells;
-    if (Object::op_Implicit(sprite) && SlicedCellsOf(sprite, cells))
+    if (Object::op_Implicit(sprite) && SlicedCellsOf(sprite, cells, nullptr))
         AddSlicedQuads(vbo, cells);
     else
         GenerateSimpleSprite(vbo, false);
 }
 
-bool Image::FillRendererDirectly(Graphic* graphic, CanvasRenderer* renderer)
+bool Image::FillRendererDirectly(Graphic* graphic, CanvasRenderer* renderer, const Rect& rect)
 {
     auto* self = static_cast<Image*>(graphic);
     if (self->m_Type != Sliced)
         return false;
     Sprite* sprite = self->get_overrideSprite();
     SlicedCells cells;
-    if (!Object::op_Implicit(sprite) || !self->SlicedCellsOf(sprite, cells))
+    if (!Object::op_Implicit(sprite) || !self->SlicedCellsOf(sprite, cells, &rect))
         return false;
     if (UIVertex* out = renderer->VerticesToWrite(cells.VertexCount()))
         WriteSlicedQuads(out, cells);

@@ -91,9 +91,10 @@ struct Image : MaskableGraphic
     void GenerateSlicedSprite(UIVertexList* vbo);
     // The cells of the sliced fill of `sprite` (the sprite shown); false
     // when it has no border, and the fill is the simple one.
-    bool SlicedCellsOf(Sprite* sprite, SlicedCells& cells);
+    // `rect` is the rect transform's rect when the caller has just read it.
+    bool SlicedCellsOf(Sprite* sprite, SlicedCells& cells, const Rect* rect);
     // The sliced fill written straight into the renderer; see DirectFill.
-    static bool FillRendererDirectly(Graphic* graphic, CanvasRenderer* renderer);
+    static bool FillRendererDirectly(Graphic* graphic, CanvasRenderer* renderer, const Rect& rect);
     void GenerateTiledSprite(UIVertexList* vbo);
     void GenerateFilledSprite(UIVertexList* vbo, bool preserveAspect);
     // Local units to sprite pixels, over the sprite shown.

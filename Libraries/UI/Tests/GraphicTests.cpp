@@ -1,5 +1,6 @@
 // Graphics, the canvas update registry and the graphic registry, through
 // real game objects, canvases and canvas renderers.
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -273,6 +274,65 @@ TEST_F(GraphicTest, AModifierAddedOrRemovedBetweenTwoFillsIsSeen)
     fill({"the first destroyed", {"nudge 100 of 4"}, 95.0f});
     DestroyObjectChecked(ScriptingObjectToObjectOrNull<::Component>(second), true);
     fill({"both gone", {}, -5.0f});
+}
+
+// Both forms of the sliced writer give every byte of the vertices built one
+// by one from the template, and nothing past them.
+TEST(SlicedQuadWriters, BothFormsWriteTheCellsVerticesAndNothingPast)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    using TE::UI::SlicedCells;
+    const SlicedCells rows[] = {
+        {{-100, -84, 84, 100}, {-50, -34, 34, 50}, {0, 0.25f, 0.75f, 1}, {0, 0.25f, 0.75f, 1}, {255, 255, 255, 255}, true},
+        {{-1e30f, 3, -7, 1e-30f}, {5, 6, 7, 8}, {1, 0.5f, 0.25f, 0}, {0.125f, 2, -3, 4}, {10, 20, 30, 40}, false},
+        {{nan, inf, -inf, 0}, {0, -0.0f, nan, 1}, {inf, 0, 0, nan}, {1, 1, 1, 1}, {0, 128, 255, 1}, true},
+    };
+    const TE::UIVertex savedTemplate = TE::UIVertex::simpleVert;
+    TE::UIVertex changed = savedTemplate;
+    changed.normal = {0.5f, 1.5f, 2.5f};
+    changed.uv1 = {0.25f, 0.75f};
+    changed.tangent = {3, 4, 5, 6};
+    for (const TE::UIVertex& stampSource : {savedTemplate, changed})
+    {
+        TE::UIVertex::simpleVert = stampSource;
+        for (const SlicedCells& cells : rows)
+        {
+            SCOPED_TRACE(cells.xs[0]);
+            std::vector<TE::UIVertex> want;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                {
+                    if (i == 1 && j == 1 && !cells.centre)
+                        continue;
+                    const int corners[4][2] = {{i, j}, {i, j + 1}, {i + 1, j + 1}, {i + 1, j}};
+                    for (const auto& c : corners)
+                    {
+                        TE::UIVertex v = stampSource;
+                        v.position = {cells.xs[c[0]], cells.ys[c[1]], 0.0f};
+                        v.color = cells.color;
+                        v.uv0 = {cells.us[c[0]], cells.vs[c[1]]};
+                        want.push_back(v);
+                    }
+                }
+            ASSERT_EQ(int(want.size()), cells.VertexCount());
+            const size_t bytes = want.size() * sizeof(TE::UIVertex);
+            auto check = [&](const char* form, auto write) {
+                SCOPED_TRACE(form);
+                std::vector<unsigned char> out(bytes + 64, 0xA5);
+                if (!write(reinterpret_cast<TE::UIVertex*>(out.data() + 4), cells))
+                    return;
+                EXPECT_EQ(std::memcmp(out.data() + 4, want.data(), bytes), 0);
+                for (size_t k : {size_t(0), size_t(3), bytes + 4, bytes + 63})
+                    EXPECT_EQ(out[k], 0xA5) << "byte " << k;
+            };
+            check("16-byte stores", [](TE::UIVertex* o, const SlicedCells& c) {
+                TE::UI::WriteSlicedQuadsNarrow(o, c);
+                return true;
+            });
+            check("32-byte stores, where the processor has them", &TE::UI::WriteSlicedQuadsWide);
+        }
+    }
+    TE::UIVertex::simpleVert = savedTemplate;
 }
 
 // The vertex writers' colour conversion answers as Color32.FromColor for

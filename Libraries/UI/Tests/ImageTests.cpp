@@ -1,6 +1,7 @@
 // Images over real sprites of a real texture: the four kinds of vertices,
 // their layout sizes, the repairs of loaded fields and the alpha hit test.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,6 +12,39 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tools/TestMain/LogCapture.h"
+
+namespace TevloEngine::UI
+{
+// An image whose class overrides the fill: every vertex the image makes is
+// lifted to z 1.
+struct LiftedImage : Image
+{
+    void OnFillVBO(UIVertexList* vbo)
+    {
+        Image::OnFillVBO(vbo);
+        for (int32_t i = 0; i < vbo->_size; ++i)
+            vbo->Items()->Data()[i].position.z = 1.0f;
+    }
+};
+
+// A vertex modifier that counts what it is given and changes nothing.
+struct CountingModifier : EventSystems::UIBehaviour
+{
+    int32_t seen;
+    void ModifyVertices(UIVertexList* verts) { seen = verts->_size; }
+};
+} // namespace TevloEngine::UI
+
+void RegisterImageTestClasses(ScriptImage* image)
+{
+    using namespace TevloEngine::UI;
+    ScriptClassBuilder<LiftedImage>(image, "UITests", "LiftedImage", ScriptClassSlot<Image>::klass)
+        .Method<&LiftedImage::OnFillVBO>("OnFillVBO", kScriptMethodFamily | kScriptMethodVirtual);
+    ScriptClassBuilder<CountingModifier>(image, "UITests", "CountingModifier", ScriptClassSlot<TevloEngine::EventSystems::UIBehaviour>::klass)
+        .Interface(ScriptClassSlot<IVertexModifier>::klass)
+        .Field("seen", &CountingModifier::seen)
+        .Method<&CountingModifier::ModifyVertices>("ModifyVertices");
+}
 
 namespace
 {
@@ -214,6 +248,78 @@ TEST_F(ImageTest, SlicedImagesWriteEveryVertexFromTheSpriteShownAndTheTemplate)
     check("a pixel-perfect canvas");
     canvas.SetPixelPerfect(false);
     canvas.SetReferencePixelsPerUnit(100.0f);
+}
+
+// A sliced image of the library's own class with nothing to rewrite its
+// vertices writes them straight into its renderer; a vertex modifier, or a
+// class of its own that overrides the fill, takes the list. Both ways give
+// the renderer the same vertices.
+TEST_F(ImageTest, ASlicedImageGivesItsRendererTheSameVerticesWithOrWithoutAList)
+{
+    TE::Sprite* bordered = MakeSprite(Vector4f(16, 16, 16, 16));
+    TE::Sprite* plain = MakeSprite(Vector4f(0, 0, 0, 0));
+    Image* image = MakeImage(200, 100, bordered);
+    image->set_type(Image::Sliced);
+    image->set_color({0.2f, 0.4f, 0.6f, 0.8f});
+    const std::vector<::UI::UIVertex> direct = Vertices();
+    ASSERT_EQ(direct.size(), 36u);
+    auto same = [](const std::vector<::UI::UIVertex>& a, const std::vector<::UI::UIVertex>& b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(::UI::UIVertex)) == 0);
+    };
+
+    auto* modifier = Add<TE::UI::CountingModifier>(*m_Go);
+    image->SetVerticesDirty();
+    EXPECT_TRUE(same(Vertices(), direct)) << "through the list, to a modifier that changes nothing";
+    EXPECT_EQ(modifier->seen, 36);
+    DestroyObjectChecked(ScriptingObjectToObjectOrNull<::Component>(modifier), true);
+    image->set_fillCenter(false);
+    EXPECT_EQ(Vertices().size(), 32u) << "straight again, without the centre";
+    image->set_fillCenter(true);
+    EXPECT_TRUE(same(Vertices(), direct));
+
+    struct Row
+    {
+        const char* what;
+        Image::Type type;
+        TE::Sprite* sprite;
+        size_t count;
+    };
+    const Row rows[] = {
+        {"simple", Image::Simple, bordered, 4},
+        {"sliced again: the renderer grows back", Image::Sliced, bordered, 36},
+        {"a sprite without a border: the simple quad", Image::Sliced, plain, 4},
+        {"no sprite: the graphic's quad", Image::Sliced, nullptr, 4},
+        {"the bordered sprite again", Image::Sliced, bordered, 36},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        image->set_type(row.type);
+        image->set_sprite(row.sprite);
+        image->SetVerticesDirty();
+        const std::vector<::UI::UIVertex> got = Vertices();
+        ASSERT_EQ(got.size(), row.count);
+        if (row.count == 4)
+        {
+            EXPECT_FLOAT_EQ(got[2].position.x, 100.0f);
+        }
+    }
+    EXPECT_TRUE(same(Vertices(), direct));
+
+    GameObject& lifted = MakeUI("lifted", m_Canvas);
+    Size(lifted, 200, 100);
+    auto* own = Add<TE::UI::LiftedImage>(lifted);
+    own->set_sprite(bordered);
+    own->set_type(Image::Sliced);
+    own->set_color({0.2f, 0.4f, 0.6f, 0.8f});
+    TE::Canvas::SendWillRenderCanvases();
+    const ::UI::CanvasRenderer& r = *lifted.QueryComponentOfType<::UI::CanvasRenderer>();
+    ASSERT_EQ(r.GetVertexCount(), 36);
+    for (int i = 0; i < 36; ++i)
+    {
+        EXPECT_EQ(r.GetVertices()[i].position.z, 1.0f) << "the class's own fill ran, vertex " << i;
+        EXPECT_EQ(r.GetVertices()[i].position.x, direct[i].position.x);
+    }
 }
 
 TEST_F(ImageTest, TiledImagesCutTheLastTileAndNeverDrawMoreThanAHundredPerAxis)

@@ -3,6 +3,7 @@
 void RegisterUIBehaviourTestClasses(ScriptImage* image);
 void RegisterCollectionTestClasses(ScriptImage* image);
 void RegisterGraphicTestClasses(ScriptImage* image);
+void RegisterImageTestClasses(ScriptImage* image);
 void RegisterMaskingTestClasses(ScriptImage* image);
 void RegisterColorTweenTestClasses(ScriptImage* image);
 void RegisterTextTestClasses(ScriptImage* image);
@@ -24,6 +25,7 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterUIBehaviourTestClasses(image);
     RegisterCollectionTestClasses(image);
     RegisterGraphicTestClasses(image);
+    RegisterImageTestClasses(image);
     RegisterMaskingTestClasses(image);
     RegisterColorTweenTestClasses(image);
     RegisterTextTestClasses(image);
