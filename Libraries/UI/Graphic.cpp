@@ -325,7 +325,12 @@ __attribute__((target("avx"))) void WriteSlicedQuadsAvx(UIVertex* vertices, cons
     quad(2, 2);
 }
 
-const bool g_HasWideStores = __builtin_cpu_supports("avx");
+// Asked while the program starts, so the processor's features are read
+// first (the library's own reading may not have run yet).
+const bool g_HasWideStores = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
 } // namespace
 #endif
 
