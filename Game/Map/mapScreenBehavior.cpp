@@ -140,12 +140,15 @@ void mapScreenBehavior::startSetup()
             const int32_t level = get(kResumeLevel);
             if (level >= 1 && level <= 8)
                 currentLevel = level;
+            freshMapLevel();
             Print("mapScreenBehavior: the saved map cannot be resumed (" + why + "); a fresh map of level " + Int(currentLevel) +
                 " is built");
             set(kCurrentTutorialCallout, ProgressKeys::kTutorialFinished);
             set(kFirstLevelPass, 1);
         }
     }
+    if (loadedNodeSave == nullptr)
+        freshMapLevel();
     numberOfCriticalNodes = float(MapRules::CriticalNodesOnLevel(currentLevel, int32_t(numberOfCriticalNodes)));
     if (loadedNodeSave == nullptr)
     {
@@ -156,6 +159,17 @@ void mapScreenBehavior::startSetup()
     Invoke(S("finishSetup"), 0.1f);
     lockedForBattle = false;
     difficultyLevel = currentLevel;
+}
+
+void mapScreenBehavior::freshMapLevel()
+{
+    // A fresh map is one of the dungeon's eight levels: a stored level
+    // outside them (a damaged or hand-edited preference) would give rooms
+    // without enemies.
+    if (currentLevel >= 1 && currentLevel <= 8)
+        return;
+    Print("mapScreenBehavior: the stored level " + Int(currentLevel) + " is none of the dungeon's levels 1 to 8; level 1 is built");
+    currentLevel = 1;
 }
 
 void mapScreenBehavior::createCriticalPath()

@@ -159,6 +159,8 @@ struct mapScreenBehavior : TevloEngine::MonoBehaviour
     // Starts a level: its keys, the camera, the level's path length and a
     // fresh map unless one is being resumed.
     void startSetup();
+    // A fresh map's level, when the stored one is none of the eight: 1.
+    void freshMapLevel();
     void createCriticalPath();
     void setNodePosition(TevloEngine::GameObject* theNode, int32_t placeInSequence, float xPosition, float yPosition);
     void createSecondaryPath();

@@ -500,6 +500,54 @@ TEST_F(MapPlay, ADamagedNodeSaveGivesAFreshMapOfTheSavedLevel)
     }
 }
 
+// A stored level outside the dungeon's eight, with or without a resume point
+// whose map cannot be read, builds the first level, whose rooms in reach
+// have their enemies.
+TEST_F(MapPlay, AStoredLevelOutsideTheDungeonBuildsTheFirstLevel)
+{
+    struct Case
+    {
+        const char* name;
+        int level;
+        bool resume;
+    };
+    const Case cases[] = {{"level 0", 0, false}, {"level 9", 9, false}, {"level -3", -3, false}, {"a resume point of level 0", 0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Vx2FileSystem::DeleteRecursively(m_Folder);
+        Vx2FileSystem::CreateFolder(m_Folder);
+        FreshRunPrefs(c.level);
+        if (c.resume)
+        {
+            SetPref("resumeSet", 1);
+            SetPref("resumeLevel", 0);
+        }
+        SeedScriptRandomGenerator(5);
+        LogCapture log;
+        StartMap();
+        ASSERT_TRUE(RunUntil([&] { return Settled(); }, 120));
+        EXPECT_NE(log.AllText().find("is none of the dungeon's levels 1 to 8; level 1 is built"), std::string::npos) << log.AllText();
+        EXPECT_EQ(map->currentLevel, 1);
+        int critical = 0, fights = 0;
+        for (TE::GameObject* node : Nodes())
+        {
+            nodeBehavior* n = NodeOf(node);
+            critical += n->isCriticalPath ? 1 : 0;
+            const std::string kind = U(n->whatAmI);
+            // A room draws its enemy when it comes into reach.
+            if ((kind == "attack" || kind == "boss") && n->revealed)
+            {
+                ++fights;
+                EXPECT_NE(U(n->enemyType), "none") << "a " << kind << " room without an enemy";
+            }
+        }
+        EXPECT_EQ(critical, 10) << "the first level's critical path";
+        EXPECT_GT(fights, 0);
+        Frames(30);
+    }
+}
+
 // A resumed map writes back the list it was built from until its nodes have
 // their own state (captured flags a moment later, bases later still), and
 // rebuilds nodes, kinds, the boss and the figure's node from it.
