@@ -319,10 +319,20 @@ MonoBehaviour* AddBag(GameBuild& game, const std::string& file)
         .Float("scrollInputHeight", 0.5f)
         .Float("selectionDist", 0.25f);
     game.AddScript(file, *window, "sliderBehavior", strip);
+    // The selected item's words right of the slots, wrapped so that the
+    // item card, which opens over them, hides them whole.
+    // The description, the longest, stands a little higher.
     MonoBehaviour* texts[3] = {};
     const char* names[3] = {"itemDescription", "itemStat", "itemTrait"};
+    const float heights[3] = {0.48f, 0.3f, 0.15f};
     for (int i = 0; i < 3; ++i)
-        texts[i] = game.AddText(file, names[i], At(at, 0.6f, 0.45f - 0.15f * float(i)), Words(0.08f));
+    {
+        GlyphwellTextSettings words = Words(0.08f);
+        words.alignment = 1; // centred lines
+        words.wordWrapping = true;
+        words.lineLength = 1.4f;
+        texts[i] = game.AddText(file, names[i], At(at, 0.6f, heights[i]), words);
+    }
     FieldWriter panel;
     panel.Reference("description", game.builder, texts[0]).Reference("stat", game.builder, texts[1]).Reference("trait", game.builder, texts[2]);
     MonoBehaviour* holder = game.AddScript(file, *window, "inventoryHolderBehavior", panel);
