@@ -311,9 +311,10 @@ void AddPanels(Catalogue& c)
     c.Add("barFrame", 68, 12, 200.0f, [](Picture& p) { p.Frame({40, 36, 60, 255}); });
     c.Plate("windowPanel", 160, 110, 40.0f, {70, 60, 100, 255});
     c.Plate("tooltipPanel", 120, 80, 60.0f, {235, 225, 200, 255});
-    // The tutorial's bubble: three lines high, so that at its lowest place
-    // (over the battle room) it ends above the room's buttons it talks of.
-    c.Plate("tutorialBubble", 120, 32, 60.0f, {235, 225, 200, 255});
+    // The tutorial's bubble: room for its two lines and no more, so that
+    // over a room it stands between the room's title and its score line,
+    // and at its lowest place ends above the room's buttons it talks of.
+    c.Plate("tutorialBubble", 120, 24, 60.0f, {235, 225, 200, 255});
     // The item card: dark, so that its white and green lines read; its
     // buttons one size whether they can be pressed or not.
     c.Plate("itemCardPanel", 120, 80, 60.0f, {40, 36, 62, 255});
