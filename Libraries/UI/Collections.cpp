@@ -208,8 +208,32 @@ bool IsPooled(ObjectPool* pool, ScriptObject* element)
     return false;
 }
 
-bool PopPooledReference(ScriptStack* stack, ScriptObject** element);
-void PushPooledReference(ScriptStack* stack, ScriptObject* element);
+// A pool's stack holds references (pools of value types are never made): its
+// top is taken and put back as one word, without the layer's element copy by
+// class; a stack without room grows through the layer.
+bool PopPooledReference(ScriptStack* stack, ScriptObject** element)
+{
+    if (stack->_size <= 0 || stack->_array == nullptr)
+        return false;
+    auto** items = reinterpret_cast<ScriptObject**>(ScriptArrayData(stack->_array));
+    --stack->_size;
+    *element = items[stack->_size];
+    items[stack->_size] = nullptr;
+    ++stack->_version;
+    return true;
+}
+
+void PushPooledReference(ScriptStack* stack, ScriptObject* element)
+{
+    if (stack->_array == nullptr || uintptr_t(stack->_size) >= ScriptArrayLength(stack->_array))
+    {
+        ScriptStackPush(stack, &element);
+        return;
+    }
+    reinterpret_cast<ScriptObject**>(ScriptArrayData(stack->_array))[stack->_size] = element;
+    ++stack->_size;
+    ++stack->_version;
+}
 
 void PushPooled(ObjectPool* pool, ScriptObject* element)
 {
@@ -585,34 +609,4 @@ void RegisterCollectionClasses(ScriptImage* image)
         .Method<&Misc::Destroy>("Destroy")
         .Method<&Misc::DestroyImmediate>("DestroyImmediate");
 }
-
-namespace
-{
-// A pool's stack holds references (pools of value types are never made): its
-// top is taken and put back as one word, without the layer's element copy by
-// class; a stack without room grows through the layer.
-bool PopPooledReference(ScriptStack* stack, ScriptObject** element)
-{
-    if (stack->_size <= 0 || stack->_array == nullptr)
-        return false;
-    auto** items = reinterpret_cast<ScriptObject**>(ScriptArrayData(stack->_array));
-    --stack->_size;
-    *element = items[stack->_size];
-    items[stack->_size] = nullptr;
-    ++stack->_version;
-    return true;
-}
-
-void PushPooledReference(ScriptStack* stack, ScriptObject* element)
-{
-    if (stack->_array == nullptr || uintptr_t(stack->_size) >= ScriptArrayLength(stack->_array))
-    {
-        ScriptStackPush(stack, &element);
-        return;
-    }
-    reinterpret_cast<ScriptObject**>(ScriptArrayData(stack->_array))[stack->_size] = element;
-    ++stack->_size;
-    ++stack->_version;
-}
-} // namespace
 } // namespace TevloEngine::UI

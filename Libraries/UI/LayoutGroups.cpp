@@ -103,15 +103,6 @@ const LayoutProperty* Properties()
     return properties;
 }
 
-template<class R>
-R CallResolved(Component* c, const ScriptMethod* method, ScriptMethod* m)
-{
-    if (m == nullptr || m->thunk == nullptr)
-        ScriptRaiseCorlib("System", "MissingMethodException", method != nullptr ? method->name.c_str() : "?");
-    void* argv[1] = {nullptr};
-    return Support::ResultOf<R>(m->thunk(m, c, argv));
-}
-
 // The implementations a class uses for the priority and the six getters,
 // resolved once per class: a layout pass reads them for every element of
 // every child, and class metadata never change.
@@ -154,7 +145,7 @@ float PropertyValue(Component* c, const LayoutProperty& p, ScriptMethod* m, bool
     if (m != nullptr && m->thunk == p.known)
         return p.direct(c);
     ranScript = true;
-    return CallResolved<float>(c, p.getter, m);
+    return Support::InvokeResolved<float>(m, p.getter, c);
 }
 
 int32_t PriorityOf(Component* c, ScriptMethod* m, bool& ranScript)
@@ -163,7 +154,7 @@ int32_t PriorityOf(Component* c, ScriptMethod* m, bool& ranScript)
     if (m != nullptr && m->thunk == &ScriptMethodTraits<&LayoutElement::get_layoutPriority>::Invoke)
         return static_cast<LayoutElement*>(static_cast<ScriptObject*>(c))->get_layoutPriority();
     ranScript = true;
-    return CallResolved<int32_t>(c, priorityGetter, m);
+    return Support::InvokeResolved<int32_t>(m, priorityGetter, c);
 }
 
 // Each of `count` properties over the rect's enabled layout elements, read
@@ -263,7 +254,7 @@ bool IgnoresLayout(Component* c, const ScriptMethod* getter)
     ScriptMethod* m = Support::ResolveOverride(c, getter);
     if (m != nullptr && m->thunk == &ScriptMethodTraits<&LayoutElement::get_ignoreLayout>::Invoke)
         return ScriptCall<&LayoutElement::get_ignoreLayout>(static_cast<LayoutElement*>(static_cast<ScriptObject*>(c)));
-    return CallResolved<bool>(c, getter, m);
+    return Support::InvokeResolved<bool>(m, getter, c);
 }
 
 // A child's min, preferred and flexible size along one axis, as the three

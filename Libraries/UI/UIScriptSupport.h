@@ -38,16 +38,23 @@ R ResultOf(ScriptObject* result)
 // answer never changes. Main thread.
 ScriptMethod* ResolveOverride(const ScriptObject* self, const ScriptMethod* method);
 
+// Invokes `m`, the implementation ResolveOverride gave for `method`, on
+// `self`; MissingMethodException when it has no body.
+template<class R, class... A>
+R InvokeResolved(ScriptMethod* m, const ScriptMethod* method, ScriptObject* self, A... args)
+{
+    if (m == nullptr || m->thunk == nullptr)
+        ScriptRaiseCorlib("System", "MissingMethodException", method != nullptr ? method->name.c_str() : "?");
+    void* argv[sizeof...(A) + 1] = {ArgumentSlot(args)...};
+    return ResultOf<R>(m->thunk(m, self, argv));
+}
+
 // Invokes `method` (virtual or an interface method) on `self` through the
 // implementation its class uses; MissingMethodException when none has a body.
 template<class R, class... A>
 R CallOverride(ScriptObject* self, const ScriptMethod* method, A... args)
 {
-    ScriptMethod* m = ResolveOverride(ScriptNullCheck(self), method);
-    if (m == nullptr || m->thunk == nullptr)
-        ScriptRaiseCorlib("System", "MissingMethodException", method != nullptr ? method->name.c_str() : "?");
-    void* argv[sizeof...(A) + 1] = {ArgumentSlot(args)...};
-    return ResultOf<R>(m->thunk(m, self, argv));
+    return InvokeResolved<R>(ResolveOverride(ScriptNullCheck(self), method), method, self, args...);
 }
 
 // The member function F of this library on `self` through `m`, the
@@ -56,14 +63,9 @@ R CallOverride(ScriptObject* self, const ScriptMethod* method, A... args)
 template<auto F, class C, class... A>
 decltype(auto) CallResolved(ScriptMethod* m, C* self, A... args)
 {
-    using R = typename ScriptMethodTraits<F>::Return;
     if (m == ScriptMethodSlot<F>::method || m == nullptr)
         return ScriptCall<F>(self, args...);
-    // `m` is already the implementation the class uses: no second lookup.
-    if (m->thunk == nullptr)
-        ScriptRaiseCorlib("System", "MissingMethodException", m->name.c_str());
-    void* argv[sizeof...(A) + 1] = {ArgumentSlot(args)...};
-    return ResultOf<R>(m->thunk(m, self, argv));
+    return InvokeResolved<typename ScriptMethodTraits<F>::Return>(m, m, self, args...);
 }
 
 // A virtual member function F of this library on `self`.
