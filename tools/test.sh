@@ -50,6 +50,11 @@ fi
 
 echo "== fuzzers (${FUZZ_SECONDS}s each)"
 source tools/lib/fuzz.sh
+if [ "$FUZZ_DIR" = "$ASAN_DIR" ]; then
+  # The small machines build the fuzzers in a tree of their own: configure
+  # it here too, so that path is checked on every machine.
+  stage "fuzz own cfg" configure_fuzz_own
+fi
 stage "fuzz build" build_fuzz
 # First the stage's own check that a target going wrong fails it.
 stage "fuzz check" env BUILD_DIR="$BUILD_DIR" JOBS="$JOBS" FUZZ_DIR="$FUZZ_DIR" bash tools/lib/fuzz_stage_test.sh

@@ -3,6 +3,7 @@
 # tools/lib/builds.sh, with BUILD_DIR and JOBS set.
 #
 #   build_fuzz            configures and builds the fuzz tree (clang, libFuzzer)
+#   configure_fuzz_own    configures the fuzzers' tree of their own, no build
 #   run_fuzzers F...      runs each fuzzer for FUZZ_SECONDS, JOBS at a time,
 #                         prints the end of each log and fails when any failed
 #   fuzz_stage_run        runs every fuzzer of the fuzz tree
@@ -22,14 +23,32 @@ FUZZ_INPUT_TIMEOUT=${FUZZ_INPUT_TIMEOUT:-25}
 # compiles the checks without recovery); the first report is the one to read.
 fuzz_env=("UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}")
 
+# The settings of the fuzzers' tree of their own: no tests, no benchmarks.
+fuzz_own_config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang[@]}" "${lines_only[@]}" -DTEVLO_FUZZ=ON "${launcher[@]}")
+# Where the fuzzers' own tree goes when the AddressSanitizer tree is not
+# built: the small machines' path.
+FUZZ_OWN_DIR="$BUILD_DIR-fuzz"
+
 build_fuzz() {
   if [ "$FUZZ_DIR" = "$ASAN_DIR" ]; then
     cmake -S . -B "$FUZZ_DIR" -G Ninja "${asan_config[@]}"
   else
-    cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      "${clang[@]}" "${lines_only[@]}" -DTEVLO_FUZZ=ON "${launcher[@]}"
+    cmake -S . -B "$FUZZ_DIR" -G Ninja "${fuzz_own_config[@]}"
   fi
   cmake --build "$FUZZ_DIR" -j "$JOBS" --target fuzz_all
+}
+
+# Configures, without building, the tree of their own that the fuzzers get on
+# a machine of fewer than four cores. A machine that builds them in the
+# AddressSanitizer tree runs this too, so that the small machines' path is
+# checked in every run: a link item that is no target fails here, in seconds.
+configure_fuzz_own() {
+  cmake -S . -B "$FUZZ_OWN_DIR" -G Ninja "${fuzz_own_config[@]}" >"$FUZZ_OWN_DIR.configure.log" 2>&1 || {
+    cat "$FUZZ_OWN_DIR.configure.log"
+    echo "-- the fuzzers' own tree ($FUZZ_OWN_DIR) does not configure"
+    return 1
+  }
+  echo "-- the fuzzers' own tree ($FUZZ_OWN_DIR) configures"
 }
 
 # The fuzzers of the fuzz tree (each Fuzz/fuzz_* executable).
