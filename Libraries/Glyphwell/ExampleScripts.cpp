@@ -108,9 +108,9 @@ void PlaceAtCorner(Glyphwell* text, Transform* t, Camera* camera, int32_t corner
 {
     static const struct
     {
-        int32_t anchor;
+        AnchorPositions anchor;
         float x, y;
-    } kCorners[4] = {{0, 0, 1}, {6, 0, 0}, {2, 1, 1}, {8, 1, 0}};
+    } kCorners[4] = {{kAnchorTopLeft, 0, 1}, {kAnchorBottomLeft, 0, 0}, {kAnchorTopRight, 1, 1}, {kAnchorBottomRight, 1, 0}};
     const auto& c = kCorners[corner >= 0 && corner < 4 ? corner : 1];
     text->set_anchor(c.anchor);
     t->set_position(ScriptNullCheck(camera)->ViewportToWorldPoint(V3{c.x, c.y, 100.0f}));
@@ -140,7 +140,7 @@ void SpawnLabels(MonoBehaviour* self, int32_t spawnType, int32_t count, float he
         if (spawnType == 0)
         {
             Glyphwell* text = go->AddComponent<Glyphwell>();
-            ScriptNullCheck(text)->set_anchor(7);
+            ScriptNullCheck(text)->set_anchor(kAnchorBottom);
             text->set_fontSize(96.0f);
             text->set_color(kYellow);
             text->set_text(Text("!"));
@@ -194,7 +194,7 @@ bool Benchmark01::Step(ExampleRoutine* r)
             if (GlyxFont != nullptr)
                 m_glyphwell->set_font(GlyxFont);
             m_glyphwell->set_fontSize(48.0f);
-            m_glyphwell->set_anchor(4);
+            m_glyphwell->set_anchor(kAnchorCenter);
             m_glyphwell->set_extraPadding(true);
             m_material01 = ScriptNullCheck(m_glyphwell->m_fontAsset)->material;
             m_material02 = Load<Material>("Fonts/ARIAL SDF BEVEL");
@@ -247,7 +247,7 @@ void Benchmark03::Start()
         if (SpawnType == 0)
         {
             Glyphwell* text = go->AddComponent<Glyphwell>();
-            ScriptNullCheck(text)->set_anchor(4);
+            ScriptNullCheck(text)->set_anchor(kAnchorCenter);
             text->set_fontSize(96.0f);
             text->set_text(Text("@"));
             text->set_color(kYellow);
@@ -281,7 +281,7 @@ void Benchmark04::Start()
         const V3 at = Add(m_Transform->get_position(), V3{-0.975f * ratio * float(orthoSize), 0.975f * float(orthoSize) - total, 0.0f});
         go->get_transform()->set_position(at);
         Glyphwell* text = go->AddComponent<Glyphwell>();
-        ScriptNullCheck(text)->set_anchor(3);
+        ScriptNullCheck(text)->set_anchor(kAnchorLeft);
         text->set_extraPadding(true);
         text->set_isOrthographic(true);
         text->set_fontSize(float(size));
@@ -451,7 +451,7 @@ void FloatingText::Start()
     if (SpawnType == 0)
     {
         m_glyphwell = m_floatingText->AddComponent<Glyphwell>();
-        ScriptNullCheck(m_glyphwell)->set_anchor(7);
+        ScriptNullCheck(m_glyphwell)->set_anchor(kAnchorBottom);
         m_glyphwell->set_color(RandomColor());
         m_glyphwell->set_fontSize(16.0f);
         m_glyphwell->set_text(Text(""));
@@ -493,7 +493,7 @@ void GlyphwellFloatingText::Start()
     if (SpawnType == 0)
     {
         m_glyphwell = m_floatingText->AddComponent<Glyphwell>();
-        ScriptNullCheck(m_glyphwell)->set_anchor(7);
+        ScriptNullCheck(m_glyphwell)->set_anchor(kAnchorBottom);
         m_glyphwell->set_color(RandomColor());
         m_glyphwell->set_fontSize(24.0f);
         m_glyphwell->set_text(Text(""));
@@ -629,7 +629,7 @@ void SimpleScript::Start()
     m_glyphwell->set_fontSharedMaterial(bevel);
     ScriptNullCheck(bevel)->EnableKeyword(Text("BEVEL_ON"));
     m_glyphwell->set_fontSize(48.0f);
-    m_glyphwell->set_anchor(4);
+    m_glyphwell->set_anchor(kAnchorCenter);
     m_glyphwell->set_anchorDampening(true);
 }
 
@@ -650,7 +650,7 @@ void Glyx_InstructionOverlay::Awake()
     m_glyphwell = AddOverlayText(m_camera, m_frameCounter_transform);
     m_glyphwell->set_fontSize(30.0f);
     m_glyphwell->set_isOverlay(true);
-    m_glyphwell->set_alignment(2);
+    m_glyphwell->set_alignment(kAlignRight);
     PlaceAtCorner(m_glyphwell, m_frameCounter_transform, m_camera, AnchorPosition);
     m_glyphwell->set_text(Text("Camera Control - <#ffff00>Shift + RMB\n</color>Zoom - <#ffff00>Mouse wheel."));
 }

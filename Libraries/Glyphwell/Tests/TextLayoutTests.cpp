@@ -302,7 +302,7 @@ TEST(TextLayout, AlignmentTable)
 {
     struct Case
     {
-        int32_t alignment;
+        AlignmentTypes alignment;
         float secondLineX; // left edge of "bb" (quads 0 to 22) under "aaaa" (0 to 46)
     };
     const Case cases[] = {{kAlignLeft, 0.0f}, {kAlignCenter, 12.0f}, {kAlignRight, 24.0f}};
@@ -328,7 +328,7 @@ TEST(TextLayout, AlignmentTable)
 
     struct AnchorCase
     {
-        int32_t anchor;
+        AnchorPositions anchor;
         float x, baseY;
     };
     // "ab": quads from 0 to 22, top line 10, bottom line -3.
