@@ -84,7 +84,7 @@ namespace TevloEngine::SocialPlatforms::GameCenter
 // delivers go to the generic leaderboard it was made for.
 struct GcLeaderboard : ScriptObject
 {
-    intptr_t m_InternalLeaderboard;
+    void* m_InternalLeaderboard;
     Impl::Leaderboard* m_GenericLeaderboard;
 
     void Construct(Impl::Leaderboard* board) { m_GenericLeaderboard = board; }
