@@ -562,14 +562,14 @@ struct ExitGUIException : ScriptExceptionObject
     X(GUIUtility, StaticRow, Private, GUISkin*, GetDefaultSkin, (), ()) \
     X(GUIUtility, StaticCall, Public, int32_t, GetControlID, (int32_t hint, FocusType focus), (hint, focus), \
         { return ::GetControlID(GetGUIState(), hint, int32_t(focus)); }) \
-    X(GUIUtility, NativeStaticCall, Private, int32_t, INTERNAL_CALL_Internal_GetNextControlID2, (int32_t hint, FocusType focus, Rect * rect), \
+    X(GUIUtility, StaticCall, Private, int32_t, INTERNAL_CALL_Internal_GetNextControlID2, (int32_t hint, FocusType focus, Rect * rect), \
         (hint, focus, rect), { return ::GetControlID(GetGUIState(), hint, int32_t(focus), ScriptValueAs<Rectf>(ScriptingNullCheck(rect))); }) \
     X(GUIUtility, StaticNamedRow, Public, int32_t, GetControlIDRect, (int32_t hint, FocusType focus, Rect position), (hint, focus, position), \
         GetControlID) \
     X(GUIUtility, StaticCall, Private, ScriptString*, get_systemCopyBuffer, (), (), { return CopyBufferString(); }) \
     X(GUIUtility, StaticCall, Private, void, set_systemCopyBuffer, (ScriptString * value), (value), { CopyBuffer() = ToUtf16(value); }) \
-    X(GUIUtility, NativeStaticCall, Private, GUISkin*, Internal_GetDefaultSkin, (int32_t skinMode), (skinMode), { return DefaultSkin(); }) \
-    X(GUIUtility, NativeStaticCall, Private, void, Internal_ExitGUI, (), (), {}) \
+    X(GUIUtility, StaticCall, Private, GUISkin*, Internal_GetDefaultSkin, (int32_t skinMode), (skinMode), { return DefaultSkin(); }) \
+    X(GUIUtility, StaticCall, Private, void, Internal_ExitGUI, (), (), {}) \
     X(GUIUtility, StaticRow, Public, void, ExitGUI, (), ()) \
     X(GUIUtility, StaticCall, Private, int32_t, Internal_GetGUIDepth, (), (), { return GetGUIState().m_OnGUIDepth; })
 
