@@ -1,5 +1,6 @@
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Glyphwell/AdvancedLayout.h"
+#include <cmath>
 #include <cstring>
 #include <string>
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
@@ -65,6 +66,12 @@ void Glyphwell::Construct()
     m_maxVisibleLines = -1;
     m_sharedMaterials = NewList<TevloEngine::Material>();
     std::memset(&m_tagState, 0, sizeof(m_tagState));
+    m_tagState.htmlColor = {255, 255, 255, 255};
+    k_InfinityVector = {INFINITY, INFINITY};
+    k_Power = NewArray<float>(10);
+    float power = 0.5f;
+    for (int i = 0; i < 10; ++i, power /= 10.0f)
+        k_Power->Data()[i] = power;
 }
 
 #define GLYX_MARK_IF_CHANGED(field, value, ...) \
@@ -592,6 +599,7 @@ void RegisterTextComponentClass(ScriptImage* image)
         .Field("m_fontScale", &Glyphwell::m_fontScale, kScriptFieldPrivate)
         .Field("m_isRecalculateScaleRequired", &Glyphwell::m_tagState, &RichTextState::isRecalculateScaleRequired, kScriptFieldPrivate)
         .Field("m_lossyScale", &Glyphwell::m_lossyScale, kScriptFieldPrivate)
+        .Field("m_xAdvance", &Glyphwell::m_tagState, &RichTextState::xAdvance, kScriptFieldPrivate)
         .Field("m_text_buffer", &Glyphwell::m_text_buffer, kScriptFieldPrivate)
         .Field("max_LineWrapLength", &Glyphwell::max_LineWrapLength, kScriptFieldPrivate)
         .Field("m_anchorOffset", &Glyphwell::m_anchorOffset, kScriptFieldPrivate)
@@ -601,16 +609,23 @@ void RegisterTextComponentClass(ScriptImage* image)
         .Field("m_meshFilter", &Glyphwell::m_meshFilter, kScriptFieldPrivate)
         .Field("m_mesh", &Glyphwell::m_mesh, kScriptFieldPrivate)
         .Field("m_transform", &Glyphwell::m_transform, kScriptFieldPrivate)
+        .Field("m_htmlColor", &Glyphwell::m_tagState, &RichTextState::htmlColor, kScriptFieldPrivate)
+        .Field("m_style", &Glyphwell::m_tagState, &RichTextState::style, kScriptFieldPrivate)
+        .Field("m_tabSpacing", &Glyphwell::m_tagState, &RichTextState::tabSpacing, kScriptFieldPrivate)
+        .Field("m_spacing", &Glyphwell::m_tagState, &RichTextState::spacing, kScriptFieldPrivate)
         .Field("m_spacePositions", &Glyphwell::m_spacePositions, kScriptFieldPrivate)
+        .Field("m_baselineOffset", &Glyphwell::m_tagState, &RichTextState::baselineOffset, kScriptFieldPrivate)
         .Field("m_padding", &Glyphwell::m_padding, kScriptFieldPrivate)
         .Field("m_alignmentPadding", &Glyphwell::m_alignmentPadding, kScriptFieldPrivate)
         .Field("m_isUsingBold", &Glyphwell::m_isUsingBold, kScriptFieldPrivate)
+        .Field("k_InfinityVector", &Glyphwell::k_InfinityVector, kScriptFieldPrivate)
         .Field("m_isFirstAllocation", &Glyphwell::m_isFirstAllocation, kScriptFieldPrivate)
         .Field("m_max_characters", &Glyphwell::m_max_characters, kScriptFieldPrivate)
         .Field("m_max_numberOfLines", &Glyphwell::m_max_numberOfLines, kScriptFieldPrivate)
         .Field("m_char_buffer", &Glyphwell::m_char_buffer, kScriptFieldPrivate)
         .Field("m_input_CharArray", &Glyphwell::m_input_CharArray, kScriptFieldPrivate)
         .Field("m_charArray_Length", &Glyphwell::m_charArray_Length, kScriptFieldPrivate)
+        .Field("k_Power", &Glyphwell::k_Power, kScriptFieldPrivate)
         .Field("m_cached_GlyphInfo", &Glyphwell::m_cached_GlyphInfo, kScriptFieldPrivate)
         .Field("m_cached_Underline_GlyphInfo", &Glyphwell::m_cached_Underline_GlyphInfo, kScriptFieldPrivate)
         .Field("m_SaveWordWrapState", &Glyphwell::m_SaveWordWrapState, kScriptFieldPrivate)

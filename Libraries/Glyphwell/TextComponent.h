@@ -149,6 +149,10 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     // The tag parser's view of the text state: current style, colour, size,
     // pen and the last position and space values (not stored).
     RichTextState m_tagState;
+    // Start value of extent minima.
+    TevloEngine::Vector2 k_InfinityVector;
+    // The number formatting's rounding offsets, 0.5 x 10^-i for i = 0..9.
+    ScriptArrayOf<float>* k_Power;
 
     void Construct();
 
