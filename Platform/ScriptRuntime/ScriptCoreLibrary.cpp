@@ -1,6 +1,7 @@
 // The core class library: the few System classes that the runtime and the
 // engine rely on, written in C++ and registered like every other assembly.
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptAsyncCalls.h"
 #include "Platform/ScriptRuntime/ScriptStringCompare.h"
 #include "Platform/ScriptRuntime/ScriptStringEdits.h"
 #include "Platform/ScriptRuntime/ScriptCharCategories.h"
@@ -738,6 +739,7 @@ void ScriptRegisterCoreLibrary()
     ScriptRegisterHashtableClass(img);
     ScriptRegisterEncodingClass(img);
     ScriptRegisterReflectionClasses(img);
+    ScriptRegisterAsyncCallClasses(img);
 
     RtString error;
     if (!ScriptImageFinish(img, &error))
