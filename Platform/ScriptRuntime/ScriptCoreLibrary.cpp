@@ -227,6 +227,16 @@ ScriptClass* RegisterPrimitive(ScriptImage* image, const char* name)
     return k;
 }
 
+void ObsoleteCtor(ScriptObsoleteAttribute*) {}
+void ObsoleteCtorMessage(ScriptObsoleteAttribute* self, ScriptString* message) { ScriptNullCheck(self)->_message = message; }
+void ObsoleteCtorMessageError(ScriptObsoleteAttribute* self, ScriptString* message, bool error)
+{
+    ScriptNullCheck(self)->_message = message;
+    self->_error = error;
+}
+ScriptString* ObsoleteGetMessage(ScriptObsoleteAttribute* self) { return ScriptNullCheck(self)->_message; }
+bool ObsoleteGetIsError(ScriptObsoleteAttribute* self) { return ScriptNullCheck(self)->_error; }
+
 ScriptClass* PlainClass(ScriptImage* image, const char* nameSpace, const char* name, ScriptClass* parent, uint32_t flags,
     int32_t size)
 {
@@ -652,6 +662,14 @@ void ScriptRegisterCoreLibrary()
     ScriptType none = ScriptMakeType<void>();
     ScriptClassAddMethod(g_Corlib.attributeClass, ".ctor", kScriptMethodFamily, nullptr, 0, none,
         &ScriptSelfFunctionTraits<&AttributeCtor>::Invoke);
+    ScriptClassBuilder<ScriptObsoleteAttribute>(img, "System", "ObsoleteAttribute", g_Corlib.attributeClass, pub | kScriptClassSealed)
+        .Field("_message", &ScriptObsoleteAttribute::_message, kScriptFieldPrivate)
+        .Field("_error", &ScriptObsoleteAttribute::_error, kScriptFieldPrivate)
+        .SelfMethod<&ObsoleteCtor>(".ctor")
+        .SelfMethod<&ObsoleteCtorMessage>(".ctor")
+        .SelfMethod<&ObsoleteCtorMessageError>(".ctor")
+        .SelfMethod<&ObsoleteGetMessage>("get_Message")
+        .SelfMethod<&ObsoleteGetIsError>("get_IsError");
 
     g_Corlib.exceptionClass = ScriptClassBuilder<ScriptExceptionObject>(img, "System", "Exception", g_Corlib.objectClass, pub)
                                   .Field("_message", &ScriptExceptionObject::_message, kScriptFieldPrivate)
