@@ -83,6 +83,9 @@ struct LayoutGroup : EventSystems::UIBehaviour
     TextAnchor get_childAlignment() { return m_ChildAlignment; }
     void set_childAlignment(TextAnchor v);
     RectTransform* get_rectTransform();
+    // The children the last horizontal input pass collected, live: a
+    // script-side group places exactly these.
+    ScriptListOf<RectTransform*>* get_rectChildren() { return m_RectChildren; }
     void CalculateLayoutInputHorizontal();
     float get_minWidth() { return m_TotalMinSize.x; }
     float get_preferredWidth() { return m_TotalPreferredSize.x; }

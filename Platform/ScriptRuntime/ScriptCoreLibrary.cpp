@@ -1,6 +1,7 @@
 // The core class library: the few System classes that the runtime and the
 // engine rely on, written in C++ and registered like every other assembly.
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptAsyncCalls.h"
 #include "Platform/ScriptRuntime/ScriptStringCompare.h"
 #include "Platform/ScriptRuntime/ScriptStringEdits.h"
 #include "Platform/ScriptRuntime/ScriptCharCategories.h"
@@ -225,6 +226,16 @@ ScriptClass* RegisterPrimitive(ScriptImage* image, const char* name)
         int32_t(alignof(T)), nullptr);
     return k;
 }
+
+void ObsoleteCtor(ScriptObsoleteAttribute*) {}
+void ObsoleteCtorMessage(ScriptObsoleteAttribute* self, ScriptString* message) { ScriptNullCheck(self)->_message = message; }
+void ObsoleteCtorMessageError(ScriptObsoleteAttribute* self, ScriptString* message, bool error)
+{
+    ScriptNullCheck(self)->_message = message;
+    self->_error = error;
+}
+ScriptString* ObsoleteGetMessage(ScriptObsoleteAttribute* self) { return ScriptNullCheck(self)->_message; }
+bool ObsoleteGetIsError(ScriptObsoleteAttribute* self) { return ScriptNullCheck(self)->_error; }
 
 ScriptClass* PlainClass(ScriptImage* image, const char* nameSpace, const char* name, ScriptClass* parent, uint32_t flags,
     int32_t size)
@@ -651,6 +662,14 @@ void ScriptRegisterCoreLibrary()
     ScriptType none = ScriptMakeType<void>();
     ScriptClassAddMethod(g_Corlib.attributeClass, ".ctor", kScriptMethodFamily, nullptr, 0, none,
         &ScriptSelfFunctionTraits<&AttributeCtor>::Invoke);
+    ScriptClassBuilder<ScriptObsoleteAttribute>(img, "System", "ObsoleteAttribute", g_Corlib.attributeClass, pub | kScriptClassSealed)
+        .Field("_message", &ScriptObsoleteAttribute::_message, kScriptFieldPrivate)
+        .Field("_error", &ScriptObsoleteAttribute::_error, kScriptFieldPrivate)
+        .SelfMethod<&ObsoleteCtor>(".ctor")
+        .SelfMethod<&ObsoleteCtorMessage>(".ctor")
+        .SelfMethod<&ObsoleteCtorMessageError>(".ctor")
+        .SelfMethod<&ObsoleteGetMessage>("get_Message")
+        .SelfMethod<&ObsoleteGetIsError>("get_IsError");
 
     g_Corlib.exceptionClass = ScriptClassBuilder<ScriptExceptionObject>(img, "System", "Exception", g_Corlib.objectClass, pub)
                                   .Field("_message", &ScriptExceptionObject::_message, kScriptFieldPrivate)
@@ -738,6 +757,7 @@ void ScriptRegisterCoreLibrary()
     ScriptRegisterHashtableClass(img);
     ScriptRegisterEncodingClass(img);
     ScriptRegisterReflectionClasses(img);
+    ScriptRegisterAsyncCallClasses(img);
 
     RtString error;
     if (!ScriptImageFinish(img, &error))

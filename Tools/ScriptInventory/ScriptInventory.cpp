@@ -149,6 +149,40 @@ const ScriptMethod* FindMethod(const ScriptClass* klass, const std::string& name
     return nullptr;
 }
 
+// "Name<A,B>": the instance of the generic method definition for those type
+// arguments, whose closed parameters are the row's.
+const ScriptMethod* FindGenericInstance(const ScriptClass* klass, const std::string& member, const std::string& parameters,
+    const char* assembly, std::string& problem)
+{
+    const size_t open = member.find('<');
+    const std::string name = member.substr(0, open);
+    std::vector<ScriptClass*> arguments;
+    for (const std::string& a : SplitTopLevel(member.substr(open + 1, member.size() - open - 2)))
+    {
+        arguments.push_back(FindClass(a, assembly));
+        if (arguments.back() == nullptr)
+        {
+            problem = "type argument " + a + " not found";
+            return nullptr;
+        }
+    }
+    std::string found;
+    for (const ScriptClass* c = klass; c != nullptr; c = c->parent)
+        for (const ScriptMethod* d : c->methods)
+        {
+            if (d->name != name.c_str() || !d->genericDefinition || d->genericParameterCount != int(arguments.size()))
+                continue;
+            const ScriptMethod* m = ScriptMethodMakeGeneric(d, arguments.data(), int(arguments.size()));
+            if (m == nullptr)
+                continue;
+            if (Signature(m) == parameters)
+                return m;
+            found += " (" + Signature(m) + ")";
+        }
+    problem = "missing" + (found.empty() ? std::string() : "; there are" + found);
+    return nullptr;
+}
+
 const ScriptField* FindField(const ScriptClass* klass, const std::string& name)
 {
     for (const ScriptClass* c = klass; c != nullptr; c = c->parent)
@@ -181,7 +215,7 @@ std::string Check(const InventoryRow& row, const char* assembly)
         ScriptClass* base = FindClass(row.type, assembly);
         if (base == nullptr)
             return std::string("base class ") + row.type + " not found";
-        return klass->parent == base ? "" : "base is " + std::string(klass->parent ? klass->parent->fullName.c_str() : "none");
+        return klass->parent == base ? "" : "base is " + (klass->parent ? TypeName(klass->parent->byValType) : std::string("none"));
     }
     case InventoryKind::kValueType: return klass->valueType && !klass->enumType ? "" : "not a value type";
     case InventoryKind::kReferenceType: return !klass->valueType && !ScriptClassIsInterface(klass) ? "" : "not a reference type";
@@ -214,7 +248,10 @@ std::string Check(const InventoryRow& row, const char* assembly)
     case InventoryKind::kStaticMethod:
     {
         std::string problem;
-        const ScriptMethod* m = FindMethod(klass, row.member, row.parameters, assembly, problem);
+        const std::string member = row.member;
+        const ScriptMethod* m = member.find('<') != std::string::npos
+            ? FindGenericInstance(klass, member, row.parameters, assembly, problem)
+            : FindMethod(klass, member, row.parameters, assembly, problem);
         if (m == nullptr)
             return problem;
         const bool isStatic = (m->flags & kScriptMethodStatic) != 0;
@@ -471,6 +508,8 @@ void CheckInventoryTable(const InventoryTable& table)
               << counts.str();
     if (absentCount > 0)
         std::cout << "not built yet:\n" << absent.str();
-    EXPECT_EQ(missing.str(), "") << table.area << ": rows not found through the runtime:\n" << missing.str();
-    EXPECT_EQ(built.str(), "") << table.area << ": rows marked Later that are there now (drop the mark):\n" << built.str();
+    if (!missing.str().empty())
+        ADD_FAILURE() << table.area << ": rows not found through the runtime:\n" << missing.str();
+    if (!built.str().empty())
+        ADD_FAILURE() << table.area << ": rows marked Later that are there now (drop the mark):\n" << built.str();
 }
