@@ -56,6 +56,7 @@ void Glyphwell::Construct()
     m_text_buffer = NewArray<int32_t>(8);
     max_LineWrapLength = 999.0f;
     m_spacePositions = NewArray<TevloEngine::Vector2>(8);
+    m_htmlTag = NewArray<char16_t>(kHtmlTagLength);
     m_max_characters = 8;
     m_max_numberOfLines = 4;
     m_input_CharArray = NewArray<char16_t>(kInputCharArrayLength);
@@ -604,6 +605,7 @@ void RegisterTextComponentClass(ScriptImage* image)
         .Field("max_LineWrapLength", &Glyphwell::max_LineWrapLength, kScriptFieldPrivate)
         .Field("m_anchorOffset", &Glyphwell::m_anchorOffset, kScriptFieldPrivate)
         .Field("m_textInfo", &Glyphwell::m_textInfo, kScriptFieldPrivate)
+        .Field("m_htmlTag", &Glyphwell::m_htmlTag, kScriptFieldPrivate)
         .Field("m_renderer", &Glyphwell::m_renderer, kScriptFieldPrivate)
         .FieldRecord(SerializeFieldRecord())
         .Field("m_meshFilter", &Glyphwell::m_meshFilter, kScriptFieldPrivate)

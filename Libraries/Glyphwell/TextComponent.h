@@ -109,6 +109,8 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     float max_LineWrapLength;
     TevloEngine::Vector3 m_anchorOffset;
     TextInfo* m_textInfo;
+    // The last tag read, as the parser copied it, 0 after it.
+    ScriptArrayOf<char16_t>* m_htmlTag;
     TevloEngine::Renderer* m_renderer;
     TevloEngine::MeshFilter* m_meshFilter;
     TevloEngine::Mesh* m_mesh;

@@ -218,7 +218,7 @@ const InventoryRow kRows[] = {
     Field(TXT, "max_LineWrapLength", F),
     Field(TXT, "m_anchorOffset", V3),
     Field(TXT, "m_textInfo", GX "TextInfo"),
-    Later(Field(TXT, "m_htmlTag", C "[]")),
+    Field(TXT, "m_htmlTag", C "[]"),
     Field(TXT, "m_renderer", TE "Renderer"),
     Field(TXT, "m_meshFilter", TE "MeshFilter"),
     Field(TXT, "m_mesh", TE "Mesh"),
