@@ -18,7 +18,11 @@
 // animated by its transition, and an empty input field showing its
 // placeholder "Type" - all on a canvas scaled with the screen size;
 // the texts' pixels are the font engine's own glyph coverage for the
-// strings at their pixel size). The real player runs it headless, the
+// strings at their pixel size). The feeding script also declares a handler
+// interface of its own, puts a receiver of it on the mask and another on the
+// canvas above, and dispatches it with ExecuteEvents.ExecuteHierarchy from
+// the mask's child, all reached by name: only the mask's receiver hears it,
+// and the dispatch answers the mask. The real player runs it headless, the
 // camera's script saves the fourth frame, and that screenshot must equal
 // the image UIShowcaseImage.cpp builds from the layout within 2 per
 // channel. On a difference both images are written into the test folder
@@ -48,6 +52,11 @@ int main(int argc, char** argv)
     const std::string fed = "UI showcase: fed " + std::to_string(sizeof(L::kElements) / sizeof(L::kElements[0])) + " renderers";
     if (run.output.find(fed) == std::string::npos)
         return FailWithOutput("the feeding script did not report \"" + fed + "\"", run.output);
+    const std::string reached = "UI showcase: ping reached ";
+    if (run.output.find(reached + "UI Mask") == std::string::npos || run.output.find(reached) != run.output.rfind(reached))
+        return FailWithOutput("the script's own event did not reach the mask's receiver, and it alone", run.output);
+    if (run.output.find("UI showcase: ExecuteHierarchy answered UI Mask") == std::string::npos)
+        return FailWithOutput("ExecuteHierarchy did not answer the mask", run.output);
     if (run.output.find("Showcase: screenshot requested") == std::string::npos)
         return FailWithOutput("the showcase script asked for no screenshot", run.output);
     for (const char* problem : {"WARNING: Shader", "Unsupported: '", "stencil bits"})

@@ -50,6 +50,28 @@ struct CanvasScaler : EventSystems::UIBehaviour
     float m_PrevScaleFactor;
     float m_PrevReferencePixelsPerUnit;
 
+    // Plain accessors of the serialized settings: the next Handle() applies a
+    // change.
+    ScaleMode get_uiScaleMode() { return m_UiScaleMode; }
+    void set_uiScaleMode(ScaleMode v) { m_UiScaleMode = v; }
+    float get_referencePixelsPerUnit() { return m_ReferencePixelsPerUnit; }
+    void set_referencePixelsPerUnit(float v) { m_ReferencePixelsPerUnit = v; }
+    float get_scaleFactor() { return m_ScaleFactor; }
+    void set_scaleFactor(float v) { m_ScaleFactor = v; }
+    Vector2 get_referenceResolution() { return m_ReferenceResolution; }
+    void set_referenceResolution(Vector2 v) { m_ReferenceResolution = v; }
+    ScreenMatchMode get_screenMatchMode() { return m_ScreenMatchMode; }
+    void set_screenMatchMode(ScreenMatchMode v) { m_ScreenMatchMode = v; }
+    float get_matchWidthOrHeight() { return m_MatchWidthOrHeight; }
+    void set_matchWidthOrHeight(float v) { m_MatchWidthOrHeight = v; }
+    Unit get_physicalUnit() { return m_PhysicalUnit; }
+    void set_physicalUnit(Unit v) { m_PhysicalUnit = v; }
+    float get_fallbackScreenDPI() { return m_FallbackScreenDPI; }
+    void set_fallbackScreenDPI(float v) { m_FallbackScreenDPI = v; }
+    float get_defaultSpriteDPI() { return m_DefaultSpriteDPI; }
+    void set_defaultSpriteDPI(float v) { m_DefaultSpriteDPI = v; }
+    float get_dynamicPixelsPerUnit() { return m_DynamicPixelsPerUnit; }
+    void set_dynamicPixelsPerUnit(float v) { m_DynamicPixelsPerUnit = v; }
     void Construct();
     void OnEnable();
     void OnDisable();

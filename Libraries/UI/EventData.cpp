@@ -1,9 +1,23 @@
 #include "Libraries/UI/EventData.h"
+#include "Libraries/UI/EventSystem.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 
 namespace TevloEngine::EventSystems
 {
+BaseInputModule* BaseEventData::get_currentInputModule()
+{
+    return static_cast<EventSystem*>(ScriptNullCheck(m_EventSystem))->get_currentInputModule();
+}
+GameObject* BaseEventData::get_selectedObject()
+{
+    return static_cast<EventSystem*>(ScriptNullCheck(m_EventSystem))->get_currentSelectedGameObject();
+}
+void BaseEventData::set_selectedObject(GameObject* value)
+{
+    static_cast<EventSystem*>(ScriptNullCheck(m_EventSystem))->SetSelectedGameObject(value, this);
+}
+
 namespace
 {
 ScriptMethod* g_EventCamera = nullptr;
@@ -170,7 +184,10 @@ void RegisterEventDataClasses(ScriptImage* image)
         .Method<&BaseEventData::Construct>(".ctor")
         .Method<&BaseEventData::Reset>("Reset")
         .Method<&BaseEventData::Use>("Use")
-        .Method<&BaseEventData::get_used>("get_used");
+        .Method<&BaseEventData::get_used>("get_used")
+        .Method<&BaseEventData::get_currentInputModule>("get_currentInputModule")
+        .Method<&BaseEventData::get_selectedObject>("get_selectedObject")
+        .Method<&BaseEventData::set_selectedObject>("set_selectedObject");
 
     ScriptClassBuilder<AxisEventData>(image, ns, "AxisEventData", ScriptClassSlot<BaseEventData>::klass)
         .Field("<moveVector>k__BackingField", &AxisEventData::m_MoveVector, kPrivate)

@@ -12,6 +12,7 @@ struct ScriptImage;
 namespace TevloEngine::EventSystems
 {
 struct BaseRaycaster;
+struct BaseInputModule;
 
 enum MoveDirection : int32_t
 {
@@ -59,6 +60,11 @@ struct BaseEventData : ScriptObject
     void Reset() { m_Used = false; }
     void Use() { m_Used = true; }
     bool get_used() { return m_Used; }
+    // The record's event system answers these; a record made without one
+    // raises a null reference.
+    BaseInputModule* get_currentInputModule();
+    GameObject* get_selectedObject();
+    void set_selectedObject(GameObject* value);
 };
 
 // A navigation move.

@@ -6,9 +6,6 @@ namespace TevloEngine::EventSystems
 {
 namespace eventtrigger_detail
 {
-// An id loaded from outside the seventeen counts as the entry's default.
-EventTriggerType Sanitized(EventTriggerType id) { return id >= TriggerPointerEnter && id <= TriggerCancel ? id : TriggerPointerClick; }
-
 ScriptClass* TriggerEventBase()
 {
     ScriptClass* data = ScriptClassSlot<BaseEventData>::klass;
@@ -33,7 +30,9 @@ void EventTrigger::Execute(EventTriggerType id, BaseEventData* eventData)
     for (int32_t i = 0; i < count && i < list->_size; ++i)
     {
         EventTriggerEntry* entry = list->Items()->Data()[i];
-        if (entry == nullptr || Sanitized(entry->eventID) != id || entry->callback == nullptr)
+        // An id loaded from outside the seventeen kinds equals none of them,
+        // so its entry never runs.
+        if (entry == nullptr || entry->eventID != id || entry->callback == nullptr)
             continue;
         entry->callback->Invoke1(eventData);
     }

@@ -1,9 +1,11 @@
 #include "Libraries/UI/ExecuteEvents.h"
 #include <string>
+#include <utility>
 #include <vector>
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/UI/UIEventQueries.h"
 
@@ -66,17 +68,19 @@ std::string FullName(const ScriptClass* k)
     return name + k->name.c_str();
 }
 
+ScriptClass* ExpectedData(DataKind kind)
+{
+    return kind == DataKind::Pointer ? ScriptClassSlot<PointerEventData>::klass
+        : kind == DataKind::Axis     ? ScriptClassSlot<AxisEventData>::klass
+                                     : nullptr;
+}
+
 // The data as the handler's operation takes it; the wrong record raises the
 // argument error inside the handler's call.
 void ValidateEventData(BaseEventData* data, DataKind kind)
 {
-    ScriptClass* expected = kind == DataKind::Pointer ? ScriptClassSlot<PointerEventData>::klass
-        : kind == DataKind::Axis                      ? ScriptClassSlot<AxisEventData>::klass
-                                                      : nullptr;
-    if (expected == nullptr || data == nullptr || IsClassOrImplements(data->klass, expected))
-        return;
-    const std::string message = "Invalid type: " + FullName(data->klass) + " passed to event expecting " + FullName(expected);
-    ScriptRaiseCorlib("System", "ArgumentException", message.c_str());
+    if (ScriptClass* expected = ExpectedData(kind))
+        ExecuteEvents::ValidateEventData(data, expected);
 }
 
 ScriptClass* HandlerClass() { return ScriptClassSlot<IEventSystemHandler>::klass; }
@@ -131,12 +135,21 @@ struct HeldList
     }
 };
 
-EventKind KindOf(EventFunction* functor)
+ScriptClass* g_EventFunctionDefinition = nullptr;
+// The private static Execute(handler, eventData) overload of each kind, the
+// method every built-in event function points at.
+const ScriptMethod* g_BuiltinExecute[kKindCount] = {};
+
+// The kind of a built-in event function for the interface it is called
+// with; -1 for any other function, which is then called through itself.
+int BuiltinKind(const EventFunction* functor, const ScriptClass* handlerInterface)
 {
-    ScriptNullCheck(functor);
-    if (functor->m_Kind < 0 || functor->m_Kind >= kKindCount)
-        ScriptRaiseCorlib("System", "ArgumentException", "Unknown event function");
-    return EventKind(functor->m_Kind);
+    if (functor == nullptr || functor->_prev != nullptr)
+        return -1;
+    for (int k = 0; k < kKindCount; ++k)
+        if (functor->_method == g_BuiltinExecute[k])
+            return g_Interfaces[k] == handlerInterface ? k : -1;
+    return -1;
 }
 
 ScriptClass* GenericArgument(const ScriptMethod* m) { return m->genericArguments.empty() ? nullptr : m->genericArguments[0]; }
@@ -152,24 +165,104 @@ ScriptObject* CanHandleEventT(const ScriptMethod* m, void*, void** args)
     return ScriptBoxResult<bool>(ExecuteEvents::CanHandleEvent(static_cast<GameObject*>(args[0]), GenericArgument(m)));
 }
 
-template<int I>
-EventFunction* FunctionAccessor()
+// ExecuteEvents.Execute(handler, eventData) of one built-in kind: the data
+// checked for the kind, then the interface operation the handler's class
+// implements.
+template<int K>
+ScriptObject* BuiltinExecuteThunk(const ScriptMethod* m, void*, void** args)
 {
-    return ExecuteEvents::FunctionOf(EventKind(I));
+    ScriptStackFrame frame(m);
+    auto* handler = ScriptNullCheck(static_cast<ScriptObject*>(args[0]));
+    auto* eventData = static_cast<BaseEventData*>(args[1]);
+    ValidateEventData(eventData, kKinds[K].data);
+    ScriptMethod* operation = UI::Support::ResolveOverride(handler, g_Operations[K]);
+    if (operation == nullptr || operation->thunk == nullptr)
+        ScriptRaiseCorlib("System", "MissingMethodException", g_Operations[K]->name.c_str());
+    void* argv[1] = {eventData};
+    operation->thunk(operation, handler, argv);
+    return nullptr;
+}
+
+template<int K>
+ScriptObject* FunctionAccessorThunk(const ScriptMethod* m, void*, void**)
+{
+    ScriptStackFrame frame(m);
+    return ExecuteEvents::FunctionOf(EventKind(K));
+}
+
+template<int K>
+ScriptClass* ResolveFunctionClass()
+{
+    return ExecuteEvents::EventFunctionClass(g_Interfaces[K]);
+}
+
+// EventFunction<T>.Invoke(handler, eventData).
+ScriptObject* EventFunctionInvokeThunk(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptDelegateInvoke(ScriptNullCheck(static_cast<ScriptMulticastDelegate*>(static_cast<ScriptObject*>(self))), args);
+    return nullptr;
+}
+
+void PopulateEventFunction(ScriptClass* instance)
+{
+    const ScriptType parameters[2] = {instance->genericArguments[0]->byValType, ScriptMakeType<BaseEventData*>()};
+    ScriptClassAddMethod(instance, "Invoke", kScriptMethodPublic | kScriptMethodVirtual, parameters, 2, ScriptMakeType<void>(),
+        &EventFunctionInvokeThunk);
+}
+
+// Execute<T>, ExecuteHierarchy<T>: the third parameter is EventFunction<T>.
+void CloseFunctionParameter(ScriptMethod* instance)
+{
+    if (ScriptClass* k = ExecuteEvents::EventFunctionClass(GenericArgument(instance)))
+        instance->parameters[2] = k->byValType;
+}
+
+ScriptObject* ExecuteT(const ScriptMethod* m, void*, void** args)
+{
+    ScriptStackFrame frame(m);
+    return ScriptBoxResult<bool>(ExecuteEvents::ExecuteFunction(static_cast<GameObject*>(args[0]), static_cast<BaseEventData*>(args[1]),
+        static_cast<EventFunction*>(args[2]), GenericArgument(m)));
+}
+ScriptObject* ExecuteHierarchyT(const ScriptMethod* m, void*, void** args)
+{
+    ScriptStackFrame frame(m);
+    return ExecuteEvents::ExecuteHierarchyFunction(static_cast<GameObject*>(args[0]), static_cast<BaseEventData*>(args[1]),
+        static_cast<EventFunction*>(args[2]), GenericArgument(m));
+}
+ScriptObject* ValidateEventDataT(const ScriptMethod* m, void*, void** args)
+{
+    ScriptStackFrame frame(m);
+    return ExecuteEvents::ValidateEventData(static_cast<BaseEventData*>(args[0]), GenericArgument(m));
 }
 } // namespace
 
 ScriptClass* ExecuteEvents::InterfaceOf(EventKind kind) { return g_Interfaces[int(kind)]; }
 
+ScriptClass* ExecuteEvents::EventFunctionClass(ScriptClass* handlerInterface)
+{
+    return handlerInterface != nullptr ? ScriptClassMakeGenericInstance(g_EventFunctionDefinition, &handlerInterface, 1) : nullptr;
+}
+
+EventFunction* ExecuteEvents::NewEventFunction(ScriptClass* handlerInterface, const ScriptMethod* method)
+{
+    return static_cast<EventFunction*>(ScriptDelegateNew(ScriptNullCheck(EventFunctionClass(handlerInterface)), nullptr, method));
+}
+
 EventFunction* ExecuteEvents::FunctionOf(EventKind kind)
 {
     EventFunction*& f = g_Functions[int(kind)];
     if (f == nullptr)
-    {
-        f = UI::Support::NewObject<EventFunction>();
-        f->m_Kind = int32_t(kind);
-    }
+        f = NewEventFunction(g_Interfaces[int(kind)], g_BuiltinExecute[int(kind)]);
     return f;
+}
+
+BaseEventData* ExecuteEvents::ValidateEventData(BaseEventData* data, ScriptClass* expected)
+{
+    if (data == nullptr || expected == nullptr || IsClassOrImplements(data->klass, expected))
+        return data;
+    const std::string message = "Invalid type: " + FullName(data->klass) + " passed to event expecting " + FullName(expected);
+    ScriptRaiseCorlib("System", "ArgumentException", message.c_str());
 }
 
 namespace
@@ -267,14 +360,82 @@ GameObject* ExecuteEvents::GetEventHandler(GameObject* root, ScriptClass* handle
     return nullptr;
 }
 
-bool ExecuteEvents::ExecuteFunction(GameObject* target, BaseEventData* eventData, EventFunction* functor)
+namespace
 {
-    return Execute(target, eventData, KindOf(functor));
+// Calls `functor` once per handler, each failure logged on its own, as
+// CallHandlers does for the built-in kinds.
+void CallThroughFunction(ScriptObject* const* handlers, int32_t count, BaseEventData* eventData, EventFunction* functor,
+    ScriptClass* handlerInterface)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* handler = static_cast<Component*>(handlers[i]);
+        if (!IsLive(handler))
+            continue;
+        if (!IsClassOrImplements(handler->klass, handlerInterface))
+        {
+            const std::string message =
+                "Type " + std::string(handlerInterface->name.c_str()) + " expected " + handler->klass->name.c_str() + " received.";
+            if (ScriptObject* e = ScriptExceptionNew(ScriptGetCorlibImage(), "System", "Exception", message.c_str()))
+                Debug::LogException(static_cast<ScriptExceptionObject*>(e));
+            continue;
+        }
+        try
+        {
+            if (functor == nullptr)
+                ScriptRaiseCorlib("System", "NullReferenceException", "Object reference not set to an instance of an object");
+            void* argv[2] = {handler, eventData};
+            ScriptDelegateInvoke(functor, argv);
+        }
+        catch (const ScriptException& e)
+        {
+            Debug::LogException(static_cast<ScriptExceptionObject*>(e.Get()));
+        }
+    }
+}
+} // namespace
+
+bool ExecuteEvents::ExecuteFunction(GameObject* target, BaseEventData* eventData, EventFunction* functor, ScriptClass* handlerInterface)
+{
+    if (handlerInterface == nullptr)
+        return false;
+    const int kind = BuiltinKind(functor, handlerInterface);
+    if (kind >= 0)
+        return Execute(target, eventData, EventKind(kind));
+    if (!HasEventHandler(target, handlerInterface))
+        return false;
+    HeldList handlers(g_HandlerLists);
+    if (AppendEventHandlers(target, handlerInterface, handlers.list) == 0)
+        return false;
+    CallThroughFunction(handlers.Data<ScriptObject*>(), handlers.list->_size, eventData, functor, handlerInterface);
+    return true;
 }
 
-GameObject* ExecuteEvents::ExecuteHierarchyFunction(GameObject* root, BaseEventData* eventData, EventFunction* functor)
+GameObject* ExecuteEvents::ExecuteHierarchyFunction(GameObject* root, BaseEventData* eventData, EventFunction* functor,
+    ScriptClass* handlerInterface)
 {
-    return ExecuteHierarchy(root, eventData, KindOf(functor));
+    if (handlerInterface == nullptr)
+        return nullptr;
+    const int kind = BuiltinKind(functor, handlerInterface);
+    if (kind >= 0)
+        return ExecuteHierarchy(root, eventData, EventKind(kind));
+    // As ExecuteHierarchy: the handling object and its handlers are found
+    // before any script code runs, and the copy on this stack keeps them.
+    constexpr int kInlineHandlers = 8;
+    ScriptObject* handlers[kInlineHandlers];
+    int count = 0;
+    auto* go = static_cast<GameObject*>(FindFirstHandlersInHierarchy(root, handlerInterface, handlers, kInlineHandlers, count));
+    if (go == nullptr)
+        return nullptr;
+    if (count <= kInlineHandlers)
+        CallThroughFunction(handlers, count, eventData, functor, handlerInterface);
+    else
+    {
+        HeldList all(g_HandlerLists);
+        AppendEventHandlers(go, handlerInterface, all.list);
+        CallThroughFunction(all.Data<ScriptObject*>(), all.list->_size, eventData, functor, handlerInterface);
+    }
+    return go;
 }
 
 void RegisterExecuteEventsClasses(ScriptImage* image)
@@ -310,34 +471,35 @@ void RegisterExecuteEventsClasses(ScriptImage* image)
     handler.operator()<ISubmitHandler, BaseEventData>(EventKind::Submit);
     handler.operator()<ICancelHandler, BaseEventData>(EventKind::Cancel);
 
-    ScriptClassBuilder<EventFunction>(image, ns, "ExecuteEvents/EventFunction", ScriptGetCorlib().objectClass, kScriptClassSealed)
-        .Field("m_Kind", &EventFunction::m_Kind, kScriptFieldPrivate);
+    g_EventFunctionDefinition = ScriptClassCreate(image, ns, "ExecuteEvents/EventFunction`1", ScriptGetCorlib().multicastDelegateClass,
+        kScriptClassPublic | kScriptClassSealed, kScriptTypeClass, int32_t(sizeof(EventFunction)), false, 0, int32_t(alignof(void*)));
+    g_EventFunctionDefinition->genericDefinition = true;
+    g_EventFunctionDefinition->genericPopulate = &PopulateEventFunction;
 
     const ScriptType go = ScriptMakeType<GameObject*>();
+    const ScriptType data = ScriptMakeType<BaseEventData*>();
+    const ScriptType none = ScriptMakeType<void>();
+    const ScriptType openFunction = g_EventFunctionDefinition->byValType;
+    constexpr uint32_t kPublicStatic = kScriptMethodPublic | kScriptMethodStatic;
     ScriptClassBuilder<ExecuteEvents> events(image, ns, "ExecuteEvents", ScriptGetCorlib().objectClass,
         kScriptClassPublic | kScriptClassAbstract | kScriptClassSealed);
-    for (int i = 0; i < kKindCount; ++i)
-        events.StaticField(kKinds[i].field, &g_Functions[i], kScriptFieldPrivate);
-    events.Method<&ExecuteEvents::ExecuteFunction>("Execute")
-        .Method<&ExecuteEvents::ExecuteHierarchyFunction>("ExecuteHierarchy")
-        .GenericMethod("GetEventHandler", kScriptMethodPublic | kScriptMethodStatic, 1, {go}, go, &GetEventHandlerT)
-        .GenericMethod("CanHandleEvent", kScriptMethodPublic | kScriptMethodStatic, 1, {go}, ScriptMakeType<bool>(), &CanHandleEventT)
-        .Method<&FunctionAccessor<0>>(kKinds[0].accessor)
-        .Method<&FunctionAccessor<1>>(kKinds[1].accessor)
-        .Method<&FunctionAccessor<2>>(kKinds[2].accessor)
-        .Method<&FunctionAccessor<3>>(kKinds[3].accessor)
-        .Method<&FunctionAccessor<4>>(kKinds[4].accessor)
-        .Method<&FunctionAccessor<5>>(kKinds[5].accessor)
-        .Method<&FunctionAccessor<6>>(kKinds[6].accessor)
-        .Method<&FunctionAccessor<7>>(kKinds[7].accessor)
-        .Method<&FunctionAccessor<8>>(kKinds[8].accessor)
-        .Method<&FunctionAccessor<9>>(kKinds[9].accessor)
-        .Method<&FunctionAccessor<10>>(kKinds[10].accessor)
-        .Method<&FunctionAccessor<11>>(kKinds[11].accessor)
-        .Method<&FunctionAccessor<12>>(kKinds[12].accessor)
-        .Method<&FunctionAccessor<13>>(kKinds[13].accessor)
-        .Method<&FunctionAccessor<14>>(kKinds[14].accessor)
-        .Method<&FunctionAccessor<15>>(kKinds[15].accessor)
-        .Method<&FunctionAccessor<16>>(kKinds[16].accessor);
+    events.GenericMethod("Execute", kPublicStatic, 1, {go, data, openFunction}, ScriptMakeType<bool>(), &ExecuteT, &CloseFunctionParameter)
+        .GenericMethod("ExecuteHierarchy", kPublicStatic, 1, {go, data, openFunction}, go, &ExecuteHierarchyT, &CloseFunctionParameter)
+        .GenericMethod("GetEventHandler", kPublicStatic, 1, {go}, go, &GetEventHandlerT)
+        .GenericMethod("CanHandleEvent", kPublicStatic, 1, {go}, ScriptMakeType<bool>(), &CanHandleEventT)
+        .GenericMethod("ValidateEventData", kPublicStatic, 1, {data}, ScriptMakeGenericParameterType(0), &ValidateEventDataT);
+    ScriptClass* k = ScriptClassSlot<ExecuteEvents>::klass;
+    auto kind = [&]<int K>() {
+        ScriptType function;
+        function.code = kScriptTypeGenericInst;
+        function.resolve = &ResolveFunctionClass<K>;
+        ScriptClassAddField(k, kKinds[K].field, kScriptFieldPrivate | kScriptFieldStatic, function, 0, int32_t(sizeof(EventFunction*)),
+            int32_t(alignof(EventFunction*)), &g_Functions[K]);
+        const ScriptType parameters[2] = {g_Interfaces[K]->byValType, data};
+        g_BuiltinExecute[K] =
+            ScriptClassAddMethod(k, "Execute", kScriptMethodPrivate | kScriptMethodStatic, parameters, 2, none, &BuiltinExecuteThunk<K>);
+        ScriptClassAddMethod(k, kKinds[K].accessor, kPublicStatic, nullptr, 0, function, &FunctionAccessorThunk<K>);
+    };
+    [&]<int... K>(std::integer_sequence<int, K...>) { (kind.template operator()<K>(), ...); }(std::make_integer_sequence<int, kKindCount>());
 }
 } // namespace TevloEngine::EventSystems

@@ -90,13 +90,14 @@ enum class EventKind : int32_t
     Count,
 };
 
-// One event function: which interface it calls and with what data. The
-// seventeen are made once and handed out by the accessors.
-struct EventFunction : ScriptObject
+// ExecuteEvents.EventFunction<T>: a delegate taking (T handler,
+// BaseEventData eventData). The seventeen built-in ones point at the
+// dispatcher's own per-interface Execute overloads, which the dispatch
+// recognises and runs without the delegate call; any other one, over a
+// handler interface a script declares, is called once per handler.
+struct EventFunction : ScriptMulticastDelegate
 {
-    int32_t m_Kind;
 };
-
 struct ExecuteEvents : ScriptObject
 {
     // Sends the event to every enabled handler of `target`, each failure
@@ -123,10 +124,23 @@ struct ExecuteEvents : ScriptObject
     // The interface an event kind calls.
     static ScriptClass* InterfaceOf(EventKind kind);
 
-    // The script forms, over the event function objects.
-    static bool ExecuteFunction(GameObject* target, BaseEventData* eventData, EventFunction* functor);
-    static GameObject* ExecuteHierarchyFunction(GameObject* root, BaseEventData* eventData, EventFunction* functor);
+    // The script forms: the handlers are those implementing
+    // `handlerInterface` (the call's type argument), each called through
+    // `functor`.
+    static bool ExecuteFunction(GameObject* target, BaseEventData* eventData, EventFunction* functor, ScriptClass* handlerInterface);
+    static GameObject* ExecuteHierarchyFunction(GameObject* root, BaseEventData* eventData, EventFunction* functor,
+        ScriptClass* handlerInterface);
+    // The built-in event function of a kind, made once.
     static EventFunction* FunctionOf(EventKind kind);
+    // EventFunction<T> for a handler interface.
+    static ScriptClass* EventFunctionClass(ScriptClass* handlerInterface);
+    // An event function over a static method taking (handler, BaseEventData):
+    // how a script makes one for an interface of its own.
+    static EventFunction* NewEventFunction(ScriptClass* handlerInterface, const ScriptMethod* method);
+    // `data` as `expected` (PointerEventData, AxisEventData or any other
+    // class of event data); an ArgumentException "Invalid type: {0} passed to
+    // event expecting {1}" otherwise.
+    static BaseEventData* ValidateEventData(BaseEventData* data, ScriptClass* expected);
 };
 
 void RegisterExecuteEventsClasses(ScriptImage* image);

@@ -57,12 +57,14 @@ void GraphicRegistry::RegisterGraphicForCanvas(Canvas* c, Graphic* graphic)
     ++g_ChangeSerial;
     if (!Object::op_Implicit(c))
         return;
+    // Sets stay while their canvas lives, so the dead ones are pruned here,
+    // where graphics come and go, rather than when a set empties.
+    DropDeadCanvases();
     if (IndexedSet* set = SetOf(c))
     {
         set->Add(static_cast<ScriptObject*>(graphic));
         return;
     }
-    DropDeadCanvases();
     IndexedSet* set = NewIndexedSet(ScriptClassSlot<Graphic>::klass);
     set->Add(static_cast<ScriptObject*>(graphic));
     ScriptHashedAdd(Map(), &c, &set, true);
@@ -76,12 +78,10 @@ void GraphicRegistry::UnregisterGraphicForCanvas(Canvas* c, Graphic* graphic)
         DropDeadCanvases();
         return;
     }
+    // An emptied set stays: a script holding it from GetGraphicsForCanvas
+    // sees the canvas's later graphics. Only dead canvases leave.
     if (IndexedSet* set = SetOf(c))
-    {
         set->Remove(static_cast<ScriptObject*>(graphic));
-        if (set->get_Count() == 0)
-            ScriptHashedRemove(Map(), &c);
-    }
 }
 
 ScriptObject* GraphicRegistry::GetGraphicsForCanvas(Canvas* canvas)

@@ -38,6 +38,12 @@ struct GridLayoutGroup : LayoutGroup
     int32_t m_ConstraintCount;
 
     void Construct();
+    Corner get_startCorner() { return m_StartCorner; }
+    Axis get_startAxis() { return m_StartAxis; }
+    Vector2 get_cellSize() { return m_CellSize; }
+    Vector2 get_spacing() { return m_Spacing; }
+    Constraint get_constraint() { return m_Constraint; }
+    int32_t get_constraintCount() { return m_ConstraintCount; }
     void set_startCorner(Corner v);
     void set_startAxis(Axis v);
     void set_cellSize(Vector2 v);
@@ -73,6 +79,8 @@ struct ContentSizeFitter : EventSystems::UIBehaviour
     DrivenRectTransformTracker m_Tracker;
 
     RectTransform* get_rectTransform();
+    FitMode get_horizontalFit() { return m_HorizontalFit; }
+    FitMode get_verticalFit() { return m_VerticalFit; }
     void set_horizontalFit(FitMode v);
     void set_verticalFit(FitMode v);
     void SetLayoutHorizontal();
@@ -101,6 +109,8 @@ struct AspectRatioFitter : EventSystems::UIBehaviour
 
     void Construct();
     RectTransform* get_rectTransform();
+    AspectMode get_aspectMode() { return m_AspectMode; }
+    float get_aspectRatio() { return m_AspectRatio; }
     void set_aspectMode(AspectMode v);
     // A ratio of 0 or less, or one that is not a number, is refused.
     void set_aspectRatio(float v);

@@ -72,14 +72,12 @@ bool SameBlock(const ColorBlock& a, const ColorBlock& b)
 
 bool EmptyName(ScriptString* s) { return s == nullptr || ScriptStringLength(s) == 0; }
 
-// Without an event system nothing can be selected; said once.
-void ReportNoEventSystem()
+// Without an event system nothing can be selected: every such call fails
+// with a null reference, as a call on the missing system would, and changes
+// nothing.
+[[noreturn]] void RaiseNoEventSystem()
 {
-    static bool s_Reported = false;
-    if (s_Reported)
-        return;
-    s_Reported = true;
-    ErrorString("There is no current event system: a selectable cannot be selected without one.");
+    ScriptRaiseCorlib("System", "NullReferenceException", "There is no current event system: a selectable cannot be selected without one.");
 }
 
 // An explicit neighbour whose engine object is gone is none.
@@ -469,10 +467,7 @@ void Selectable::Navigate(EventSystems::AxisEventData* eventData, Selectable* se
         return;
     auto* system = reinterpret_cast<EventSystems::EventSystem*>(ScriptNullCheck(eventData)->m_EventSystem);
     if (!Exists(system))
-    {
-        ReportNoEventSystem();
-        return;
-    }
+        RaiseNoEventSystem();
     system->SetSelectedGameObject(sel->get_gameObject(), eventData);
 }
 
@@ -480,10 +475,7 @@ void Selectable::Select()
 {
     EventSystems::EventSystem* system = EventSystems::EventSystem::get_current();
     if (!Exists(system))
-    {
-        ReportNoEventSystem();
-        return;
-    }
+        RaiseNoEventSystem();
     if (system->get_alreadySelecting())
         return;
     system->SetSelectedGameObject(get_gameObject(), system->get_baseEventDataCache());
@@ -496,10 +488,9 @@ void Selectable::OnPointerDown(EventSystems::PointerEventData* eventData)
     if (CallIsInteractable() && m_Navigation.get_mode() != Navigation::None)
     {
         EventSystems::EventSystem* system = EventSystems::EventSystem::get_current();
-        if (Exists(system))
-            system->SetSelectedGameObject(get_gameObject(), eventData);
-        else
-            ReportNoEventSystem();
+        if (!Exists(system))
+            RaiseNoEventSystem();
+        system->SetSelectedGameObject(get_gameObject(), eventData);
     }
     m_IsPointerDown = true;
     EvaluateAndTransitionToSelectionState(eventData);

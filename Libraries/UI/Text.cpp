@@ -197,6 +197,21 @@ void Text::set_supportRichText(bool value)
     if (SetPropertyUtility::SetStruct(m_FontData.m_RichText, value))
         MarkChanged();
 }
+void Text::set_resizeTextForBestFit(bool value)
+{
+    if (SetPropertyUtility::SetStruct(m_FontData.m_BestFit, value))
+        MarkChanged();
+}
+void Text::set_resizeTextMinSize(int32_t value)
+{
+    if (SetPropertyUtility::SetStruct(m_FontData.m_MinSize, value))
+        MarkChanged();
+}
+void Text::set_resizeTextMaxSize(int32_t value)
+{
+    if (SetPropertyUtility::SetStruct(m_FontData.m_MaxSize, value))
+        MarkChanged();
+}
 void Text::set_lineSpacing(float value)
 {
     if (m_FontData.m_LineSpacing == value || !std::isfinite(value))
@@ -339,8 +354,8 @@ void FontUpdateTracker::TrackText(Text* t)
     {
         list = static_cast<ScriptListOf<Text*>*>(ScriptCollectionNew(ScriptGetGenericListClass(ScriptClassSlot<Text>::klass)));
         ScriptHashedAdd(Tracked(), &font, &list, true);
-        auto* combined = static_cast<FontTextureRebuildCallback*>(ScriptDelegateCombine(font->get_textureRebuildCallback(), RebuildForFont(font)));
-        font->set_textureRebuildCallback(combined);
+        auto* combined = static_cast<FontTextureRebuildCallback*>(ScriptDelegateCombine(font->textureRebuildCallback, RebuildForFont(font)));
+        font->textureRebuildCallback = combined;
     }
     for (int32_t i = 0; i < list->_size; ++i)
         if (list->Items()->Data()[i] == t)
@@ -439,6 +454,28 @@ void RegisterTextClasses(ScriptImage* image)
         .Field("m_LineSpacing", &FontData::m_LineSpacing, kScriptFieldPrivate)
         .FieldRecord(SerializeFieldRecord())
         .Method<&FontData::get_defaultFontData>("get_defaultFontData")
+        .Method<&FontData::get_font>("get_font")
+        .Method<&FontData::set_font>("set_font")
+        .Method<&FontData::get_fontSize>("get_fontSize")
+        .Method<&FontData::set_fontSize>("set_fontSize")
+        .Method<&FontData::get_fontStyle>("get_fontStyle")
+        .Method<&FontData::set_fontStyle>("set_fontStyle")
+        .Method<&FontData::get_bestFit>("get_bestFit")
+        .Method<&FontData::set_bestFit>("set_bestFit")
+        .Method<&FontData::get_minSize>("get_minSize")
+        .Method<&FontData::set_minSize>("set_minSize")
+        .Method<&FontData::get_maxSize>("get_maxSize")
+        .Method<&FontData::set_maxSize>("set_maxSize")
+        .Method<&FontData::get_alignment>("get_alignment")
+        .Method<&FontData::set_alignment>("set_alignment")
+        .Method<&FontData::get_richText>("get_richText")
+        .Method<&FontData::set_richText>("set_richText")
+        .Method<&FontData::get_horizontalOverflow>("get_horizontalOverflow")
+        .Method<&FontData::set_horizontalOverflow>("set_horizontalOverflow")
+        .Method<&FontData::get_verticalOverflow>("get_verticalOverflow")
+        .Method<&FontData::set_verticalOverflow>("set_verticalOverflow")
+        .Method<&FontData::get_lineSpacing>("get_lineSpacing")
+        .Method<&FontData::set_lineSpacing>("set_lineSpacing")
         .Method<&FontData::OnBeforeSerialize>("OnBeforeSerialize", kVirtual)
         .Method<&FontData::OnAfterDeserialize>("OnAfterDeserialize", kVirtual);
     ScriptClassBuilder<Text>(image, ns, "Text", ScriptClassSlot<MaskableGraphic>::klass)
@@ -485,6 +522,12 @@ void RegisterTextClasses(ScriptImage* image)
         .Method<&Text::set_verticalOverflow>("set_verticalOverflow")
         .Method<&Text::get_fontStyle>("get_fontStyle")
         .Method<&Text::set_fontStyle>("set_fontStyle")
+        .Method<&Text::get_resizeTextForBestFit>("get_resizeTextForBestFit")
+        .Method<&Text::set_resizeTextForBestFit>("set_resizeTextForBestFit")
+        .Method<&Text::get_resizeTextMinSize>("get_resizeTextMinSize")
+        .Method<&Text::set_resizeTextMinSize>("set_resizeTextMinSize")
+        .Method<&Text::get_resizeTextMaxSize>("get_resizeTextMaxSize")
+        .Method<&Text::set_resizeTextMaxSize>("set_resizeTextMaxSize")
         .Method<&Text::get_pixelsPerUnit>("get_pixelsPerUnit")
         .Method<&Text::GetGenerationSettings>("GetGenerationSettings")
         .Method<&Text::GetTextAnchorPivot>("GetTextAnchorPivot")

@@ -28,6 +28,29 @@ struct FontData
     float m_LineSpacing;
 
     static FontData get_defaultFontData();
+    // Plain accessors: a record on its own has nothing to mark dirty.
+    Font* get_font() { return m_Font; }
+    void set_font(Font* v) { m_Font = v; }
+    int32_t get_fontSize() { return m_FontSize; }
+    void set_fontSize(int32_t v) { m_FontSize = v; }
+    FontStyle get_fontStyle() { return m_FontStyle; }
+    void set_fontStyle(FontStyle v) { m_FontStyle = v; }
+    bool get_bestFit() { return m_BestFit; }
+    void set_bestFit(bool v) { m_BestFit = v; }
+    int32_t get_minSize() { return m_MinSize; }
+    void set_minSize(int32_t v) { m_MinSize = v; }
+    int32_t get_maxSize() { return m_MaxSize; }
+    void set_maxSize(int32_t v) { m_MaxSize = v; }
+    TextAnchor get_alignment() { return m_Alignment; }
+    void set_alignment(TextAnchor v) { m_Alignment = v; }
+    bool get_richText() { return m_RichText; }
+    void set_richText(bool v) { m_RichText = v; }
+    HorizontalWrapMode get_horizontalOverflow() { return m_HorizontalOverflow; }
+    void set_horizontalOverflow(HorizontalWrapMode v) { m_HorizontalOverflow = v; }
+    VerticalWrapMode get_verticalOverflow() { return m_VerticalOverflow; }
+    void set_verticalOverflow(VerticalWrapMode v) { m_VerticalOverflow = v; }
+    float get_lineSpacing() { return m_LineSpacing; }
+    void set_lineSpacing(float v) { m_LineSpacing = v; }
     void OnBeforeSerialize() {}
     // The three sizes clamp to 0..300; a line spacing that is not a number
     // becomes 1.
@@ -68,6 +91,12 @@ struct Text : MaskableGraphic
     void set_verticalOverflow(VerticalWrapMode value);
     FontStyle get_fontStyle() { return m_FontData.m_FontStyle; }
     void set_fontStyle(FontStyle value);
+    bool get_resizeTextForBestFit() { return m_FontData.m_BestFit; }
+    void set_resizeTextForBestFit(bool value);
+    int32_t get_resizeTextMinSize() { return m_FontData.m_MinSize; }
+    void set_resizeTextMinSize(int32_t value);
+    int32_t get_resizeTextMaxSize() { return m_FontData.m_MaxSize; }
+    void set_resizeTextMaxSize(int32_t value);
     float get_pixelsPerUnit();
     TextGenerationSettings GetGenerationSettings(Vector2 extents);
     static Vector2 GetTextAnchorPivot(TextAnchor anchor);

@@ -1,9 +1,11 @@
 // The core class library: the few System classes that the runtime and the
 // engine rely on, written in C++ and registered like every other assembly.
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptAsyncCalls.h"
 #include "Platform/ScriptRuntime/ScriptStringCompare.h"
 #include "Platform/ScriptRuntime/ScriptStringEdits.h"
 #include "Platform/ScriptRuntime/ScriptCharCategories.h"
+#include "Platform/ScriptRuntime/ScriptFuncDelegate.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,7 @@ ScriptCorlibClasses g_Corlib;
 ScriptClass* g_ActionDefinition = nullptr;
 ScriptClass* g_ComparisonDefinition = nullptr;
 ScriptClass* g_PredicateDefinition = nullptr;
+ScriptClass* g_FuncDefinition = nullptr;
 
 // Action<T>.Invoke(T): the argument goes on as it came.
 ScriptObject* ActionInvoke(const ScriptMethod* m, void* self, void** args)
@@ -83,6 +86,14 @@ void PopulatePredicate(ScriptClass* instance)
     ScriptType argument = instance->genericArguments[0]->byValType;
     ScriptType result = ScriptMakeType<bool>();
     result.klass = g_Corlib.booleanClass;
+    ScriptClassAddMethod(instance, "Invoke", kScriptMethodPublic | kScriptMethodVirtual, &argument, 1, result, &ComparisonInvoke);
+}
+
+// Func<T, TResult>.Invoke(T): the parts' last answer.
+void PopulateFunc(ScriptClass* instance)
+{
+    ScriptType argument = instance->genericArguments[0]->byValType;
+    ScriptType result = instance->genericArguments[1]->byValType;
     ScriptClassAddMethod(instance, "Invoke", kScriptMethodPublic | kScriptMethodVirtual, &argument, 1, result, &ComparisonInvoke);
 }
 
@@ -225,6 +236,16 @@ ScriptClass* RegisterPrimitive(ScriptImage* image, const char* name)
         int32_t(alignof(T)), nullptr);
     return k;
 }
+
+void ObsoleteCtor(ScriptObsoleteAttribute*) {}
+void ObsoleteCtorMessage(ScriptObsoleteAttribute* self, ScriptString* message) { ScriptNullCheck(self)->_message = message; }
+void ObsoleteCtorMessageError(ScriptObsoleteAttribute* self, ScriptString* message, bool error)
+{
+    ScriptNullCheck(self)->_message = message;
+    self->_error = error;
+}
+ScriptString* ObsoleteGetMessage(ScriptObsoleteAttribute* self) { return ScriptNullCheck(self)->_message; }
+bool ObsoleteGetIsError(ScriptObsoleteAttribute* self) { return ScriptNullCheck(self)->_error; }
 
 ScriptClass* PlainClass(ScriptImage* image, const char* nameSpace, const char* name, ScriptClass* parent, uint32_t flags,
     int32_t size)
@@ -492,6 +513,12 @@ ScriptClass* ScriptGetPredicateClass(ScriptClass* elementClass)
     return elementClass != nullptr ? ScriptClassMakeGenericInstance(g_PredicateDefinition, &elementClass, 1) : nullptr;
 }
 
+ScriptClass* ScriptGetFuncClass(ScriptClass* argumentClass, ScriptClass* resultClass)
+{
+    ScriptClass* arguments[] = {argumentClass, resultClass};
+    return argumentClass != nullptr && resultClass != nullptr ? ScriptClassMakeGenericInstance(g_FuncDefinition, arguments, 2) : nullptr;
+}
+
 ScriptClass* ScriptGetActionClass(ScriptClass* argumentClass)
 {
     return argumentClass != nullptr ? ScriptClassMakeGenericInstance(g_ActionDefinition, &argumentClass, 1) : nullptr;
@@ -651,6 +678,14 @@ void ScriptRegisterCoreLibrary()
     ScriptType none = ScriptMakeType<void>();
     ScriptClassAddMethod(g_Corlib.attributeClass, ".ctor", kScriptMethodFamily, nullptr, 0, none,
         &ScriptSelfFunctionTraits<&AttributeCtor>::Invoke);
+    ScriptClassBuilder<ScriptObsoleteAttribute>(img, "System", "ObsoleteAttribute", g_Corlib.attributeClass, pub | kScriptClassSealed)
+        .Field("_message", &ScriptObsoleteAttribute::_message, kScriptFieldPrivate)
+        .Field("_error", &ScriptObsoleteAttribute::_error, kScriptFieldPrivate)
+        .SelfMethod<&ObsoleteCtor>(".ctor")
+        .SelfMethod<&ObsoleteCtorMessage>(".ctor")
+        .SelfMethod<&ObsoleteCtorMessageError>(".ctor")
+        .SelfMethod<&ObsoleteGetMessage>("get_Message")
+        .SelfMethod<&ObsoleteGetIsError>("get_IsError");
 
     g_Corlib.exceptionClass = ScriptClassBuilder<ScriptExceptionObject>(img, "System", "Exception", g_Corlib.objectClass, pub)
                                   .Field("_message", &ScriptExceptionObject::_message, kScriptFieldPrivate)
@@ -717,6 +752,10 @@ void ScriptRegisterCoreLibrary()
         kScriptClassPublic | kScriptClassSealed, int32_t(sizeof(ScriptMulticastDelegate)));
     g_PredicateDefinition->genericDefinition = true;
     g_PredicateDefinition->genericPopulate = &PopulatePredicate;
+    g_FuncDefinition = PlainClass(img, "System", "Func`2", g_Corlib.multicastDelegateClass, kScriptClassPublic | kScriptClassSealed,
+        int32_t(sizeof(ScriptMulticastDelegate)));
+    g_FuncDefinition->genericDefinition = true;
+    g_FuncDefinition->genericPopulate = &PopulateFunc;
     ScriptClassBuilder<ScriptDateTime>(img, "System", "DateTime", g_Corlib.valueTypeClass, pub)
         .Field("_dateData", &ScriptDateTime::_dateData, kScriptFieldPrivate)
         .Method<&ScriptDateTime::get_Now>("get_Now")
@@ -738,6 +777,7 @@ void ScriptRegisterCoreLibrary()
     ScriptRegisterHashtableClass(img);
     ScriptRegisterEncodingClass(img);
     ScriptRegisterReflectionClasses(img);
+    ScriptRegisterAsyncCallClasses(img);
 
     RtString error;
     if (!ScriptImageFinish(img, &error))

@@ -55,6 +55,14 @@ struct ScriptCorlibClasses
 };
 const ScriptCorlibClasses& ScriptGetCorlib();
 
+// System.ObsoleteAttribute: a member's warning, or error, that it is not to
+// be used.
+struct ScriptObsoleteAttribute : ScriptObject
+{
+    ScriptString* _message;
+    bool _error;
+};
+
 // System.DateTime: 100-nanosecond ticks since 0001-01-01 00:00:00 in the low
 // 62 bits, the kind (0 unspecified, 1 UTC, 2 local) in the top two.
 struct ScriptDateTime

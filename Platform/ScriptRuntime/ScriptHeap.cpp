@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include "Platform/ScriptRuntime/ScriptAsyncCalls.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeInternal.h"
@@ -117,6 +118,12 @@ ScriptHeapSettings ScriptRuntimeGetHeapSettings() { return g_HeapSettings; }
 size_t ScriptRuntimeGetCollectionCount() { return g_Initialized.load() ? size_t(GC_get_gc_no()) : 0; }
 void ScriptRuntimeSetCollectStress(int n) { g_CollectStress.store(n > 0 ? n : 0); }
 void ScriptRuntimeSetUnhandledExceptionHandler(void (*handler)(ScriptObject*)) { g_UnhandledExceptionHandler = handler; }
+
+void ScriptReportUnhandledException(ScriptObject* exception)
+{
+    if (exception && g_UnhandledExceptionHandler)
+        g_UnhandledExceptionHandler(exception);
+}
 
 // ---- Allocation
 
@@ -294,6 +301,8 @@ void ScriptRunAllFinalizersAtExit()
 {
     if (t_Thread == nullptr || !t_Thread->main)
         return;
+    // No asynchronous call outlives the runtime.
+    ScriptAsyncCallsJoinAll();
     GC_gcollect();
     GC_invoke_finalizers();
     // Every object still registered, until none is left (a finalizer may

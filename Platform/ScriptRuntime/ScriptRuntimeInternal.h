@@ -14,3 +14,7 @@ void ScriptExceptionCaptureStackTrace(ScriptObject* exception);
 bool ScriptClassEnsureFinished(ScriptClass* klass);
 // The exception raised when no other can be allocated; made at start-up.
 void ScriptPreallocateExceptions();
+
+// Hands an exception nobody catches (a finalizer's, an asynchronous call's
+// callback's) to the handler the engine set, if any.
+void ScriptReportUnhandledException(ScriptObject* exception);

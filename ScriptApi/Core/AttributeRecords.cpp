@@ -219,6 +219,11 @@ void BuildFormerlySerializedAs(ScriptObject* o, const ScriptAttributeRecord& r)
     static_cast<Serialization::FormerlySerializedAsAttribute*>(o)->m_oldName = TextOrNull(r.texts[0]);
 }
 void BuildTooltip(ScriptObject* o, const ScriptAttributeRecord& r) { static_cast<TooltipAttribute*>(o)->tooltip = TextOrNull(r.texts[0]); }
+void BuildObsolete(ScriptObject* o, const ScriptAttributeRecord& r)
+{
+    static_cast<ScriptObsoleteAttribute*>(o)->_message = TextOrNull(r.texts[0]);
+    static_cast<ScriptObsoleteAttribute*>(o)->_error = r.numbers[0] != 0.0;
+}
 void BuildSpace(ScriptObject* o, const ScriptAttributeRecord& r) { static_cast<SpaceAttribute*>(o)->height = float(r.numbers[0]); }
 void BuildRange(ScriptObject* o, const ScriptAttributeRecord& r)
 {
@@ -287,6 +292,16 @@ ScriptAttributeRecord* TooltipRecord(const char* tooltip)
     ScriptAttributeRecord* r = NewRecord<TooltipAttribute>(&BuildTooltip);
     if (r != nullptr)
         r->texts[0] = tooltip;
+    return r;
+}
+ScriptAttributeRecord* ObsoleteRecord(const char* message, bool error)
+{
+    ScriptAttributeRecord* r = NewRecord<ScriptObsoleteAttribute>(&BuildObsolete);
+    if (r != nullptr)
+    {
+        r->texts[0] = message;
+        r->numbers[0] = error ? 1.0 : 0.0;
+    }
     return r;
 }
 ScriptAttributeRecord* SpaceRecord(float height)

@@ -196,6 +196,8 @@ ScriptAttributeRecord* HideInInspectorRecord();
 ScriptAttributeRecord* SerializePrivateVariablesRecord();
 ScriptAttributeRecord* FormerlySerializedAsRecord(const char* oldName);
 ScriptAttributeRecord* TooltipRecord(const char* tooltip);
+// System.ObsoleteAttribute(message, error).
+ScriptAttributeRecord* ObsoleteRecord(const char* message, bool error = false);
 ScriptAttributeRecord* SpaceRecord(float height);
 ScriptAttributeRecord* RangeRecord(float min, float max);
 ScriptAttributeRecord* TextAreaRecord(int32_t minLines, int32_t maxLines);

@@ -1,6 +1,7 @@
 // TevloEngine.Events: persistent and runtime listeners of events.
 #include "ScriptApi/Core/Events.h"
 #include <string>
+#include "Platform/ScriptRuntime/ScriptAsyncCalls.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -273,6 +274,7 @@ void PopulateAction(ScriptClass* instance)
     for (size_t i = 0; i < types.size() && i < size_t(kMaxArguments); ++i)
         values[i] = TypeOfClass(types[i]);
     ScriptClassAddMethod(instance, "Invoke", kVirtual, values, int(types.size()), ScriptMakeType<void>(), &ActionInvokeThunk);
+    ScriptDelegateAddAsyncMethodsFromInvoke(instance);
 }
 
 void AddCallMembers(ScriptClass* instance)
@@ -843,6 +845,7 @@ void RegisterEventScriptClasses(ScriptImage* image)
     ScriptClass* multicast = corlib.multicastDelegateClass;
     g_ActionClass = ScriptClassBuilder<TevloAction>(image, kNs, "TevloAction", multicast, kScriptClassPublic | kScriptClassSealed)
                         .Method<&TevloAction::Invoke>("Invoke", kVirtual);
+    ScriptDelegateAddAsyncMethodsFromInvoke(g_ActionClass);
     constexpr uint32_t kProtected = kScriptMethodFamily;
     ScriptClass* base = ScriptClassBuilder<BaseInvokableCall>(image, kNs, "BaseInvokableCall", corlib.objectClass,
         kScriptClassPublic | kScriptClassAbstract)

@@ -211,6 +211,8 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TrackedReference::op_Inequality>("op_Inequality")
         .Method<&TrackedReference::Equals>("Equals", kVirtual)
         .Method<&TrackedReference::GetHashCode>("GetHashCode", kVirtual);
+    ScriptClassBuilder<CacheIndex>(image, kNs, "CacheIndex", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
+        .Record(ObsoleteRecord("this API is not for public use."));
     ScriptRegisterEnum<AudioType>(image, kNs, "AudioType", {{"UNKNOWN", AudioType::UNKNOWN}});
     ScriptClassBuilder<WWW>(image, kNs, "WWW", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
         .Interface(corlib.disposableInterface)

@@ -526,6 +526,12 @@ struct ScriptableObject : Object
 };
 TEVLO_SCRIPTABLE_OBJECT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
+// The web cache's record of an entry. The start-up's table of common
+// classes asks for it; it carries no members.
+struct CacheIndex : ScriptObject
+{
+};
+
 struct TextAsset : Object
 {
     TEVLO_TEXT_ASSET_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)

@@ -3,6 +3,7 @@
 #include "ScriptApi/Player/ApplicationApi.h"
 #include <atomic>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptAsyncCalls.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -192,8 +193,9 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
             {"ReachableViaLocalAreaNetwork", NetworkReachability::ReachableViaLocalAreaNetwork}});
     ScriptRegisterEnum<UserAuthorization>(image, ns, "UserAuthorization",
         {{"WebCam", UserAuthorization::WebCam}, {"Microphone", UserAuthorization::Microphone}});
-    ScriptClassBuilder<LogCallback>(image, ns, "Application/LogCallback", corlib.multicastDelegateClass, kSealed)
-        .Method<&LogCallback::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);
+    ScriptDelegateAddAsyncMethodsFromInvoke(
+        ScriptClassBuilder<LogCallback>(image, ns, "Application/LogCallback", corlib.multicastDelegateClass, kSealed)
+            .Method<&LogCallback::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual));
     ScriptClassBuilder<Debug>(image, ns, "Debug", corlib.objectClass, kSealed) TEVLO_DEBUG_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<Application>(image, ns, "Application", corlib.objectClass, kSealed)
         .StaticField("s_LogCallback", &Application::s_LogCallback, kPrivateStatic) TEVLO_APPLICATION_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);

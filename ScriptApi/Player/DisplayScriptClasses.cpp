@@ -1,5 +1,6 @@
 #include "ScriptApi/Player/DisplayScriptClasses.h"
 
+#include "Platform/ScriptRuntime/ScriptAsyncCalls.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -130,9 +131,9 @@ void RegisterDisplayScriptClasses(ScriptImage* image)
         .Method<&Resolution::set_height>("set_height")
         .Method<&Resolution::get_refreshRate>("get_refreshRate")
         .Method<&Resolution::set_refreshRate>("set_refreshRate");
-    ScriptClassBuilder<DisplaysUpdatedDelegate>(image, ns, "Display/DisplaysUpdatedDelegate", corlib.multicastDelegateClass,
-        kScriptClassPublic | kScriptClassSealed)
-        .Method<&DisplaysUpdatedDelegate::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);
+    ScriptDelegateAddAsyncMethodsFromInvoke(ScriptClassBuilder<DisplaysUpdatedDelegate>(image, ns, "Display/DisplaysUpdatedDelegate",
+        corlib.multicastDelegateClass, kScriptClassPublic | kScriptClassSealed)
+            .Method<&DisplaysUpdatedDelegate::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual));
     ScriptClassBuilder<Display>(image, ns, "Display", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
         .Field("nativeDisplay", &Display::nativeDisplay, kScriptFieldPrivate)
         .StaticField("displays", &Display::displays, kScriptFieldPublic | kScriptFieldStatic)

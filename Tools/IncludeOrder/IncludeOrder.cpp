@@ -117,6 +117,9 @@ const LayerRule kLayers[] = {
     // It bakes navigation meshes with the tile builder.
     {"Tools/DataBuilder", {"Tools/DefaultScripts", "Game", "Runtime/Modules", "Runtime/Navigation/TileBuilder"}},
     {"Tools/ScriptTestSupport", {"ScriptApi", "Tools/TestMain"}},
+    // The script surface by name: its tables reach every assembly a game's
+    // scripts reach.
+    {"Tools/ScriptInventory", {"Samples", "Libraries/*"}},
     // Running a program and comparing its PNG frames, for the checks of
     // whole programs (the shell's among them).
     {"Tools/ProcessCheck", {}},

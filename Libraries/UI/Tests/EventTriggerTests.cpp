@@ -98,12 +98,19 @@ TEST_F(UIEventTriggerTest, EntriesOfTheKindRunInListOrder)
     Append(trigger, Entry(ES::TriggerPointerClick, 1));
     Append(trigger, Entry(ES::TriggerPointerDown, 2));
     Append(trigger, Entry(ES::TriggerPointerClick, 3));
-    Append(trigger, Entry(99, 4)); // loaded from outside the kinds: a click entry
+    // Ids loaded from outside the kinds: entries that no event runs.
+    Append(trigger, Entry(99, 4));
+    Append(trigger, Entry(-1, 5));
     ES::ExecuteEvents::Execute(target, Pointer(), ES::EventKind::PointerClick);
-    EXPECT_EQ(ES::TriggerListener::Heard(), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(ES::TriggerListener::Heard(), (std::vector<int>{1, 3}));
     ES::TriggerListener::Heard().clear();
     ES::ExecuteEvents::Execute(target, Pointer(), ES::EventKind::PointerDown);
     EXPECT_EQ(ES::TriggerListener::Heard(), (std::vector<int>{2}));
+    ES::TriggerListener::Heard().clear();
+    for (int kind = 0; kind < int(ES::EventKind::Count); ++kind)
+        ES::ExecuteEvents::Execute(target, Pointer(), ES::EventKind(kind));
+    for (int tag : ES::TriggerListener::Heard())
+        EXPECT_LT(tag, 4) << "an entry of an unknown id ran";
 }
 
 TEST_F(UIEventTriggerTest, AClickOnlyTriggerStillTakesEveryKindFromItsAncestors)

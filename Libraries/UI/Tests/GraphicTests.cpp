@@ -366,15 +366,23 @@ TEST_F(GraphicTest, TheRegistryFollowsTheGraphicBetweenCanvasesAndOutOfThem)
     EXPECT_FALSE(Registered(first, g));
     EXPECT_TRUE(Registered(second, g));
     EXPECT_EQ(g->get_canvas(), ScriptCanvas(second));
-    // The first canvas's set became empty and left the map.
-    EXPECT_EQ(GraphicRegistry::FindGraphicsForCanvas(ScriptCanvas(first)), nullptr);
-    EXPECT_EQ(GraphicRegistry::CanvasCount(), canvases);
+    // The first canvas's set is empty and stays, handed out live: a list
+    // taken now sees the graphic when it comes back.
+    TE::UI::IndexedSet* firstSet = GraphicRegistry::FindGraphicsForCanvas(ScriptCanvas(first));
+    ASSERT_NE(firstSet, nullptr);
+    EXPECT_EQ(firstSet->get_Count(), 0);
+    EXPECT_EQ(GraphicRegistry::GetGraphicsForCanvas(ScriptCanvas(first)), firstSet);
+    EXPECT_EQ(GraphicRegistry::CanvasCount(), canvases + 1);
+    go.QueryTransform()->SetParent(first.QueryTransform());
+    EXPECT_EQ(firstSet->get_Count(), 1);
+    EXPECT_TRUE(Registered(first, g));
+    go.QueryTransform()->SetParent(second.QueryTransform());
 
     // Out of every canvas: no canvas, and no canvas keeps the graphic.
     go.QueryTransform()->SetParent(holder.QueryTransform());
     EXPECT_EQ(g->m_Canvas, nullptr);
     EXPECT_FALSE(Registered(second, g));
-    EXPECT_EQ(GraphicRegistry::FindGraphicsForCanvas(ScriptCanvas(second)), nullptr);
+    EXPECT_EQ(GraphicRegistry::FindGraphicsForCanvas(ScriptCanvas(second))->get_Count(), 0);
 
     // A canvas that dies with graphics in its set leaves the map too.
     GameObject& doomed = MakeCanvas("doomed");

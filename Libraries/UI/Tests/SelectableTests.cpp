@@ -305,14 +305,29 @@ TEST_F(UISelectableTest, AutomaticNavigationScoresDirectionAndDistance)
     EXPECT_EQ(m_Button->get_transition(), Selectable::ColorTint);
 }
 
-TEST_F(UISelectableTest, SelectingWithoutAnEventSystemSelectsNothingAndSaysSoOnce)
+TEST_F(UISelectableTest, SelectingWithoutAnEventSystemFailsWithANullReferenceEveryTime)
 {
     m_System->set_enabled(false);
     ASSERT_EQ(ES::EventSystem::get_current(), nullptr);
+    // Select() as a script calls it, twice: each call raises.
+    const ScriptMethod* select = ScriptClassFindMethodByTypes(ScriptClassSlot<Selectable>::klass, "Select", nullptr, 0,
+        kScriptBindingInstance | kScriptBindingPublic);
+    ASSERT_NE(select, nullptr);
+    for (int call = 0; call < 2; ++call)
+    {
+        ScriptObject* exception = nullptr;
+        ScriptRuntimeInvoke(select, m_Button, nullptr, &exception);
+        ASSERT_NE(exception, nullptr) << "call " << call;
+        EXPECT_STREQ(exception->klass->fullName.c_str(), "System.NullReferenceException");
+    }
+    // A press dispatched as the modules do: each one logged, and the button
+    // stays as it was.
     LogCapture log;
-    m_Button->Select();
-    m_Button->OnPointerDown(Pointer(ES::PointerEventData::Left));
-    m_Button->Select();
-    EXPECT_LE(log.Messages().size(), 1u);
-    EXPECT_TRUE(m_Button->get_isPointerDown());
+    for (int press = 0; press < 2; ++press)
+        ES::ExecuteEvents::Execute(m_Button->get_gameObject(), Pointer(ES::PointerEventData::Left), ES::EventKind::PointerDown);
+    int reports = 0;
+    for (const std::string& m : log.Messages())
+        reports += m.find("NullReferenceException") != std::string::npos;
+    EXPECT_EQ(reports, 2);
+    EXPECT_FALSE(m_Button->get_isPointerDown());
 }

@@ -19,6 +19,7 @@ void RegisterScrollbarTestClasses(ScriptImage* image);
 void RegisterScrollRectTestClasses(ScriptImage* image);
 void RegisterTeardownTestClasses(ScriptImage* image);
 void RegisterInputFieldTestClasses(ScriptImage* image);
+void RegisterScriptEventFunctionTestClasses(ScriptImage* image);
 
 void RegisterUILibraryTestClasses(ScriptImage* image)
 {
@@ -41,4 +42,5 @@ void RegisterUILibraryTestClasses(ScriptImage* image)
     RegisterScrollRectTestClasses(image);
     RegisterTeardownTestClasses(image);
     RegisterInputFieldTestClasses(image);
+    RegisterScriptEventFunctionTestClasses(image);
 }

@@ -859,6 +859,8 @@ const Member kMembers[] = {
     {EV "TevloEvent", "Invoke", "", nullptr},
     {EV "TevloAction", "parent", "", "System.MulticastDelegate"},
     {EV "TevloAction", "Invoke", "", nullptr},
+    {EV "TevloAction", "BeginInvoke", "System.AsyncCallback," O, "System.IAsyncResult"},
+    {EV "TevloAction", "EndInvoke", "System.IAsyncResult", nullptr},
     {EV "BaseInvokableCall", ".ctor", "", nullptr},
     {EV "BaseInvokableCall", ".ctor", O "," MI, nullptr},
     {EV "BaseInvokableCall", "Invoke", O "[]", nullptr},
@@ -1285,13 +1287,7 @@ const Member kMembers[] = {
 
 // Members the library leaves out, each with its reason; the test also fails
 // when one of them turns up, so this list stays true.
-const std::map<std::string, const char*> kAbsent = {
-    {TE "Application/LogCallback::BeginInvoke(System.String,System.String,TevloEngine.LogType,System.AsyncCallback,System.Object)",
-        "the runtime runs no asynchronous delegate calls: delegates are called where they are invoked"},
-    {TE "Application/LogCallback::EndInvoke(System.IAsyncResult)", "as above"},
-    {TE "Display/DisplaysUpdatedDelegate::BeginInvoke(System.AsyncCallback,System.Object)", "as above"},
-    {TE "Display/DisplaysUpdatedDelegate::EndInvoke(System.IAsyncResult)", "as above"},
-};
+const std::map<std::string, const char*> kAbsent = {};
 
 // The generic instances of the events that the library's users have, each
 // with every member of its generic form.
@@ -1341,6 +1337,8 @@ std::vector<Member> GenericEventMembers(std::deque<std::string>& names)
         const std::string call = generic("InvokableCall", a);
         add(action, "parent", "", "System.MulticastDelegate");
         add(action, "Invoke", join(a), nullptr);
+        add(action, "BeginInvoke", join(a) + ",System.AsyncCallback," O, "System.IAsyncResult");
+        add(action, "EndInvoke", "System.IAsyncResult", nullptr);
         add(call, "parent", "", EV "BaseInvokableCall");
         add(call, "field Delegate", "", action.c_str());
         add(call, ".ctor", O "," MI, nullptr);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
@@ -72,13 +75,21 @@ TEST(ScriptManager, CommonClassesFoundAndMissingOnesReported)
         EXPECT_EQ(std::count(messages.begin(), messages.end(), std::string("Unable to find type [TevloEngine.dll]TevloEngine.") + name),
             0)
             << name;
-    // Every type the table asks for is the engine library's own, but the web
-    // cache's record.
+    // Every type the table asks for is the engine library's own, the web
+    // cache's record among them, with its record that it is not for public use.
     std::vector<std::string> missingTypes;
     for (const std::string& message : messages)
         if (message.rfind("Unable to find type", 0) == 0)
             missingTypes.push_back(message);
-    EXPECT_EQ(missingTypes, std::vector<std::string>{"Unable to find type [TevloEngine.dll]TevloEngine.CacheIndex"});
+    EXPECT_EQ(missingTypes, std::vector<std::string>{});
+    ASSERT_NE(table.cacheIndex, nullptr);
+    ScriptClass* obsolete = ScriptTypeFindByQualifiedName("System.ObsoleteAttribute");
+    ScriptArray* records = ScriptClassGetCustomAttributes(table.cacheIndex, obsolete);
+    ASSERT_NE(records, nullptr);
+    ASSERT_EQ(records->length, 1u);
+    auto* record = static_cast<ScriptArrayOf<ScriptObsoleteAttribute*>*>(records)->Data()[0];
+    EXPECT_EQ(std::string(ScriptStringToUtf8(record->_message).c_str()), "this API is not for public use.");
+    EXPECT_FALSE(record->_error);
     EXPECT_NE(table.resolution, nullptr);
     EXPECT_NE(table.humanBone, nullptr);
     EXPECT_NE(table.skeletonBone, nullptr);

@@ -1,0 +1,127 @@
+#pragma once
+#include <cstddef>
+
+// The script surface as a game finds it: tables of classes and members,
+// each row resolved through the running script runtime the way a script's
+// call or a persistent call stored in data is resolved (the class by its
+// assembly-qualified name, the member by name and parameter types), and
+// property rows written through the setter and read back through the getter
+// that lookup finds, called through the runtime's thunks.
+//
+// Adding a table is one file: put `<Area>Members.cpp` into Tests/ with
+//
+//     const InventoryRow kRows[] = {Method(...), Field(...), ...};
+//     const PropertyRow kProperties[] = {...};            // may be empty
+//     TEVLO_INVENTORY_TABLE(Area, "Assembly", kRows, kProperties)
+//
+// (TEVLO_INVENTORY_MEMBERS(Area, "Assembly", kRows) for a table without
+// property rows). The assembly is the image a persistent call would name
+// ("TevloEngine", "TevloEngine.UI", ...); a class of another assembly takes
+// its full name with ", Assembly" appended. The test binary's environment
+// (Tests/InventoryEnvironment.cpp) registers every assembly and module the
+// tables reach.
+//
+// Type names are full names: "System.Single", "TevloEngine.Vector3[]",
+// "System.Int32&", "System.Collections.Generic.List`1[TevloEngine.Transform]";
+// a nested class is "Outer/Inner".
+
+enum class InventoryKind
+{
+    kMethod,       // member, parameters, type: result ("System.Void" or null for none)
+    kStaticMethod, // the same, static
+    kField,        // member, type
+    kStaticField,  // member, type
+    kBase,         // type: the base class's full name
+    kValueType,    // the class is a value type (a struct)
+    kReferenceType,
+    kInterface,
+    kEnum,         // the class is an enumeration
+    kEnumValue,    // member: the value's name; type: its number as text
+};
+
+struct InventoryRow
+{
+    InventoryKind kind;
+    const char* klass;
+    const char* member;
+    const char* parameters;
+    const char* type;
+    // Set for a row whose member is not built yet: the test lists it as
+    // absent without failing, and fails once it is there.
+    bool later;
+};
+
+constexpr InventoryRow Method(const char* klass, const char* name, const char* parameters, const char* result = nullptr)
+{
+    return {InventoryKind::kMethod, klass, name, parameters, result, false};
+}
+constexpr InventoryRow Static(const char* klass, const char* name, const char* parameters, const char* result = nullptr)
+{
+    return {InventoryKind::kStaticMethod, klass, name, parameters, result, false};
+}
+// A property's getter and setter, instance or static.
+constexpr InventoryRow Get(const char* klass, const char* property, const char* type)
+{
+    return {InventoryKind::kMethod, klass, property, "", type, false};
+}
+constexpr InventoryRow Field(const char* klass, const char* name, const char* type)
+{
+    return {InventoryKind::kField, klass, name, "", type, false};
+}
+constexpr InventoryRow StaticField(const char* klass, const char* name, const char* type)
+{
+    return {InventoryKind::kStaticField, klass, name, "", type, false};
+}
+constexpr InventoryRow Base(const char* klass, const char* base) { return {InventoryKind::kBase, klass, "", "", base, false}; }
+constexpr InventoryRow ValueType(const char* klass) { return {InventoryKind::kValueType, klass, "", "", nullptr, false}; }
+constexpr InventoryRow ReferenceType(const char* klass) { return {InventoryKind::kReferenceType, klass, "", "", nullptr, false}; }
+constexpr InventoryRow Interface(const char* klass) { return {InventoryKind::kInterface, klass, "", "", nullptr, false}; }
+constexpr InventoryRow Enum(const char* klass) { return {InventoryKind::kEnum, klass, "", "", nullptr, false}; }
+constexpr InventoryRow EnumValue(const char* klass, const char* name, const char* value)
+{
+    return {InventoryKind::kEnumValue, klass, name, "", value, false};
+}
+constexpr InventoryRow Later(InventoryRow row)
+{
+    row.later = true;
+    return row;
+}
+
+// A property family's behaviour: `value` goes in through "set_<property>"
+// and "get_<property>" must give back `expected` (or `value` when null).
+// Values are text in the setter's parameter type: "2.5", "7", "true", an
+// enumeration value's name or number, "1,2" for a struct of floats (Vector2,
+// Color, Rect ...), and any text for System.String. The object is a new
+// component on a new game object for a component class, otherwise the
+// class's parameterless constructor's; a static property needs none.
+struct PropertyRow
+{
+    const char* klass;
+    const char* property;
+    const char* value;
+    const char* expected;
+};
+
+struct InventoryTable
+{
+    const char* area;
+    const char* assembly;
+    const InventoryRow* rows;
+    size_t rowCount;
+    const PropertyRow* properties;
+    size_t propertyCount;
+};
+
+// Resolves every row and property of the table; the test fails with one
+// list naming each row that is missing or whose types differ, and prints
+// the members counted per class.
+void CheckInventoryTable(const InventoryTable& table);
+
+#define TEVLO_INVENTORY_TABLE(area, assembly, rows, properties)                                                       \
+    TEST(ScriptInventory, area)                                                                                       \
+    {                                                                                                                 \
+        CheckInventoryTable({#area, assembly, rows, sizeof(rows) / sizeof(rows[0]), properties,                       \
+            sizeof(properties) / sizeof(properties[0])});                                                             \
+    }
+#define TEVLO_INVENTORY_MEMBERS(area, assembly, rows)                                                                 \
+    TEST(ScriptInventory, area) { CheckInventoryTable({#area, assembly, rows, sizeof(rows) / sizeof(rows[0]), nullptr, 0}); }
