@@ -3,7 +3,7 @@
 struct ScriptImage;
 
 // "TevloUserInterface.dll": the retained UI's script classes (namespaces
-// TevloEngine.EventSystems, TevloEngine.UI, TevloEngine.UI.Collections and
+// TevloEngine.EventSystems, TevloUserInterface, TevloEngine.UI.Collections and
 // TevloEngine.UI.CoroutineTween). Registers once; later calls return the
 // same image, null (with an error in the log) when the registration failed.
 constexpr const char* kUIAssembly = "TevloUserInterface.dll";

@@ -405,7 +405,7 @@ void AddButton(DataFolderBuilder& builder, MonoManager& manager, GameObject& can
     if (counter == nullptr)
         return;
     ByteVector fields = SelectableFields(builder, kColorTint, image);
-    AppendEvent(fields, builder, {{counter, "Count"}}, "TevloEngine.UI.Button/ButtonClickedEvent, TevloEngine.UI"); // m_OnClick
+    AppendEvent(fields, builder, {{counter, "Count"}}, "TevloEngine.UI.Button/ButtonClickedEvent, TevloUserInterface"); // m_OnClick
     AddLibraryComponent(builder, manager, *button, "Button", fields);
 }
 
@@ -439,7 +439,7 @@ void AddSlider(DataFolderBuilder& builder, MonoManager& manager, GameObject& can
     ScriptFieldBytes::Append<float>(fields, 1.0f);                                // m_MaxValue
     AppendFlag(fields, false);                                                    // m_WholeNumbers
     ScriptFieldBytes::Append<float>(fields, L::kSliderValue);                     // m_Value
-    AppendEvent(fields, builder, {}, "TevloEngine.UI.Slider/SliderEvent, TevloEngine.UI"); // m_OnValueChanged
+    AppendEvent(fields, builder, {}, "TevloEngine.UI.Slider/SliderEvent, TevloUserInterface"); // m_OnValueChanged
     AddLibraryComponent(builder, manager, *slider, "Slider", fields);
 }
 
@@ -471,7 +471,7 @@ void AddToggles(DataFolderBuilder& builder, MonoManager& manager, GameObject& ca
         ScriptFieldBytes::Append<int32_t>(fields, 1);                // toggleTransition: fade
         ScriptFieldBytes::AppendReference(fields, builder, checkImage); // graphic
         ScriptFieldBytes::AppendReference(fields, builder, group);      // m_Group
-        AppendEvent(fields, builder, {}, "TevloEngine.UI.Toggle/ToggleEvent, TevloEngine.UI"); // onValueChanged
+        AppendEvent(fields, builder, {}, "TevloEngine.UI.Toggle/ToggleEvent, TevloUserInterface"); // onValueChanged
         AppendFlag(fields, i == L::kToggleOn);                          // m_IsOn
         AddLibraryComponent(builder, manager, *toggle, "Toggle", fields);
     }
@@ -508,7 +508,7 @@ void AddScrollView(DataFolderBuilder& builder, MonoManager& manager, GameObject&
     ScriptFieldBytes::Append<float>(barFields, position);                            // m_Value
     ScriptFieldBytes::Append<float>(barFields, handleSize);                          // m_Size
     ScriptFieldBytes::Append<int32_t>(barFields, 0);                                 // m_NumberOfSteps
-    AppendEvent(barFields, builder, {}, "TevloEngine.UI.Scrollbar/ScrollEvent, TevloEngine.UI"); // m_OnValueChanged
+    AppendEvent(barFields, builder, {}, "TevloEngine.UI.Scrollbar/ScrollEvent, TevloUserInterface"); // m_OnValueChanged
     MonoBehaviour* scrollbar = AddLibraryComponent(builder, manager, *bar, "Scrollbar", barFields);
     if (scrollbar == nullptr)
         return;
@@ -560,7 +560,7 @@ void AddScrollView(DataFolderBuilder& builder, MonoManager& manager, GameObject&
     ScriptFieldBytes::Append<float>(fields, 1.0f);                     // m_ScrollSensitivity
     ScriptFieldBytes::AppendReference(fields, 0);                      // m_HorizontalScrollbar
     ScriptFieldBytes::AppendReference(fields, builder, scrollbar);     // m_VerticalScrollbar
-    AppendEvent(fields, builder, {}, "TevloEngine.UI.ScrollRect/ScrollRectEvent, TevloEngine.UI"); // m_OnValueChanged
+    AppendEvent(fields, builder, {}, "TevloEngine.UI.ScrollRect/ScrollRectEvent, TevloUserInterface"); // m_OnValueChanged
     AddLibraryComponent(builder, manager, *view, "ScrollRect", fields);
 }
 
@@ -618,7 +618,7 @@ void AddAnimatedButton(DataFolderBuilder& builder, MonoManager& manager, GameObj
     animator->SetRuntimeAnimatorController(controller);
     AddLibraryComponent(builder, manager, *button, "Button", [&] {
         ByteVector fields = SelectableFields(builder, kAnimationTransition, image);
-        AppendEvent(fields, builder, {}, "TevloEngine.UI.Button/ButtonClickedEvent, TevloEngine.UI"); // m_OnClick
+        AppendEvent(fields, builder, {}, "TevloEngine.UI.Button/ButtonClickedEvent, TevloUserInterface"); // m_OnClick
         return fields;
     }());
 }
@@ -659,8 +659,8 @@ void AddInputField(DataFolderBuilder& builder, MonoManager& manager, GameObject&
     AppendFlag(fields, false);                                       // m_HideMobileInput
     ScriptFieldBytes::Append<int32_t>(fields, 0);                    // m_CharacterValidation: none
     ScriptFieldBytes::Append<int32_t>(fields, 0);                    // m_CharacterLimit: none
-    AppendEvent(fields, builder, {{counter, "Count"}}, "TevloEngine.UI.InputField/SubmitEvent, TevloEngine.UI"); // m_EndEdit
-    AppendEvent(fields, builder, {}, "TevloEngine.UI.InputField/OnChangeEvent, TevloEngine.UI");               // m_OnValueChange
+    AppendEvent(fields, builder, {{counter, "Count"}}, "TevloEngine.UI.InputField/SubmitEvent, TevloUserInterface"); // m_EndEdit
+    AppendEvent(fields, builder, {}, "TevloEngine.UI.InputField/OnChangeEvent, TevloUserInterface");               // m_OnValueChange
     AppendColor(fields, 168 / 255.0f, 206 / 255.0f, 1, 192 / 255.0f); // m_SelectionColor
     ScriptFieldBytes::AppendString(fields, "");                       // m_Text
     ScriptFieldBytes::Append<float>(fields, 1.7f);                    // m_CaretBlinkRate

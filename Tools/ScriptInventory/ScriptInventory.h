@@ -16,7 +16,7 @@
 //
 // (TEVLO_INVENTORY_MEMBERS(Area, "Assembly", kRows) for a table without
 // property rows). The assembly is the image a persistent call would name
-// ("TevloEngine", "TevloEngine.UI", ...); a class of another assembly takes
+// ("TevloEngine", "TevloUserInterface", ...); a class of another assembly takes
 // its full name with ", Assembly" appended. The test binary's environment
 // (Tests/InventoryEnvironment.cpp) registers every assembly and module the
 // tables reach.

@@ -151,7 +151,7 @@ const PropertyRow kProperties[] = {
 };
 } // namespace UIImageAndLayoutRebuildInventory
 
-TEVLO_INVENTORY_TABLE(UIImageAndLayoutRebuild, "TevloEngine.UI", UIImageAndLayoutRebuildInventory::kRows,
+TEVLO_INVENTORY_TABLE(UIImageAndLayoutRebuild, "TevloUserInterface", UIImageAndLayoutRebuildInventory::kRows,
     UIImageAndLayoutRebuildInventory::kProperties)
 
 #undef UI
