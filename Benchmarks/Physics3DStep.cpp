@@ -65,11 +65,13 @@ void BM_ManagerStep(benchmark::State& state)
     PhysicsManager& manager = ManagerWithBodies();
     for (auto _ : state)
         manager.FixedUpdateWith(kStep);
-    NameBaseline(state, "BM_DirectBulletStep");
+    NameBaseline(state, "BM_DirectBulletStep", 1.3);
 }
 BENCHMARK(BM_ManagerStep)->Unit(benchmark::kMicrosecond);
 
-void BM_DirectBulletStep(benchmark::State& state)
+// The direct world, with each box as the one child of a compound shape (as
+// the kit holds every body's colliders), or as the box itself.
+void DirectBulletStep(benchmark::State& state, bool compound)
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
@@ -91,9 +93,17 @@ void BM_DirectBulletStep(benchmark::State& state)
     btVector3 inertia(0, 0, 0);
     box.calculateLocalInertia(1.0f, inertia);
     std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btCompoundShape>> compounds;
     for (int i = 0; i < kBodies; ++i)
     {
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &box, inertia);
+        btCollisionShape* shape = &box;
+        if (compound)
+        {
+            compounds.push_back(std::make_unique<btCompoundShape>(false, 0));
+            compounds.back()->addChildShape(btTransform::getIdentity(), &box);
+            shape = compounds.back().get();
+        }
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape, inertia);
         auto body = std::make_unique<btRigidBody>(info);
         btTransform pose = btTransform::getIdentity();
         const Vector3f p = StartPosition(i);
@@ -109,7 +119,14 @@ void BM_DirectBulletStep(benchmark::State& state)
         world.removeRigidBody(body.get());
     world.removeRigidBody(&floor);
 }
+
+void BM_DirectBulletStep(benchmark::State& state) { DirectBulletStep(state, false); }
 BENCHMARK(BM_DirectBulletStep)->Unit(benchmark::kMicrosecond);
+
+// What the compound layout alone costs the library: the manager's step
+// against the same layout stepped directly.
+void BM_DirectBulletCompoundStep(benchmark::State& state) { DirectBulletStep(state, true); }
+BENCHMARK(BM_DirectBulletCompoundStep)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) { return RunEngineBenchmarks(argc, argv, &InstallPhysicsModule); }

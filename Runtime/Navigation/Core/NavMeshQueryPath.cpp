@@ -159,6 +159,7 @@ NavStatus dtNavMeshQuery::initSlicedFindPath(unsigned int startRef, unsigned int
     start->setParentIndexPlusOne(0);
     start->cost = 0.0f;
     start->total = heuristicFrom(startRef, endPos);
+    start->heuristic = start->total;
     start->flags = NavNode::kOpen;
     start->id = startRef;
     m_openList->push(start);
@@ -198,14 +199,13 @@ void dtNavMeshQuery::expandNeighbour(unsigned int neighbourRef, unsigned int par
         {
             NavCopy(neighbour->pos, left);
         }
+        neighbour->heuristic = neighbourRef == m_query.endRef ? 0.0f : heuristicFrom(neighbourRef, m_query.endPos);
     }
     const dtQueryFilter& filter = *m_query.filter;
     float cost = bestNode->cost + NavDist(neighbour->pos, bestNode->pos) * m_nav->getCostFactor(filter, bestNode->id);
-    float heuristic = 0.0f;
+    const float heuristic = neighbour->heuristic;
     if (neighbourRef == m_query.endRef)
         cost += NavDist(m_query.endPos, neighbour->pos) * m_nav->getCostFactor(filter, neighbourRef);
-    else
-        heuristic = heuristicFrom(neighbourRef, m_query.endPos);
     if (heuristic < m_query.lastBestNodeCost)
     {
         m_query.lastBestNodeCost = heuristic;
