@@ -87,6 +87,8 @@ void BitStream::WriteBitsFrom(const uint8_t* data, size_t count, size_t fromBit)
     // Both sides on a byte boundary: whole bytes at once.
     if ((fromBit & 7) == 0 && (m_WriteBit & 7) == 0)
     {
+        // Room for the last partial byte too, so the stream grows once.
+        m_Bytes.reserve((m_WriteBit + count + 7) >> 3);
         const uint8_t* from = data + (fromBit >> 3);
         const size_t whole = count >> 3;
         m_Bytes.insert(m_Bytes.end(), from, from + whole);
@@ -168,12 +170,13 @@ bool BitStream::ReadBytes(void* out, size_t length)
         m_ReadBit += length * 8;
         return true;
     }
+    // Each byte straddles two stored ones; the last of those still holds
+    // unread bits, so it lies inside the stream.
+    const uint8_t* from = m_Bytes.data() + (m_ReadBit >> 3);
+    const unsigned skip = unsigned(m_ReadBit & 7);
     for (size_t i = 0; i < length; ++i)
-    {
-        uint32_t v = 0;
-        ReadBits(v, 8);
-        bytes[i] = uint8_t(v);
-    }
+        bytes[i] = uint8_t((unsigned(from[i]) << skip) | (unsigned(from[i + 1]) >> (8 - skip)));
+    m_ReadBit += length * 8;
     return true;
 }
 
