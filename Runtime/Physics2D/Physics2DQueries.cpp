@@ -15,12 +15,14 @@ namespace
 constexpr float kInfiniteRayLength = 100000.0f;
 constexpr float kMinSegmentLengthSquared = 1.4210855e-14f;
 
-float DepthOf(const Collider2D& collider)
+// The depth of a collider on `go`, its game object.
+float DepthOn(const GameObject* go)
 {
-    GameObject* go = collider.GetGameObjectPtr();
     Transform* t = go != nullptr ? go->QueryTransform() : nullptr;
     return t != nullptr ? t->GetPosition().z : 0.0f;
 }
+
+float DepthOf(const Collider2D& collider) { return DepthOn(collider.GetGameObjectPtr()); }
 
 void NormalizeDepthRange(float& minDepth, float& maxDepth)
 {
@@ -42,7 +44,9 @@ Collider2D* Accept(const b2Fixture& fixture, int layerMask, float minDepth, floa
     GameObject* go = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
     if (go == nullptr || go->GetLayer() >= 32 || (static_cast<uint32_t>(layerMask) & (1u << go->GetLayer())) == 0)
         return nullptr;
-    const float depth = DepthOf(*collider);
+    // The game object found above: each look-up of it goes through the
+    // object table.
+    const float depth = DepthOn(go);
     if (depth < minDepth || depth > maxDepth)
         return nullptr;
     return collider;
