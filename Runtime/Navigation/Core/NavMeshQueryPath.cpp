@@ -271,8 +271,8 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         if (const NavNode* parent = m_nodePool->getNodeAtIdx(best->parentIndexPlusOne()))
         {
             parentRef = parent->id;
-            const bool parentIsConnection = m_nav->getRunTimeConnection(parentRef) != nullptr;
-            if (tileOf(parentRef) == nullptr || (!parentIsConnection && !m_nav->isValidPolyRef(parentRef)))
+            if (tileOf(parentRef) == nullptr ||
+                (!m_nav->isValidPolyRef(parentRef) && m_nav->getRunTimeConnection(parentRef) == nullptr))
             {
                 m_query.status = kNavFailure;
                 if (doneIters != nullptr)
