@@ -1,13 +1,15 @@
 // Path queries on a mesh of 4 x 4 tiles of 16 x 16 quads (64 x 64 polygons):
 // the sliced search run to completion and the straight path along its
 // corridor, beside a plain A* over the same polygon adjacency graph with
-// centroid distances, both for the same fixed pairs of polygons.
+// centroid distances followed by a plain funnel over the portals of the
+// corridor it found, both for the same fixed pairs of polygons.
 // On the same mesh: one crowd update of 500 agents with 3 workers beside the
 // same update with none, and the crowd's proximity grid query beside a
 // linear scan of the same agents.
 #include <benchmark/benchmark.h>
 #include "BenchmarkPair.h"
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <queue>
@@ -36,6 +38,9 @@ struct Scene
     std::vector<unsigned int> refs;
     std::vector<float> centroids; // x, z
     std::vector<std::vector<int>> neighbours;
+    // Beside each neighbour, the shared edge (x, z of its two ends, in the
+    // order of the first polygon's vertices).
+    std::vector<std::vector<std::array<float, 4>>> portals;
     std::vector<std::pair<int, int>> pairs;
     std::vector<std::pair<int, int>> index; // ref -> polygon number, by tile and polygon
 };
@@ -82,6 +87,7 @@ Scene& GetScene()
         s->refs.resize(size_t(count));
         s->centroids.resize(size_t(count) * 2);
         s->neighbours.resize(size_t(count));
+        s->portals.resize(size_t(count));
         for (int t = 0; t < s->mesh.getMaxTiles(); ++t)
         {
             const dtMeshTile* tile = s->mesh.getTile(t);
@@ -100,7 +106,12 @@ Scene& GetScene()
                 s->centroids[size_t(n) * 2] = cx;
                 s->centroids[size_t(n) * 2 + 1] = cz;
                 for (unsigned int l = poly.firstLink; l != kNavNullLink; l = tile->links[l].next)
+                {
                     s->neighbours[size_t(n)].push_back(PolygonNumber(*s, s->mesh, tile->links[l].ref));
+                    const float* v0 = &tile->verts[poly.verts[tile->links[l].edge] * 3];
+                    const float* v1 = &tile->verts[poly.verts[(tile->links[l].edge + 1) % poly.vertCount] * 3];
+                    s->portals[size_t(n)].push_back({v0[0], v0[2], v1[0], v1[2]});
+                }
             }
         }
         std::mt19937 random(99);
@@ -113,7 +124,7 @@ Scene& GetScene()
 
 void BM_NavMeshPathQuery(benchmark::State& state)
 {
-    NameBaseline(state, "BM_PlainAStarPath");
+    NameBaseline(state, "BM_PlainAStarPath", 1.5);
     Scene& scene = GetScene();
     dtQueryFilter filter;
     unsigned int path[512];
@@ -121,6 +132,7 @@ void BM_NavMeshPathQuery(benchmark::State& state)
     unsigned char flags[256];
     unsigned int straightRefs[256];
     size_t i = 0;
+    int64_t searched = 0, corners = 0;
     for (auto _ : state)
     {
         const auto& pair = scene.pairs[i];
@@ -129,17 +141,91 @@ void BM_NavMeshPathQuery(benchmark::State& state)
         scene.query->initSlicedFindPath(scene.refs[size_t(pair.first)], scene.refs[size_t(pair.second)], start, end, &filter);
         int done = 0;
         scene.query->updateSlicedFindPath(1 << 20, &done);
+        searched += done;
         int count = 0;
         scene.query->finalizeSlicedFindPath(path, &count, 512);
         int straightCount = 0;
         scene.query->findStraightPath(start, end, path, count, straight, flags, straightRefs, &straightCount, 256);
         benchmark::DoNotOptimize(straightCount);
+        corners += straightCount;
         if (++i == scene.pairs.size())
             i = 0;
     }
     state.SetItemsProcessed(state.iterations());
+    // Polygons taken off the open list, and corners, per query.
+    state.counters["closed"] = double(searched) / double(state.iterations());
+    state.counters["corners"] = double(corners) / double(state.iterations());
 }
 BENCHMARK(BM_NavMeshPathQuery);
+
+float Area2D(const float* a, const float* b, const float* c) { return (c[0] - a[0]) * (b[1] - a[1]) - (b[0] - a[0]) * (c[1] - a[1]); }
+
+bool Same2D(const float* a, const float* b) { return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) < 3.7252903e-9f; }
+
+// The corners (x, z) of the shortest way from the first polygon's centroid to
+// the last one's through the portals between consecutive polygons: the
+// textbook funnel, with the same orientation tests as the engine's.
+int PlainFunnel(const Scene& scene, const std::vector<int>& path, std::vector<float>& corners)
+{
+    corners.clear();
+    const float* start = &scene.centroids[size_t(path.front()) * 2];
+    const float* end = &scene.centroids[size_t(path.back()) * 2];
+    corners.insert(corners.end(), start, start + 2);
+    float apex[2] = {start[0], start[1]}, left[2] = {start[0], start[1]}, right[2] = {start[0], start[1]};
+    size_t apexIndex = 0, leftIndex = 0, rightIndex = 0;
+    for (size_t i = 0; i < path.size(); ++i)
+    {
+        float portalLeft[2], portalRight[2];
+        if (i + 1 < path.size())
+        {
+            const std::vector<int>& next = scene.neighbours[size_t(path[i])];
+            const size_t link = size_t(std::find(next.begin(), next.end(), path[i + 1]) - next.begin());
+            const std::array<float, 4>& edge = scene.portals[size_t(path[i])][link];
+            portalLeft[0] = edge[0], portalLeft[1] = edge[1];
+            portalRight[0] = edge[2], portalRight[1] = edge[3];
+        }
+        else
+        {
+            portalLeft[0] = portalRight[0] = end[0];
+            portalLeft[1] = portalRight[1] = end[1];
+        }
+        if (Area2D(apex, right, portalRight) <= 0.0f)
+        {
+            if (Same2D(apex, right) || Area2D(apex, left, portalRight) > 0.0f)
+            {
+                right[0] = portalRight[0], right[1] = portalRight[1];
+                rightIndex = i;
+            }
+            else
+            {
+                apex[0] = right[0] = left[0], apex[1] = right[1] = left[1];
+                apexIndex = rightIndex = leftIndex;
+                corners.insert(corners.end(), apex, apex + 2);
+                i = apexIndex;
+                continue;
+            }
+        }
+        if (Area2D(apex, left, portalLeft) >= 0.0f)
+        {
+            if (Same2D(apex, left) || Area2D(apex, right, portalLeft) < 0.0f)
+            {
+                left[0] = portalLeft[0], left[1] = portalLeft[1];
+                leftIndex = i;
+            }
+            else
+            {
+                apex[0] = left[0] = right[0], apex[1] = left[1] = right[1];
+                apexIndex = leftIndex = rightIndex;
+                corners.insert(corners.end(), apex, apex + 2);
+                i = apexIndex;
+                continue;
+            }
+        }
+    }
+    if (!Same2D(&corners[corners.size() - 2], end))
+        corners.insert(corners.end(), end, end + 2);
+    return int(corners.size() / 2);
+}
 
 void BM_PlainAStarPath(benchmark::State& state)
 {
@@ -149,7 +235,9 @@ void BM_PlainAStarPath(benchmark::State& state)
     std::vector<int> parent(count);
     std::vector<char> closed(count);
     std::vector<int> path;
+    std::vector<float> straight;
     size_t i = 0;
+    int64_t searched = 0, cornerCount = 0;
     auto distance = [&](int a, int b) {
         const float dx = scene.centroids[size_t(a) * 2] - scene.centroids[size_t(b) * 2];
         const float dz = scene.centroids[size_t(a) * 2 + 1] - scene.centroids[size_t(b) * 2 + 1];
@@ -172,6 +260,7 @@ void BM_PlainAStarPath(benchmark::State& state)
             if (closed[size_t(cur)])
                 continue;
             closed[size_t(cur)] = 1;
+            ++searched;
             if (cur == pair.second)
                 break;
             for (int nei : scene.neighbours[size_t(cur)])
@@ -188,11 +277,16 @@ void BM_PlainAStarPath(benchmark::State& state)
         path.clear();
         for (int p = pair.second; p != -1 && path.size() < count; p = parent[size_t(p)])
             path.push_back(p);
-        benchmark::DoNotOptimize(path.data());
+        std::reverse(path.begin(), path.end());
+        const int corners = PlainFunnel(scene, path, straight);
+        cornerCount += corners;
+        benchmark::DoNotOptimize(straight.data());
         if (++i == scene.pairs.size())
             i = 0;
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["closed"] = double(searched) / double(state.iterations());
+    state.counters["corners"] = double(cornerCount) / double(state.iterations());
 }
 BENCHMARK(BM_PlainAStarPath);
 

@@ -2,7 +2,8 @@
 // - the delta packing of 500 transform views for one send, beside writing
 //   the same floats raw into a kit bit stream;
 // - receiving an (int, Vector3, string) RPC on a script method, beside
-//   invoking the same method through the script runtime directly;
+//   finding the same method by name and invoking it through the script
+//   runtime (and, for scale, the invocation alone);
 // - messages through the kit's peers over ENet on 127.0.0.1, beside raw
 //   ENet sends and services between two hosts of its own.
 #include <benchmark/benchmark.h>
@@ -85,7 +86,7 @@ struct TransformViews
 
 void BM_DeltaPackTransformViews(benchmark::State& state)
 {
-    NameBaseline(state, "BM_WriteTransformFloatsRaw");
+    NameBaseline(state, "BM_WriteTransformFloatsRaw", 3.0);
     TransformViews scene;
     NetKit::BitStream stream;
     PackedState next;
@@ -173,7 +174,7 @@ NetKit::BitStream MovedArguments()
 
 void BM_ReceiveScriptRPC(benchmark::State& state)
 {
-    NameBaseline(state, "BM_InvokeScriptMethodDirectly");
+    NameBaseline(state, "BM_InvokeScriptMethodByName", 20.0);
     RPCScene scene;
     // The call as the server sends it: view ID, mode (others), arguments.
     NetKit::BitStream parameters;
@@ -230,11 +231,39 @@ void BM_InvokeScriptMethodDirectly(benchmark::State& state)
 }
 BENCHMARK(BM_InvokeScriptMethodDirectly);
 
+// What a received call cannot skip: the method found by name on the
+// receiver's class, then invoked with the three arguments already in place.
+void BM_InvokeScriptMethodByName(benchmark::State& state)
+{
+    RPCScene scene;
+    auto* behaviour = static_cast<MonoBehaviour*>(scene.receiver->QueryComponent(MonoBehaviour::kClassID));
+    if (behaviour == nullptr || behaviour->GetClass() == nullptr)
+    {
+        state.SkipWithError("no receiver");
+        return;
+    }
+    int32_t i = 42;
+    TevloEngine::Vector3 v{1.0f, 2.0f, 3.0f};
+    ScriptString* text = ScriptStringNew("a short line of text");
+    void* args[] = {&i, &v, text};
+    RPCTestScripts::g_Seen = RPCTestScripts::Seen();
+    for (auto _ : state)
+    {
+        ScriptMethod* method = FindMethodInClassHierarchy(behaviour->GetClass(), "Moved");
+        ScriptObject* exception = nullptr;
+        benchmark::DoNotOptimize(ScriptRuntimeInvoke(method, behaviour->GetInstance(), args, &exception));
+    }
+    if (RPCTestScripts::g_Seen.i != 42)
+        state.SkipWithError("the method did not run");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_InvokeScriptMethodByName);
+
 // kMessages small reliable messages from one kit peer to another over ENet
 // on 127.0.0.1, until the last has been received.
 void BM_KitMessagesOverEnet(benchmark::State& state)
 {
-    NameBaseline(state, "BM_RawEnetMessages");
+    NameBaseline(state, "BM_RawEnetMessages", 2.0);
     std::unique_ptr<NetKit::NetworkPeer> server = NetKit::CreateEnetPeer();
     std::unique_ptr<NetKit::NetworkPeer> client = NetKit::CreateEnetPeer();
     if (!server->Startup(4, 0) || !client->Startup(1, 0) ||

@@ -1,7 +1,9 @@
 // 10,000 closest-hit 2D ray casts into a field of 1,000 static box colliders,
 // once through the 2D module (layer mask, depth range, one hit per collider,
 // nearest first, the hit record with its collider) and once on the same
-// world through the library's own ray cast with a closest-hit callback.
+// world through the library's own ray cast with a closest-hit callback; and
+// the library's cast once more on a tree built as the module's is (each
+// fixture made, destroyed and made again), to show what that tree costs it.
 #include <benchmark/benchmark.h>
 #include "Benchmarks/BenchmarkPair.h"
 #include "Benchmarks/EngineBench.h"
@@ -90,7 +92,9 @@ void BM_ModuleRaycast2D(benchmark::State& state)
     }
     benchmark::DoNotOptimize(hits);
     state.counters["hits"] = double(hits) / double(state.iterations());
-    NameBaseline(state, "BM_DirectRaycast2D");
+    state.counters["treeHeight"] = GetPhysics2DWorld()->GetTreeHeight();
+    state.counters["treeQuality"] = GetPhysics2DWorld()->GetTreeQuality();
+    NameBaseline(state, "BM_DirectRaycast2D", 1.3);
 }
 BENCHMARK(BM_ModuleRaycast2D)->Unit(benchmark::kMillisecond);
 
@@ -109,7 +113,10 @@ public:
     b2Vec2 m_Normal{0, 0};
 };
 
-void BM_DirectRaycast2D(benchmark::State& state)
+// The library's world with each box made once, or made, destroyed and made
+// again as a collider added from code is (it wakes on being attached, and
+// again once reset): the second builds the library's tree as the module's is.
+void DirectRaycast2D(benchmark::State& state, bool remade)
 {
     b2World world(b2Vec2(0.0f, -9.81f));
     b2BodyDef groundDef;
@@ -120,7 +127,12 @@ void BM_DirectRaycast2D(benchmark::State& state)
         box.SetAsBox(0.5f, 0.5f, BoxPosition(i), 0.0f);
         b2FixtureDef fixture;
         fixture.shape = &box;
-        ground->CreateFixture(&fixture);
+        b2Fixture* made = ground->CreateFixture(&fixture);
+        if (remade)
+        {
+            ground->DestroyFixture(made);
+            ground->CreateFixture(&fixture);
+        }
     }
     const std::vector<TestRay> rays = MakeRays();
     int hits = 0;
@@ -135,8 +147,17 @@ void BM_DirectRaycast2D(benchmark::State& state)
     }
     benchmark::DoNotOptimize(hits);
     state.counters["hits"] = double(hits) / double(state.iterations());
+    state.counters["treeHeight"] = world.GetTreeHeight();
+    state.counters["treeQuality"] = world.GetTreeQuality();
 }
+
+void BM_DirectRaycast2D(benchmark::State& state) { DirectRaycast2D(state, false); }
 BENCHMARK(BM_DirectRaycast2D)->Unit(benchmark::kMillisecond);
+
+// What the tree of colliders added from code costs the library: the module's
+// casts against the same tree cast directly.
+void BM_DirectRaycast2DRemade(benchmark::State& state) { DirectRaycast2D(state, true); }
+BENCHMARK(BM_DirectRaycast2DRemade)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -65,51 +65,83 @@ void BM_ManagerStep(benchmark::State& state)
     PhysicsManager& manager = ManagerWithBodies();
     for (auto _ : state)
         manager.FixedUpdateWith(kStep);
-    NameBaseline(state, "BM_DirectBulletStep");
+    NameBaseline(state, "BM_DirectBulletStep", 1.3);
 }
 BENCHMARK(BM_ManagerStep)->Unit(benchmark::kMicrosecond);
 
-void BM_DirectBulletStep(benchmark::State& state)
+// The direct world, with each box as the one child of a compound shape (as
+// the kit holds every body's colliders), or as the box itself. Like the
+// manager's scene it is built once and goes on settling between runs, so
+// that both sides step piles in the same state.
+struct DirectWorld
 {
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
+    btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
-    world.getSolverInfo().m_numIterations = 6;
-    btBoxShape floorShape(btVector3(50.0f, 0.5f, 50.0f));
-    btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, &floorShape));
-    btTransform floorPose = btTransform::getIdentity();
-    floorPose.setOrigin(btVector3(7.0f, -0.5f, 7.0f));
-    floor.setWorldTransform(floorPose);
-    world.addRigidBody(&floor);
-    // The kit's box margin.
-    floorShape.setMargin(0.002f);
-    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
-    box.setMargin(0.002f);
-    btVector3 inertia(0, 0, 0);
-    box.calculateLocalInertia(1.0f, inertia);
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btBoxShape floorShape{btVector3(50.0f, 0.5f, 50.0f)};
+    btRigidBody floor{btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, &floorShape)};
+    btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
-    for (int i = 0; i < kBodies; ++i)
+    std::vector<std::unique_ptr<btCompoundShape>> compounds;
+
+    explicit DirectWorld(bool compound)
     {
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &box, inertia);
-        auto body = std::make_unique<btRigidBody>(info);
-        btTransform pose = btTransform::getIdentity();
-        const Vector3f p = StartPosition(i);
-        pose.setOrigin(btVector3(p.x, p.y, p.z));
-        body->setWorldTransform(pose);
-        body->setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(body.get());
-        bodies.push_back(std::move(body));
+        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        world.getSolverInfo().m_numIterations = 6;
+        btTransform floorPose = btTransform::getIdentity();
+        floorPose.setOrigin(btVector3(7.0f, -0.5f, 7.0f));
+        floor.setWorldTransform(floorPose);
+        world.addRigidBody(&floor);
+        // The kit's box margin.
+        floorShape.setMargin(0.002f);
+        box.setMargin(0.002f);
+        btVector3 inertia(0, 0, 0);
+        box.calculateLocalInertia(1.0f, inertia);
+        for (int i = 0; i < kBodies; ++i)
+        {
+            btCollisionShape* shape = &box;
+            if (compound)
+            {
+                compounds.push_back(std::make_unique<btCompoundShape>(false, 0));
+                compounds.back()->addChildShape(btTransform::getIdentity(), &box);
+                shape = compounds.back().get();
+            }
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape, inertia);
+            auto body = std::make_unique<btRigidBody>(info);
+            btTransform pose = btTransform::getIdentity();
+            const Vector3f p = StartPosition(i);
+            pose.setOrigin(btVector3(p.x, p.y, p.z));
+            body->setWorldTransform(pose);
+            body->setActivationState(DISABLE_DEACTIVATION);
+            world.addRigidBody(body.get());
+            bodies.push_back(std::move(body));
+        }
     }
+};
+
+void DirectBulletStep(benchmark::State& state, bool compound)
+{
+    static DirectWorld* worlds[2] = {nullptr, nullptr};
+    DirectWorld*& direct = worlds[compound ? 1 : 0];
+    if (direct == nullptr)
+        direct = new DirectWorld(compound);
     for (auto _ : state)
-        world.stepSimulation(kStep, 0, kStep);
-    for (auto& body : bodies)
-        world.removeRigidBody(body.get());
-    world.removeRigidBody(&floor);
+        direct->world.stepSimulation(kStep, 0, kStep);
+    int contacts = 0;
+    for (int m = 0; m < direct->dispatcher.getNumManifolds(); ++m)
+        contacts += direct->dispatcher.getManifoldByIndexInternal(m)->getNumContacts();
+    state.counters["contacts"] = contacts;
 }
+
+void BM_DirectBulletStep(benchmark::State& state) { DirectBulletStep(state, false); }
 BENCHMARK(BM_DirectBulletStep)->Unit(benchmark::kMicrosecond);
+
+// What the compound layout alone costs the library: the manager's step
+// against the same layout stepped directly.
+void BM_DirectBulletCompoundStep(benchmark::State& state) { DirectBulletStep(state, true); }
+BENCHMARK(BM_DirectBulletCompoundStep)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) { return RunEngineBenchmarks(argc, argv, &InstallPhysicsModule); }

@@ -17,6 +17,25 @@ void BitStream::Reset()
     m_ReadBit = 0;
 }
 
+namespace
+{
+// `count` bits (0..25) of `data` from bit `bit` on, the first of them
+// highest; touches only the bytes that hold them.
+uint32_t GatherBits(const uint8_t* data, size_t bit, int count)
+{
+    if (count <= 0)
+        return 0;
+    const size_t first = bit >> 3;
+    const int skip = int(bit & 7);
+    const int bytes = (skip + count + 7) >> 3;
+    uint32_t window = 0;
+    for (int i = 0; i < bytes; ++i)
+        window = (window << 8) | data[first + size_t(i)];
+    window <<= 8 * (4 - bytes);
+    return (window << skip) >> (32 - count);
+}
+} // namespace
+
 void BitStream::WriteBit(bool bit)
 {
     if ((m_WriteBit & 7) == 0)
@@ -32,15 +51,20 @@ void BitStream::WriteBits(uint32_t value, int count)
         return;
     if (count > 32)
         count = 32;
-    // Whole bytes on a byte boundary go straight in.
-    while (count >= 8 && (m_WriteBit & 7) == 0)
-    {
-        count -= 8;
-        m_Bytes.push_back(uint8_t(value >> count));
-        m_WriteBit += 8;
-    }
-    for (int i = count - 1; i >= 0; --i)
-        WriteBit((value >> i) & 1u);
+    if (count < 32)
+        value &= (1u << count) - 1u;
+    // The bits past the written ones in the last byte are always clear, so
+    // the value is or-ed in over a window of up to five bytes.
+    const int used = int(m_WriteBit & 7);
+    const size_t at = m_WriteBit >> 3;
+    const size_t end = (m_WriteBit + size_t(count) + 7) >> 3;
+    if (m_Bytes.size() < end)
+        m_Bytes.resize(end);
+    const uint64_t window = uint64_t(value) << (64 - used - count);
+    uint8_t* bytes = m_Bytes.data() + at;
+    for (size_t i = 0; i < end - at; ++i)
+        bytes[i] |= uint8_t(window >> (56 - 8 * i));
+    m_WriteBit += size_t(count);
 }
 
 void BitStream::WriteBytes(const void* data, size_t length)
@@ -58,8 +82,30 @@ void BitStream::WriteBytes(const void* data, size_t length)
 
 void BitStream::WriteBitsFrom(const uint8_t* data, size_t count, size_t fromBit)
 {
-    for (size_t i = fromBit; i < fromBit + count; ++i)
-        WriteBit((data[i >> 3] >> (7 - (i & 7))) & 1);
+    if (count == 0)
+        return;
+    // Both sides on a byte boundary: whole bytes at once.
+    if ((fromBit & 7) == 0 && (m_WriteBit & 7) == 0)
+    {
+        // Room for the last partial byte too, so the stream grows once.
+        m_Bytes.reserve((m_WriteBit + count + 7) >> 3);
+        const uint8_t* from = data + (fromBit >> 3);
+        const size_t whole = count >> 3;
+        m_Bytes.insert(m_Bytes.end(), from, from + whole);
+        m_WriteBit += whole * 8;
+        if ((count & 7) != 0)
+            WriteBits(GatherBits(from + whole, 0, int(count & 7)), int(count & 7));
+        return;
+    }
+    m_Bytes.reserve((m_WriteBit + count + 7) >> 3);
+    size_t bit = fromBit;
+    const size_t end = fromBit + count;
+    while (bit < end)
+    {
+        const int n = end - bit >= 24 ? 24 : int(end - bit);
+        WriteBits(GatherBits(data, bit, n), n);
+        bit += size_t(n);
+    }
 }
 
 void BitStream::Write(uint64_t value)
@@ -100,14 +146,14 @@ bool BitStream::ReadBits(uint32_t& value, int count)
     if (count < 0 || count > 32 || GetNumberOfUnreadBits() < size_t(count))
         return false;
     uint32_t result = 0;
-    while (count >= 8 && (m_ReadBit & 7) == 0)
+    if (count > 24)
     {
-        result = (result << 8) | m_Bytes[m_ReadBit >> 3];
-        m_ReadBit += 8;
-        count -= 8;
+        result = GatherBits(m_Bytes.data(), m_ReadBit, 16) << (count - 16);
+        result |= GatherBits(m_Bytes.data(), m_ReadBit + 16, count - 16);
     }
-    for (int i = 0; i < count; ++i)
-        result = (result << 1) | (BitAt(m_ReadBit++) ? 1u : 0u);
+    else
+        result = GatherBits(m_Bytes.data(), m_ReadBit, count);
+    m_ReadBit += size_t(count);
     value = result;
     return true;
 }
@@ -124,12 +170,13 @@ bool BitStream::ReadBytes(void* out, size_t length)
         m_ReadBit += length * 8;
         return true;
     }
+    // Each byte straddles two stored ones; the last of those still holds
+    // unread bits, so it lies inside the stream.
+    const uint8_t* from = m_Bytes.data() + (m_ReadBit >> 3);
+    const unsigned skip = unsigned(m_ReadBit & 7);
     for (size_t i = 0; i < length; ++i)
-    {
-        uint32_t v = 0;
-        ReadBits(v, 8);
-        bytes[i] = uint8_t(v);
-    }
+        bytes[i] = uint8_t((unsigned(from[i]) << skip) | (unsigned(from[i + 1]) >> (8 - skip)));
+    m_ReadBit += length * 8;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/NetworkKit/EnetPeer.h"
 #include <arpa/inet.h>
 #include <cstring>
+#include <condition_variable>
 #include <deque>
 #include <enet/enet.h>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/random.h>
+#include <thread>
 #include <vector>
 #include "Platform/Host/NetworkPolicy.h"
 #include "Runtime/Core/MemoryManager.h"
@@ -92,6 +94,7 @@ public:
 
     bool Startup(int maxConnections, uint16_t port) override
     {
+        std::lock_guard<std::mutex> lock(m_Lock);
         if (m_Host != nullptr || maxConnections < 1)
             return false;
         sockaddr_in bind{};
@@ -117,13 +120,22 @@ public:
         m_Max = maxConnections;
         m_GUID.g = RandomGUID();
         m_GUID.systemIndex = 0;
+        m_StopSender = false;
+        m_Unflushed = false;
+        m_Sender = std::thread([this] { SendQueued(); });
         return true;
     }
 
-    bool IsActive() const override { return m_Host != nullptr; }
+    bool IsActive() const override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Host != nullptr;
+    }
 
     void Shutdown(int blockMs, int orderingChannel, PacketPriority priority) override
     {
+        StopSender();
+        std::lock_guard<std::mutex> lock(m_Lock);
         if (m_Host == nullptr)
             return;
         bool any = false;
@@ -161,6 +173,7 @@ public:
     bool Connect(const std::string& host, uint16_t port, const std::string& password,
                  const ConnectOptions& options) override
     {
+        std::lock_guard<std::mutex> lock(m_Lock);
         uint32_t resolved = 0;
         if (m_Host == nullptr || !ResolveHostAddress(host, resolved) || password.size() > 255)
             return false;
@@ -196,6 +209,7 @@ public:
 
     void CloseConnection(const SystemAddress& target, bool sendNotice, int, PacketPriority) override
     {
+        std::lock_guard<std::mutex> lock(m_Lock);
         Connection* connection = FindByAddress(target);
         if (connection == nullptr)
             return;
@@ -214,6 +228,7 @@ public:
 
     ConnectionState GetConnectionState(const SystemAddress& target) const override
     {
+        std::lock_guard<std::mutex> lock(m_Lock);
         const Connection* connection = FindByAddress(target);
         if (connection == nullptr)
             return kIsNotConnected;
@@ -233,6 +248,12 @@ public:
 
     int NumberOfConnections() const override
     {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return CountConnected();
+    }
+
+    int CountConnected() const
+    {
         int count = 0;
         for (const Connection& connection : m_Connections)
             count += connection.state == State::Connected ? 1 : 0;
@@ -244,6 +265,7 @@ public:
     bool Send(const uint8_t* data, size_t length, PacketPriority, PacketReliability reliability, int orderingChannel,
               const SystemAddress& target, bool broadcast) override
     {
+        std::lock_guard<std::mutex> lock(m_Lock);
         if (m_Host == nullptr || length == 0 || orderingChannel < 0 || orderingChannel >= kOrderingChannels ||
             IsTransportEventIdentifier(data[0]))
             return false;
@@ -264,12 +286,20 @@ public:
         }
         if (packet->referenceCount == 0)
             enet_packet_destroy(packet);
-        enet_host_flush(m_Host);
+        // The peer's sender thread puts it on the wire at once, with whatever
+        // else was queued while it woke: a burst of sends leaves in a few
+        // datagrams instead of one each.
+        if (sent)
+        {
+            m_Unflushed = true;
+            m_Wake.notify_one();
+        }
         return sent;
     }
 
     Packet* Receive() override
     {
+        std::lock_guard<std::mutex> lock(m_Lock);
         if (m_Host == nullptr)
             return nullptr;
         ENetEvent event;
@@ -289,13 +319,30 @@ public:
         FreePacket(packet);
     }
 
-    void SetIncomingPassword(const std::string& password) override { m_Password = password; }
-    std::string GetIncomingPassword() const override { return m_Password; }
-    SystemAddress GetInternalID() const override { return m_Own; }
-    NetworkGUID GetMyGUID() const override { return m_GUID; }
+    void SetIncomingPassword(const std::string& password) override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Password = password;
+    }
+    std::string GetIncomingPassword() const override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Password;
+    }
+    SystemAddress GetInternalID() const override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Own;
+    }
+    NetworkGUID GetMyGUID() const override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_GUID;
+    }
 
     NetworkGUID GetGuidFromSystemAddress(const SystemAddress& address) const override
     {
+        std::lock_guard<std::mutex> lock(m_Lock);
         const Connection* connection = FindByAddress(address);
         return connection != nullptr && connection->state == State::Connected ? connection->guid : kUnassignedGUID;
     }
@@ -451,7 +498,7 @@ private:
                     code = kIdAlreadyConnected;
             if (code == kIdConnectionRequestAccepted && password != m_Password)
                 code = kIdInvalidPassword;
-            else if (code == kIdConnectionRequestAccepted && NumberOfConnections() >= m_Max)
+            else if (code == kIdConnectionRequestAccepted && CountConnected() >= m_Max)
                 code = kIdNoFreeIncomingConnections;
             std::vector<uint8_t> body;
             body.push_back(code);
@@ -502,6 +549,34 @@ private:
         }
     }
 
+    // The sender thread: flushes the host whenever a send queued something,
+    // until the peer shuts down.
+    void SendQueued()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        for (;;)
+        {
+            m_Wake.wait(lock, [this] { return m_Unflushed || m_StopSender; });
+            if (m_StopSender)
+                return;
+            m_Unflushed = false;
+            if (m_Host != nullptr)
+                enet_host_flush(m_Host);
+        }
+    }
+
+    void StopSender()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            if (!m_Sender.joinable())
+                return;
+            m_StopSender = true;
+        }
+        m_Wake.notify_all();
+        m_Sender.join();
+    }
+
     void DropReady()
     {
         for (Packet* packet : m_Ready)
@@ -516,12 +591,26 @@ private:
     std::string m_Password;
     std::vector<Connection> m_Connections;
     std::deque<Packet*> m_Ready;
+    // Guards the host and everything above against the sender thread.
+    mutable std::mutex m_Lock;
+    std::condition_variable m_Wake;
+    std::thread m_Sender;
+    bool m_Unflushed = false;
+    bool m_StopSender = false;
 
 public:
     // The host's socket; -1 without a host.
-    int Socket() const { return m_Host != nullptr ? int(m_Host->socket) : -1; }
+    int Socket() const
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Host != nullptr ? int(m_Host->socket) : -1;
+    }
     // Whether a packet already taken off the socket waits for Receive.
-    bool HasReady() const { return !m_Ready.empty(); }
+    bool HasReady() const
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return !m_Ready.empty();
+    }
 };
 } // namespace
 

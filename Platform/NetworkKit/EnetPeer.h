@@ -11,8 +11,11 @@ namespace NetKit
 // unreliable onto unsequenced ones); priorities are not kept apart. Our own
 // handshake runs over ENet's connection: the connecting side sends its GUID
 // and password, the other side answers with its result and GUID, and only
-// then do data packets pass. Nothing runs on a thread of its own: sends
-// flush at once, and Receive services the host.
+// then do data packets pass. Sends are queued, and a thread of the peer's
+// own puts them on the wire at once, together with whatever else was queued
+// while it woke (so that a burst leaves in a few datagrams, not one each);
+// Receive services the host on the caller's thread. Every call locks the
+// peer, so the sender thread and its owner never touch the host together.
 std::unique_ptr<NetworkPeer> CreateEnetPeer();
 // Waits until a datagram arrives on the socket of any of these ENet peers,
 // or one already holds a packet for Receive, for at most `boundMs`; false

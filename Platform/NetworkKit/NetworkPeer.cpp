@@ -184,28 +184,49 @@ bool NetworkPeer::RPCThroughProxy(const std::string& name, const BitStream& para
 
 std::string NetworkPeer::DispatchRPC(const uint8_t* data, size_t length, const SystemAddress& sender)
 {
-    BitStream stream(data, length);
-    uint8_t identifier = 0, nameLength = 0;
-    if (!stream.Read(identifier) || identifier != kIdRemoteProcedureCall || !stream.Read(nameLength) ||
-        nameLength == 0)
+    // The header is whole bytes (identifier, name length, name, 64-bit
+    // timestamp, 32-bit bit count, big-endian), so it is read in place.
+    if (data == nullptr || length < 2 || data[0] != kIdRemoteProcedureCall || data[1] == 0)
         return "Malformed RPC packet: no name";
-    char name[kMaxRPCNameLength + 1];
-    if (!stream.ReadBytes(name, nameLength))
+    const size_t nameLength = data[1];
+    if (length - 2 < nameLength)
         return "Malformed RPC packet: the name is cut short";
+    char name[kMaxRPCNameLength + 1];
+    std::memcpy(name, data + 2, nameLength);
     name[nameLength] = '\0';
+    const size_t header = 2 + nameLength + 8 + 4;
+    if (length < header)
+        return std::string("Malformed RPC packet for '") + name + "': its parameters are cut short";
     uint64_t timestamp = 0;
+    for (size_t i = 0; i < 8; ++i)
+        timestamp = (timestamp << 8) | data[2 + nameLength + i];
     uint32_t bitCount = 0;
-    if (!stream.Read(timestamp) || !stream.Read(bitCount) || bitCount > stream.GetNumberOfUnreadBits())
+    for (size_t i = 0; i < 4; ++i)
+        bitCount = (bitCount << 8) | data[2 + nameLength + 8 + i];
+    if (bitCount > (length - header) * 8)
         return std::string("Malformed RPC packet for '") + name + "': its parameters are cut short";
     auto found = m_RPCs.find(std::string(name, nameLength));
     if (found == m_RPCs.end())
         return std::string("Unknown RPC '") + name + "': no handler is registered under that name";
-    // The handler reads its parameters from byte 0 of a buffer of their own.
-    BitStream parameters;
-    const size_t at = stream.GetReadOffset();
-    parameters.WriteBitsFrom(stream.GetData(), bitCount, at);
+    // The handler reads its parameters from byte 0 of a buffer of their own,
+    // with the bits past them clear.
+    const size_t bytes = (size_t(bitCount) + 7) / 8;
+    uint8_t small[256];
+    std::vector<uint8_t, StlAllocatorWithLabel<uint8_t, kMemNetwork>> large;
+    uint8_t* parameters = small;
+    if (bytes > sizeof(small))
+    {
+        large.resize(bytes);
+        parameters = large.data();
+    }
+    if (bytes != 0)
+    {
+        std::memcpy(parameters, data + header, bytes);
+        if ((bitCount & 7) != 0)
+            parameters[bytes - 1] &= uint8_t(0xFFu << (8 - (bitCount & 7)));
+    }
     RPCParameters call;
-    call.input = parameters.GetData();
+    call.input = parameters;
     call.numberOfBitsOfData = bitCount;
     call.sender = sender;
     call.remoteTimestamp = timestamp;

@@ -681,7 +681,8 @@ void NetworkManager::ProcessPacket(const NetKit::Packet& packet)
 void NetworkManager::ProcessPacket(uint8_t identifier)
 {
     const NetKit::Packet& packet = *m_CurrentPacket;
-    const std::string sender = packet.systemAddress.ToString();
+    // Formatted only for the lines that name it.
+    const auto sender = [&packet] { return packet.systemAddress.ToString(); };
     switch (identifier)
     {
     case NetKit::kIdInternalPing:
@@ -698,14 +699,14 @@ void NetworkManager::ProcessPacket(uint8_t identifier)
         return;
     case NetKit::kIdConnectionAttemptFailed:
         ErrorString(FormatString("The connection request to %s failed. Are you sure the server can be connected to?",
-                                 sender.c_str()));
+                                 sender().c_str()));
         SendMessageToEveryone(kOnFailedToConnect, true, identifier);
         return;
     case NetKit::kIdAlreadyConnected:
         NetworkError(FormatString("Failed to connect to %s because this system is already connected. This can occur "
                                   "when the network connection is disconnected too quickly for the remote system to "
                                   "receive the disconnect notification, for example when using Network.Disconnect(0).",
-                                  sender.c_str()));
+                                  sender().c_str()));
         SendMessageToEveryone(kOnFailedToConnect, true, identifier);
         return;
     case NetKit::kIdNewIncomingConnection:
@@ -720,7 +721,7 @@ void NetworkManager::ProcessPacket(uint8_t identifier)
             return;
         }
         if (m_PeerType == kServer)
-            NetworkInfo(FormatString("New connection established (%s)", sender.c_str()));
+            NetworkInfo(FormatString("New connection established (%s)", sender().c_str()));
         else
         {
             m_Peer->CloseConnection(packet.systemAddress, true, 0, NetKit::kPriorityLow);
@@ -793,7 +794,7 @@ void NetworkManager::ProcessPacket(uint8_t identifier)
     default:
         break;
     }
-    NetworkError(FormatString("Unhandled message %d from %s", int(identifier), sender.c_str()));
+    NetworkError(FormatString("Unhandled message %d from %s", int(identifier), sender().c_str()));
 }
 
 void NetworkManager::HandleConnectionAccepted()
@@ -1323,7 +1324,8 @@ void NetworkManager::HandleProxyRelayed()
         return;
     case kNetMsgStateUpdate:
     case kNetMsgInitialState:
-        NetworkLog(FormatString("State update from client %s, through proxy", client.ToString().c_str()));
+        if (LogsTraffic())
+            NetworkLog(FormatString("State update from client %s, through proxy", client.ToString().c_str()));
         m_Scratch = BitStream(inner, innerLength);
         HandleStateMessage(client);
         return;

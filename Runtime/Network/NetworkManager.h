@@ -426,6 +426,9 @@ private:
     void NetworkError(const std::string& text) const;
     void NetworkInfo(const std::string& text) const;
     void NetworkLog(const std::string& text) const;
+    // Whether traffic lines are logged: callers on hot paths test it before
+    // formatting a line that would be dropped.
+    bool LogsTraffic() const { return m_DebugLevel >= 2; }
 
     std::unique_ptr<NetKit::NetworkPeer> m_Peer;
     bool m_MessageQueueRunning = true;

@@ -165,7 +165,8 @@ void NetworkManager::ReceiveScriptRPC(NetKit::RPCParameters& call)
         NetworkError(FormatString("Received RPC '%s' from %s without its view ID and mode", name, call.sender.ToString().c_str()));
         return;
     }
-    NetworkLog(FormatString("Received RPC '%s'- mode %d - sender %s", name, int(mode & 3), call.sender.ToString().c_str()));
+    if (LogsTraffic())
+        NetworkLog(FormatString("Received RPC '%s'- mode %d - sender %s", name, int(mode & 3), call.sender.ToString().c_str()));
     if ((mode & 3) == kRPCTargetPlayer)
     {
         bool relay = false;
@@ -192,7 +193,8 @@ void NetworkManager::ReceiveScriptRPC(NetKit::RPCParameters& call)
                 NetworkInfo(FormatString("RPC %s is ignored since the group of the network view is disabled.", name));
                 return;
             }
-            NetworkLog(FormatString("Relay RPC to specifc target - player ID %d", target));
+            if (LogsTraffic())
+                NetworkLog(FormatString("Relay RPC to specifc target - player ID %d", target));
             BitStream out;
             WriteNetworkViewID(viewID, out);
             out.WriteBits(mode, 3);
@@ -222,14 +224,15 @@ void NetworkManager::ReceiveScriptRPC(NetKit::RPCParameters& call)
             NetworkInfo(FormatString("RPC %s is ignored since the group of the network view is disabled.", name));
         return;
     }
-    PerformRPCRelay(name, mode, viewID, view->GetGroup(), call.sender, Rewound(in));
+    PerformRPCRelay(name, mode, viewID, view->GetGroup(), call.sender, in);
     RunRPCLocally(*view, name, in, GetPlayerID(call.sender), double(call.remoteTimestamp) / 1000.0);
 }
 
 void NetworkManager::PerformRPCRelay(const char* name, uint32_t mode, const NetworkViewID& viewID, int32_t group,
                                      const SystemAddress& sender, const BitStream& stream)
 {
-    NetworkLog(FormatString("Relay RPC - name: %s - mode %d - sender %s", name, int(mode & 3), sender.ToString().c_str()));
+    if (LogsTraffic())
+        NetworkLog(FormatString("Relay RPC - name: %s - mode %d - sender %s", name, int(mode & 3), sender.ToString().c_str()));
     if (m_PeerType != kServer)
         return;
     const uint32_t target = mode & 3;

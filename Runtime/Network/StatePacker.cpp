@@ -29,10 +29,16 @@ void StatePacker::AppendBytes(const void* data, size_t length)
     if (m_NewState == nullptr)
         return;
     const size_t at = size_t(m_NewOffset);
-    if (m_NewState->size() < at + length)
-        m_NewState->resize(at + length);
-    if (length != 0)
-        std::memcpy(m_NewState->data() + at, data, length);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (m_NewState->size() == at)
+        m_NewState->insert(m_NewState->end(), bytes, bytes + length);
+    else
+    {
+        if (m_NewState->size() < at + length)
+            m_NewState->resize(at + length);
+        if (length != 0)
+            std::memcpy(m_NewState->data() + at, data, length);
+    }
     m_NewOffset += int(length);
 }
 

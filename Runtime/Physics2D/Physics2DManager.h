@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include "Runtime/Core/LinkedList.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 
@@ -61,11 +62,14 @@ public:
     // Queries (main thread). Hits nearest first, at most one per collider.
     int Raycast(const b2Vec2& origin, const b2Vec2& direction, float distance, int layerMask, float minDepth, float maxDepth,
         RaycastHit2D* results, int size);
+    // With `nearest`, only that many nearest hits are wanted: the results
+    // still start with exactly those, but the search skips what lies past them.
     int RaycastAll(const b2Vec2& origin, const b2Vec2& direction, float distance, int layerMask, float minDepth, float maxDepth,
-        std::vector<RaycastHit2D>& results);
+        std::vector<RaycastHit2D>& results, size_t nearest = SIZE_MAX);
     int GetRayIntersection(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask, RaycastHit2D* results, int size);
     int GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask, std::vector<RaycastHit2D>& results);
-    void RaycastSegment(const b2Vec2& start, const b2Vec2& end, int layerMask, float minDepth, float maxDepth, std::vector<RaycastHit2D>& results);
+    void RaycastSegment(const b2Vec2& start, const b2Vec2& end, int layerMask, float minDepth, float maxDepth, std::vector<RaycastHit2D>& results,
+        size_t nearest = SIZE_MAX);
     void OverlapPoint(const b2Vec2& point, int layerMask, float minDepth, float maxDepth, std::vector<Collider2D*>& results);
 
 private:
@@ -73,6 +77,9 @@ private:
     List<Body2DNode> m_Interpolated;
     bool m_TransformMessagesEnabled = true;
     bool m_InterpolationStale = true;
+    // The hits of a query that hands out only the nearest few, kept from one
+    // query to the next so that a ray cast allocates nothing once warm.
+    std::vector<RaycastHit2D> m_QueryHits;
     bool m_Interpolating = false;
 };
 

@@ -15,12 +15,14 @@ namespace
 constexpr float kInfiniteRayLength = 100000.0f;
 constexpr float kMinSegmentLengthSquared = 1.4210855e-14f;
 
-float DepthOf(const Collider2D& collider)
+// The depth of a collider on `go`, its game object.
+float DepthOn(const GameObject* go)
 {
-    GameObject* go = collider.GetGameObjectPtr();
     Transform* t = go != nullptr ? go->QueryTransform() : nullptr;
     return t != nullptr ? t->GetPosition().z : 0.0f;
 }
+
+float DepthOf(const Collider2D& collider) { return DepthOn(collider.GetGameObjectPtr()); }
 
 void NormalizeDepthRange(float& minDepth, float& maxDepth)
 {
@@ -42,7 +44,9 @@ Collider2D* Accept(const b2Fixture& fixture, int layerMask, float minDepth, floa
     GameObject* go = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
     if (go == nullptr || go->GetLayer() >= 32 || (static_cast<uint32_t>(layerMask) & (1u << go->GetLayer())) == 0)
         return nullptr;
-    const float depth = DepthOf(*collider);
+    // The game object found above: each look-up of it goes through the
+    // object table.
+    const float depth = DepthOn(go);
     if (depth < minDepth || depth > maxDepth)
         return nullptr;
     return collider;
@@ -66,12 +70,61 @@ struct OverlapPointQuery2D : b2QueryCallback
     }
 };
 
+// Sorts hits on their fractions, equal ones in the order they were found:
+// the result of std::stable_sort, without its buffer for the few hits a ray
+// usually has.
+void SortByFraction(std::vector<RaycastHit2D>& hits)
+{
+    auto less = [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.m_Fraction < b.m_Fraction; };
+    if (hits.size() > 16)
+    {
+        std::stable_sort(hits.begin(), hits.end(), less);
+        return;
+    }
+    for (size_t i = 1; i < hits.size(); ++i)
+    {
+        RaycastHit2D hit = hits[i];
+        size_t j = i;
+        for (; j > 0 && less(hit, hits[j - 1]); --j)
+            hits[j] = hits[j - 1];
+        hits[j] = hit;
+    }
+}
+
+// The most hits for which the ray is clipped to the farthest one kept.
+constexpr size_t kMaxClippedHits = 8;
+
 struct Raycast2DQuery : b2RayCastCallback
 {
     int layerMask;
     float minDepth, maxDepth;
     b2Vec2 start, end;
     std::vector<RaycastHit2D>* results;
+    size_t nearest = SIZE_MAX;
+
+    // Once `nearest` colliders are hit, a hit past the farthest of the
+    // nearest ones can never be among them (at an equal fraction it was
+    // found later and sorts after), so the library may stop looking beyond it.
+    float Clip() const
+    {
+        if (nearest > kMaxClippedHits || results->size() < nearest)
+            return 1.0f;
+        float kept[kMaxClippedHits];
+        size_t count = 0;
+        for (const RaycastHit2D& hit : *results)
+        {
+            // The `nearest` smallest fractions so far, in order.
+            size_t j = count < nearest ? count++ : nearest;
+            if (j == nearest && !(hit.m_Fraction < kept[nearest - 1]))
+                continue;
+            if (j == nearest)
+                --j;
+            for (; j > 0 && hit.m_Fraction < kept[j - 1]; --j)
+                kept[j] = kept[j - 1];
+            kept[j] = hit.m_Fraction;
+        }
+        return kept[nearest - 1];
+    }
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
     {
@@ -91,11 +144,11 @@ struct Raycast2DQuery : b2RayCastCallback
             {
                 if (fraction < existing.m_Fraction)
                     existing = hit;
-                return 1.0f;
+                return Clip();
             }
         }
         results->push_back(hit);
-        return 1.0f;
+        return Clip();
     }
 };
 
@@ -132,7 +185,7 @@ void Physics2DManager::OverlapPoint(const b2Vec2& point, int layerMask, float mi
 }
 
 void Physics2DManager::RaycastSegment(const b2Vec2& start, const b2Vec2& end, int layerMask, float minDepth, float maxDepth,
-    std::vector<RaycastHit2D>& results)
+    std::vector<RaycastHit2D>& results, size_t nearest)
 {
     results.clear();
     b2World* world = GetPhysics2DWorld();
@@ -170,14 +223,17 @@ void Physics2DManager::RaycastSegment(const b2Vec2& start, const b2Vec2& end, in
         query.start = start;
         query.end = end;
         query.results = &results;
-        world->RayCast(&query, start, end);
+        query.nearest = nearest;
+        // Hits from inside count towards the nearest ones from the start.
+        if (query.Clip() > 0.0f)
+            world->RayCast(&query, start, end);
     }
     // Stable, so equal fractions keep the order they were found in.
-    std::stable_sort(results.begin(), results.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.m_Fraction < b.m_Fraction; });
+    SortByFraction(results);
 }
 
 int Physics2DManager::RaycastAll(const b2Vec2& origin, const b2Vec2& directionIn, float distance, int layerMask, float minDepth, float maxDepth,
-    std::vector<RaycastHit2D>& results)
+    std::vector<RaycastHit2D>& results, size_t nearest)
 {
     results.clear();
     // A ray of no length, or one that is not a number, meets nothing.
@@ -190,7 +246,7 @@ int Physics2DManager::RaycastAll(const b2Vec2& origin, const b2Vec2& directionIn
     b2Vec2 end = origin + length * direction;
     if (!IsFinite2D((end - origin).Length()))
         end = origin + kInfiniteRayLength * direction;
-    RaycastSegment(origin, end, layerMask, minDepth, maxDepth, results);
+    RaycastSegment(origin, end, layerMask, minDepth, maxDepth, results, nearest);
     if (infinite)
         for (RaycastHit2D& hit : results)
             hit.m_Fraction *= kInfiniteRayLength;
@@ -202,8 +258,8 @@ int Physics2DManager::Raycast(const b2Vec2& origin, const b2Vec2& direction, flo
 {
     if (results == nullptr || size <= 0)
         return 0;
-    std::vector<RaycastHit2D> hits;
-    RaycastAll(origin, direction, distance, layerMask, minDepth, maxDepth, hits);
+    std::vector<RaycastHit2D>& hits = m_QueryHits;
+    RaycastAll(origin, direction, distance, layerMask, minDepth, maxDepth, hits, size_t(size));
     const int count = std::min(static_cast<int>(hits.size()), size);
     std::copy(hits.begin(), hits.begin() + count, results);
     return count;

@@ -83,6 +83,49 @@ TEST(BitStream, EveryTypedValueReadsBackAtAnyBitOffset)
     }
 }
 
+// Bits copied from any offset of a bit array to any offset of a stream, in
+// runs longer and shorter than the whole bytes and words that copies move at
+// once, arrive bit for bit, and the bits after them stay clear.
+TEST(BitStream, BitsCopiedBetweenAnyOffsetsArriveBitForBit)
+{
+    uint8_t source[16];
+    for (size_t i = 0; i < sizeof(source); ++i)
+        source[i] = uint8_t(0x9D * (i + 1) ^ (i << 3));
+    auto bitOf = [&](size_t bit) { return ((source[bit >> 3] >> (7 - (bit & 7))) & 1) != 0; };
+    for (int lead = 0; lead < 8; ++lead)
+        for (size_t from : {size_t(0), size_t(3), size_t(8), size_t(13)})
+            for (size_t count : {size_t(1), size_t(7), size_t(8), size_t(23), size_t(24), size_t(25), size_t(40), size_t(100)})
+            {
+                BitStream s;
+                for (int i = 0; i < lead; ++i)
+                    s.WriteBit(true);
+                s.WriteBitsFrom(source, count, from);
+                ASSERT_EQ(s.GetNumberOfBitsUsed(), size_t(lead) + count);
+                s.WriteBits(0, 3);
+                BitStream r(s.GetData(), s.GetNumberOfBytesUsed());
+                ASSERT_TRUE(r.IgnoreBits(size_t(lead)));
+                for (size_t i = 0; i < count; ++i)
+                {
+                    bool bit = false;
+                    ASSERT_TRUE(r.ReadBit(bit));
+                    ASSERT_EQ(bit, bitOf(from + i)) << "lead " << lead << " from " << from << " count " << count << " bit " << i;
+                }
+                uint32_t rest = 1;
+                ASSERT_TRUE(r.ReadBits(rest, 3));
+                EXPECT_EQ(rest, 0u) << "lead " << lead << " from " << from << " count " << count;
+                // The same bits read back as one value where they fit.
+                if (count <= 32)
+                {
+                    BitStream again(s.GetData(), s.GetNumberOfBytesUsed());
+                    uint32_t value = 0, expected = 0;
+                    ASSERT_TRUE(again.IgnoreBits(size_t(lead)) && again.ReadBits(value, int(count)));
+                    for (size_t i = 0; i < count; ++i)
+                        expected = (expected << 1) | (bitOf(from + i) ? 1u : 0u);
+                    EXPECT_EQ(value, expected) << "lead " << lead << " from " << from << " count " << count;
+                }
+            }
+}
+
 TEST(BitStream, AReadPastTheEndFailsAndLeavesThePosition)
 {
     // A zero bit, then seven bits: after the first bit every read wider than

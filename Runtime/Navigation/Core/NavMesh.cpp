@@ -405,10 +405,6 @@ unsigned int dtNavMesh::encodePolyId(unsigned int salt, unsigned int tile, unsig
 {
     return ShiftLeft(salt, m_polyBits + m_tileBits) | ShiftLeft(tile, m_polyBits) | poly;
 }
-unsigned int dtNavMesh::decodePolyIdSalt(unsigned int ref) const { return ShiftRight(ref, m_polyBits + m_tileBits) & Mask(m_saltBits); }
-unsigned int dtNavMesh::decodePolyIdTile(unsigned int ref) const { return ShiftRight(ref, m_polyBits) & Mask(m_tileBits); }
-unsigned int dtNavMesh::decodePolyIdPoly(unsigned int ref) const { return ref & Mask(m_polyBits); }
-
 unsigned int dtNavMesh::getTileRef(const dtMeshTile* tile) const
 {
     if (tile == nullptr)
@@ -482,50 +478,12 @@ bool dtNavMesh::calcTileLoc(const float* pos, int* tx, int* ty) const
     return true;
 }
 
-const dtMeshTile* dtNavMesh::getTileByRef(unsigned int ref) const
-{
-    if (ref == 0 || m_tiles == nullptr)
-        return nullptr;
-    const unsigned int tileIndex = decodePolyIdTile(ref);
-    const unsigned int salt = decodePolyIdSalt(ref);
-    if (tileIndex >= unsigned(m_maxTiles))
-        return nullptr;
-    const dtMeshTile* tile = &m_tiles[tileIndex];
-    if (tile->salt != salt || tile->header == nullptr)
-        return nullptr;
-    return tile;
-}
-
-NavStatus dtNavMesh::getTileAndPolyByRef(unsigned int ref, const dtMeshTile** tile, const NavPoly** poly) const
-{
-    if (ref == 0)
-        return kNavFailure;
-    const unsigned int salt = decodePolyIdSalt(ref);
-    const unsigned int it = decodePolyIdTile(ref);
-    const unsigned int ip = decodePolyIdPoly(ref);
-    if (m_tiles == nullptr || it >= unsigned(m_maxTiles))
-        return kNavFailure | kNavInvalidParam;
-    const dtMeshTile* t = &m_tiles[it];
-    if (t->salt != salt || t->header == nullptr || ip >= unsigned(t->header->polyCount))
-        return kNavFailure | kNavInvalidParam;
-    *tile = t;
-    *poly = &t->polys[ip];
-    return kNavSuccess;
-}
-
 void dtNavMesh::getTileAndPolyByRefUnsafe(unsigned int ref, const dtMeshTile** tile, const NavPoly** poly) const
 {
     const unsigned int it = decodePolyIdTile(ref);
     const unsigned int ip = decodePolyIdPoly(ref);
     *tile = &m_tiles[it];
     *poly = &m_tiles[it].polys[ip];
-}
-
-bool dtNavMesh::isValidPolyRef(unsigned int ref) const
-{
-    const dtMeshTile* tile;
-    const NavPoly* poly;
-    return !NavStatusFailed(getTileAndPolyByRef(ref, &tile, &poly));
 }
 
 void dtNavMesh::getTileBox(int* minX, int* minY, int* maxX, int* maxY) const

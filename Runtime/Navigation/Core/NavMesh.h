@@ -174,3 +174,59 @@ int NavNextChangeStamp(int stamp);
 // Success, wrong magic, wrong version or invalid parameter; polyBits bounds
 // the polygon count that references can hold.
 NavStatus NavCheckTileData(const unsigned char* data, int64_t dataSize, unsigned int polyBits);
+
+// The reference look-ups of every search step, defined here so that the
+// search loops inline them.
+namespace NavRefBits
+{
+inline unsigned int ShiftRight(unsigned int v, unsigned int s) { return s >= 32 ? 0u : v >> s; }
+inline unsigned int Mask(unsigned int bits) { return bits >= 32 ? 0xffffffffu : (1u << bits) - 1u; }
+} // namespace NavRefBits
+
+inline unsigned int dtNavMesh::decodePolyIdSalt(unsigned int ref) const
+{
+    return NavRefBits::ShiftRight(ref, m_polyBits + m_tileBits) & NavRefBits::Mask(m_saltBits);
+}
+inline unsigned int dtNavMesh::decodePolyIdTile(unsigned int ref) const
+{
+    return NavRefBits::ShiftRight(ref, m_polyBits) & NavRefBits::Mask(m_tileBits);
+}
+inline unsigned int dtNavMesh::decodePolyIdPoly(unsigned int ref) const { return ref & NavRefBits::Mask(m_polyBits); }
+
+inline const dtMeshTile* dtNavMesh::getTileByRef(unsigned int ref) const
+{
+    if (ref == 0 || m_tiles == nullptr)
+        return nullptr;
+    const unsigned int tileIndex = decodePolyIdTile(ref);
+    const unsigned int salt = decodePolyIdSalt(ref);
+    if (tileIndex >= unsigned(m_maxTiles))
+        return nullptr;
+    const dtMeshTile* tile = &m_tiles[tileIndex];
+    if (tile->salt != salt || tile->header == nullptr)
+        return nullptr;
+    return tile;
+}
+
+inline NavStatus dtNavMesh::getTileAndPolyByRef(unsigned int ref, const dtMeshTile** tile, const NavPoly** poly) const
+{
+    if (ref == 0)
+        return kNavFailure;
+    const unsigned int salt = decodePolyIdSalt(ref);
+    const unsigned int it = decodePolyIdTile(ref);
+    const unsigned int ip = decodePolyIdPoly(ref);
+    if (m_tiles == nullptr || it >= unsigned(m_maxTiles))
+        return kNavFailure | kNavInvalidParam;
+    const dtMeshTile* t = &m_tiles[it];
+    if (t->salt != salt || t->header == nullptr || ip >= unsigned(t->header->polyCount))
+        return kNavFailure | kNavInvalidParam;
+    *tile = t;
+    *poly = &t->polys[ip];
+    return kNavSuccess;
+}
+
+inline bool dtNavMesh::isValidPolyRef(unsigned int ref) const
+{
+    const dtMeshTile* tile;
+    const NavPoly* poly;
+    return !NavStatusFailed(getTileAndPolyByRef(ref, &tile, &poly));
+}

@@ -103,18 +103,16 @@ dtNavMeshQuery::~dtNavMeshQuery()
 
 bool dtNavMeshQuery::passFilter(unsigned int ref, const dtQueryFilter& filter) const
 {
-    if (const NavRunTimeConnection* con = m_nav->getRunTimeConnection(ref))
-    {
-        // The filter knows areas 0..31 only.
-        if (con->area < 0 || con->area >= kNavMaxAreas)
-            return false;
-        return ((filter.includeFlags >> con->area) & 1u) != 0 && con->firstLink != -1;
-    }
+    // A polygon first: a connection's reference names no polygon of its tile.
     const dtMeshTile* tile;
     const NavPoly* poly;
-    if (NavStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
+    if (!NavStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
+        return (poly->flags & filter.includeFlags) != 0;
+    const NavRunTimeConnection* con = m_nav->getRunTimeConnection(ref);
+    // The filter knows areas 0..31 only.
+    if (con == nullptr || con->area < 0 || con->area >= kNavMaxAreas)
         return false;
-    return (poly->flags & filter.includeFlags) != 0;
+    return ((filter.includeFlags >> con->area) & 1u) != 0 && con->firstLink != -1;
 }
 
 NavStatus dtNavMeshQuery::getPolyHeight(unsigned int ref, const float* pos, float* height) const

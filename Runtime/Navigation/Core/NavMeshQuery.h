@@ -92,7 +92,9 @@ private:
     bool isValidRef(unsigned int ref) const;
     // The search's estimate from a node to the end.
     float heuristicFrom(unsigned int ref, const float* endPos) const;
-    void expandNeighbour(unsigned int neighbourRef, unsigned int parentRef, NavNode* bestNode);
+    // `bestCostFactor`: the cost factor of the best node's reference, the
+    // same for each of its neighbours.
+    void expandNeighbour(unsigned int neighbourRef, unsigned int parentRef, NavNode* bestNode, float bestCostFactor);
     void resetSearch();
 
     struct SlicedSearch

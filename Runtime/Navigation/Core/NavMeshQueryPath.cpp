@@ -159,6 +159,7 @@ NavStatus dtNavMeshQuery::initSlicedFindPath(unsigned int startRef, unsigned int
     start->setParentIndexPlusOne(0);
     start->cost = 0.0f;
     start->total = heuristicFrom(startRef, endPos);
+    start->heuristic = start->total;
     start->flags = NavNode::kOpen;
     start->id = startRef;
     m_openList->push(start);
@@ -167,7 +168,7 @@ NavStatus dtNavMeshQuery::initSlicedFindPath(unsigned int startRef, unsigned int
     return m_query.status = kNavInProgress;
 }
 
-void dtNavMeshQuery::expandNeighbour(unsigned int neighbourRef, unsigned int parentRef, NavNode* bestNode)
+void dtNavMeshQuery::expandNeighbour(unsigned int neighbourRef, unsigned int parentRef, NavNode* bestNode, float bestCostFactor)
 {
     if (neighbourRef == 0 || neighbourRef == parentRef || !passFilter(neighbourRef, *m_query.filter))
         return;
@@ -198,14 +199,13 @@ void dtNavMeshQuery::expandNeighbour(unsigned int neighbourRef, unsigned int par
         {
             NavCopy(neighbour->pos, left);
         }
+        neighbour->heuristic = neighbourRef == m_query.endRef ? 0.0f : heuristicFrom(neighbourRef, m_query.endPos);
     }
     const dtQueryFilter& filter = *m_query.filter;
-    float cost = bestNode->cost + NavDist(neighbour->pos, bestNode->pos) * m_nav->getCostFactor(filter, bestNode->id);
-    float heuristic = 0.0f;
+    float cost = bestNode->cost + NavDist(neighbour->pos, bestNode->pos) * bestCostFactor;
+    const float heuristic = neighbour->heuristic;
     if (neighbourRef == m_query.endRef)
         cost += NavDist(m_query.endPos, neighbour->pos) * m_nav->getCostFactor(filter, neighbourRef);
-    else
-        heuristic = heuristicFrom(neighbourRef, m_query.endPos);
     if (heuristic < m_query.lastBestNodeCost)
     {
         m_query.lastBestNodeCost = heuristic;
@@ -271,8 +271,8 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         if (const NavNode* parent = m_nodePool->getNodeAtIdx(best->parentIndexPlusOne()))
         {
             parentRef = parent->id;
-            const bool parentIsConnection = m_nav->getRunTimeConnection(parentRef) != nullptr;
-            if (tileOf(parentRef) == nullptr || (!parentIsConnection && !m_nav->isValidPolyRef(parentRef)))
+            if (tileOf(parentRef) == nullptr ||
+                (!m_nav->isValidPolyRef(parentRef) && m_nav->getRunTimeConnection(parentRef) == nullptr))
             {
                 m_query.status = kNavFailure;
                 if (doneIters != nullptr)
@@ -280,14 +280,15 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 return m_query.status;
             }
         }
+        const float bestCostFactor = m_nav->getCostFactor(*m_query.filter, bestRef);
         for (const NavRunTimeLink* link = m_nav->firstRunTimeLink(bestTile, bestRef); link != nullptr;
              link = m_nav->nextRunTimeLink(bestTile, link))
-            expandNeighbour(link->ref, parentRef, best);
+            expandNeighbour(link->ref, parentRef, best, bestCostFactor);
         const dtMeshTile* tile;
         const NavPoly* poly;
         if (!NavStatusFailed(m_nav->getTileAndPolyByRef(bestRef, &tile, &poly)))
             for (unsigned int i = poly->firstLink; i != kNavNullLink; i = tile->links[i].next)
-                expandNeighbour(tile->links[i].ref, parentRef, best);
+                expandNeighbour(tile->links[i].ref, parentRef, best, bestCostFactor);
     }
     if (m_openList->empty())
         m_query.status = kNavSuccess | (m_query.status & kNavStatusDetailMask);

@@ -76,6 +76,7 @@ NavNode* NavNodePool::getNode(unsigned int id)
     node->pos[0] = node->pos[1] = node->pos[2] = 0.0f;
     node->cost = 0.0f;
     node->total = 0.0f;
+    node->heuristic = 0.0f;
     node->flags = 0;
     node->id = id;
     m_next[i] = m_first[bucket];

@@ -8,6 +8,10 @@ struct NavNode
     float pos[3];
     float cost;
     float total;
+    // The path search's estimate from this node to its goal, kept from the
+    // first time the node is reached: it depends on the node and the goal
+    // alone, and each later visit would only compute it again.
+    float heuristic;
     // Low 30 bits: the parent's index + 1 (0 = none); bit 30 open, bit 31 closed.
     uint32_t flags;
     unsigned int id;

@@ -170,3 +170,51 @@ TEST_F(Physics2DQueryTest, AConcaveColliderGivesOneHitForItsNearestPiece)
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_NEAR(hits[0].m_Point.x, 4.0f, 1e-3f);
 }
+
+// A cast that hands out only the nearest few hits must give exactly the
+// first few of the full list, whatever the library skips on the way: ties
+// (boxes whose faces line up), a box the ray starts in, colliders of several
+// pieces, a masked layer, a depth outside the range and a trigger.
+TEST_F(Physics2DQueryTest, TheNearestFewAreTheFirstFewOfAllHits)
+{
+    for (int i = 0; i < 12; ++i)
+    {
+        const float x = 2.0f + 1.5f * float(i % 6);
+        BoxCollider2D& box = BoxAt(("box" + std::to_string(i)).c_str(), x, i < 6 ? 0.5f : -0.5f, float(i % 3));
+        if (i == 7)
+            box.GetGameObject().SetLayer(4);
+        if (i == 9)
+            box.SetIsTrigger(true);
+    }
+    BoxAt("start", 0, 0);
+    GameObject& go = Make("comb", Vector3f(13, 0, 0));
+    PolygonCollider2D& comb = Add<PolygonCollider2D>(go, "PolygonCollider2D");
+    comb.m_Poly.m_Paths = {{b2Vec2(-1, -1), b2Vec2(1, -1), b2Vec2(1, 1), b2Vec2(0.5f, 1), b2Vec2(0.5f, -0.5f), b2Vec2(-0.5f, -0.5f),
+        b2Vec2(-0.5f, 1), b2Vec2(-1, 1)}};
+    comb.Recreate(false, nullptr);
+
+    Physics2DManager& manager = *GetPhysics2DManager();
+    const b2Vec2 origins[] = {b2Vec2(0, 0), b2Vec2(-1, 0.25f), b2Vec2(16, -0.2f)};
+    for (const b2Vec2& origin : origins)
+        for (int a = -6; a <= 6; ++a)
+        {
+            const b2Vec2 direction = origin.x > 10 ? b2Vec2(-1.0f, 0.03f * float(a)) : b2Vec2(1.0f, 0.03f * float(a));
+            for (const float maxDepth : {kInf, 1.5f})
+            {
+                std::vector<RaycastHit2D> all;
+                manager.RaycastAll(origin, direction, 30.0f, ~(1 << 4), -kInf, maxDepth, all);
+                for (int size = 1; size <= int(all.size()) + 1; ++size)
+                {
+                    RaycastHit2D few[16];
+                    const int n = manager.Raycast(origin, direction, 30.0f, ~(1 << 4), -kInf, maxDepth, few, size);
+                    ASSERT_EQ(n, std::min(size, int(all.size()))) << origin.x << " " << a << " size " << size;
+                    for (int i = 0; i < n; ++i)
+                    {
+                        EXPECT_EQ(few[i].m_Collider, all[size_t(i)].m_Collider) << origin.x << " " << a << " size " << size << " at " << i;
+                        EXPECT_EQ(few[i].m_Fraction, all[size_t(i)].m_Fraction);
+                        EXPECT_EQ(few[i].m_Point.x, all[size_t(i)].m_Point.x);
+                    }
+                }
+            }
+        }
+}
