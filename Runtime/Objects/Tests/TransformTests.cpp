@@ -6,7 +6,9 @@
 #include "Runtime/Objects/Tests/ObjectModelFixture.h"
 #include "Runtime/Objects/Transform.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -108,6 +110,47 @@ TEST(TransformScaleTest, ClassifiesLocalScale)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Transform::ClassifyScale(c.scale), c.expected) << c.scale.x << "," << c.scale.y << "," << c.scale.z;
+}
+
+// A cached world matrix is the product of the parent's cached world matrix
+// and the local matrix to the bit, whatever the scale class, where the walk
+// builds it from the parent's cache; the one transform of a chain deeper
+// than the walk keeps on its stack (31) whose product is taken upward from
+// the locals differs from it by rounding alone.
+TEST_F(TransformTest, CachedWorldMatricesAreTheParentTimesLocalProductToTheBit)
+{
+    const Vector3f scales[] = {Vector3f(1, 1, 1), Vector3f(2, 2, 2), Vector3f(1.5f, 0.5f, 3), Vector3f(-1, 1, 1), Vector3f(-0.5f, -2, 0.75f)};
+    std::vector<Transform*> chain;
+    Transform* parent = nullptr;
+    for (int i = 0; i < 100; ++i)
+    {
+        Transform& t = MakePlain(("level" + std::to_string(i)).c_str(), parent);
+        t.SetLocalPositionRotationScale(Vector3f(0.25f * i, -0.5f, 1.0f / (i + 1)),
+            EulerAnglesToQuaternion(Vector3f(0.37f * i, 0.11f - 0.05f * i, 0.9f)), scales[i % 5]);
+        chain.push_back(&t);
+        parent = &t;
+    }
+    // The leaf first: its walk fills the lowest levels, over the one level
+    // it reaches the deeper way; the reads below fill the rest from the top.
+    chain.back()->GetLocalToWorldMatrix();
+    const size_t upward = chain.size() - 1 - 31;
+    for (size_t i = 0; i < chain.size(); ++i)
+    {
+        Matrix4x4f expected;
+        chain[i]->GetLocalMatrix(expected);
+        if (i > 0)
+        {
+            Matrix4x4f local = expected;
+            MultiplyMatrices3x4(chain[i - 1]->GetLocalToWorldMatrix(), local, expected);
+        }
+        Matrix4x4f cached;
+        chain[i]->GetLocalToWorldMatrix(cached);
+        if (i == upward)
+            for (int e = 0; e < 16; ++e)
+                EXPECT_NEAR(cached[e], expected[e], 1e-4f * std::max(1.0f, std::fabs(expected[e]))) << "element " << e;
+        else
+            EXPECT_EQ(std::memcmp(cached.GetPtr(), expected.GetPtr(), sizeof(float) * 16), 0) << "level " << i;
+    }
 }
 
 TEST_F(TransformTest, DeepHierarchyWithNegativeAndNonUniformScaleAgreesWithMatrixProduct)
