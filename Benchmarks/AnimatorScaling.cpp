@@ -103,6 +103,20 @@ struct Animator
     GotoStateRequest request;
 };
 
+// The bytes one animator's records take, so that each animator's block holds
+// exactly them: the engine's animator allocates each record at its own size,
+// not a page-sized block per animator of which half stays unused.
+size_t RecordsSize()
+{
+    Shared& shared = GetShared();
+    memory::ChainedAllocator block;
+    CreateControllerMemory(*shared.constant, block);
+    CreateControllerWorkspace(*shared.constant, shared.set.m_ClipSlotCount, block);
+    CreateLayerWorkspace(*shared.constant, shared.set, block);
+    CreateValueArray(*shared.values, block);
+    return block.GetBlockCount() == 1 ? size_t(block.GetCurrentPosition() - block.GetFirstBlock()->data) : 0;
+}
+
 struct Crowd
 {
     std::vector<Animator> animators;
@@ -110,10 +124,13 @@ struct Crowd
     explicit Crowd(int count)
     {
         Shared& shared = GetShared();
+        const size_t size = RecordsSize();
         for (int i = 0; i < count; ++i)
         {
             auto records = std::make_unique<memory::ChainedAllocator>();
             memory::ChainedAllocator& block = *records;
+            if (size != 0)
+                block.Reserve(size);
             Animator a{std::move(records), CreateControllerMemory(*shared.constant, block),
                 CreateControllerWorkspace(*shared.constant, shared.set.m_ClipSlotCount, block),
                 CreateLayerWorkspace(*shared.constant, shared.set, block), CreateValueArray(*shared.values, block), GotoStateRequest()};

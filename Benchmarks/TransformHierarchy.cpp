@@ -1,7 +1,9 @@
 // Recomputing the local-to-world matrices of a 97,656-transform hierarchy of
-// depth 8 (branching 5) after the root changed, beside a flat loop that
-// multiplies the same local matrices held in an array in parent-first order.
-// The ratio of the two is the cost of the cached upward walk over the ideal.
+// depth 8 (branching 5) after the root changed, beside a flat loop over the
+// same positions, rotations and scales held in arrays in parent-first order:
+// each local matrix built from them (as a transform keeps them, not as a
+// matrix) and multiplied by its parent's world matrix. The ratio of the two
+// is the cost of the cached upward walk over the ideal.
 // Then the awakes of a loaded chain at two depths.
 #include <benchmark/benchmark.h>
 #include "BenchmarkPair.h"
@@ -23,7 +25,10 @@ struct Hierarchy
 {
     std::vector<Transform*> transforms; // parents before children
     std::vector<int> parents;           // -1 for the root
-    std::vector<Matrix4x4f> local;
+    std::vector<Vector3f> positions;
+    std::vector<Quaternionf> rotations;
+    std::vector<Vector3f> scales;
+    std::vector<uint8_t> scaled;
     std::vector<Matrix4x4f> world;
 };
 
@@ -55,15 +60,17 @@ Hierarchy& GetHierarchy()
                     }
                     result.transforms.push_back(t);
                     result.parents.push_back(parentIndex);
+                    result.positions.push_back(t->GetLocalPosition());
+                    result.rotations.push_back(t->GetLocalRotation());
+                    result.scales.push_back(t->GetLocalScale());
                     Matrix4x4f m;
-                    t->GetLocalMatrix(m);
-                    result.local.push_back(m);
+                    result.scaled.push_back(t->GetLocalMatrix(m) != kNoScaleTransform ? 1 : 0);
                     next.push_back(index);
                 }
             }
             level.swap(next);
         }
-        result.world.resize(result.local.size());
+        result.world.resize(result.positions.size());
         return result;
     }();
     return h;
@@ -88,15 +95,40 @@ void BM_TransformHierarchyWorldMatrices(benchmark::State& state)
 }
 BENCHMARK(BM_TransformHierarchyWorldMatrices)->Unit(benchmark::kMicrosecond);
 
+// parent · local written out by hand, the local matrix never built: the
+// rotation from the quaternion, its columns scaled, then the product with
+// the parent's upper 3x4.
+inline void ParentTimesLocal(const Matrix4x4f& a, const Quaternionf& q, const Vector3f& p, const Vector3f* scale, Matrix4x4f& out)
+{
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    float b[3][4] = {{1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y - w * z), 2.0f * (x * z + w * y), p.x},
+        {2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z - w * x), p.y},
+        {2.0f * (x * z - w * y), 2.0f * (y * z + w * x), 1.0f - 2.0f * (x * x + y * y), p.z}};
+    if (scale != nullptr)
+        for (int r = 0; r < 3; ++r)
+        {
+            b[r][0] *= scale->x;
+            b[r][1] *= scale->y;
+            b[r][2] *= scale->z;
+        }
+    for (int c = 0; c < 4; ++c)
+    {
+        for (int r = 0; r < 3; ++r)
+            out.m_Data[c * 4 + r] = a.Get(r, 0) * b[0][c] + a.Get(r, 1) * b[1][c] + a.Get(r, 2) * b[2][c] + (c == 3 ? a.Get(r, 3) : 0.0f);
+        out.m_Data[c * 4 + 3] = c == 3 ? 1.0f : 0.0f;
+    }
+}
+
 void BM_FlatMatrixArrayProduct(benchmark::State& state)
 {
     Hierarchy& h = GetHierarchy();
-    const size_t count = h.local.size();
+    const size_t count = h.positions.size();
     for (auto _ : state)
     {
-        h.world[0] = h.local[0];
+        h.world[0].SetTranslateRotateScale(h.positions[0], h.rotations[0], h.scales[0]);
         for (size_t i = 1; i < count; ++i)
-            MultiplyMatrices3x4(h.world[size_t(h.parents[i])], h.local[i], h.world[i]);
+            ParentTimesLocal(h.world[size_t(h.parents[i])], h.rotations[i], h.positions[i], h.scaled[i] != 0 ? &h.scales[i] : nullptr,
+                h.world[i]);
         benchmark::DoNotOptimize(h.world.data());
         benchmark::ClobberMemory();
     }

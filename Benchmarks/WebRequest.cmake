@@ -1,4 +1,4 @@
 find_package(CURL REQUIRED)
-if(TEVLO_BUILD_TESTS)
+if(TARGET tevlo_testhttpserver)
   tevlo_benchmark(WebRequest DEPS tevlo_shell tevlo_testhttpserver CURL::libcurl)
 endif()

@@ -1,7 +1,7 @@
 // Web requests through the engine's download object and the per-frame pump
 // of the URL layer, against the in-process test server on loopback:
 //   a 64 MiB body through WWW, beside a plain blocking libcurl transfer of
-//   the same route (goal: within 1.5x; bytes per second in both rows);
+//   the same route (goal: within 1.3x; bytes per second in both rows);
 //   one pump of the frame with 64 downloads idle in flight, beside the pump
 //   of a frame with none.
 #include <benchmark/benchmark.h>
@@ -25,7 +25,7 @@ std::string BodyUrl() { return g_Server->Url("/len/" + std::to_string(kBodySize)
 
 void WWWDownload64MiB(benchmark::State& state)
 {
-    NameBaseline(state, "CurlEasyDownload64MiB", 1.5);
+    NameBaseline(state, "CurlEasyDownload64MiB", 1.3);
     const std::string url = BodyUrl();
     for (auto _ : state)
     {

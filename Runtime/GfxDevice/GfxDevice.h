@@ -48,6 +48,10 @@ public:
 
     // Shared state and functions (not part of the operation list).
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
+    // This device as one that can run behind a threaded client, or null
+    // (a threaded client itself is none): what a cast would answer, known
+    // from construction, so that every pass need not ask the type system.
+    class GfxThreadableDevice* AsThreadable() const { return m_Threadable; }
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
@@ -124,6 +128,7 @@ protected:
     bool m_UsesOpenGLTextureCoords = false;
     bool m_UsesHalfTexelOffset = false;
     int32_t m_MaxBufferedFrames = 1;
+    class GfxThreadableDevice* m_Threadable = nullptr;
     RenderSurfaceHandle m_BackBufferColor = nullptr;
     RenderSurfaceHandle m_BackBufferDepth = nullptr;
     float m_ObjectInverseScale = 1.0f;
@@ -149,6 +154,7 @@ protected:
 class GfxThreadableDevice : public GfxDevice
 {
 public:
+    GfxThreadableDevice() { m_Threadable = this; }
 #include "Runtime/GfxDevice/GfxDeviceOperations.h"
 };
 

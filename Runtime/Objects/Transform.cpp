@@ -6,6 +6,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <utility>
 
 namespace
@@ -956,20 +957,24 @@ inline void MultiplyParentByLocal(const Matrix4x4f& a, const Quaternionf& q, con
     b[0][3] = p.x;
     b[1][3] = p.y;
     b[2][3] = p.z;
-    float result[16];
+    // Four rows at once, column by column: each lane does the scalar
+    // product's multiplications and additions in the scalar order, so the
+    // result is the same to the bit; the bottom row is set, not computed.
+    const __m128 a0 = _mm_loadu_ps(&a.m_Data[0]);
+    const __m128 a1 = _mm_loadu_ps(&a.m_Data[4]);
+    const __m128 a2 = _mm_loadu_ps(&a.m_Data[8]);
+    const __m128 a3 = _mm_loadu_ps(&a.m_Data[12]);
+    const __m128 upper = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
     for (int c = 0; c < 4; ++c)
     {
-        for (int r = 0; r < 3; ++r)
-        {
-            float v = a.Get(r, 0) * b[0][c] + a.Get(r, 1) * b[1][c] + a.Get(r, 2) * b[2][c];
-            if (c == 3)
-                v += a.Get(r, 3);
-            result[c * 4 + r] = v;
-        }
-        result[c * 4 + 3] = c == 3 ? 1.0f : 0.0f;
+        __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b[0][c])), _mm_mul_ps(a1, _mm_set1_ps(b[1][c]))),
+            _mm_mul_ps(a2, _mm_set1_ps(b[2][c])));
+        if (c == 3)
+            v = _mm_or_ps(_mm_and_ps(_mm_add_ps(v, a3), upper), _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+        else
+            v = _mm_and_ps(v, upper);
+        _mm_storeu_ps(&out.m_Data[c * 4], v);
     }
-    for (int i = 0; i < 16; ++i)
-        out.m_Data[i] = result[i];
 }
 }
 
@@ -1047,7 +1052,11 @@ int Transform::ComputeLocalToWorldMatrix(Matrix4x4f& out)
         }
         x->m_CachedTransformType = uint8_t(CombineTransformType(type));
         x->m_CacheValid = 1;
-        x->ForgetSettledSubtree(kSettledInvalidated);
+        // The parent's cache is valid (or there is none), and a transform
+        // with a valid cache never keeps the settled bits, so clearing them
+        // upward would stop at the parent: clear them here alone.
+        if ((x->m_SettledSubtree & kSettledInvalidated) != 0)
+            x->m_SettledSubtree &= uint8_t(~(kSettledInvalidated | kSettledQuiet));
         parent = x;
     }
     out = m_CachedLocalToWorld;

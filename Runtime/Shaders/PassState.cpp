@@ -336,7 +336,7 @@ const VertexChannelMap* PassState::ApplyState(uint32_t key, const PropertySheet*
     GpuProgramSet* chosen[kShaderTypeCount];
     ChoosePrograms(shader, chosen);
 
-    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+    if (GfxThreadableDevice* threadable = device.AsThreadable())
     {
         const GfxDeviceRenderer renderer = device.GetRenderer();
         int fogIndex = 0;

@@ -470,10 +470,15 @@ struct MatrixWriter
     const GpuProgramParameters* params;
     bool wroteBlocks = false;
 
+    // Most programs read few of the built-in matrices: the test is inline.
     void Write(const BuiltinParamIndex& entry, const float* m)
     {
-        if (entry.gpuIndex < 0)
-            return;
+        if (entry.gpuIndex >= 0)
+            WriteUsed(entry, m);
+    }
+
+    void WriteUsed(const BuiltinParamIndex& entry, const float* m)
+    {
         if (es3 && entry.cbID >= 0 && params != nullptr)
         {
             for (const auto& cb : params->GetConstantBuffers())

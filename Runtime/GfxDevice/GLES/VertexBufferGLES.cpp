@@ -164,16 +164,17 @@ void SetupVertexAttribsGLES(GfxDeviceGLES& device, const VertexChannelMap& bindi
     const UInt32 tested = es3 ? presentMask : bindings.GetSourceMask();
     const bool position = device.IsPositionRequiredForTexGenAny() && (tested & 1) && (presentMask & 1);
     const bool normal = device.IsNormalRequiredForTexGenAny() && (tested & 2) && (presentMask & 2);
-    for (int i = 0; i < units && 3 + i < limit; ++i)
+    for (int i = 0; (position || normal) && i < units && 3 + i < limit; ++i)
     {
         if (position && device.IsPositionRequiredForTexGen(i))
             feed(3 + i, kShaderChannelVertex, false);
         else if (normal && device.IsNormalRequiredForTexGen(i))
             feed(3 + i, kShaderChannelNormal, false);
     }
-    for (int attribute = 0; attribute < limit; ++attribute)
-        if ((enabled & ~mask) & (1u << attribute))
-            gGL.DisableVertexAttribArray(GLuint(attribute));
+    // The arrays left on from the last draw that this one does not feed, in
+    // ascending order.
+    for (UInt32 stale = enabled & ~mask & ((1u << limit) - 1u); stale != 0; stale &= stale - 1u)
+        gGL.DisableVertexAttribArray(GLuint(__builtin_ctz(stale)));
     enabled = mask;
 }
 

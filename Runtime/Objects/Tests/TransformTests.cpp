@@ -6,7 +6,9 @@
 #include "Runtime/Objects/Tests/ObjectModelFixture.h"
 #include "Runtime/Objects/Transform.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -108,6 +110,91 @@ TEST(TransformScaleTest, ClassifiesLocalScale)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Transform::ClassifyScale(c.scale), c.expected) << c.scale.x << "," << c.scale.y << "," << c.scale.z;
+}
+
+// A cached world matrix is the product of the parent's cached world matrix
+// and the local matrix to the bit, whatever the scale class, where the walk
+// builds it from the parent's cache; the one transform of a chain deeper
+// than the walk keeps on its stack (31) whose product is taken upward from
+// the locals differs from it by rounding alone.
+TEST_F(TransformTest, CachedWorldMatricesAreTheParentTimesLocalProductToTheBit)
+{
+    const Vector3f scales[] = {Vector3f(1, 1, 1), Vector3f(2, 2, 2), Vector3f(1.5f, 0.5f, 3), Vector3f(-1, 1, 1), Vector3f(-0.5f, -2, 0.75f)};
+    std::vector<Transform*> chain;
+    Transform* parent = nullptr;
+    for (int i = 0; i < 100; ++i)
+    {
+        Transform& t = MakePlain(("level" + std::to_string(i)).c_str(), parent);
+        t.SetLocalPositionRotationScale(Vector3f(0.25f * i, -0.5f, 1.0f / (i + 1)),
+            EulerAnglesToQuaternion(Vector3f(0.37f * i, 0.11f - 0.05f * i, 0.9f)), scales[i % 5]);
+        chain.push_back(&t);
+        parent = &t;
+    }
+    // The leaf first: its walk fills the lowest levels, over the one level
+    // it reaches the deeper way; the reads below fill the rest from the top.
+    chain.back()->GetLocalToWorldMatrix();
+    const size_t upward = chain.size() - 1 - 31;
+    for (size_t i = 0; i < chain.size(); ++i)
+    {
+        Matrix4x4f expected;
+        chain[i]->GetLocalMatrix(expected);
+        if (i > 0)
+        {
+            Matrix4x4f local = expected;
+            MultiplyMatrices3x4(chain[i - 1]->GetLocalToWorldMatrix(), local, expected);
+        }
+        Matrix4x4f cached;
+        chain[i]->GetLocalToWorldMatrix(cached);
+        if (i == upward)
+            for (int e = 0; e < 16; ++e)
+                EXPECT_NEAR(cached[e], expected[e], 1e-4f * std::max(1.0f, std::fabs(expected[e]))) << "element " << e;
+        else
+            EXPECT_EQ(std::memcmp(cached.GetPtr(), expected.GetPtr(), sizeof(float) * 16), 0) << "level " << i;
+    }
+}
+
+// The same to the bit for one parent and child of every kind the product
+// meets: no scale (the local matrix is left unscaled), uniform, non-uniform,
+// negative on one or every axis, a flat axis, scales and positions of very
+// small and very large size, quarter and half turns, under a parent that
+// has each of them too.
+TEST_F(TransformTest, ParentTimesLocalIsTheMatrixProductToTheBitForEveryKindOfTransform)
+{
+    struct Local
+    {
+        const char* name;
+        Vector3f position;
+        Vector3f euler;
+        Vector3f scale;
+    };
+    const float kHalfPi = 1.5707964f;
+    const Local locals[] = {
+        {"unscaled", Vector3f(1, 2, 3), Vector3f(0.3f, -0.2f, 0.9f), Vector3f(1, 1, 1)},
+        {"uniform", Vector3f(-4, 0.5f, 8), Vector3f(1.1f, 0.4f, -0.7f), Vector3f(2.5f, 2.5f, 2.5f)},
+        {"non-uniform", Vector3f(0.125f, -3, 7), Vector3f(-0.6f, 2.2f, 0.05f), Vector3f(1.5f, 0.25f, 4)},
+        {"one axis negative", Vector3f(9, -9, 0), Vector3f(0.7f, 0.7f, 0.7f), Vector3f(-1, 1, 1)},
+        {"every axis negative", Vector3f(0, 0, -2), Vector3f(-1.3f, 0.2f, 3.0f), Vector3f(-0.5f, -2, -0.75f)},
+        {"flat axis", Vector3f(3, 1, -1), Vector3f(0.2f, 0.9f, -0.4f), Vector3f(2, 0, 1)},
+        {"tiny", Vector3f(1e-30f, -1e-30f, 1e-30f), Vector3f(0.01f, -0.02f, 0.03f), Vector3f(1e-20f, 3e-20f, 1e-20f)},
+        {"huge", Vector3f(1e30f, -2e29f, 5e28f), Vector3f(2.9f, -1.7f, 0.6f), Vector3f(1e18f, 1e18f, -3e17f)},
+        {"quarter turns", Vector3f(1, 0, 0), Vector3f(kHalfPi, 0, kHalfPi), Vector3f(1, 3, 1)},
+        {"half turn", Vector3f(0, 5, 0), Vector3f(0, 2 * kHalfPi, 0), Vector3f(1, 1, 1)},
+    };
+    for (const Local& p : locals)
+        for (const Local& c : locals)
+        {
+            Transform& parent = MakePlain("parent");
+            parent.SetLocalPositionRotationScale(p.position, EulerAnglesToQuaternion(p.euler), p.scale);
+            Transform& child = MakePlain("child", &parent);
+            child.SetLocalPositionRotationScale(c.position, EulerAnglesToQuaternion(c.euler), c.scale);
+            Matrix4x4f local;
+            child.GetLocalMatrix(local);
+            Matrix4x4f expected;
+            MultiplyMatrices3x4(parent.GetLocalToWorldMatrix(), local, expected);
+            Matrix4x4f cached;
+            child.GetLocalToWorldMatrix(cached);
+            EXPECT_EQ(std::memcmp(cached.GetPtr(), expected.GetPtr(), sizeof(float) * 16), 0) << c.name << " under " << p.name;
+        }
 }
 
 TEST_F(TransformTest, DeepHierarchyWithNegativeAndNonUniformScaleAgreesWithMatrixProduct)

@@ -160,6 +160,22 @@ TEST(CreateClientGfxDevice, TheES3ClientIsTheMainDeviceBeforeItsRealDeviceExists
     }
 }
 
+// The passes ask a device whether it can run behind a client without a
+// cast: the client in front is not one, the real device behind it is.
+TEST(CreateClientGfxDevice, OnlyTheRealDeviceBehindAClientIsThreadable)
+{
+    CreationFixture fixture;
+    GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGLES20, kGfxClientThreaded, 16384, nullptr);
+    ASSERT_NE(device, nullptr);
+    SetGfxDevice(device);
+    GfxDevice& real = GetRealGfxDevice();
+    ASSERT_NE(&real, device);
+    EXPECT_EQ(device->AsThreadable(), nullptr);
+    EXPECT_EQ(real.AsThreadable(), dynamic_cast<GfxThreadableDevice*>(&real));
+    EXPECT_NE(real.AsThreadable(), nullptr);
+    DestroyGfxDevice();
+}
+
 TEST(CreateClientGfxDevice, WithoutARealDeviceThereIsNoClientAndNoMainDeviceLeft)
 {
     for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES30})
