@@ -381,6 +381,17 @@ void Cache::AddEntry(const std::string& folder, uint64_t size)
     entry.version = ParseEntryVersion(folder);
     entry.time = time;
     Mutex::AutoLock lock(m_Lock);
+    // A folder is counted once: a new entry in an old one's place replaces it.
+    for (auto it = m_Entries.begin(); it != m_Entries.end();)
+    {
+        if (it->second.path != folder)
+        {
+            ++it;
+            continue;
+        }
+        m_BytesUsed = it->second.size > m_BytesUsed ? 0 : m_BytesUsed - it->second.size;
+        it = m_Entries.erase(it);
+    }
     m_BytesUsed += size;
     m_Entries.emplace(time, entry);
 }
@@ -424,6 +435,24 @@ bool Cache::FreeSpace(uint64_t bytes)
         it = m_Entries.erase(it);
     }
     return freeSpace >= __int128(bytes);
+}
+
+bool Cache::RemoveEntry(const std::string& folder)
+{
+    Mutex::AutoLock lock(m_Lock);
+    if (PathExistsNoFollow(folder) && (IsEntryInUse(folder) || !DeleteFileOrDirectory(folder)))
+        return false;
+    for (auto it = m_Entries.begin(); it != m_Entries.end();)
+    {
+        if (it->second.path != folder)
+        {
+            ++it;
+            continue;
+        }
+        m_BytesUsed = it->second.size > m_BytesUsed ? 0 : m_BytesUsed - it->second.size;
+        it = m_Entries.erase(it);
+    }
+    return true;
 }
 
 uint64_t Cache::GetBytesUsed()

@@ -73,9 +73,14 @@ public:
     static bool ReadCacheInfo(const std::string& folder, int32_t& outExpiration, int32_t& outOldest);
     static bool ParseCacheInfo(const std::string& text, int32_t& outExpiration, int32_t& outOldest);
 
+    // Replaces the accounting of an entry already listed for `folder`.
     void AddEntry(const std::string& folder, uint64_t size);
     void TouchEntry(const std::string& folder, int32_t time);
     bool FreeSpace(uint64_t bytes);
+    // Deletes the entry folder and its accounting; false, with both left as
+    // they are, when it is in use or cannot be deleted. An absent folder is
+    // removed already.
+    bool RemoveEntry(const std::string& folder);
 
     bool IsReady() const { return m_Ready.load(std::memory_order_acquire); }
     const std::string& GetName() const { return m_Name; }
