@@ -14,10 +14,13 @@
 // compressed body damaged. The server holds the last bytes of each body;
 // the check lets them go only once the player printed that the coroutine
 // resumed from that download, so a resumed line shows the levels were ready
-// before the last byte came.
+// before the last byte came. Last the script fetches a sound, makes its
+// clips through WWW.audioClip and GetAudioClip and plays the streamed one;
+// the player runs with -nosound, which logs the play.
 //   es3: the default settings (the ES 3.0 device);
 //   es2: settings that allow only ES 2.0;
-//   es3_threaded: ES 3.0 through the threaded client.
+//   es3_threaded: ES 3.0 through the threaded client;
+//   batch: no graphics device.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -38,6 +41,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerClasses.h"
+#include "Tools/DataBuilder/AudioClipBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DefaultScripts/WebTourScripts.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
@@ -191,9 +195,9 @@ private:
 int main(int argc, char** argv)
 {
     const std::string which = argc == 2 ? argv[1] : "";
-    if (which != "es3" && which != "es2" && which != "es3_threaded")
+    if (which != "es3" && which != "es2" && which != "es3_threaded" && which != "batch")
     {
-        std::fprintf(stderr, "usage: %s es3|es2|es3_threaded\n", argv[0]);
+        std::fprintf(stderr, "usage: %s es3|es2|es3_threaded|batch\n", argv[0]);
         return 2;
     }
     std::vector<ArchiveFile> levels;
@@ -209,6 +213,12 @@ int main(int argc, char** argv)
     server.SetArchive("stored", archives.stored);
     server.SetArchive("lzma", archives.lzma);
     server.SetArchive("damaged", archives.damaged);
+    // Half a second of a tone, the sound the tour plays.
+    ByteVector wav;
+    if (!EncodeClip(GenerateTone(440.0, 0.5, 22050), 1, 44100, GeneratedClipFormat::kWav16, wav))
+        return ReportCheckFailure("tevlo_player_web_tour", "the sound could not be encoded");
+    const std::string sound(wav.begin(), wav.end());
+    server.AddRoute(kWebTourSoundPath, [sound](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, sound}; });
 
     namespace fs = std::filesystem;
     const char* root = std::getenv("TEVLO_TEST_TMP");
@@ -226,9 +236,11 @@ int main(int argc, char** argv)
 
     // The script quits once the tour is done; the frame count only bounds a
     // run that never gets there.
-    std::vector<std::string> arguments = {TEVLO_PLAYER_PATH, "-bundle", bundle.string(), "-frames", "1000000"};
+    std::vector<std::string> arguments = {TEVLO_PLAYER_PATH, "-bundle", bundle.string(), "-frames", "1000000", "-nosound"};
     if (which == "es3_threaded")
         arguments.push_back("-threaded-gfx-client");
+    if (which == "batch")
+        arguments.push_back("-batchmode");
     RunningProgram player;
     if (!player.Start(arguments, {"XDG_DATA_HOME=" + (bundle / "documents").string()}))
         return Fail("the player could not be started", "");
@@ -279,8 +291,13 @@ int main(int argc, char** argv)
         return Fail("the tour did not finish", output);
 
     const std::vector<TestHttpServer::Request> requests = server.GetRequests();
-    if (requests.size() != size_t(3 + kWebTourArchiveCount))
-        return Fail("the server saw " + std::to_string(requests.size()) + " requests, not " + std::to_string(3 + kWebTourArchiveCount), output);
+    if (requests.size() != size_t(3 + kWebTourArchiveCount + 1))
+        return Fail("the server saw " + std::to_string(requests.size()) + " requests, not " + std::to_string(3 + kWebTourArchiveCount + 1), output);
+    if (requests.back().method != "GET" || requests.back().target != kWebTourSoundPath)
+        return Fail("the last request was " + requests.back().method + " " + requests.back().target + ", not GET " + kWebTourSoundPath, output);
+    // The streamed clip played: -nosound says so.
+    if (OutputLinesContaining(output, {std::string("audio: play ") + kWebTourSoundClipName + " on "}).size() != 1)
+        return Fail(std::string("the player did not log one play of \"") + kWebTourSoundClipName + "\"", output);
     const TestHttpServer::Request* get = nullptr;
     const TestHttpServer::Request* post = nullptr;
     const TestHttpServer::Request* missing = nullptr;
@@ -334,6 +351,7 @@ int main(int argc, char** argv)
         expected.push_back(std::string("WebTour: ") + a.name + " resumed isDone=true error=" + archiveError);
         expected.push_back(std::string("WebTour: ") + a.name + " whole bytes=" + std::to_string(size) + " error=" + archiveError);
     }
+    expected.push_back("WebTour: sound isDone=true error=none clip=yes length=0.500 streamed=yes length=0.500");
     expected.push_back("WebTour: done");
     const std::vector<std::string> seen(tourLines.begin() + std::min<size_t>(tourLines.size(), 3), tourLines.end());
     for (size_t i = 0; i < std::max(expected.size(), seen.size()); ++i)
@@ -346,7 +364,8 @@ int main(int argc, char** argv)
     fs::remove_all(bundle, error);
     for (const std::string& line : tourLines)
         std::printf("%s\n", line.c_str());
-    std::printf("the player's web tour made its three requests, then fetched %d archives, each resumed before its held tail was sent\n",
+    std::printf("the player's web tour made its three requests, then fetched %d archives, each resumed before its held tail was sent, "
+                "then played a downloaded sound\n",
         kWebTourArchiveCount);
     return 0;
 }

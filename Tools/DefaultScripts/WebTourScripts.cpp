@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Player/InputManager.h"
+#include "ScriptApi/Audio/AudioApi.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/WWWApi.h"
 #include "ScriptApi/Core/WWWForm.h"
@@ -45,9 +46,14 @@ struct WebTourRoutine : ScriptObject
     WWW* archive;
     int32_t archiveIndex;
     int32_t resumed;
+    // The sound fetched last, and how far its step has come (0: not asked
+    // for, 1: yielded, 2: played).
+    WWW* sound;
+    int32_t soundStep;
 
     bool MoveNext();
     bool NextArchiveStep();
+    bool SoundStep();
     ScriptObject* get_Current() { return current; }
     void Reset() {}
 };
@@ -132,6 +138,40 @@ bool WebTourRoutine::NextArchiveStep()
     }
 }
 
+bool WebTourRoutine::SoundStep()
+{
+    if (soundStep == 0)
+    {
+        const std::string url = Utf8(owner->baseUrl) + kWebTourSoundPath;
+        sound = static_cast<WWW*>(ScriptObjectNew(ScriptClassSlot<WWW>::klass));
+        sound->Construct(ScriptStringNew(url.c_str()));
+        soundStep = 1;
+        current = sound;
+        return true;
+    }
+    if (soundStep != 1)
+        return false;
+    soundStep = 2;
+    current = nullptr;
+    // Both ways a script asks: the whole clip, and a streamed 2D one, which
+    // the tour plays.
+    AudioClip* whole = sound->get_audioClip();
+    AudioClip* streamed = sound->GetAudioClip(false, true);
+    ConsolePrintf("WebTour: sound isDone=%s error=%s clip=%s length=%.3f streamed=%s length=%.3f\n", sound->get_isDone() ? "true" : "false",
+        Utf8(sound->get_error()).c_str(), whole != nullptr ? "yes" : "no", whole != nullptr ? double(whole->get_length()) : 0.0,
+        streamed != nullptr ? "yes" : "no", streamed != nullptr ? double(streamed->get_length()) : 0.0);
+    if (streamed != nullptr)
+    {
+        streamed->set_name(ScriptStringNew(kWebTourSoundClipName));
+        auto* source = owner->get_gameObject()->AddComponent<AudioSource>();
+        source->set_clip(streamed);
+        source->Play();
+    }
+    sound->Dispose();
+    sound = nullptr;
+    return true;
+}
+
 bool WebTourRoutine::MoveNext()
 {
     if (next < 0)
@@ -158,8 +198,12 @@ bool WebTourRoutine::MoveNext()
         ++next;
         archive = nullptr;
         archiveIndex = 0;
+        sound = nullptr;
+        soundStep = 0;
     }
     if (NextArchiveStep())
+        return true;
+    if (SoundStep())
         return true;
     current = nullptr;
     ConsolePrintf("WebTour: done\n");
@@ -178,6 +222,8 @@ void RegisterClasses(ScriptImage* image)
         .Field("archive", &WebTourRoutine::archive, kScriptFieldPrivate)
         .Field("archiveIndex", &WebTourRoutine::archiveIndex, kScriptFieldPrivate)
         .Field("resumed", &WebTourRoutine::resumed, kScriptFieldPrivate)
+        .Field("sound", &WebTourRoutine::sound, kScriptFieldPrivate)
+        .Field("soundStep", &WebTourRoutine::soundStep, kScriptFieldPrivate)
         .Method<&WebTourRoutine::MoveNext>("MoveNext", kScriptMethodPublic | kScriptMethodVirtual)
         .Method<&WebTourRoutine::get_Current>("get_Current", kScriptMethodPublic | kScriptMethodVirtual)
         .Method<&WebTourRoutine::Reset>("Reset", kScriptMethodPublic | kScriptMethodVirtual)

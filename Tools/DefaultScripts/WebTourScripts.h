@@ -13,12 +13,20 @@ struct ScriptImage;
 // other: it yields each download and, once resumed, prints
 // "WebTour: <name> resumed isDone=<true|false> error=<error or none>"; it
 // waits a frame at a time until the whole body is there and prints
-// "WebTour: <name> whole bytes=<count> error=<error or none>". Last it
-// prints "WebTour: done" and asks the player to quit.
+// "WebTour: <name> whole bytes=<count> error=<error or none>". Then it
+// fetches the sound at kWebTourSoundPath, yields it, and prints
+// "WebTour: sound isDone=<true|false> error=<error or none> clip=<yes|no>
+// length=<seconds> streamed=<yes|no> length=<seconds>" for its
+// WWW.audioClip and its GetAudioClip(false, true), and plays the streamed
+// clip, named kWebTourSoundClipName, from an audio source on its own game
+// object. Last it prints "WebTour: done" and asks the player to quit.
 // Registers once; later calls return the same image.
 ScriptImage* RegisterWebTourScriptsAssembly();
 constexpr const char* kWebTourScriptsAssembly = "WebTourScripts.dll";
 constexpr const char* kWebTourClassName = "WebTour";
+
+constexpr const char* kWebTourSoundPath = "/sound/tour.wav";
+constexpr const char* kWebTourSoundClipName = "web tour sound";
 
 // One archive of the tour: the server's archive of that name, sent in
 // deliveries of `split` bytes, its last kWebTourHeldBytes held back until
