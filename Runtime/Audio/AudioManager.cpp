@@ -570,13 +570,17 @@ int OpenWebSound(const void* name, uint32_t* fileSize, void** handle)
         return kAudioKitErrInvalidParam;
     access.lockData(download);
     const uint64_t received = access.size(download);
-    const float progress = access.progress(download);
+    const bool done = access.isDownloadingDone(download);
+    const uint64_t declared = access.expectedSize(download);
     access.unlockData(download);
     if (received == 0)
         return kAudioKitErrNotReady;
-    // What the whole will be, at the rate the bytes have come so far.
-    const double whole = progress > 0.0f ? double(received) / double(progress) : double(UINT32_MAX);
-    const uint32_t size = whole >= double(UINT32_MAX) ? UINT32_MAX : uint32_t(whole);
+    // What the whole will be: what has come once it has all come, else the
+    // length the response declared, else as much as a sound may hold. (The
+    // count over the float progress would come out a byte short about half
+    // the time, and the stream would lose its last frame.)
+    const uint64_t whole = done ? received : declared > received ? declared : declared == 0 ? uint64_t(UINT32_MAX) : received;
+    const uint32_t size = whole >= uint64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(whole);
     *fileSize = size;
     *handle = TEVLO_NEW(WebSoundFile, kMemAudio){0, download, size};
     return kAudioKitOK;

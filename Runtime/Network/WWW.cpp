@@ -60,7 +60,7 @@ const bool g_DownloadAccessInstalled = [] {
     access.unlockData = [](WWW* d) { d->UnlockPartialData(); };
     access.data = [](WWW* d) { return d->GetPartialData(); };
     access.size = [](WWW* d) { return d->GetPartialSize(); };
-    access.progress = [](WWW* d) { return d->GetProgress(); };
+    access.expectedSize = [](WWW* d) { return d->GetExpectedSize(); };
     access.isDownloadingDone = [](WWW* d) { return d->IsDownloadingDone(); };
     access.url = [](WWW* d) { return d->GetUrl(); };
     SetWebDownloadAccess(access);

@@ -17,8 +17,8 @@ struct WebDownloadAccess
     // Under the data lock: the bytes received so far and their count.
     const uint8_t* (*data)(WWW* download) = nullptr;
     uint64_t (*size)(WWW* download) = nullptr;
-    // 0..1; 0 while the length to come is unknown.
-    float (*progress)(WWW* download) = nullptr;
+    // The length the response declared; 0 when it declared none.
+    uint64_t (*expectedSize)(WWW* download) = nullptr;
     // The transfer has ended, done or failed.
     bool (*isDownloadingDone)(WWW* download) = nullptr;
     const char* (*url)(WWW* download) = nullptr;

@@ -50,10 +50,7 @@ WebDownloadAccess FakeAccess()
     access.unlockData = [](WWW* d) { Fake(d)->lock.unlock(); };
     access.data = [](WWW* d) { return Fake(d)->bytes.empty() ? static_cast<const uint8_t*>(nullptr) : Fake(d)->bytes.data(); };
     access.size = [](WWW* d) { return uint64_t(Fake(d)->bytes.size()); };
-    access.progress = [](WWW* d) {
-        FakeDownload& f = *Fake(d);
-        return f.done ? 1.0f : f.declared == 0 ? 0.0f : float(double(f.bytes.size()) / double(f.declared));
-    };
+    access.expectedSize = [](WWW* d) { return Fake(d)->declared; };
     access.isDownloadingDone = [](WWW* d) { return Fake(d)->done; };
     access.url = [](WWW* d) { return Fake(d)->url.c_str(); };
     return access;
@@ -74,9 +71,9 @@ protected:
         SetWebDownloadAccess(m_Saved);
     }
     // The module's clip of `download`, kept for the fixture to destroy.
-    AudioClip* ClipOf(FakeDownload& download, bool stream, int type = 0, bool threeD = false)
+    AudioClip* ClipOf(FakeDownload& download, bool stream, int type = 0, bool compressed = false)
     {
-        AudioClip* clip = GetAudioInterface()->CreateAudioClip(AsWWW(download), threeD, stream, false, type);
+        AudioClip* clip = GetAudioInterface()->CreateAudioClip(AsWWW(download), false, stream, compressed, type);
         if (clip != nullptr)
             clips.push_back(clip);
         return clip;
@@ -116,14 +113,16 @@ TEST_F(AudioWebClipTest, AWholeDownloadPlaysInEveryFormatItMayCarry)
         {"http://127.0.0.1/sound/tone.mp3", Mp3(tone), 0, kAudioTypeMPEG},
         {"http://127.0.0.1/sound/tone", EncodeWav16(tone, 1, 44100), kAudioTypeWAV, kAudioTypeWAV},
     };
+    // Decoded whole, kept compressed, or streamed.
+    const char* kinds[] = {"whole", "compressed", "streamed"};
     for (const auto& c : cases)
-        for (bool stream : {false, true})
+        for (int kind = 0; kind < 3; ++kind)
         {
-            SCOPED_TRACE(std::string(c.url) + (stream ? ", streamed" : ", whole"));
+            SCOPED_TRACE(std::string(c.url) + ", " + kinds[kind]);
             FakeDownload download;
             download.url = c.url;
             download.Arrive(c.bytes, c.bytes.size());
-            AudioClip* clip = ClipOf(download, stream, c.type);
+            AudioClip* clip = ClipOf(download, kind == 2, c.type, kind == 1);
             ASSERT_NE(clip, nullptr);
             EXPECT_TRUE(clip->IsFromDownload());
             EXPECT_EQ(clip->GetType(), c.kitType);
@@ -157,6 +156,8 @@ TEST_F(AudioWebClipTest, AStreamedClipStartsBeforeItsDownloadEnds)
     download.Arrive(wav, wav.size() / 3);
     EXPECT_FALSE(whole->ReadyToPlay());
     ASSERT_TRUE(streamed->ReadyToPlay());
+    // The whole length, to the last frame, before the rest has come.
+    EXPECT_EQ(streamed->GetLength(), 2.0f);
     AudioSource& source = MakeSource("stream", streamed);
     source.Play();
     manager->Update();
@@ -202,6 +203,19 @@ TEST_F(AudioWebClipTest, AClipThatCannotBeMadeIsRefusedWithItsError)
         EXPECT_EQ(ClipOf(download, c.stream, c.type), nullptr);
         EXPECT_TRUE(log.Contains(c.error)) << log.AllText();
         EXPECT_EQ(download.references, 1) << "nothing holds the download";
+    }
+    // A tracker module that is not streamed is accepted; the audio kit
+    // decodes no tracker module, so it never has a sound to play.
+    {
+        FakeDownload tune;
+        tune.url = "http://127.0.0.1/tune.xm";
+        tune.Arrive(std::vector<uint8_t>(5000, 0x5A), 5000);
+        LogCapture log;
+        AudioClip* clip = ClipOf(tune, false);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetType(), kAudioTypeXM);
+        EXPECT_FALSE(clip->ReadyToPlay());
+        EXPECT_FALSE(log.Contains("Tracker files")) << log.AllText();
     }
     // Bytes that are no sound: a clip, but never a sound to play.
     FakeDownload noise;
