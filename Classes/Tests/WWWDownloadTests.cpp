@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 #include <algorithm>
@@ -486,7 +487,9 @@ TEST_F(WWWDownload, AFileURLReadsTheLocalFile)
         download->Release();
     }
     // A file that is not there, or cannot be read, and another machine's.
+    // A pipe would keep the request waiting for a writer.
     ASSERT_TRUE(CreateDirectoryRecursive(folder + "/folder"));
+    ASSERT_EQ(mkfifo((folder + "/pipe").c_str(), 0600), 0);
     const struct
     {
         std::string url;
@@ -494,6 +497,7 @@ TEST_F(WWWDownload, AFileURLReadsTheLocalFile)
     } failures[] = {
         {"file://" + folder + "/missing.bin", "Couldn't open file " + folder + "/missing.bin"},
         {"file://" + folder + "/folder", "Couldn't read file " + folder + "/folder (a folder)"},
+        {"file://" + folder + "/pipe", "Couldn't read file " + folder + "/pipe (not a regular file)"},
         {"file://files.example/data.bin", "Bad file:// URL"},
     };
     for (const auto& f : failures)

@@ -153,7 +153,9 @@ std::string CheckTarget(const std::string& url, std::string& clean, std::string&
         return error;
     if (scheme == "file" && fileAllowed)
     {
-        // libcurl reads a folder as an empty file: that is no file to read.
+        // libcurl reads a folder as an empty file, and opening a pipe waits
+        // for a writer that may never come, on the thread that pumps every
+        // request: only a regular file is read.
         CURLU* parsed = curl_url();
         char* path = nullptr;
         std::string local;
@@ -163,8 +165,8 @@ std::string CheckTarget(const std::string& url, std::string& clean, std::string&
         curl_free(path);
         curl_url_cleanup(parsed);
         struct stat info;
-        if (!local.empty() && stat(local.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            return "Couldn't read file " + local + " (a folder)";
+        if (!local.empty() && stat(local.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return "Couldn't read file " + local + (S_ISDIR(info.st_mode) ? " (a folder)" : " (not a regular file)");
         if (isFile != nullptr)
             *isFile = true;
         return "";

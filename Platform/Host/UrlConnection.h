@@ -48,7 +48,8 @@ public:
 // request header holding a line break fails the request before anything
 // is sent. A file URL ("file:///path", or with the host "localhost") reads
 // that file of this machine: no socket, no policy; it arrives as a
-// response that is not HTTP, and a missing or unreadable file fails.
+// response that is not HTTP, and a missing or unreadable file, a folder or
+// anything else that is not a regular file (a pipe, a device) fails.
 class UrlConnection
 {
 public:
