@@ -234,7 +234,7 @@ void Cache::Scan()
         if (m_Ready.load(std::memory_order_acquire) || m_ScanThread.IsQuitSignaled())
             break;
         if (IsRealDirectory(item))
-            AddEntry(item, uint64_t(GetFolderSize(item)));
+            AddEntry(item, uint64_t(GetFolderSize(item)), true);
     }
     Mutex::AutoLock lock(m_Lock);
     WriteCacheInfo(false);
@@ -365,7 +365,7 @@ bool Cache::WriteCacheInfo(bool refresh)
     return true;
 }
 
-void Cache::AddEntry(const std::string& folder, uint64_t size)
+void Cache::AddEntry(const std::string& folder, uint64_t size, bool keepListed)
 {
     int32_t time = 0;
     if (!ReadInfoFile(folder, &time, nullptr))
@@ -389,6 +389,8 @@ void Cache::AddEntry(const std::string& folder, uint64_t size)
             ++it;
             continue;
         }
+        if (keepListed)
+            return;
         m_BytesUsed = it->second.size > m_BytesUsed ? 0 : m_BytesUsed - it->second.size;
         it = m_Entries.erase(it);
     }

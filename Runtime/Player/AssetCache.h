@@ -74,7 +74,7 @@ public:
     static bool ParseCacheInfo(const std::string& text, int32_t& outExpiration, int32_t& outOldest);
 
     // Replaces the accounting of an entry already listed for `folder`.
-    void AddEntry(const std::string& folder, uint64_t size);
+    void AddEntry(const std::string& folder, uint64_t size) { AddEntry(folder, size, false); }
     void TouchEntry(const std::string& folder, int32_t time);
     bool FreeSpace(uint64_t bytes);
     // Deletes the entry folder and its accounting; false, with both left as
@@ -104,6 +104,9 @@ public:
 private:
     static void* ScanThreadEntry(void* self);
     void Scan();
+    // The scan only finds folders: one a caller has listed meanwhile keeps
+    // the caller's accounting (`keepListed`).
+    void AddEntry(const std::string& folder, uint64_t size, bool keepListed);
 
     bool m_QualifyNames = true;
     std::string m_Name;
