@@ -1,11 +1,9 @@
 #include "Runtime/Audio/AudioManager.h"
-#include <algorithm>
-#include <cstring>
-#include "Runtime/Player/WebDownloadAccess.h"
 #include "Runtime/Audio/AudioPlayLog.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -25,6 +23,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/WebDownloadAccess.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
