@@ -107,12 +107,13 @@ void ApplyNetworkOptions(const PlayerOptions& options)
     }
     if (options.netServerPort >= 0)
     {
+        const std::string bind = NetworkPolicy::GetBindAddress();
         if (!network->StartServer(32, uint16_t(options.netServerPort)))
         {
-            ErrorString(FormatString("Network server could not start on 127.0.0.1:%d", options.netServerPort));
+            ErrorString(FormatString("Network server could not start on %s:%d", bind.c_str(), options.netServerPort));
             return;
         }
-        ConsolePrintf("Network server listening on 127.0.0.1:%d\n", int(network->GetOwnPort()));
+        ConsolePrintf("Network server listening on %s:%d\n", bind.c_str(), int(network->GetOwnPort()));
     }
     else
         network->Connect(options.netConnectAddress, options.netConnectPort, std::string());
@@ -180,9 +181,44 @@ bool ReadPlayerOptions(PlayerOptions& options, std::string& error)
     }
     if (options.netServerPort >= 0 && options.netConnectPort >= 0)
         return error = "-net-server and -net-connect exclude each other", false;
+    if (HasCommandLineArgument("network-allow"))
+    {
+        if (!OptionValue("network-allow", text) || !NetworkPolicy::ParseHostList(text, options.networkAllow))
+            return error = "-network-allow needs hosts separated by commas (for example 127.0.0.2,game.example)", false;
+        options.hasNetworkAllow = true;
+    }
+    if (HasCommandLineArgument("network-bind"))
+    {
+        if (!OptionValue("network-bind", text) || !NetworkPolicy::IsValidBindAddress(text))
+            return error = "-network-bind needs an IPv4 address (for example 127.0.0.2)", false;
+        options.networkBind = text;
+    }
     options.noSound = HasCommandLineArgument("nosound");
     options.developerKeys = HasCommandLineArgument("developer-keys");
     return true;
+}
+
+NetworkPolicy::Settings ReadNetworkSettings(const PlayerOptions& options, std::string& warning)
+{
+    NetworkPolicy::Settings settings;
+    const std::string path = JoinPath(JoinPath(options.bundle, "Data"), kNetworkSettingsFileName);
+    std::string text, error;
+    if (FileExists(path) && (!ReadWholeFile(text, path) || !NetworkPolicy::ParseSettings(text, settings, error)))
+    {
+        warning = path + (error.empty() ? std::string(": cannot be read") : ", " + error) + "; the game reaches this machine only";
+        settings = NetworkPolicy::Settings();
+    }
+    if (options.hasNetworkAllow)
+    {
+        settings.hasAllowedHosts = true;
+        settings.allowedHosts = options.networkAllow;
+    }
+    if (!options.networkBind.empty())
+    {
+        settings.hasBindAddress = true;
+        settings.bindAddress = options.networkBind;
+    }
+    return settings;
 }
 
 PlayerSession::PlayerSession(int argc, char** argv, ShellFrameObserver* observer)
@@ -198,6 +234,16 @@ PlayerSession::PlayerSession(int argc, char** argv, ShellFrameObserver* observer
         ConsolePrintf("   %s\n", error.c_str());
         m_Status = 1;
         return;
+    }
+    {
+        std::string warning;
+        const NetworkPolicy::Settings network = ReadNetworkSettings(m_Options, warning);
+        if (!warning.empty())
+            ConsolePrintf("   %s\n", warning.c_str());
+        m_SavedAllowedHosts = NetworkPolicy::GetAllowedHosts();
+        m_SavedBindAddress = NetworkPolicy::GetBindAddress();
+        m_NetworkSettingApplied = true;
+        NetworkPolicy::Apply(network);
     }
     InstallScriptingStartup();
     InstallScreenManagerIPhone();
@@ -337,6 +383,11 @@ PlayerSession::~PlayerSession()
     {
         OverrideUserFolders(std::string(), std::string());
         Vx2GlobalSettings::persistentDataPath = m_SavedDataPath;
+    }
+    if (m_NetworkSettingApplied)
+    {
+        NetworkPolicy::SetAllowedHosts(m_SavedAllowedHosts);
+        NetworkPolicy::SetBindAddress(m_SavedBindAddress);
     }
 }
 

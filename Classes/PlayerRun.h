@@ -6,6 +6,7 @@
 #include "Classes/PlayerShellEngine.h"
 #include "Classes/TevloAppController.h"
 #include "Platform/Host/FilePreferenceStore.h"
+#include "Platform/Host/NetworkPolicy.h"
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Platform/Host/SdlHostDriver.h"
 
@@ -71,7 +72,20 @@ struct PlayerOptions
     int netServerPort = -1;
     std::string netConnectAddress;
     int netConnectPort = -1;
+    // -network-allow's hosts and -network-bind's address: each overrides
+    // that part of the data folder's network settings file for this run.
+    bool hasNetworkAllow = false;
+    std::vector<std::string> networkAllow;
+    std::string networkBind;
 };
+
+// The file in the data folder that says which hosts a game may reach and
+// where the network manager listens (NetworkPolicy::ParseSettings).
+constexpr const char* kNetworkSettingsFileName = "network-access.txt";
+// The user's network setting for a run: the data folder's file, then the
+// options over it. A file that cannot be parsed is left out whole, with
+// `warning` saying why (the run keeps loopback only).
+NetworkPolicy::Settings ReadNetworkSettings(const PlayerOptions& options, std::string& warning);
 
 // Reads the options from the stored command line (TevloInitRuntime stores
 // it); false with `error` telling what a bad value needs.
@@ -111,6 +125,10 @@ private:
     std::string m_Documents;
     std::string m_PreferencesPath;
     std::string m_SavedDataPath;
+    // The network policy before this run's setting, put back at its end.
+    std::vector<std::string> m_SavedAllowedHosts;
+    std::string m_SavedBindAddress;
+    bool m_NetworkSettingApplied = false;
     std::optional<FilePreferenceStore> m_Preferences;
     PreferenceStore* m_PreviousStore = nullptr;
     std::optional<HeadlessHostDriver> m_Headless;

@@ -20,3 +20,6 @@ target_sources(fuzz_RPCArguments PRIVATE ${PROJECT_SOURCE_DIR}/Runtime/Network/T
 # Master-server answers (host-list tables, identifiers, redirects, messages)
 # into a hosting server's lobby and a client's.
 tevlo_fuzzer(MasterServerReply DEPS tevlo_network tevlo_network_kit tevlo_core)
+# Streamed web archives through a download object to the frame's web-stream
+# step: every download ends, whatever its header says.
+tevlo_fuzzer(WebArchiveDownload DEPS tevlo_network tevlo_player tevlo_core LibLZMA::LibLZMA)

@@ -7,7 +7,10 @@
 // both have left. Every step waits for a line or a process's end; the frame
 // count and the time bound only guard against a run that never gets there,
 // and on any failure what still runs is killed.
-//   batch: no graphics device; es3: the ES 3.0 device.
+//   batch: no graphics device; es3: the ES 3.0 device;
+//   setting: no graphics device, with the user's network setting: the data
+//   folder's settings file binds every player to 127.0.0.2, and the first
+//   client's -network-bind overrides that with 127.0.0.3.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -32,7 +35,7 @@ namespace fs = std::filesystem;
 constexpr std::chrono::seconds kRunBound{240};
 // The frame guard of each player; the tour's scripts quit long before it.
 constexpr const char* kFrameGuard = "1000000000000";
-constexpr const char* kListening = "Network server listening on 127.0.0.1:";
+constexpr const char* kListening = "Network server listening on ";
 
 // One player process whose lines a thread collects while it runs.
 struct Player
@@ -197,9 +200,9 @@ std::string CheckClient(const Player& client, int playerID, const std::string& c
 int main(int argc, char** argv)
 {
     const std::string which = argc == 2 ? argv[1] : "";
-    if (which != "batch" && which != "es3")
+    if (which != "batch" && which != "es3" && which != "setting")
     {
-        std::fprintf(stderr, "usage: %s batch|es3\n", argv[0]);
+        std::fprintf(stderr, "usage: %s batch|es3|setting\n", argv[0]);
         return 2;
     }
     const char* root = std::getenv("TEVLO_TEST_TMP");
@@ -210,10 +213,19 @@ int main(int argc, char** argv)
     std::string built;
     if (RunCapturingOutput({TEVLO_DATABUILDER_PATH, "-networkTour", (bundle / "Data").string()}, {}, built) != 0)
         return FailWithOutput("tevlo_player_network_tour: the data builder failed", built);
+    // The server's address: loopback as always, or where the setting binds.
+    const std::string host = which == "setting" ? "127.0.0.2" : "127.0.0.1";
+    if (which == "setting")
+    {
+        std::FILE* file = std::fopen((bundle / "Data" / "network-access.txt").c_str(), "w");
+        if (file == nullptr || std::fputs("# The tour's players listen on a second loopback address.\nbind 127.0.0.2\n", file) < 0 ||
+            std::fclose(file) != 0)
+            return FailWithOutput("tevlo_player_network_tour: the network settings file could not be written", "");
+    }
 
     auto arguments = [&](const std::string& option, const std::string& value) {
         std::vector<std::string> args = {TEVLO_PLAYER_PATH, "-bundle", bundle.string(), "-frames", kFrameGuard, option, value};
-        if (which == "batch")
+        if (which != "es3")
             args.push_back("-batchmode");
         return args;
     };
@@ -235,19 +247,23 @@ int main(int argc, char** argv)
     int port = 0;
     if (!players.WaitFor(
             [&] {
-                for (const std::string& rest : After(*server, kListening))
+                for (const std::string& rest : After(*server, kListening + host + ":"))
                     port = std::atoi(rest.c_str());
                 return port > 0;
             },
-            [&] { return server->ended; }))
-        return fail("the server never printed its port");
+            // Listening elsewhere: the setting was not heeded.
+            [&] { return server->ended || (port == 0 && !After(*server, kListening).empty()); }))
+        return fail("the server never printed its port on " + host);
 
-    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const std::string address = host + ":" + std::to_string(port);
     Player* clients[L::kClients] = {};
     for (int k = 0; k < L::kClients; ++k)
     {
         const std::string name = "client" + std::to_string(k + 1);
-        clients[k] = players.Start(name, arguments("-net-connect", address), home(name));
+        std::vector<std::string> args = arguments("-net-connect", address);
+        if (which == "setting" && k == 0)
+            args.insert(args.end(), {"-network-bind", "127.0.0.3"});
+        clients[k] = players.Start(name, args, home(name));
         if (clients[k] == nullptr)
             return fail("the " + name + " player could not be started");
         Player* client = clients[k];
@@ -289,6 +305,6 @@ int main(int argc, char** argv)
         for (const std::string& line : After(*p, "NetworkTour: "))
             std::printf("%s| %s\n", p->name.c_str(), line.c_str());
     fs::remove_all(bundle, error);
-    std::printf("the network tour ran a server and two clients over 127.0.0.1:%d\n", port);
+    std::printf("the network tour ran a server and two clients over %s:%d\n", host.c_str(), port);
     return 0;
 }

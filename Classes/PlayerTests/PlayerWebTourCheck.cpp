@@ -14,10 +14,19 @@
 // compressed body damaged. The server holds the last bytes of each body;
 // the check lets them go only once the player printed that the coroutine
 // resumed from that download, so a resumed line shows the levels were ready
-// before the last byte came.
+// before the last byte came. Last the script fetches a sound, its tail held
+// the same way: it asks for a streamed clip through GetAudioClip and plays
+// it before the tail is let go, then makes the whole clip through
+// WWW.audioClip once the download is done; the player runs with -nosound,
+// which logs the play.
 //   es3: the default settings (the ES 3.0 device);
 //   es2: settings that allow only ES 2.0;
-//   es3_threaded: ES 3.0 through the threaded client.
+//   es3_threaded: ES 3.0 through the threaded client;
+//   batch: no graphics device;
+//   named: no graphics device, the server reached by this machine's own
+//   name, which only the data folder's network settings file lets the game
+//   reach. A machine whose name does not resolve to loopback alone skips
+//   this case (status 77): the check's traffic stays on this machine.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -26,8 +35,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <netdb.h>
 #include <unistd.h>
 #include <vector>
+#include "Platform/Host/NetworkPolicy.h"
 #include "Platform/Host/Tests/Server/TestHttpServer.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Modules/EngineModuleList.h"
@@ -38,6 +49,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerClasses.h"
+#include "Tools/DataBuilder/AudioClipBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DefaultScripts/WebTourScripts.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
@@ -47,6 +59,29 @@ using namespace webarchive_fixtures;
 namespace
 {
 int Fail(const std::string& what, const std::string& output) { return FailWithOutput("tevlo_player_web_tour: " + what, output); }
+
+// The exit status of a case this machine cannot run (ctest's skip).
+constexpr int kSkipped = 77;
+
+// This machine's name when every address it resolves to is a loopback one
+// (a Debian hosts file lists it so), else empty: the web layer may try any
+// of them.
+std::string LoopbackHostName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0 || std::string(name).empty() || std::string(name) == "localhost")
+        return "";
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    addrinfo* results = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &results) != 0)
+        return "";
+    bool loopback = results != nullptr;
+    for (addrinfo* r = results; r != nullptr; r = r->ai_next)
+        loopback = loopback && NetworkPolicy::IsLoopbackAddress(r->ai_addr, r->ai_addrlen);
+    freeaddrinfo(results);
+    return loopback ? name : "";
+}
 
 // The last resort against a hang: a run that has not ended by then fails.
 // Everything the check waits for is an event (a line, a held tail, the
@@ -191,10 +226,19 @@ private:
 int main(int argc, char** argv)
 {
     const std::string which = argc == 2 ? argv[1] : "";
-    if (which != "es3" && which != "es2" && which != "es3_threaded")
+    if (which != "es3" && which != "es2" && which != "es3_threaded" && which != "batch" && which != "named")
     {
-        std::fprintf(stderr, "usage: %s es3|es2|es3_threaded\n", argv[0]);
+        std::fprintf(stderr, "usage: %s es3|es2|es3_threaded|batch|named\n", argv[0]);
         return 2;
+    }
+    // The name the script reaches the server by: loopback's address, or
+    // this machine's name, which the game may reach only once the setting
+    // allows it.
+    const std::string hostName = which == "named" ? LoopbackHostName() : "127.0.0.1";
+    if (hostName.empty())
+    {
+        std::printf("tevlo_player_web_tour: this machine's name does not resolve to loopback alone; the named case is skipped\n");
+        return kSkipped;
     }
     std::vector<ArchiveFile> levels;
     if (!BuildLevelFiles(levels))
@@ -209,6 +253,13 @@ int main(int argc, char** argv)
     server.SetArchive("stored", archives.stored);
     server.SetArchive("lzma", archives.lzma);
     server.SetArchive("damaged", archives.damaged);
+    // Half a second of a tone, the sound the tour plays.
+    ByteVector wav;
+    if (!EncodeClip(GenerateTone(440.0, 0.5, 22050), 1, 44100, GeneratedClipFormat::kWav16, wav))
+        return ReportCheckFailure("tevlo_player_web_tour", "the sound could not be encoded");
+    const std::string sound(wav.begin(), wav.end());
+    // Served like an archive: its tail waits until the stream has started.
+    server.SetArchive(kWebTourSoundArchive, sound);
 
     namespace fs = std::filesystem;
     const char* root = std::getenv("TEVLO_TEST_TMP");
@@ -217,18 +268,33 @@ int main(int argc, char** argv)
     fs::remove_all(bundle, error);
     fs::create_directories(bundle / "documents", error);
     std::string built;
-    std::vector<std::string> builder = {TEVLO_DATABUILDER_PATH, "-webTour", server.Url("")};
+    // The server's URL of a path, as the script names it.
+    auto url = [&](const std::string& path) {
+        const std::string loopback = server.Url(path);
+        const size_t host = loopback.find("127.0.0.1");
+        return loopback.substr(0, host) + hostName + loopback.substr(host + std::string("127.0.0.1").size());
+    };
+    std::vector<std::string> builder = {TEVLO_DATABUILDER_PATH, "-webTour", url("")};
     if (which == "es2")
         builder.insert(builder.end(), {"-targetIOSGraphics", "2"});
     builder.push_back((bundle / "Data").string());
     if (RunCapturingOutput(builder, {}, built) != 0)
         return Fail("the data builder failed", built);
+    if (which == "named")
+    {
+        std::FILE* file = std::fopen((bundle / "Data" / "network-access.txt").c_str(), "w");
+        if (file == nullptr || std::fprintf(file, "# The tour's server, by this machine's name.\nallow %s\n", hostName.c_str()) < 0 ||
+            std::fclose(file) != 0)
+            return Fail("the network settings file could not be written", "");
+    }
 
     // The script quits once the tour is done; the frame count only bounds a
     // run that never gets there.
-    std::vector<std::string> arguments = {TEVLO_PLAYER_PATH, "-bundle", bundle.string(), "-frames", "1000000"};
+    std::vector<std::string> arguments = {TEVLO_PLAYER_PATH, "-bundle", bundle.string(), "-frames", "1000000", "-nosound"};
     if (which == "es3_threaded")
         arguments.push_back("-threaded-gfx-client");
+    if (which == "batch" || which == "named")
+        arguments.push_back("-batchmode");
     RunningProgram player;
     if (!player.Start(arguments, {"XDG_DATA_HOME=" + (bundle / "documents").string()}))
         return Fail("the player could not be started", "");
@@ -250,6 +316,14 @@ int main(int argc, char** argv)
             if (line.rfind("WebTour: ", 0) != 0)
                 continue;
             tourLines.push_back(line);
+            if (line.rfind("WebTour: sound streamed ", 0) == 0 && problem.empty())
+            {
+                // The streamed clip has started while the sound's tail is
+                // held: the rest may come now.
+                server.WaitForHeld(1);
+                server.ReleaseHeld();
+                continue;
+            }
             if (line.find(" resumed ") == std::string::npos || !problem.empty())
                 continue;
             // The coroutine resumed from an archive whose tail the server
@@ -279,8 +353,14 @@ int main(int argc, char** argv)
         return Fail("the tour did not finish", output);
 
     const std::vector<TestHttpServer::Request> requests = server.GetRequests();
-    if (requests.size() != size_t(3 + kWebTourArchiveCount))
-        return Fail("the server saw " + std::to_string(requests.size()) + " requests, not " + std::to_string(3 + kWebTourArchiveCount), output);
+    if (requests.size() != size_t(3 + kWebTourArchiveCount + 1))
+        return Fail("the server saw " + std::to_string(requests.size()) + " requests, not " + std::to_string(3 + kWebTourArchiveCount + 1), output);
+    if (requests.back().method != "GET" || requests.back().target != kWebTourSoundPath)
+        return Fail("the last request was " + requests.back().method + " " + requests.back().target + ", not GET " + kWebTourSoundPath, output);
+    // The streamed clip played, once, in the frame its line says the
+    // download was not done yet: -nosound says so.
+    if (OutputLinesContaining(output, {std::string("audio: play ") + kWebTourSoundClipName + " on "}).size() != 1)
+        return Fail(std::string("the player did not log one play of \"") + kWebTourSoundClipName + "\"", output);
     const TestHttpServer::Request* get = nullptr;
     const TestHttpServer::Request* post = nullptr;
     const TestHttpServer::Request* missing = nullptr;
@@ -328,12 +408,14 @@ int main(int argc, char** argv)
         if (r.method != "GET" || r.target != path)
             return Fail("request " + std::to_string(3 + i) + " was " + r.method + " " + r.target + ", not GET " + path, output);
         const std::string archiveError = std::string(a.archive) == "damaged"
-            ? "Invalid Tevlo Web File (Decompression Failure). URL: " + server.Url(path)
+            ? "Invalid Tevlo Web File (Decompression Failure). URL: " + url(path)
             : "none";
         const size_t size = std::string(a.archive) == "stored" ? archives.stored.size() : archives.lzma.size();
         expected.push_back(std::string("WebTour: ") + a.name + " resumed isDone=true error=" + archiveError);
         expected.push_back(std::string("WebTour: ") + a.name + " whole bytes=" + std::to_string(size) + " error=" + archiveError);
     }
+    expected.push_back("WebTour: sound streamed isDone=false clip=yes length=0.500");
+    expected.push_back("WebTour: sound whole isDone=true error=none clip=yes length=0.500");
     expected.push_back("WebTour: done");
     const std::vector<std::string> seen(tourLines.begin() + std::min<size_t>(tourLines.size(), 3), tourLines.end());
     for (size_t i = 0; i < std::max(expected.size(), seen.size()); ++i)
@@ -346,7 +428,8 @@ int main(int argc, char** argv)
     fs::remove_all(bundle, error);
     for (const std::string& line : tourLines)
         std::printf("%s\n", line.c_str());
-    std::printf("the player's web tour made its three requests, then fetched %d archives, each resumed before its held tail was sent\n",
-        kWebTourArchiveCount);
+    std::printf("the player's web tour made its three requests to %s, then fetched %d archives, each resumed before its held tail was sent, "
+                "then played a sound while it downloaded\n",
+        hostName.c_str(), kWebTourArchiveCount);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "Classes/PlayerRun.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/PathUtilities.h"
 
 namespace
 {
@@ -70,6 +71,13 @@ TEST_F(PlayerOptionsRead, BadValuesAreRefusedWithWhatTheOptionNeeds)
         {{"-net-connect", "127.0.0.1:0"}, "-net-connect needs <address>:<port>"},
         {{"-net-connect", "127.0.0.1:7x"}, "-net-connect needs <address>:<port>"},
         {{"-net-server", "0", "-net-connect", "127.0.0.1:25000"}, "-net-server and -net-connect exclude each other"},
+        {{"-network-allow"}, "-network-allow needs hosts separated by commas"},
+        {{"-network-allow", "a,,b"}, "-network-allow needs hosts separated by commas"},
+        {{"-network-allow", "a,"}, "-network-allow needs hosts separated by commas"},
+        {{"-network-bind"}, "-network-bind needs an IPv4 address"},
+        {{"-network-bind", "localhost"}, "-network-bind needs an IPv4 address"},
+        {{"-network-bind", "127.1"}, "-network-bind needs an IPv4 address"},
+        {{"-network-bind", "::1"}, "-network-bind needs an IPv4 address"},
     };
     for (const Case& c : cases)
     {
@@ -125,3 +133,53 @@ TEST_F(PlayerOptionsRead, ThePlaythroughsOptionsAreReadAsGiven)
     EXPECT_FALSE(options.developerKeys);
 }
 } // namespace
+
+TEST_F(PlayerOptionsRead, TheNetworkSettingComesFromTheDataFolderAndTheOptionsOverrideIt)
+{
+    const std::string bundle = ::testing::TempDir() + "player_options_network";
+    const std::string file = bundle + "/Data/" + kNetworkSettingsFileName;
+    ASSERT_TRUE(CreateDirectoryRecursive(bundle + "/Data"));
+    DeleteFileOrDirectory(file);
+    struct Case
+    {
+        const char* what;
+        const char* fileText; // null: no file
+        std::vector<std::string> arguments;
+        bool hasHosts;
+        std::vector<std::string> hosts;
+        std::string bind; // empty: not set
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"neither", nullptr, {}, false, {}, "", ""},
+        {"the file", "# hosts\nallow 127.0.0.2 vm\nallow Game.Example.\nbind 127.0.0.2 # here\n", {}, true,
+            {"127.0.0.2", "vm", "Game.Example."}, "127.0.0.2", ""},
+        {"the options over the file", "allow far.example\nbind 127.0.0.2\n", {"-network-allow", "vm,127.0.0.3", "-network-bind", "127.0.0.4"}, true,
+            {"vm", "127.0.0.3"}, "127.0.0.4", ""},
+        {"one option over half the file", "allow far.example\nbind 127.0.0.2\n", {"-network-bind", "127.0.0.4"}, true, {"far.example"},
+            "127.0.0.4", ""},
+        {"a broken file is left out whole", "allow vm\nbind everywhere\n", {}, false, {}, "",
+            file + ", line 2: bind needs one IPv4 address; the game reaches this machine only"},
+        {"an unknown setting", "open all\n", {"-network-bind", "127.0.0.4"}, false, {}, "127.0.0.4",
+            file + ", line 1: unknown setting \"open\" (allow or bind); the game reaches this machine only"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DeleteFileOrDirectory(file);
+        if (c.fileText != nullptr)
+            ASSERT_TRUE(WriteWholeFile(c.fileText, std::string(c.fileText).size(), file));
+        std::vector<std::string> arguments = {"-bundle", bundle};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        PlayerOptions options;
+        std::string error, warning;
+        ASSERT_TRUE(Read(arguments, options, error)) << error;
+        const NetworkPolicy::Settings settings = ReadNetworkSettings(options, warning);
+        EXPECT_EQ(settings.hasAllowedHosts, c.hasHosts);
+        EXPECT_EQ(settings.allowedHosts, c.hosts);
+        EXPECT_EQ(settings.hasBindAddress, !c.bind.empty());
+        EXPECT_EQ(settings.bindAddress, c.bind);
+        EXPECT_EQ(warning, c.warning);
+    }
+    DeleteFileOrDirectory(bundle);
+}

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 #include "Classes/WWWConnection.h"
 #include "Platform/Host/NetworkPolicy.h"
 #include "Platform/Host/Tests/Server/TestHttpServer.h"
+#include "Platform/Host/UrlConnection.h"
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Network/iPhoneWWW.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -360,4 +368,147 @@ TEST(WWWConnectionDelegate, ANonHttpResponseLeavesStatus200AndNoHeaders)
     EXPECT_EQ(download->GetResponseHeaders(), "");
     EXPECT_EQ(download->GetUploadProgress(), 1.0f);
     download->Release();
+}
+
+TEST_F(WWWDownload, AHeaderWithALineBreakIsRefusedAndNothingIsSent)
+{
+    const struct
+    {
+        const char* name;
+        const char* value;
+        const char* shown; // the name as the error gives it
+    } cases[] = {
+        {"X-Count", "1\r\nX-Injected: yes", "X-Count"},
+        {"X-Count", "1\nX-Injected: yes", "X-Count"},
+        {"X-Count", "1\r", "X-Count"},
+        {"X-Injected: yes\r\nX-Count", "1", "X-Injected: yes"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const size_t requests = server.GetRequestCount();
+        const uint64_t sockets = UrlConnection::GetOpenedSocketCount();
+        WWW* download = Get("/echo", {{c.name, c.value}});
+        EXPECT_EQ(Error(download), std::string("The request header \"") + c.shown + "\" holds a line break; nothing was sent.");
+        EXPECT_EQ(download->GetSize(), 0u);
+        EXPECT_EQ(server.GetRequestCount(), requests);
+        EXPECT_EQ(UrlConnection::GetOpenedSocketCount(), sockets);
+        download->Release();
+    }
+    // The same value without the break goes out as one header.
+    WWW* plain = Get("/echo", {{"X-Count", "1 X-Injected: yes"}});
+    EXPECT_EQ(Error(plain), "<none>");
+    EXPECT_EQ(server.GetRequests().back().Header("X-Count"), "1 X-Injected: yes");
+    EXPECT_EQ(server.GetRequests().back().Header("X-Injected"), "");
+    plain->Release();
+}
+
+TEST_F(WWWDownload, CodedBodiesArriveDecoded)
+{
+    // Text that codes small, as a server's pages do.
+    std::string body;
+    for (int i = 0; body.size() < 200000; ++i)
+        body += "line " + std::to_string(i % 500) + " of the page\n";
+    body.resize(200000);
+    // The zlib stream (deflate) and the gzip wrapping of the same bytes.
+    auto code = [&](int windowBits) {
+        z_stream stream{};
+        EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        std::string out(deflateBound(&stream, uLong(body.size())), '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(body.data());
+        stream.avail_in = uInt(body.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+        out.resize(stream.total_out);
+        deflateEnd(&stream);
+        return out;
+    };
+    const std::string gzip = code(15 + 16), zlib = code(15);
+    ASSERT_LT(gzip.size(), body.size() / 10);
+    server.AddRoute("/gzip", [&](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, gzip, "Content-Encoding: gzip\r\n"}; });
+    server.AddRoute("/deflate", [&](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, zlib, "Content-Encoding: deflate\r\n"}; });
+    for (const char* path : {"/gzip", "/deflate"})
+    {
+        SCOPED_TRACE(path);
+        WWW* download = WWW::Create(server.Url(path).c_str(), nullptr, -1, {});
+        std::vector<float> progress;
+        while (!download->IsDone())
+        {
+            PumpWebRequests();
+            progress.push_back(download->GetProgress());
+        }
+        EXPECT_EQ(Error(download), "<none>");
+        EXPECT_EQ(download->GetSize(), body.size());
+        EXPECT_EQ(Bytes(download), body);
+        // The coded length the server declared is no measure of the body.
+        EXPECT_EQ(download->GetExpectedSize(), 0u);
+        EXPECT_TRUE(std::all_of(progress.begin(), progress.end() - 1, [](float p) { return p == 0.0f; }));
+        EXPECT_EQ(progress.back(), 1.0f);
+        const std::string offered = server.GetRequests().back().Header("Accept-Encoding");
+        EXPECT_NE(offered.find("gzip"), std::string::npos) << offered;
+        EXPECT_NE(offered.find("deflate"), std::string::npos) << offered;
+        download->Release();
+    }
+}
+
+TEST_F(WWWDownload, AFileURLReadsTheLocalFile)
+{
+    const char* root = std::getenv("TEVLO_TEST_TMP");
+    const std::string folder = std::string(root != nullptr ? root : "/tmp") + "/www-file-" + std::to_string(::getpid());
+    DeleteFileOrDirectory(folder);
+    ASSERT_TRUE(CreateDirectoryRecursive(folder));
+    const std::string bytes = TestHttpServer::PatternBytes(300000);
+    ASSERT_TRUE(WriteWholeFile(bytes.data(), bytes.size(), folder + "/data.bin"));
+    ASSERT_TRUE(WriteWholeFile("", 0, folder + "/empty"));
+    // No host may be reached by the network, and none is: a file is not
+    // network traffic.
+    const std::vector<std::string> allowed = NetworkPolicy::GetAllowedHosts();
+    const uint64_t sockets = UrlConnection::GetOpenedSocketCount();
+    const struct
+    {
+        std::string url;
+        std::string bytes;
+    } files[] = {
+        {"file://" + folder + "/data.bin", bytes},
+        {"file://localhost" + folder + "/data.bin", bytes},
+        {"file://" + folder + "/empty", ""},
+    };
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE(f.url);
+        WWW* download = WWW::Create(f.url.c_str(), nullptr, -1, {});
+        Finish(download);
+        EXPECT_EQ(Error(download), "<none>");
+        EXPECT_EQ(Bytes(download), f.bytes);
+        EXPECT_EQ(download->GetResponseHeaders(), "");
+        EXPECT_EQ(download->GetExpectedSize(), 0u);
+        EXPECT_EQ(download->GetProgress(), 1.0f);
+        download->Release();
+    }
+    // A file that is not there, or cannot be read, and another machine's.
+    // A pipe would keep the request waiting for a writer.
+    ASSERT_TRUE(CreateDirectoryRecursive(folder + "/folder"));
+    ASSERT_EQ(mkfifo((folder + "/pipe").c_str(), 0600), 0);
+    const struct
+    {
+        std::string url;
+        std::string error;
+    } failures[] = {
+        {"file://" + folder + "/missing.bin", "Couldn't open file " + folder + "/missing.bin"},
+        {"file://" + folder + "/folder", "Couldn't read file " + folder + "/folder (a folder)"},
+        {"file://" + folder + "/pipe", "Couldn't read file " + folder + "/pipe (not a regular file)"},
+        {"file://files.example/data.bin", "Bad file:// URL"},
+    };
+    for (const auto& f : failures)
+    {
+        WWW* download = WWW::Create(f.url.c_str(), nullptr, -1, {});
+        Finish(download);
+        EXPECT_EQ(Error(download), f.error) << f.url;
+        EXPECT_EQ(download->GetSize(), 0u) << f.url;
+        download->Release();
+    }
+    EXPECT_EQ(UrlConnection::GetOpenedSocketCount(), sockets);
+    EXPECT_EQ(NetworkPolicy::GetAllowedHosts(), allowed);
+    DeleteFileOrDirectory(folder);
 }

@@ -183,6 +183,45 @@ TEST_F(WebArchiveDownload, ADamagedBodyFailsWithItsTextAndTheURL)
     }
 }
 
+TEST_F(WebArchiveDownload, ALevelEndingPastTheDataEndsTheDownloadWithTheURL)
+{
+    // A header that puts a level's end past the data it carries: the level
+    // can never complete, so the download must end failed rather than wait.
+    const std::string data = BuildData({{"level0", NoiseBytes(5000, 3)}, {"level1", NoiseBytes(3000, 4)}});
+    struct Case
+    {
+        const char* what;
+        uint32_t levelsNeeded;
+        std::vector<uint32_t> ends;
+    };
+    const uint32_t size = uint32_t(data.size());
+    const Case cases[] = {
+        {"the needed level", 1, {size + 1, size + 1}},
+        {"a later level", 1, {size / 2, size + 100000}},
+        {"a level before a good one", 2, {0xFFFFFFF0u, size}},
+    };
+    for (bool compressed : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(compressed ? "compressed, " : "stored, ") + c.what);
+            HeaderSpec spec;
+            spec.compressed = compressed;
+            spec.levelsNeeded = c.levelsNeeded;
+            spec.levelEnds = c.ends;
+            server.SetArchive("past", BuildArchive(spec, data));
+            const std::string url = server.Url("/archive/past?split=4096");
+            WWW* download = WWW::Create(url.c_str(), nullptr, -1, {});
+            FramesUntil([&] { return download->IsDownloadingDone(); });
+            // Every byte has come and the worker has seen them all: one more
+            // frame ends the download.
+            download->WaitForWebStream();
+            Frame();
+            EXPECT_TRUE(download->IsDone());
+            EXPECT_EQ(Error(download), std::string(kWebStreamLevelEndError) + " URL: " + url);
+            download->Release();
+        }
+}
+
 TEST_F(WebArchiveDownload, ARequestedCRCHoldsDoneUntilTheArchiveIsWhole)
 {
     const TestArchive archive = MakeArchive(false);
@@ -452,13 +491,13 @@ TEST_F(WebArchiveCachedDownload, TheArchiveLandsInTheCacheAndIsReplacedByTheNext
         ASSERT_TRUE(ReadWholeFile(bytes, JoinPath(entry, "level1")));
         EXPECT_EQ(bytes, second.files[1].bytes);
 
-        // Cut off mid-way: the entry stays as it was, and no temporary folder.
+        // Cut off mid-way: the older copy of the URL and version goes with
+        // the failed download, and no temporary folder stays.
         server.SetArchive("cached", first.bytes);
         download = Download(server.Url("/archive/cached?split=4096&cut=" + std::to_string(first.bytes.size() / 2)), 5);
         EXPECT_NE(Error(download), "<none>");
         download->Release();
-        ASSERT_TRUE(ReadWholeFile(bytes, JoinPath(entry, "level1")));
-        EXPECT_EQ(bytes, second.files[1].bytes);
+        EXPECT_FALSE(DirectoryExists(entry));
         EXPECT_TRUE(TemporaryFolders().empty());
         DeleteFileOrDirectory(entry);
     }

@@ -165,6 +165,20 @@ enum AudioKitCodecPolicy : int
     kAudioKitCodecAllowHardware = 1,
 };
 
+// A sound read through the caller's own file functions, `nameOrData`
+// passed to `open` as it stands (a download still arriving, say). Each
+// answers a kit result. A read may answer kAudioKitErrNotReady when the bytes
+// have not come yet: a stream then plays silence and reads again on the next
+// block, a sample or a compressed sample fails to load. The functions are
+// called under the kit's lock, from the mixer's thread too.
+struct AudioKitFileCallbacks
+{
+    int (*open)(const void* name, uint32_t* fileSize, void** handle);
+    int (*close)(void* handle);
+    int (*read)(void* handle, void* buffer, uint32_t sizeBytes, uint32_t* bytesRead);
+    int (*seek)(void* handle, uint32_t position);
+};
+
 struct AudioKitCreateSoundInfo
 {
     // Bytes of the data (memory and raw modes: required), or of the part of
@@ -178,6 +192,8 @@ struct AudioKitCreateSoundInfo
     uint32_t decodeBufferSize = 0;
     int codecPolicy = kAudioKitCodecSoftware;
     void* userData = nullptr;
+    // Set: the data come through these, not from memory or a path.
+    const AudioKitFileCallbacks* fileCallbacks = nullptr;
 };
 
 enum AudioKitDSPType : int

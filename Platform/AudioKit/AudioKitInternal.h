@@ -70,6 +70,9 @@ struct KitByteSource
     uint64_t size = 0;
     const char* path = nullptr;
     uint64_t fileOffset = 0;
+    // The caller's file functions, opened with `name`.
+    const AudioKitFileCallbacks* callbacks = nullptr;
+    const void* name = nullptr;
 };
 
 struct KitRawFormat
@@ -99,10 +102,16 @@ public:
     int GetContainerType() const { return m_Type; }
     int GetSampleFormat() const { return m_Format; }
     int GetBits() const { return m_Bits; }
+    // The last read found no bytes yet where more will come (a source read
+    // through callbacks): not the end of the data.
+    bool IsStalled() const { return m_Stalled; }
 
     // Virtual IO state (public for the library's callbacks).
     const uint8_t* m_Memory = nullptr;
     void* m_File = nullptr;
+    const AudioKitFileCallbacks* m_Callbacks = nullptr;
+    void* m_CallbackHandle = nullptr;
+    bool m_Stalled = false;
     int64_t m_Base = 0;
     int64_t m_Size = 0;
     int64_t m_Position = 0;

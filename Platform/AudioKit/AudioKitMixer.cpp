@@ -10,9 +10,11 @@ constexpr int kRampFrames = 128;
 inline float MillibelsToGain(float millibels) { return millibels <= -10000.0f ? 0.0f : std::pow(10.0f, millibels / 2000.0f); }
 
 // Makes sure frame `index` and the one after it are in the decoding
-// channel's window; false when the data has ended before `index`.
-bool FillWindow(KitChannelSlot& slot, int64_t index)
+// channel's window; false when the data has ended before `index`, or (with
+// `stalled` set) when its bytes have not come yet.
+bool FillWindow(KitChannelSlot& slot, int64_t index, bool& stalled)
 {
+    stalled = false;
     const int ch = slot.channels;
     if (index >= slot.windowStart && index + 1 < slot.windowStart + slot.windowCount)
         return true;
@@ -37,6 +39,12 @@ bool FillWindow(KitChannelSlot& slot, int64_t index)
         {
             emptyRewinds = 0;
             continue;
+        }
+        // Bytes still to come: the window waits for them.
+        if (slot.decoder->IsStalled())
+        {
+            stalled = index >= slot.windowStart + slot.windowCount;
+            break;
         }
         // At the end of the data: a loop goes on from the start, so the
         // seam is read like any other pair of frames.
@@ -168,9 +176,11 @@ bool MixSoundChannel(KitChannelSlot& slot, float* out, float* send, float sendGa
         float frac = float(pos - double(idx));
         if (slot.decoder != nullptr)
         {
-            if (!FillWindow(slot, idx))
+            bool stalled = false;
+            if (!FillWindow(slot, idx, stalled))
             {
-                alive = false;
+                // A stream whose bytes are late plays silence until they come.
+                alive = stalled;
                 break;
             }
             const float* a = slot.window + (idx - slot.windowStart) * ch;

@@ -27,6 +27,8 @@ sf_count_t VirtualSeek(sf_count_t offset, int whence, void* user)
     }
     if (target < 0 || target > d.m_Size)
         return -1;
+    if (d.m_Callbacks != nullptr && d.m_Callbacks->seek(d.m_CallbackHandle, uint32_t(target)) != kAudioKitOK)
+        return -1;
     d.m_Position = target;
     return target;
 }
@@ -38,6 +40,15 @@ sf_count_t VirtualRead(void* out, sf_count_t count, void* user)
         return 0;
     const int64_t available = d.m_Size - d.m_Position;
     const int64_t n = count < available ? count : available;
+    if (d.m_Callbacks != nullptr)
+    {
+        uint32_t got = 0;
+        const int result = d.m_Callbacks->read(d.m_CallbackHandle, out, uint32_t(n), &got);
+        got = got > uint32_t(n) ? uint32_t(n) : got;
+        d.m_Stalled = result == kAudioKitErrNotReady;
+        d.m_Position += int64_t(got);
+        return sf_count_t(got);
+    }
     if (d.m_Memory != nullptr)
     {
         std::memcpy(out, d.m_Memory + d.m_Position, size_t(n));
@@ -161,6 +172,31 @@ char* Utf16ToUtf8(const char16_t* units)
     }
     return CopyText(out.data(), out.size());
 }
+// The whole of a callback source, for a sample that keeps its encoded bytes:
+// afterwards the sound reads its copy and never the callbacks again.
+int CopyCallbackBytes(KitSound& sound)
+{
+    const KitByteSource source = sound.source;
+    uint32_t size = 0;
+    void* handle = nullptr;
+    int result = source.callbacks->open(source.name, &size, &handle);
+    if (result != kAudioKitOK)
+        return result;
+    uint8_t* bytes = static_cast<uint8_t*>(KitAllocate(size_t(size) + 1, kAudioKitMemorySample));
+    uint32_t got = 0;
+    result = size == 0 ? kAudioKitErrFileBad : source.callbacks->read(handle, bytes, size, &got);
+    source.callbacks->close(handle);
+    if ((result != kAudioKitOK && result != kAudioKitErrFileEOF) || got != size)
+    {
+        KitFree(bytes, kAudioKitMemorySample);
+        return result == kAudioKitErrNotReady ? kAudioKitErrNotReady : kAudioKitErrFileBad;
+    }
+    sound.ownedBytes = bytes;
+    sound.source = KitByteSource();
+    sound.source.memory = bytes;
+    sound.source.size = size;
+    return kAudioKitOK;
+}
 } // namespace
 
 KitDecoder::~KitDecoder() { Close(); }
@@ -173,6 +209,10 @@ void KitDecoder::Close()
     if (m_File != nullptr)
         std::fclose(static_cast<FILE*>(m_File));
     m_File = nullptr;
+    if (m_Callbacks != nullptr && m_CallbackHandle != nullptr)
+        m_Callbacks->close(m_CallbackHandle);
+    m_Callbacks = nullptr;
+    m_CallbackHandle = nullptr;
 }
 
 int KitDecoder::Open(const KitByteSource& source, const KitRawFormat& raw)
@@ -180,7 +220,20 @@ int KitDecoder::Open(const KitByteSource& source, const KitRawFormat& raw)
     Close();
     m_Memory = source.memory;
     m_Position = 0;
-    if (source.memory != nullptr)
+    m_Stalled = false;
+    if (source.callbacks != nullptr)
+    {
+        uint32_t size = 0;
+        void* handle = nullptr;
+        const int opened = source.callbacks->open(source.name, &size, &handle);
+        if (opened != kAudioKitOK)
+            return opened;
+        m_Callbacks = source.callbacks;
+        m_CallbackHandle = handle;
+        m_Base = 0;
+        m_Size = int64_t(size);
+    }
+    else if (source.memory != nullptr)
     {
         m_Base = 0;
         m_Size = int64_t(source.size);
@@ -275,7 +328,12 @@ int KitSystem::CreateSoundLocked(const void* nameOrData, uint32_t mode, const Au
         sound->raw.rate = info->defaultFrequency;
     }
 
-    if (memory)
+    if (info != nullptr && info->fileCallbacks != nullptr)
+    {
+        sound->source.callbacks = info->fileCallbacks;
+        sound->source.name = nameOrData;
+    }
+    else if (memory)
     {
         sound->source.memory = static_cast<const uint8_t*>(nameOrData);
         sound->source.size = info->length;
@@ -313,7 +371,9 @@ int KitSystem::CreateSoundLocked(const void* nameOrData, uint32_t mode, const Au
             sound->frames = uint64_t(decoder->GetFrameCountHint());
             // A compressed sample keeps its own copy of the encoded bytes
             // (a memory stream reads the caller's, which must outlive it).
-            if (compressed && memory)
+            if (compressed && sound->source.callbacks != nullptr)
+                result = CopyCallbackBytes(*sound);
+            else if (compressed && memory)
             {
                 sound->ownedBytes = static_cast<uint8_t*>(KitAllocate(size_t(info->length), kAudioKitMemorySample));
                 std::memcpy(sound->ownedBytes, nameOrData, info->length);

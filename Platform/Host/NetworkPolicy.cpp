@@ -10,6 +10,7 @@ namespace
 {
 std::mutex g_PolicyMutex;
 std::vector<std::string> g_PolicyAllowedHosts;
+std::string g_PolicyBindAddress = NetworkPolicy::kDefaultBindAddress;
 
 // The host as the policy compares it: brackets gone from an IPv6 literal,
 // lower case, and a name's trailing dot gone.
@@ -102,4 +103,93 @@ std::vector<std::string> GetAllowedHosts()
 }
 
 std::string RefusedHostError(const std::string& host) { return "Connection refused by the network policy: " + host; }
+
+void SetBindAddress(const std::string& address)
+{
+    std::lock_guard<std::mutex> lock(g_PolicyMutex);
+    g_PolicyBindAddress = address;
+}
+
+std::string GetBindAddress()
+{
+    std::lock_guard<std::mutex> lock(g_PolicyMutex);
+    return g_PolicyBindAddress;
+}
+
+bool IsValidBindAddress(const std::string& address)
+{
+    in_addr v4;
+    return inet_pton(AF_INET, address.c_str(), &v4) == 1;
+}
+
+bool ParseHostList(const std::string& text, std::vector<std::string>& hosts)
+{
+    hosts.clear();
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t comma = text.find(',', start);
+        const std::string host = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (host.empty() || host.find_first_of(" \t") != std::string::npos)
+            return false;
+        hosts.push_back(host);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+bool ParseSettings(const std::string& text, Settings& settings, std::string& error)
+{
+    size_t lineNumber = 0;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        line = line.substr(0, line.find('#'));
+        std::vector<std::string> words;
+        for (size_t at = 0; at < line.size();)
+        {
+            const size_t begin = line.find_first_not_of(" \t\r", at);
+            if (begin == std::string::npos)
+                break;
+            const size_t stop = line.find_first_of(" \t\r", begin);
+            words.push_back(line.substr(begin, stop == std::string::npos ? std::string::npos : stop - begin));
+            at = stop == std::string::npos ? line.size() : stop;
+        }
+        if (words.empty())
+            continue;
+        const std::string where = "line " + std::to_string(lineNumber) + ": ";
+        if (words[0] == "allow" && words.size() >= 2)
+        {
+            settings.hasAllowedHosts = true;
+            settings.allowedHosts.insert(settings.allowedHosts.end(), words.begin() + 1, words.end());
+        }
+        else if (words[0] == "bind" && words.size() == 2 && IsValidBindAddress(words[1]))
+        {
+            settings.hasBindAddress = true;
+            settings.bindAddress = words[1];
+        }
+        else if (words[0] == "bind")
+            return error = where + "bind needs one IPv4 address", false;
+        else if (words[0] == "allow")
+            return error = where + "allow needs at least one host", false;
+        else
+            return error = where + "unknown setting \"" + words[0] + "\" (allow or bind)", false;
+    }
+    return true;
+}
+
+void Apply(const Settings& settings)
+{
+    if (settings.hasAllowedHosts)
+        SetAllowedHosts(settings.allowedHosts);
+    if (settings.hasBindAddress)
+        SetBindAddress(settings.bindAddress);
+}
 } // namespace NetworkPolicy

@@ -1,6 +1,7 @@
 #include "Platform/Host/UrlConnection.h"
 #include <curl/curl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -17,6 +18,8 @@ struct UrlConnection::State
     std::string url;  // of the attempt in progress
     std::string host; // its host, as the policy was asked about it
     int redirects = 0;
+    // A local file read through the layer: no sockets, no policy, no redirects.
+    bool isFile = false;
     bool sendCredential = false;
     std::string user, password;
 
@@ -96,7 +99,8 @@ void Fail(UrlConnection::State* state, const std::string& error)
 
 bool Live(const UrlConnection::State* state) { return state->events != nullptr && !state->released; }
 
-// Scheme and host of `url`, or curl's text of why it is no URL.
+// Scheme and host of `url`, or curl's text of why it is no URL. A file
+// URL may have no host.
 bool ParseUrl(const std::string& url, std::string& clean, std::string& scheme, std::string& host, std::string& error)
 {
     CURLU* parsed = curl_url();
@@ -114,10 +118,17 @@ bool ParseUrl(const std::string& url, std::string& clean, std::string& scheme, s
         scheme = part;
         curl_free(part);
         code = curl_url_get(parsed, CURLUPART_HOST, &part, 0);
+        if (code == CURLUE_NO_HOST && scheme == "file")
+        {
+            host.clear();
+            code = CURLUE_OK;
+            part = nullptr;
+        }
     }
     if (code == CURLUE_OK)
     {
-        host = part;
+        if (part != nullptr)
+            host = part;
         curl_free(part);
         code = curl_url_get(parsed, CURLUPART_URL, &part, 0);
     }
@@ -133,11 +144,33 @@ bool ParseUrl(const std::string& url, std::string& clean, std::string& scheme, s
 }
 
 // The policy's and the scheme's word on `url`; an empty answer lets it go.
-std::string CheckTarget(const std::string& url, std::string& clean, std::string& host)
+// A file URL (only where `fileAllowed`) names a file of this machine: it is
+// read, not sent anywhere, so the network policy has no say in it.
+std::string CheckTarget(const std::string& url, std::string& clean, std::string& host, bool fileAllowed = false, bool* isFile = nullptr)
 {
     std::string scheme, error;
     if (!ParseUrl(url, clean, scheme, host, error))
         return error;
+    if (scheme == "file" && fileAllowed)
+    {
+        // libcurl reads a folder as an empty file, and opening a pipe waits
+        // for a writer that may never come, on the thread that pumps every
+        // request: only a regular file is read.
+        CURLU* parsed = curl_url();
+        char* path = nullptr;
+        std::string local;
+        if (curl_url_set(parsed, CURLUPART_URL, clean.c_str(), 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_PATH, &path, CURLU_URLDECODE) == CURLUE_OK)
+            local = path;
+        curl_free(path);
+        curl_url_cleanup(parsed);
+        struct stat info;
+        if (!local.empty() && stat(local.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return "Couldn't read file " + local + (S_ISDIR(info.st_mode) ? " (a folder)" : " (not a regular file)");
+        if (isFile != nullptr)
+            *isFile = true;
+        return "";
+    }
     if (scheme != "http" && scheme != "https")
         return "Protocol \"" + scheme + "\" not supported or disabled in libcurl";
     if (!NetworkPolicy::AllowsHost(host))
@@ -201,6 +234,12 @@ size_t OnHeaderLine(char* text, size_t size, size_t count, void* user)
     state->next = UrlConnection::State::Next::kDeliver;
     curl_off_t declared = -1;
     curl_easy_getinfo(state->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+    // A coded body is decoded before the owner sees it: the length the
+    // server declares is that of the coded bytes, which says nothing of the
+    // bytes that will arrive.
+    for (const auto& [name, value] : state->headers)
+        if (strcasecmp(name.c_str(), "Content-Encoding") == 0 && strcasecmp(value.c_str(), "identity") != 0)
+            declared = -1;
     state->events->OnResponse(true, int(status), state->headers, int64_t(declared));
     return Live(state) ? length : 0;
 }
@@ -209,8 +248,18 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* user)
 {
     auto* state = static_cast<UrlConnection::State*>(user);
     const size_t length = size * count;
+    if (!Live(state))
+        return 0;
+    // A file has no response of its own: its bytes are the body.
+    if (state->isFile && state->next == UrlConnection::State::Next::kUndecided)
+    {
+        state->next = UrlConnection::State::Next::kDeliver;
+        state->events->OnResponse(false, 200, {}, -1);
+        if (!Live(state))
+            return 0;
+    }
     // A redirect's or a challenge's own body is not wanted: the attempt ends.
-    if (!Live(state) || state->next != UrlConnection::State::Next::kDeliver)
+    if (state->next != UrlConnection::State::Next::kDeliver)
         return 0;
     state->events->OnData(bytes, length);
     return Live(state) ? length : 0;
@@ -265,7 +314,10 @@ void Begin(UrlConnection::State* state)
     CURL* easy = state->easy;
     curl_easy_setopt(easy, CURLOPT_PRIVATE, state);
     curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, state->isFile ? "file" : "http,https");
+    // Every coding libcurl can decode is offered; the owner gets the body
+    // decoded.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     // An empty proxy turns off the ones the environment names.
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
@@ -397,7 +449,12 @@ UrlConnection* UrlConnection::Start(const UrlRequest& request, UrlConnectionEven
     state->request = request;
     state->events = events;
     UrlConnectionLayer::g_Connections.push_back(state);
-    const std::string refusal = UrlConnectionLayer::CheckTarget(request.url, state->url, state->host);
+    std::string refusal = UrlConnectionLayer::CheckTarget(request.url, state->url, state->host, true, &state->isFile);
+    // A line break in a header would end it and start another the caller
+    // never meant: such a request goes nowhere.
+    for (const auto& [name, value] : request.headers)
+        if (refusal.empty() && (name.find_first_of("\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos))
+            refusal = "The request header \"" + name.substr(0, name.find_first_of("\r\n")) + "\" holds a line break; nothing was sent.";
     if (!refusal.empty())
     {
         state->pendingFailure = true;

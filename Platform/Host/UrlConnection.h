@@ -44,7 +44,12 @@ public:
 // address when its socket opens, and about every redirect target, which the
 // layer follows itself (http and https only, at most kMaxRedirects).
 // Proxies from the environment are not used; server certificates are
-// verified.
+// verified. Content codings are offered and the body arrives decoded. A
+// request header holding a line break fails the request before anything
+// is sent. A file URL ("file:///path", or with the host "localhost") reads
+// that file of this machine: no socket, no policy; it arrives as a
+// response that is not HTTP, and a missing or unreadable file, a folder or
+// anything else that is not a regular file (a pipe, a device) fails.
 class UrlConnection
 {
 public:

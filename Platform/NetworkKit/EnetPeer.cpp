@@ -97,14 +97,12 @@ public:
         std::lock_guard<std::mutex> lock(m_Lock);
         if (m_Host != nullptr || maxConnections < 1)
             return false;
-        sockaddr_in bind{};
-        bind.sin_family = AF_INET;
-        bind.sin_port = htons(port);
-        bind.sin_addr.s_addr = htonl(0x7F000001u);
-        if (!NetworkPolicy::AllowsAddress(reinterpret_cast<sockaddr*>(&bind), sizeof(bind), "127.0.0.1"))
+        // Loopback unless the user's network setting names another address.
+        in_addr bind{};
+        if (inet_pton(AF_INET, NetworkPolicy::GetBindAddress().c_str(), &bind) != 1)
             return false;
         ENetAddress address{};
-        address.host = htonl(0x7F000001u);
+        address.host = bind.s_addr;
         address.port = port;
         m_Host = enet_host_create(&address, size_t(maxConnections + kSpareSlots), kOrderingChannels, 0, 0);
         if (m_Host == nullptr)

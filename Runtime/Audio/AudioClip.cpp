@@ -5,6 +5,9 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Player/WebDownloadAccess.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -76,7 +79,14 @@ AudioClip::AudioClip(MemoryLabel label, ObjectCreationMode mode)
 {
 }
 
-AudioClip::~AudioClip() { ReleaseSounds(); }
+AudioClip::~AudioClip()
+{
+    ReleaseSounds();
+    // The sounds read the download: it goes after them.
+    if (m_Download != nullptr && GetWebDownloadAccess().IsInstalled())
+        GetWebDownloadAccess().release(m_Download);
+    m_Download = nullptr;
+}
 
 template<class TransferFunction>
 void AudioClip::TransferFields(TransferFunction& transfer)
@@ -147,7 +157,7 @@ uint32_t AudioClip::CreationMode() const
 {
     uint32_t mode = kAudioKitModeLoopNormal | (m_3D ? kAudioKitMode3D : kAudioKitMode2D) | kAudioKitModeSoftware | kAudioKitModeMPEGSearch |
                     kAudioKitMode3DCustomRolloff;
-    if (!m_ResourcePath.empty())
+    if (IsWebClip() || IsMovieClip() || !m_ResourcePath.empty())
         mode |= kAudioKitModeCreateStream;
     else if (m_Stream == kAudioClipCompressedInMemory || m_Stream == kAudioClipStream)
         mode |= kAudioKitModeOpenMemory | (IsCompressedSampleType(m_Type) ? kAudioKitModeCreateCompressedSample : kAudioKitModeCreateStream);
@@ -165,6 +175,15 @@ AudioKitSound* AudioClip::CreateSound()
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return nullptr;
+    if (IsWebClip())
+    {
+        const WebDownloadAccess& access = GetWebDownloadAccess();
+        if (!access.IsInstalled())
+            return nullptr;
+        if (!m_DownloadStream && !access.isDownloadingDone(m_Download))
+            return nullptr;
+        return manager->CreateWebSound(m_Download, m_Type, m_Format, m_Frequency, m_Channels, m_3D, m_DownloadStream, m_DownloadCompressed);
+    }
     const uint32_t mode = CreationMode();
     const bool stream = (mode & kAudioKitModeCreateStream) != 0;
     AudioKitCreateSoundInfo info;
@@ -198,12 +217,13 @@ AudioKitSound* AudioClip::CreateSound()
 bool AudioClip::LoadSound()
 {
     ReleaseSounds();
-    const bool stream = IsStreamMode();
+    // A download's sound is a stream only when the download is streamed.
+    const bool stream = IsWebClip() ? m_DownloadStream : IsStreamMode();
     AudioKitSound* sound = CreateSound();
     if (sound == nullptr)
         return false;
     m_LoadState = 0;
-    if (stream && !m_UseHardware)
+    if (stream && !m_UseHardware && !m_DownloadStream)
         m_StreamInstances.push_back(StreamInstance{sound, AudioKitChannel()});
     int type = 0, format = 0, channels = 0, bits = 0;
     sound->GetFormat(&type, &format, &channels, &bits);
@@ -268,9 +288,16 @@ AudioKitChannel AudioClip::CreateChannel(AudioSource*)
     if (manager == nullptr)
         return AudioKitChannel();
     AudioKitChannel channel;
-    const bool stream = IsStreamMode();
+    const bool stream = IsWebClip() ? m_DownloadStream : IsStreamMode();
     if (!stream)
         channel = manager->PlaySound(m_Sound, true);
+    else if (IsWebClip())
+    {
+        // Every play reads the download again, from its first byte.
+        ReleaseSounds();
+        m_Sound = CreateSound();
+        channel = manager->PlaySound(m_Sound, true);
+    }
     else if (m_UseHardware)
     {
         ReleaseSounds();
@@ -321,8 +348,63 @@ AudioKitChannel AudioClip::CreateChannel(AudioSource*)
 
 bool AudioClip::ReadyToPlay()
 {
-    // Clips from downloads and movies, which must wait for their data, do
-    // not exist in this build.
+    if (!(IsWebClip() || IsMovieClip()) || m_Sound != nullptr)
+        return true;
+    // A download's sound comes once enough of it has.
+    LoadSound();
+    m_LoadState = m_Sound != nullptr ? 0 : 3;
+    return m_Sound != nullptr;
+}
+
+bool AudioClip::InitStream(WWW* download, bool movie, bool stream, bool compressed, int type)
+{
+    if (download != nullptr)
+    {
+        const WebDownloadAccess& access = GetWebDownloadAccess();
+        const std::string url = access.IsInstalled() ? access.url(download) : "";
+        // The extension of the URL's path: a query or a fragment is no part of it.
+        std::string path = url.substr(0, url.find_first_of("?#"));
+        const size_t scheme = path.find("://");
+        if (scheme != std::string::npos)
+        {
+            const size_t slash = path.find('/', scheme + 3);
+            path = slash == std::string::npos ? std::string() : path.substr(slash);
+        }
+        std::string extension = GetPathExtension(path);
+        std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        m_Type = type != 0 ? type : AudioTypeFromExtension(extension);
+        if (m_Type == kAudioTypeUnknown)
+        {
+            ErrorStringObject(FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.", url.c_str()), GetInstanceID());
+            return false;
+        }
+        if (stream && (m_Type == kAudioTypeIT || m_Type == kAudioTypeMOD || m_Type == kAudioTypeS3M || m_Type == kAudioTypeXM))
+        {
+            ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play.", GetInstanceID());
+            return false;
+        }
+        if (m_Type == kAudioTypeOGGVorbis)
+        {
+            ErrorStringObject(FormatString("Streaming of '%s' on this platform is not supported", extension.c_str()), GetInstanceID());
+            return false;
+        }
+        if (!access.IsInstalled())
+            return false;
+        access.retain(download);
+        if (m_Download != nullptr)
+            access.release(m_Download);
+        m_Download = download;
+        m_FromDownload = true;
+        m_DownloadStream = stream;
+        m_DownloadCompressed = compressed;
+        LoadSound();
+    }
+    m_Movie = movie;
+    if (movie)
+    {
+        m_FromDownload = true;
+        LoadSound();
+    }
     return true;
 }
 
@@ -352,9 +434,9 @@ float AudioClip::GetLength() const
 
 bool AudioClip::CreateFromMemory(const uint8_t* data, size_t size, bool threeD, bool useHardware, int loadType, bool fromDownload, int type, int format)
 {
-    (void)fromDownload;
     if (data == nullptr || size == 0)
         return false;
+    m_FromDownload = fromDownload;
     m_AudioData.assign(data, data + size);
     m_3D = threeD;
     m_UseHardware = useHardware;

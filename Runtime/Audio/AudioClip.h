@@ -8,6 +8,7 @@
 #include "Runtime/Objects/NamedObject.h"
 
 class AudioSource;
+class WWW;
 
 // Audio type codes (the values of m_Type and of the script API's audio type).
 enum AudioType : int
@@ -57,6 +58,15 @@ public:
     bool Get3D() const { return m_3D; }
     float GetLength() const;
     bool CreateFromMemory(const uint8_t* data, size_t size, bool threeD, bool useHardware, int loadType, bool fromDownload, int type, int format);
+    // Makes this a clip of `download` (held until the clip goes): its type
+    // from `type`, or from the URL's extension when that is 0. A streamed
+    // clip opens once bytes have come and plays while the rest arrive; any
+    // other waits for the whole download. False, with the error logged, for
+    // a type that cannot be told or cannot be played that way. A movie clip
+    // has no download and takes its bytes from the byte queue.
+    bool InitStream(WWW* download, bool movie, bool stream, bool compressed, int type);
+    WWW* GetDownload() const { return m_Download; }
+    bool IsFromDownload() const { return m_FromDownload; }
 
     // Data and settings, as a builder or a test sets them before load.
     // A stream reads these bytes while it plays: its sounds go first.
@@ -89,6 +99,10 @@ private:
     AudioKitSound* CreateSound();
     uint32_t CreationMode() const;
     bool IsStreamMode() const;
+    // A clip of a download; a movie clip (no download, bytes from the byte
+    // queue), which this build does not make.
+    bool IsWebClip() const { return m_FromDownload && m_Download != nullptr; }
+    bool IsMovieClip() const { return m_FromDownload && m_Download == nullptr && m_Movie; }
 
     int m_Format = 0;
     int m_Type = 0;
@@ -100,6 +114,11 @@ private:
     int m_Frequency = 0;
     int m_Channels = 0;
     int m_BitsPerSample = 0;
+    WWW* m_Download = nullptr;
+    bool m_FromDownload = false;
+    bool m_Movie = false;
+    bool m_DownloadStream = false;
+    bool m_DownloadCompressed = false;
     std::string m_ResourcePath;
     uint32_t m_ResourceOffset = 0;
     uint32_t m_ResourceSize = 0;

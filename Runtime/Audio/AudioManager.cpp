@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/WebDownloadAccess.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
@@ -539,6 +541,128 @@ AudioKitSound* AudioManager::CreateSound(const void* nameOrData, uint32_t mode, 
         given.suggestedType = kAudioTypeMPEG;
         result = system->CreateSound(nameOrData, mode, &given, &sound);
     }
+    if (result != kAudioKitOK)
+    {
+        StoreLastError(result);
+        return nullptr;
+    }
+    sound->SetMode(kAudioKitModeLoopOff);
+    return sound;
+}
+
+namespace
+{
+// What the kit reads a download through: the bytes received so far, under
+// the download's data lock.
+struct WebSoundFile
+{
+    uint32_t position = 0;
+    WWW* download = nullptr;
+    uint32_t size = 0;
+};
+
+int OpenWebSound(const void* name, uint32_t* fileSize, void** handle)
+{
+    WWW* download = static_cast<WWW*>(const_cast<void*>(name));
+    const WebDownloadAccess& access = GetWebDownloadAccess();
+    if (download == nullptr || !access.IsInstalled() || fileSize == nullptr || handle == nullptr)
+        return kAudioKitErrInvalidParam;
+    access.lockData(download);
+    const uint64_t received = access.size(download);
+    const bool done = access.isDownloadingDone(download);
+    const uint64_t declared = access.expectedSize(download);
+    access.unlockData(download);
+    if (received == 0)
+        return kAudioKitErrNotReady;
+    // What the whole will be: what has come once it has all come, else the
+    // length the response declared, else as much as a sound may hold. (The
+    // count over the float progress would come out a byte short about half
+    // the time, and the stream would lose its last frame.)
+    const uint64_t whole = done ? received : declared > received ? declared : declared == 0 ? uint64_t(UINT32_MAX) : received;
+    const uint32_t size = whole >= uint64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(whole);
+    *fileSize = size;
+    *handle = TEVLO_NEW(WebSoundFile, kMemAudio){0, download, size};
+    return kAudioKitOK;
+}
+
+int CloseWebSound(void* handle)
+{
+    if (handle == nullptr)
+        return kAudioKitErrInvalidParam;
+    TEVLO_DELETE(static_cast<WebSoundFile*>(handle), kMemAudio);
+    return kAudioKitOK;
+}
+
+int ReadWebSound(void* handle, void* buffer, uint32_t sizeBytes, uint32_t* bytesRead)
+{
+    auto* file = static_cast<WebSoundFile*>(handle);
+    if (file == nullptr || bytesRead == nullptr)
+        return kAudioKitErrInvalidParam;
+    *bytesRead = 0;
+    const WebDownloadAccess& access = GetWebDownloadAccess();
+    access.lockData(file->download);
+    const uint64_t received = access.size(file->download);
+    const bool done = access.isDownloadingDone(file->download);
+    int result = kAudioKitOK;
+    if (received < file->position)
+        result = kAudioKitErrNotReady;
+    else
+    {
+        const uint64_t count = std::min<uint64_t>(received - file->position, sizeBytes);
+        if (count > 0)
+            std::memcpy(buffer, access.data(file->download) + file->position, size_t(count));
+        file->position += uint32_t(count);
+        *bytesRead = uint32_t(count);
+        // Short of a download still arriving: the rest has not come yet.
+        if (count < sizeBytes)
+            result = done ? kAudioKitErrFileEOF : kAudioKitErrNotReady;
+    }
+    access.unlockData(file->download);
+    return result;
+}
+
+int SeekWebSound(void* handle, uint32_t position)
+{
+    auto* file = static_cast<WebSoundFile*>(handle);
+    if (file == nullptr)
+        return kAudioKitErrInvalidParam;
+    const WebDownloadAccess& access = GetWebDownloadAccess();
+    access.lockData(file->download);
+    const uint64_t received = access.size(file->download);
+    access.unlockData(file->download);
+    if (position > received || position > file->size)
+        return kAudioKitErrFileCouldNotSeek;
+    file->position = position;
+    return kAudioKitOK;
+}
+
+const AudioKitFileCallbacks kWebSoundCallbacks = {&OpenWebSound, &CloseWebSound, &ReadWebSound, &SeekWebSound};
+} // namespace
+
+AudioKitSound* AudioManager::CreateWebSound(WWW* download, int type, int format, int frequency, int channels, bool threeD, bool stream, bool compressed)
+{
+    AudioKitSystem* system = GetKitSystem();
+    if (system == nullptr || download == nullptr)
+        return nullptr;
+    AudioKitCreateSoundInfo info;
+    info.decodeBufferSize = 16384;
+    info.suggestedType = type;
+    info.format = format;
+    info.defaultFrequency = frequency;
+    info.numChannels = channels;
+    info.fileCallbacks = &kWebSoundCallbacks;
+    uint32_t mode = kAudioKitModeLoopNormal | kAudioKitMode3DCustomRolloff | (threeD ? kAudioKitMode3D : kAudioKitMode2D) | kAudioKitModeSoftware;
+    if (type == 16)
+        mode |= kAudioKitModeOpenRaw;
+    mode |= type == kAudioTypeMPEG ? kAudioKitModeMPEGSearch : kAudioKitModeIgnoreTags;
+    if (stream)
+        mode |= kAudioKitModeCreateStream;
+    else
+        mode |= compressed ? kAudioKitModeCreateCompressedSample : kAudioKitModeCreateSample;
+    if (type == kAudioTypeMPEG && !stream)
+        mode |= kAudioKitModeAccurateTime;
+    AudioKitSound* sound = nullptr;
+    const int result = system->CreateSound(download, mode, &info, &sound);
     if (result != kAudioKitOK)
     {
         StoreLastError(result);

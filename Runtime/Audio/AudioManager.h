@@ -10,6 +10,7 @@
 #include "Runtime/Mono/Backend/ScriptingTypes.h"
 #include "Runtime/Objects/GameManager.h"
 
+class WWW;
 class AudioSource;
 class AudioListener;
 class AudioReverbZone;
@@ -79,6 +80,9 @@ public:
     AudioKitChannel PlaySound(AudioKitSound* sound, bool paused);
     // Null without a kit system or when the kit refuses (the last error says why).
     AudioKitSound* CreateSound(const void* nameOrData, uint32_t mode, const AudioKitCreateSoundInfo& info, bool isStream, bool useHardware);
+    // A sound read from `download` through the kit's file callbacks: a
+    // stream, a compressed sample or a decoded sample of the bytes received.
+    AudioKitSound* CreateWebSound(WWW* download, int type, int format, int frequency, int channels, bool threeD, bool stream, bool compressed);
     bool CheckKitResult(int result, const char* context);
     // The text of a failed kit call, logged as an error; false on failure.
     static bool LogKitError(int result, int instanceID = 0);

@@ -136,7 +136,20 @@ void AudioModule::PauseVideoTextures()
         GetVideoTextureHooks().pause();
 }
 
-AudioClip* AudioModule::CreateAudioClip(WWW*, bool, bool, bool, int) { return nullptr; }
+AudioClip* AudioModule::CreateAudioClip(WWW* download, bool threeD, bool stream, bool compressed, int audioType)
+{
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (clip == nullptr)
+        return nullptr;
+    clip->Reset();
+    clip->Set3D(threeD);
+    if (!clip->InitStream(download, false, stream, compressed, audioType))
+    {
+        Object::DestroyImmediate(clip);
+        return nullptr;
+    }
+    return clip;
+}
 
 AudioClip* AudioModule::CreateAudioClipFromMemory(const std::string& path, const uint8_t* data, size_t size)
 {

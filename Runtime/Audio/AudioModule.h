@@ -23,7 +23,8 @@ public:
     virtual void StopVideoTextures() = 0;
     virtual void UpdateVideoTextures() = 0;
     virtual void PauseVideoTextures() = 0;
-    // Web downloads do not exist in this build: always null.
+    // A clip of the download (AudioClip::InitStream); null when its type
+    // cannot be told or played that way.
     virtual AudioClip* CreateAudioClip(WWW* download, bool threeD, bool stream, bool compressed, int audioType) = 0;
     virtual AudioClip* CreateAudioClipFromMemory(const std::string& path, const uint8_t* data, size_t size) = 0;
     virtual bool IsFormatSupportedForStreaming(const std::string& url) = 0;

@@ -174,6 +174,15 @@ const char* WebArchiveCacheWriter::Finish(const std::vector<FileStreamEntry>& fi
     return nullptr;
 }
 
+const char* WebArchiveCacheWriter::RemoveExistingEntry()
+{
+    Cache& cache = GetCachingManager().GetCurrentCache();
+    const std::string entryPath = cache.GetEntryPath(CachingManager::URLToEntryName(cache, m_URL, m_CacheVersion), false);
+    if (entryPath.empty() || !DirectoryExists(entryPath))
+        return nullptr;
+    return cache.RemoveEntry(entryPath) ? nullptr : kWebCacheRemoveError;
+}
+
 // ---- CompressedFileStreamDiskCache
 
 void CompressedFileStreamDiskCache::AddFile(const std::string& name, uint64_t offset, uint64_t end)
@@ -207,6 +216,13 @@ void CompressedFileStreamDiskCache::Finish()
         if (const char* error = m_Writer.Finish(CopyFiles()))
             SetError(error);
     CompressedFileStream::Finish();
+}
+
+void CompressedFileStreamDiskCache::Abort()
+{
+    if (const char* error = m_Writer.RemoveExistingEntry())
+        SetError(error);
+    CompressedFileStream::Abort();
 }
 
 // ---- UncompressedFileStreamDiskCache
@@ -280,4 +296,11 @@ void UncompressedFileStreamDiskCache::Finish()
     }
     if (const char* error = m_Writer.Finish(CopyFiles()))
         SetError(error);
+}
+
+void UncompressedFileStreamDiskCache::Abort()
+{
+    if (const char* error = m_Writer.RemoveExistingEntry())
+        SetError(error);
+    UncompressedFileStream::Abort();
 }

@@ -30,6 +30,10 @@ public:
     // they belong to.
     const char* Write(const std::vector<FileStreamEntry>& files, uint64_t position, const uint8_t* bytes, size_t length);
     const char* Finish(const std::vector<FileStreamEntry>& files);
+    // A failed or abandoned download: the cache's older copy of the same
+    // URL and version goes too, so that what is cached is never older than
+    // what was last asked for.
+    const char* RemoveExistingEntry();
 
     const std::string& GetTemporaryFolder() const { return m_TemporaryFolder; }
     uint64_t GetBytesWritten() const { return m_BytesWritten; }
@@ -57,6 +61,7 @@ public:
     CompressedFileStreamDiskCache(const std::string& url, int cacheVersion) : m_Writer(url, cacheVersion) {}
     void AddFile(const std::string& name, uint64_t offset, uint64_t end) override;
     void Finish() override;
+    void Abort() override;
     int GetKind() const override { return kFileStreamCompressedDiskCache; }
     const std::string& GetTemporaryFolder() const { return m_Writer.GetTemporaryFolder(); }
 
@@ -75,6 +80,7 @@ public:
     ~UncompressedFileStreamDiskCache() override;
     void AddFile(const std::string& name, uint64_t offset, uint64_t end) override;
     void Finish() override;
+    void Abort() override;
     void ProcessData(const uint8_t* bytes, size_t length) override;
     int GetKind() const override { return kFileStreamStoredDiskCache; }
     const std::string& GetTemporaryFolder() const { return m_Writer.GetTemporaryFolder(); }

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/HostInput.h"
+#include "Runtime/Player/WebDownloadAccess.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 
 namespace
@@ -49,6 +50,22 @@ void CoroutineCallWhenDone(void* request, void (*callback)(Object*, void*), Obje
     static_cast<WWW*>(request)->CallWhenDone(callback, target, userData, cleanup);
 }
 
+// Other engine parts reach downloads through this table: it is filled as
+// soon as the web requests are linked in.
+const bool g_DownloadAccessInstalled = [] {
+    WebDownloadAccess access;
+    access.retain = [](WWW* d) { d->Retain(); };
+    access.release = [](WWW* d) { d->Release(); };
+    access.lockData = [](WWW* d) { d->LockPartialData(); };
+    access.unlockData = [](WWW* d) { d->UnlockPartialData(); };
+    access.data = [](WWW* d) { return d->GetPartialData(); };
+    access.size = [](WWW* d) { return d->GetPartialSize(); };
+    access.expectedSize = [](WWW* d) { return d->GetExpectedSize(); };
+    access.isDownloadingDone = [](WWW* d) { return d->IsDownloadingDone(); };
+    access.url = [](WWW* d) { return d->GetUrl(); };
+    SetWebDownloadAccess(access);
+    return true;
+}();
 } // namespace
 
 void InstallWWWCoroutineHooks()

@@ -421,6 +421,13 @@ bool WebStream::ProcessChunk(const Chunk& chunk)
         m_HeaderParsed.store(true, std::memory_order_release);
         data += m_Header.headerSize;
         length -= m_Header.headerSize;
+        // A stored archive's data size is known from its header alone.
+        if (!m_Header.compressed && GetLastLevelEnd(m_Header) > GetStoredDataSize(m_Header))
+        {
+            Fail(kWebStreamLevelEndError);
+            SignalWorker(true, false);
+            return false;
+        }
     }
     if (m_Reader == nullptr)
         CreateReader(!m_CacheURL.empty());
@@ -452,7 +459,19 @@ bool WebStream::ProcessChunk(const Chunk& chunk)
         }
     }
     m_BytesProcessed += length;
+    // A compressed archive tells its data size with its first bytes.
+    if (LevelsEndPastTheData())
+    {
+        Fail(kWebStreamLevelEndError);
+        m_Reader->Abort();
+        return false;
+    }
     return true;
+}
+
+bool WebStream::LevelsEndPastTheData() const
+{
+    return m_Reader != nullptr && m_Reader->KnowsExpectedSize() && GetLastLevelEnd(m_Header) > m_Reader->GetExpectedSize();
 }
 
 void WebStream::CheckLengthAndFinish()
@@ -465,6 +484,13 @@ void WebStream::CheckLengthAndFinish()
         m_Finished.store(true, std::memory_order_release);
         if (m_Reader != nullptr)
             m_Reader->Abort();
+        return;
+    }
+    if (LevelsEndPastTheData())
+    {
+        Fail(kWebStreamLevelEndError);
+        m_Finished.store(true, std::memory_order_release);
+        m_Reader->Abort();
         return;
     }
     m_Reader->Finish();

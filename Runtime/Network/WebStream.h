@@ -19,6 +19,9 @@ constexpr uint32_t kWebStreamBufferSize = 131072;
 constexpr int kWebStreamMaxBuffersInFlight = 9;
 constexpr int kWebStreamSpareBuffers = 4;
 constexpr const char* kWebStreamLengthError = "Bad file length.";
+// A level whose data would end past the archive's data could never be
+// complete: the stream fails with this instead of waiting for it.
+constexpr const char* kWebStreamLevelEndError = "Invalid Tevlo Web File (A level ends past the data).";
 
 // One streamed web archive decoded while it downloads: the download hands it
 // every received byte, a worker thread of its own parses the header and feeds
@@ -90,6 +93,8 @@ private:
     void CreateReader(bool cached);
     void Fail(const std::string& error);
     void CheckLengthAndFinish();
+    // A level ends past the data size the reader knows by now.
+    bool LevelsEndPastTheData() const;
     void Update();
     uint8_t* TakeBuffer();
     void ReturnBuffer(uint8_t* buffer);

@@ -1,4 +1,5 @@
 #include "Runtime/Network/WebStreamHeader.h"
+#include <algorithm>
 #include <cstring>
 #include "Runtime/Network/WWW.h"
 
@@ -97,4 +98,12 @@ const char* GetWebStreamHeaderSizeError(const WebStreamHeader& header)
 uint64_t GetStoredDataSize(const WebStreamHeader& header)
 {
     return header.completeFileSize >= header.headerSize ? uint64_t(header.completeFileSize - header.headerSize) : 0;
+}
+
+uint64_t GetLastLevelEnd(const WebStreamHeader& header)
+{
+    uint64_t last = 0;
+    for (const auto& level : header.levels)
+        last = std::max<uint64_t>(last, level.second);
+    return last;
 }

@@ -41,6 +41,9 @@ constexpr uint64_t kWebArchiveMaxDataSize = 512ull << 20;
 // without a usable complete size, or data past the cap. Null when the header
 // is fine, else the text the stream fails with.
 const char* GetWebStreamHeaderSizeError(const WebStreamHeader& header);
+// The largest level end of the header: the data must reach it for every
+// level to complete.
+uint64_t GetLastLevelEnd(const WebStreamHeader& header);
 // The uncompressed size of a stored archive's data (complete size minus
 // header size); valid once GetWebStreamHeaderSizeError found no fault.
 uint64_t GetStoredDataSize(const WebStreamHeader& header);

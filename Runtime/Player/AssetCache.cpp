@@ -234,7 +234,7 @@ void Cache::Scan()
         if (m_Ready.load(std::memory_order_acquire) || m_ScanThread.IsQuitSignaled())
             break;
         if (IsRealDirectory(item))
-            AddEntry(item, uint64_t(GetFolderSize(item)));
+            AddEntry(item, uint64_t(GetFolderSize(item)), true);
     }
     Mutex::AutoLock lock(m_Lock);
     WriteCacheInfo(false);
@@ -365,7 +365,7 @@ bool Cache::WriteCacheInfo(bool refresh)
     return true;
 }
 
-void Cache::AddEntry(const std::string& folder, uint64_t size)
+void Cache::AddEntry(const std::string& folder, uint64_t size, bool keepListed)
 {
     int32_t time = 0;
     if (!ReadInfoFile(folder, &time, nullptr))
@@ -381,6 +381,19 @@ void Cache::AddEntry(const std::string& folder, uint64_t size)
     entry.version = ParseEntryVersion(folder);
     entry.time = time;
     Mutex::AutoLock lock(m_Lock);
+    // A folder is counted once: a new entry in an old one's place replaces it.
+    for (auto it = m_Entries.begin(); it != m_Entries.end();)
+    {
+        if (it->second.path != folder)
+        {
+            ++it;
+            continue;
+        }
+        if (keepListed)
+            return;
+        m_BytesUsed = it->second.size > m_BytesUsed ? 0 : m_BytesUsed - it->second.size;
+        it = m_Entries.erase(it);
+    }
     m_BytesUsed += size;
     m_Entries.emplace(time, entry);
 }
@@ -424,6 +437,24 @@ bool Cache::FreeSpace(uint64_t bytes)
         it = m_Entries.erase(it);
     }
     return freeSpace >= __int128(bytes);
+}
+
+bool Cache::RemoveEntry(const std::string& folder)
+{
+    Mutex::AutoLock lock(m_Lock);
+    if (PathExistsNoFollow(folder) && (IsEntryInUse(folder) || !DeleteFileOrDirectory(folder)))
+        return false;
+    for (auto it = m_Entries.begin(); it != m_Entries.end();)
+    {
+        if (it->second.path != folder)
+        {
+            ++it;
+            continue;
+        }
+        m_BytesUsed = it->second.size > m_BytesUsed ? 0 : m_BytesUsed - it->second.size;
+        it = m_Entries.erase(it);
+    }
+    return true;
 }
 
 uint64_t Cache::GetBytesUsed()

@@ -73,9 +73,14 @@ public:
     static bool ReadCacheInfo(const std::string& folder, int32_t& outExpiration, int32_t& outOldest);
     static bool ParseCacheInfo(const std::string& text, int32_t& outExpiration, int32_t& outOldest);
 
-    void AddEntry(const std::string& folder, uint64_t size);
+    // Replaces the accounting of an entry already listed for `folder`.
+    void AddEntry(const std::string& folder, uint64_t size) { AddEntry(folder, size, false); }
     void TouchEntry(const std::string& folder, int32_t time);
     bool FreeSpace(uint64_t bytes);
+    // Deletes the entry folder and its accounting; false, with both left as
+    // they are, when it is in use or cannot be deleted. An absent folder is
+    // removed already.
+    bool RemoveEntry(const std::string& folder);
 
     bool IsReady() const { return m_Ready.load(std::memory_order_acquire); }
     const std::string& GetName() const { return m_Name; }
@@ -99,6 +104,9 @@ public:
 private:
     static void* ScanThreadEntry(void* self);
     void Scan();
+    // The scan only finds folders: one a caller has listed meanwhile keeps
+    // the caller's accounting (`keepListed`).
+    void AddEntry(const std::string& folder, uint64_t size, bool keepListed);
 
     bool m_QualifyNames = true;
     std::string m_Name;

@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Player/InputManager.h"
+#include "ScriptApi/Audio/AudioApi.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/WWWApi.h"
 #include "ScriptApi/Core/WWWForm.h"
@@ -45,9 +46,17 @@ struct WebTourRoutine : ScriptObject
     WWW* archive;
     int32_t archiveIndex;
     int32_t resumed;
+    // The sound fetched last, its streamed clip and the source that plays
+    // it, and how far its step has come (0: not asked for, 1: arriving, the
+    // stream not started yet, 2: yielded, 3: done).
+    WWW* sound;
+    AudioClip* streamed;
+    AudioSource* speaker;
+    int32_t soundStep;
 
     bool MoveNext();
     bool NextArchiveStep();
+    bool SoundStep();
     ScriptObject* get_Current() { return current; }
     void Reset() {}
 };
@@ -132,6 +141,55 @@ bool WebTourRoutine::NextArchiveStep()
     }
 }
 
+bool WebTourRoutine::SoundStep()
+{
+    if (soundStep == 0)
+    {
+        // The streamed 2D clip is asked for at once, before any byte has
+        // come; its source tries to play it every frame until it starts.
+        const std::string url = Utf8(owner->baseUrl) + kWebTourSoundPath;
+        sound = static_cast<WWW*>(ScriptObjectNew(ScriptClassSlot<WWW>::klass));
+        sound->Construct(ScriptStringNew(url.c_str()));
+        streamed = sound->GetAudioClip(false, true);
+        if (streamed != nullptr)
+        {
+            streamed->set_name(ScriptStringNew(kWebTourSoundClipName));
+            speaker = owner->get_gameObject()->AddComponent<AudioSource>();
+            speaker->set_clip(streamed);
+        }
+        soundStep = 1;
+        current = nullptr;
+        return true;
+    }
+    if (soundStep == 1)
+    {
+        current = nullptr;
+        // A stream has a sound once it plays: its length is known then.
+        if (streamed != nullptr && !sound->get_isDone())
+        {
+            speaker->Play();
+            if (streamed->get_length() == 0.0f)
+                return true;
+        }
+        ConsolePrintf("WebTour: sound streamed isDone=%s clip=%s length=%.3f\n", sound->get_isDone() ? "true" : "false",
+            streamed != nullptr ? "yes" : "no", streamed != nullptr ? double(streamed->get_length()) : 0.0);
+        // Then the whole download, yielded.
+        soundStep = 2;
+        current = sound;
+        return true;
+    }
+    if (soundStep != 2)
+        return false;
+    soundStep = 3;
+    current = nullptr;
+    AudioClip* whole = sound->get_audioClip();
+    ConsolePrintf("WebTour: sound whole isDone=%s error=%s clip=%s length=%.3f\n", sound->get_isDone() ? "true" : "false",
+        Utf8(sound->get_error()).c_str(), whole != nullptr ? "yes" : "no", whole != nullptr ? double(whole->get_length()) : 0.0);
+    sound->Dispose();
+    sound = nullptr;
+    return true;
+}
+
 bool WebTourRoutine::MoveNext()
 {
     if (next < 0)
@@ -158,8 +216,14 @@ bool WebTourRoutine::MoveNext()
         ++next;
         archive = nullptr;
         archiveIndex = 0;
+        sound = nullptr;
+        streamed = nullptr;
+        speaker = nullptr;
+        soundStep = 0;
     }
     if (NextArchiveStep())
+        return true;
+    if (SoundStep())
         return true;
     current = nullptr;
     ConsolePrintf("WebTour: done\n");
@@ -178,6 +242,10 @@ void RegisterClasses(ScriptImage* image)
         .Field("archive", &WebTourRoutine::archive, kScriptFieldPrivate)
         .Field("archiveIndex", &WebTourRoutine::archiveIndex, kScriptFieldPrivate)
         .Field("resumed", &WebTourRoutine::resumed, kScriptFieldPrivate)
+        .Field("sound", &WebTourRoutine::sound, kScriptFieldPrivate)
+        .Field("streamed", &WebTourRoutine::streamed, kScriptFieldPrivate)
+        .Field("speaker", &WebTourRoutine::speaker, kScriptFieldPrivate)
+        .Field("soundStep", &WebTourRoutine::soundStep, kScriptFieldPrivate)
         .Method<&WebTourRoutine::MoveNext>("MoveNext", kScriptMethodPublic | kScriptMethodVirtual)
         .Method<&WebTourRoutine::get_Current>("get_Current", kScriptMethodPublic | kScriptMethodVirtual)
         .Method<&WebTourRoutine::Reset>("Reset", kScriptMethodPublic | kScriptMethodVirtual)

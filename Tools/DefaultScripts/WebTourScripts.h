@@ -13,12 +13,26 @@ struct ScriptImage;
 // other: it yields each download and, once resumed, prints
 // "WebTour: <name> resumed isDone=<true|false> error=<error or none>"; it
 // waits a frame at a time until the whole body is there and prints
-// "WebTour: <name> whole bytes=<count> error=<error or none>". Last it
-// prints "WebTour: done" and asks the player to quit.
+// "WebTour: <name> whole bytes=<count> error=<error or none>". Then it
+// fetches the sound at kWebTourSoundPath (served like an archive, its tail
+// held), asks at once for its streamed 2D clip (GetAudioClip(false, true)),
+// named kWebTourSoundClipName, and has an audio source on its own game
+// object try to play it every frame until it starts, then prints
+// "WebTour: sound streamed isDone=<true|false> clip=<yes|no>
+// length=<seconds>"; it yields the download and prints "WebTour: sound whole
+// isDone=<true|false> error=<error or none> clip=<yes|no> length=<seconds>"
+// for its WWW.audioClip. Last it prints "WebTour: done" and asks the player
+// to quit.
 // Registers once; later calls return the same image.
 ScriptImage* RegisterWebTourScriptsAssembly();
 constexpr const char* kWebTourScriptsAssembly = "WebTourScripts.dll";
 constexpr const char* kWebTourClassName = "WebTour";
+
+// The sound's path below the base address: the server's archive "tour.wav",
+// sent 4,096 bytes at a time, its last 2,000 held back like an archive's.
+constexpr const char* kWebTourSoundArchive = "tour.wav";
+constexpr const char* kWebTourSoundPath = "/archive/tour.wav?split=4096&hold=2000";
+constexpr const char* kWebTourSoundClipName = "web tour sound";
 
 // One archive of the tour: the server's archive of that name, sent in
 // deliveries of `split` bytes, its last kWebTourHeldBytes held back until

@@ -141,7 +141,7 @@ TEST(UrlConnection, RefusedAndMalformedUrlsFailBeforeAnySocket)
         {"https://[2001:db8::1]:8443/", NetworkPolicy::RefusedHostError("[2001:db8::1]")},
         {"not a url", "Bad scheme"},
         {"http://", "No host part in the URL"},
-        {"file:///etc/passwd", "No host part in the URL"},
+        {"ftp://127.0.0.1/x", "Protocol \"ftp\" not supported or disabled in libcurl"},
     };
     for (const auto& c : cases)
     {

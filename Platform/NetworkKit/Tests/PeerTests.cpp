@@ -3,6 +3,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <unistd.h>
+#include "Platform/Host/NetworkPolicy.h"
 #include "Platform/NetworkKit/EnetPeer.h"
 #include "Platform/NetworkKit/NetworkPeer.h"
 #include "Platform/NetworkKit/VirtualNetwork.h"
@@ -183,6 +187,77 @@ TEST_P(NetworkPeerTest, StartsOnLoopbackAndConnectsWithTheKitsEvents)
     EXPECT_EQ(client->GetConnectionState(server->GetInternalID()), kIsConnected);
     EXPECT_EQ(server->NumberOfConnections(), 1);
     EXPECT_TRUE(server->GetGuidFromSystemAddress(MakeAddress("127.0.0.1", 1)).IsUnassigned());
+}
+
+namespace
+{
+// The machine's own name when it resolves to loopback addresses only (as a
+// Debian hosts file has it), else empty.
+std::string LoopbackHostName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0 || std::string(name).empty() || std::string(name) == "localhost")
+        return "";
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* results = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &results) != 0)
+        return "";
+    bool loopback = results != nullptr;
+    for (addrinfo* r = results; r != nullptr; r = r->ai_next)
+        loopback = loopback && NetworkPolicy::IsLoopbackAddress(r->ai_addr, r->ai_addrlen);
+    freeaddrinfo(results);
+    return loopback ? name : "";
+}
+
+// Puts the process's network setting back at the end of a test.
+struct SavedNetworkSetting
+{
+    std::vector<std::string> hosts = NetworkPolicy::GetAllowedHosts();
+    std::string bind = NetworkPolicy::GetBindAddress();
+    ~SavedNetworkSetting()
+    {
+        NetworkPolicy::SetAllowedHosts(hosts);
+        NetworkPolicy::SetBindAddress(bind);
+    }
+};
+} // namespace
+
+TEST(EnetPeerSetting, TheUserSettingMovesTheBindAndAdmitsANamedHost)
+{
+    SavedNetworkSetting saved;
+    // A second loopback address to listen on.
+    NetworkPolicy::Settings settings;
+    settings.hasBindAddress = true;
+    settings.bindAddress = "127.0.0.2";
+    NetworkPolicy::Apply(settings);
+    auto server = CreateEnetPeer();
+    ASSERT_TRUE(server->Startup(4, 0));
+    EXPECT_EQ(server->GetInternalID().ToString(false), "127.0.0.2");
+    NetworkPolicy::SetBindAddress(NetworkPolicy::kDefaultBindAddress);
+    auto client = CreateEnetPeer();
+    ASSERT_TRUE(client->Startup(1, 0));
+    EXPECT_EQ(client->GetInternalID().ToString(false), "127.0.0.1");
+    ASSERT_TRUE(client->Connect("127.0.0.2", server->GetInternalID().port, "", Quick()));
+    EnetTransport transport;
+    std::vector<Received> clientGot;
+    transport.PumpUntil(*client, clientGot, [&] { return Has(clientGot, kIdConnectionRequestAccepted) || Has(clientGot, kIdConnectionAttemptFailed); },
+        {server.get()});
+    EXPECT_TRUE(Has(clientGot, kIdConnectionRequestAccepted));
+
+    // A name that is not "localhost" is refused before any lookup, until the
+    // setting lists it.
+    const std::string name = LoopbackHostName();
+    if (name.empty())
+        GTEST_SKIP() << "this machine's name does not resolve to loopback alone";
+    uint32_t address = 0;
+    EXPECT_FALSE(ResolveHostAddress(name, address));
+    settings = NetworkPolicy::Settings();
+    settings.hasAllowedHosts = true;
+    settings.allowedHosts = {name};
+    NetworkPolicy::Apply(settings);
+    ASSERT_TRUE(ResolveHostAddress(name, address)) << name;
+    EXPECT_EQ(address >> 24, 127u);
 }
 
 TEST_P(NetworkPeerTest, RefusalsComeBackAsTheirIdentifiers)

@@ -76,7 +76,8 @@ protected:
             const std::string section = CompressLzma(data);
             for (size_t at = 0; at < section.size() && !reader.HasError(); at += split)
                 reader.ProcessData(reinterpret_cast<const uint8_t*>(section.data()) + at, std::max<size_t>(13, std::min(split, section.size() - at)));
-            if (finish)
+            // The web stream aborts a reader that failed on its data.
+            if (finish && !reader.HasError())
                 reader.Finish();
             else
                 reader.Abort();
@@ -88,7 +89,7 @@ protected:
             reader.SetExpectedSize(data.size());
             for (size_t at = 0; at < data.size() && !reader.HasError(); at += split)
                 reader.ProcessData(reinterpret_cast<const uint8_t*>(data.data()) + at, std::min(split, data.size() - at));
-            if (finish)
+            if (finish && !reader.HasError())
                 reader.Finish();
             else
                 reader.Abort();
@@ -118,7 +119,9 @@ TEST_F(WebArchiveCache, FilesLandInTheEntryOfTheURLAndVersion)
         {
             SCOPED_TRACE(std::string(compressed ? "compressed" : "stored") + " in " + std::to_string(split));
             UseCache(INT64_MAX);
-            const uint64_t before = GetCachingManager().GetCurrentCache().GetBytesUsed();
+            // The entry an earlier round left is replaced, its bytes with it.
+            const uint64_t replaced = DirectoryExists(EntryPath()) ? uint64_t(Cache::GetFolderSize(EntryPath())) : 0;
+            const uint64_t before = GetCachingManager().GetCurrentCache().GetBytesUsed() - replaced;
             ASSERT_EQ(CacheArchive(compressed, data, split), "");
             const std::string entry = EntryPath();
             for (const ArchiveFile& file : files)
@@ -134,7 +137,7 @@ TEST_F(WebArchiveCache, FilesLandInTheEntryOfTheURLAndVersion)
         }
 }
 
-TEST_F(WebArchiveCache, ANewEntryReplacesTheOldAndAFailureKeepsIt)
+TEST_F(WebArchiveCache, ANewEntryReplacesTheOldAndAFailureRemovesIt)
 {
     const std::string first = BuildData({{"data", "first copy"}});
     const std::string second = BuildData({{"data", "second copy"}, {"more", "x"}});
@@ -142,18 +145,46 @@ TEST_F(WebArchiveCache, ANewEntryReplacesTheOldAndAFailureKeepsIt)
     EXPECT_EQ(ReadText(JoinPath(EntryPath(), "data")), "first copy");
     ASSERT_EQ(CacheArchive(true, second, 4096), "");
     EXPECT_EQ(ReadText(JoinPath(EntryPath(), "data")), "second copy");
-    // An abandoned download and a damaged one leave the entry as it was,
-    // and no temporary folder.
-    EXPECT_EQ(CacheArchive(false, second.substr(0, second.size() - 1) + "Z", 4096, 0, false), "");
-    std::string lying = BuildData({{"data", "third copy"}, {"__info", "x"}});
-    EXPECT_EQ(CacheArchive(false, lying, 4096), kWebCacheWriteError);
-    EXPECT_EQ(ReadText(JoinPath(EntryPath(), "data")), "second copy");
-    EXPECT_EQ(ReadText(JoinPath(EntryPath(), "more")), "x");
-    EXPECT_TRUE(TemporaryFolders().empty());
-    // Another version is another entry.
+    // Another version is another entry, which no failure below touches.
     ASSERT_EQ(CacheArchive(false, first, 4096, 3), "");
     EXPECT_NE(EntryPath(3), EntryPath());
+    // An abandoned download and a damaged one (the stream aborts the reader
+    // on its error) each take the older copy of their URL and version with
+    // them, with its accounting, and leave no temporary folder.
+    const std::string lying = BuildData({{"data", "third copy"}, {"__info", "x"}});
+    const struct
+    {
+        const char* what;
+        bool compressed;
+        std::string data;
+        bool finish;
+        std::string error;
+    } failures[] = {
+        {"abandoned, stored", false, second, false, ""},
+        {"abandoned, compressed", true, second, false, ""},
+        {"damaged, stored", false, lying, true, kWebCacheWriteError},
+        {"damaged, compressed", true, lying, true, kWebCacheWriteError},
+    };
+    for (const auto& f : failures)
+    {
+        SCOPED_TRACE(f.what);
+        ASSERT_EQ(CacheArchive(false, first, 4096), "");
+        ASSERT_TRUE(DirectoryExists(EntryPath()));
+        const uint64_t before = GetCachingManager().GetCurrentCache().GetBytesUsed();
+        const uint64_t entrySize = uint64_t(Cache::GetFolderSize(EntryPath()));
+        EXPECT_EQ(CacheArchive(f.compressed, f.data, 4096, 0, f.finish), f.error);
+        EXPECT_FALSE(DirectoryExists(EntryPath()));
+        EXPECT_EQ(GetCachingManager().GetCurrentCache().GetBytesUsed(), before - entrySize);
+        EXPECT_TRUE(TemporaryFolders().empty());
+    }
     EXPECT_EQ(ReadText(JoinPath(EntryPath(3), "data")), "first copy");
+    // An older copy in use cannot go: the abort says so and leaves it.
+    ASSERT_EQ(CacheArchive(false, first, 4096), "");
+    FileLock reading;
+    ASSERT_TRUE(reading.Acquire(JoinPath(EntryPath(), "data")));
+    EXPECT_EQ(CacheArchive(false, second, 4096, 0, false), kWebCacheRemoveError);
+    EXPECT_EQ(ReadText(JoinPath(EntryPath(), "data")), "first copy");
+    EXPECT_TRUE(TemporaryFolders().empty());
 }
 
 TEST_F(WebArchiveCache, NamesStayInsideTheirFolder)

@@ -365,14 +365,15 @@ TEST_F(AssetCacheTest, CallersAndTheScanShareTheEntrySet)
     });
     caller.join();
     WaitForScan(cache);
-    // The scan may also have met the new folders; each caller's entry is there.
+    // The scan may also have met the new folders; each caller's entry is
+    // there, and each folder is counted once.
     std::vector<Cache::Entry> entries = cache.GetEntries();
     int live = 0;
     for (const Cache::Entry& entry : entries)
         if (entry.size == 100)
             ++live;
     EXPECT_EQ(live, 20);
-    EXPECT_GE(entries.size(), 80u);
+    EXPECT_EQ(entries.size(), 80u);
 }
 
 TEST_F(AssetCacheTest, URLEntryNamesIgnoreTheQueryAndAppendTheVersion)

@@ -143,6 +143,8 @@ TEST_F(WWWBindings, BytesErrorsAndDisposal)
     EXPECT_NE(static_cast<void*>(copy->Data()), static_cast<void*>(transfer.bytes.data()));
     EXPECT_EQ(www->get_error(), nullptr);
     EXPECT_EQ(ScriptingStringArgToCpp(www->get_responseHeadersString()), "Content-Length: 3\n");
+    // This test's engine has no audio module: a download gives no clip (the
+    // audio module's own tests and the player's web tour make them).
     EXPECT_EQ(www->GetAudioClipInternal(false, false, false, TE::AudioType{}), nullptr);
 
     www->DestroyWWW(false);

@@ -475,7 +475,7 @@ void TestHttpServer::Serve(int client)
     else if (route)
     {
         const Reply reply = route(request);
-        SendAll(peer, Head(reply.status, "Content-Type: text/plain\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n") +
+        SendAll(peer, Head(reply.status, "Content-Type: text/plain\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n" + reply.headers) +
             reply.body);
     }
     else if (path == "/echo")

@@ -78,6 +78,9 @@ public:
     {
         int status = 200;
         std::string body;
+        // Header lines sent besides the type and the length, each ending
+        // "\r\n".
+        std::string headers;
     };
     using Route = std::function<Reply(const Request& request)>;
     // Requests whose path is `path` go to `route`, on the connection's
