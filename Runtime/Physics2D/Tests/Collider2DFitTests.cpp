@@ -151,3 +151,23 @@ TEST_F(Collider2DFitTest, WithoutASpriteOrBoundsTheFallbacksApply)
         EXPECT_FLOAT_EQ(poly.m_Poly.m_Paths[0][0].y, 1.0f);
     }
 }
+
+// A sprite with no opaque pixel has no outline to take: the polygon becomes
+// a pentagon over the sprite's bounds, as large as their larger half side
+// and around their centre.
+TEST_F(Collider2DFitTest, ASpriteWithoutAnOutlineGivesAPentagonOverItsBounds)
+{
+    TightSprite fixture;
+    std::vector<ColorRGBAf> clear(80 * 40, ColorRGBAf(1, 1, 1, 0));
+    fixture.texture->SetPixels(0, 0, 80, 40, int64_t(clear.size()), clear.data(), 0, 0);
+    Polygon2D outline;
+    outline.GenerateFromSprite(*fixture.sprite, Vector2f(0, 0), 0.25f, 200, true);
+    ASSERT_TRUE(outline.m_Paths.empty());
+    PolygonCollider2D& poly = Add<PolygonCollider2D>(MakeSpriteObject("clear", fixture.sprite, Vector3f(0, 0, 0)), "PolygonCollider2D");
+    ASSERT_EQ(poly.m_Poly.m_Paths.size(), 1u);
+    ASSERT_EQ(poly.m_Poly.m_Paths[0].size(), 5u);
+    for (const b2Vec2& p : poly.m_Poly.m_Paths[0])
+        EXPECT_NEAR(std::hypot(p.x, p.y), 0.4f, 1e-5f);
+    EXPECT_NEAR(poly.m_Poly.m_Paths[0][0].x, 0.0f, 1e-5f);
+    EXPECT_NEAR(poly.m_Poly.m_Paths[0][0].y, 0.4f, 1e-5f);
+}
