@@ -333,6 +333,37 @@ TEST_F(EngineRecords, AssetsLoadBackAsNewObjects)
     ExpectSameTexture(*sheet, *backSheet);
 }
 
+// A mesh written without its normals reads back with the normals the
+// engine computes from its triangles.
+TEST_F(EngineRecords, AMeshWithoutStoredNormalsGetsThemRecalculated)
+{
+    Mesh* mesh = MakeMesh();
+    Vx2Settings settings("assets.sav?tag=flat");
+    settings.saveNormals = false;
+    ASSERT_EQ(kVx2Ok, Vx2::SaveObject(*mesh, "assets.sav?tag=flat", &settings));
+    Vx2MeshRecord stored;
+    ASSERT_EQ(kVx2Ok, Vx2::Load("assets.sav?tag=flat", stored));
+    EXPECT_FALSE(stored.hasNormals);
+    EXPECT_TRUE(stored.normals.empty());
+
+    ::Object* loaded = nullptr;
+    ASSERT_EQ(kVx2Ok, Vx2::LoadObject("assets.sav?tag=flat", "TevloEngine.Mesh", loaded));
+    auto* back = dynamic_cast<Mesh*>(loaded);
+    ASSERT_NE(back, nullptr);
+    ExpectSameMesh(*mesh, *back);
+    std::vector<Vector3f> expected(mesh->GetVertexCount()), normals(back->GetVertexCount());
+    mesh->GetNormals(expected.data());
+    back->GetNormals(normals.data());
+    ASSERT_EQ(normals.size(), expected.size());
+    for (size_t i = 0; i < normals.size(); ++i)
+    {
+        EXPECT_NEAR(normals[i].x, expected[i].x, 1e-5f) << i;
+        EXPECT_NEAR(normals[i].y, expected[i].y, 1e-5f) << i;
+        EXPECT_NEAR(normals[i].z, expected[i].z, 1e-5f) << i;
+        EXPECT_GT(normals[i].x * normals[i].x + normals[i].y * normals[i].y + normals[i].z * normals[i].z, 0.99f) << i;
+    }
+}
+
 // The stored pivot and scale are the format's, computed from the sprite's
 // bounds: pivot 0.5 - centre / extents * 0.5 and scale the texture
 // rectangle's width over the bounds' width. A tight sprite's texture
@@ -377,7 +408,9 @@ TEST_F(EngineRecords, SpriteRecordsTakePivotAndScaleFromTheBounds)
         EXPECT_NEAR(stored.pivot.x, c.pivot.x, 1e-6f);
         EXPECT_NEAR(stored.pivot.y, c.pivot.y, 1e-6f);
         if (!tight)
+        {
             EXPECT_EQ(stored.pixelsPerUnit, sprite->GetRenderData().textureRect.width / (2.0f * bounds.m_Extent.x));
+        }
         EXPECT_NEAR(stored.pixelsPerUnit, c.pixelsToUnits, 1e-4f);
 
         ::Object* loaded = nullptr;
