@@ -430,7 +430,7 @@ TEST(Vx2Records, RecordsOfTheFormatReadHereAndTheReverse)
             Body(Vx2MaterialRecord{"Test/Tint", 2, true, {1, 0.5f, 0.25f, 1}, {{"_MainTex", SomeTexture(), {0.5f, 0}, {2, 2}}}}),
             [](const Bytes& b) { return ReadsBackTo<Vx2MaterialRecord>(b, b); }},
         {"material without colour or textures", FormatBytes().Str("Diffuse").U8(2).Bool(false).I32(0).b,
-            Body(Vx2MaterialRecord{"Diffuse"}), [](const Bytes& b) { return ReadsBackTo<Vx2MaterialRecord>(b, b); }},
+            Body(Vx2MaterialRecord{"Diffuse", 2, false, {}, {}}), [](const Bytes& b) { return ReadsBackTo<Vx2MaterialRecord>(b, b); }},
         {"transform", FormatTransform(), Body(Vx2TransformRecord{4, {1, 2, 3}, {0, 0, 0.6f, 0.8f}, {2, 2, 2}, "Player"}),
             [](const Bytes& b) { return ReadsBackTo<Vx2TransformRecord>(b, b); }},
         {"box collider", FormatBytes().U8(3).Floats({0, 1, 0, 1, 2, 3}).Bool(true).b,

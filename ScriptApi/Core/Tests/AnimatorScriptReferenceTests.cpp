@@ -212,7 +212,9 @@ TEST_F(AnimatorScriptReferences, BindingAnswersTheClassAndKeepsTheFieldsType)
         CurveTarget target;
         EXPECT_EQ(bind(c.attribute, c.reference, target), c.answer);
         if (c.answer == kBindFailed)
+        {
             EXPECT_EQ(target.targetKind, uint32_t(CurveTarget::kUnbound));
+        }
     }
 
     CurveTarget icon;
