@@ -109,6 +109,16 @@ void WriteDictionary(Vx2Writer& w, const Map& map)
     }
 }
 
+// Marks the reads of a collection's elements.
+struct Vx2ElementScope
+{
+    explicit Vx2ElementScope(Vx2Reader& reader) : r(reader) { ++r.elementDepth; }
+    ~Vx2ElementScope() { --r.elementDepth; }
+    Vx2ElementScope(const Vx2ElementScope&) = delete;
+    Vx2ElementScope& operator=(const Vx2ElementScope&) = delete;
+    Vx2Reader& r;
+};
+
 // Reads a count, bounded by the bytes left, then `add(readOne)` for each.
 template<class ReadOne>
 bool ReadCounted(Vx2Reader& r, bool spare, uint32_t minSize, ReadOne&& readOne)
@@ -117,6 +127,7 @@ bool ReadCounted(Vx2Reader& r, bool spare, uint32_t minSize, ReadOne&& readOne)
     int32_t count;
     if ((spare && !r.Read(skipped)) || !r.Read(count) || !r.CheckCount(count, minSize))
         return false;
+    Vx2ElementScope scope(r);
     for (int32_t i = 0; i < count; ++i)
         if (!readOne())
             return false;
@@ -160,6 +171,7 @@ bool ReadArray(Vx2Reader& r, std::vector<T>& out)
         return false;
     if (count > 0)
         out.resize(size_t(count));
+    Vx2ElementScope scope(r);
     for (T& e : out)
         if (!ReadElement(r, e))
             return false;
@@ -176,6 +188,7 @@ bool Read2D(Vx2Reader& r, Vx2Array2D<T>& out)
     out.length0 = l0;
     out.length1 = l1;
     out.elements.resize(size_t(l0) * size_t(l1));
+    Vx2ElementScope scope(r);
     for (T& e : out.elements)
         if (!ReadElement(r, e))
             return false;

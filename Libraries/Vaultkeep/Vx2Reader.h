@@ -91,6 +91,9 @@ public:
     bool CheckCount(int64_t count, uint32_t minSize);
 
     Vx2Settings settings;
+    // How many collections the read is inside: a record that ends in data of
+    // no stated length can take the rest of its entry only at depth 0.
+    int elementDepth = 0;
 
 private:
     template<class T>

@@ -104,11 +104,11 @@ bool Read(Vx2Reader& r, Vx2MeshRecord& v)
     std::vector<uint8_t> flags;
     if (!r.ReadMeshSettings(flags))
         return false;
-    // The record's own flags say which arrays follow; they start from the
-    // reader's settings (a record with fewer than four flags keeps those)
-    // and change nothing for the records after it.
-    Vx2Settings s = r.settings;
-    s.MeshSettingsFromByteArray(flags.data(), flags.size());
+    // The record's flags become the reader's and stay so for the records
+    // after it; with fewer than four the reader's flags stay as they were,
+    // and they say which arrays follow.
+    r.settings.MeshSettingsFromByteArray(flags.data(), flags.size());
+    const Vx2Settings& s = r.settings;
     if (!ReadArray(r, v.vertices) || !ReadArray(r, v.triangles))
         return false;
     if ((v.hasSubmeshes = s.saveSubmeshes))
@@ -245,13 +245,12 @@ bool Read(Vx2Reader& r, Vx2SphereColliderRecord& v)
 
 void Write(Vx2Writer& w, const Vx2MeshColliderRecord& v)
 {
-    // A collider's mesh needs no tangents; the writer's own setting is back
-    // for what it writes next.
-    const bool tangents = w.settings.saveTangents;
+    // A collider's mesh needs no tangents. The setting stays off for every
+    // mesh this writer writes after it: other readers and writers of these
+    // files rely on it.
     w.settings.saveTangents = false;
     w.WriteByte(4);
     Write(w, v.mesh);
-    w.settings.saveTangents = tangents;
     w.Write(v.convex);
     w.Write(false);
     w.Write(v.isTrigger);
@@ -266,9 +265,10 @@ bool Read(Vx2Reader& r, Vx2MeshColliderRecord& v)
 }
 
 // The lead byte 0 comes before the fields, which are read after it (a lead
-// byte of any other value is damage). The blend-shape weights carry their
-// count: the mesh record holds no blend shapes, so a reader could not know
-// how many follow.
+// byte of any other value is damage). One weight follows per blend shape of
+// the mesh, with no count: the mesh record holds no blend shapes, so a
+// reader takes the whole floats left in the entry when the record is its
+// value, and none inside a collection, where nothing tells where they end.
 void Write(Vx2Writer& w, const Vx2SkinnedMeshRendererRecord& v)
 {
     w.WriteByte(0);
@@ -276,7 +276,8 @@ void Write(Vx2Writer& w, const Vx2SkinnedMeshRendererRecord& v)
     w.Write(v.localBounds);
     w.Write(v.quality);
     Write(w, v.mesh);
-    WriteArray(w, v.blendShapeWeights);
+    for (float weight : v.blendShapeWeights)
+        w.Write(weight);
 }
 
 bool Read(Vx2Reader& r, Vx2SkinnedMeshRendererRecord& v)
@@ -290,8 +291,15 @@ bool Read(Vx2Reader& r, Vx2SkinnedMeshRendererRecord& v)
         r.Fail(kVx2InvalidData);
         return false;
     }
-    return ReadArray(r, v.bones) && r.Read(v.localBounds) && r.Read(v.quality) && Read(r, v.mesh) &&
-        ReadArray(r, v.blendShapeWeights);
+    if (!ReadArray(r, v.bones) || !r.Read(v.localBounds) || !r.Read(v.quality) || !Read(r, v.mesh))
+        return false;
+    if (r.elementDepth > 0)
+        return true;
+    v.blendShapeWeights.resize(size_t(r.Remaining() / int64_t(sizeof(float))));
+    for (float& weight : v.blendShapeWeights)
+        if (!r.Read(weight))
+            return false;
+    return true;
 }
 
 void Write(Vx2Writer& w, const Vx2SpriteRecord& v)

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <zlib.h>
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
@@ -34,8 +36,8 @@ uint32_t AppendHash(uint32_t parent, const char* separator, const char* name)
 
 bool IsTrue(float value) { return value > 0.001f || value < -0.001f; }
 
-// The kind a type-tree node animates as; ints only in scripts, whose
-// counters and indices clips drive.
+// The kind a type-tree node animates as: floats, bools and the bytes
+// flagged as bools; nothing else, ints included.
 uint32_t AnimatableKind(const TypeTree& node, bool script)
 {
     if ((node.m_MetaFlag & kNotAnimatableFlag) != 0)
@@ -44,13 +46,11 @@ uint32_t AnimatableKind(const TypeTree& node, bool script)
         return script ? CurveTarget::kScriptFloatField : CurveTarget::kFloatField;
     if ((node.m_Type == "bool" || (node.m_Type == "UInt8" && (node.m_MetaFlag & kAnimatableByteFlag) != 0)) && node.m_ByteSize == 1)
         return script ? CurveTarget::kScriptBoolField : CurveTarget::kBoolField;
-    if (script && node.m_Type == "int" && node.m_ByteSize == 4)
-        return CurveTarget::kScriptIntField;
     return CurveTarget::kUnbound;
 }
 
 // Every node below the root, depth first, parents before children, with
-// the running attribute hash of its path.
+// the running attribute hash of its path and whether the root is its parent.
 template<class Visit>
 void ForEachFieldNode(const TypeTree& tree, Visit visit)
 {
@@ -58,17 +58,18 @@ void ForEachFieldNode(const TypeTree& tree, Visit visit)
     {
         const TypeTree* node;
         uint32_t hash;
+        bool topLevel;
     };
     std::vector<Pending, StlAllocatorWithRuntimeLabel<Pending>> stack{StlAllocatorWithRuntimeLabel<Pending>(kMemTempAlloc)};
     for (auto it = tree.m_Children.rbegin(); it != tree.m_Children.rend(); ++it)
-        stack.push_back(Pending{&*it, AppendHash(0, ".", it->m_Name.c_str())});
+        stack.push_back(Pending{&*it, AppendHash(0, ".", it->m_Name.c_str()), true});
     while (!stack.empty())
     {
         const Pending pending = stack.back();
         stack.pop_back();
-        visit(*pending.node, pending.hash);
+        visit(*pending.node, pending.hash, pending.topLevel);
         for (auto it = pending.node->m_Children.rbegin(); it != pending.node->m_Children.rend(); ++it)
-            stack.push_back(Pending{&*it, AppendHash(pending.hash, ".", it->m_Name.c_str())});
+            stack.push_back(Pending{&*it, AppendHash(pending.hash, ".", it->m_Name.c_str()), false});
     }
 }
 
@@ -118,7 +119,7 @@ int GenericAnimationBindingCache::BindFloatCurve(const GenericBinding& binding, 
     if (binding.customType != 0)
         return BindCustomProperty(binding, transform, target);
     if (binding.classID == kMonoBehaviourClassID)
-        return BindScriptField(binding, transform, target);
+        return BindScriptField(binding, transform, target, false);
     if (binding.classID == kAnimatorClassID)
         return kBoundFloatValue;
     if (binding.classID == kGameObjectClassID)
@@ -138,6 +139,8 @@ int GenericAnimationBindingCache::BindReferenceCurve(const GenericBinding& bindi
     target = CurveTarget();
     if (binding.customType != 0)
         return BindCustomProperty(binding, transform, target);
+    if (binding.classID == kMonoBehaviourClassID)
+        return BindScriptField(binding, transform, target, true);
     return kBindFailed;
 }
 
@@ -169,10 +172,10 @@ const GenericAnimationBindingCache::FieldTable& GenericAnimationBindingCache::Ge
     table = NewTable<FieldTable>();
     TypeTree tree;
     GenerateObjectTypeTree(component, tree, 0);
-    ForEachFieldNode(tree, [&](const TypeTree& node, uint32_t hash) {
+    ForEachFieldNode(tree, [&](const TypeTree& node, uint32_t hash, bool) {
         const uint32_t kind = AnimatableKind(node, false);
         if (kind != CurveTarget::kUnbound && node.m_ByteOffset >= 0)
-            table->push_back(FieldEntry{hash, node.m_ByteOffset, kind});
+            table->push_back(FieldEntry{hash, node.m_ByteOffset, kind, -1});
     });
     std::sort(table->begin(), table->end(), [](const FieldEntry& a, const FieldEntry& b) { return a.attribute < b.attribute; });
     return *table;
@@ -181,7 +184,8 @@ const GenericAnimationBindingCache::FieldTable& GenericAnimationBindingCache::Ge
 // A script class's fields are laid out once for all its instances: the
 // table keeps offsets from the start of the instance the tree was taken
 // from, and only fields stored inside the instance itself (members of
-// nested objects live elsewhere).
+// nested objects live elsewhere). Engine-object references are found by
+// name among the class's own top-level fields.
 const GenericAnimationBindingCache::FieldTable& GenericAnimationBindingCache::GetScriptFieldTable(MonoBehaviour& behaviour)
 {
     ScriptClass* klass = behaviour.GetClass();
@@ -194,19 +198,35 @@ const GenericAnimationBindingCache::FieldTable& GenericAnimationBindingCache::Ge
     const int64_t size = ScriptingClassGetInstanceSize(klass);
     TypeTree tree;
     GenerateObjectTypeTree(behaviour, tree, 0);
-    ForEachFieldNode(tree, [&](const TypeTree& node, uint32_t hash) {
+    ForEachFieldNode(tree, [&](const TypeTree& node, uint32_t hash, bool topLevel) {
         const uint32_t kind = AnimatableKind(node, true);
-        if (kind == CurveTarget::kUnbound || node.m_DirectPtr == nullptr)
+        if (kind != CurveTarget::kUnbound)
+        {
+            if (node.m_DirectPtr == nullptr)
+                return;
+            const int64_t offset = static_cast<const char*>(node.m_DirectPtr) - instance;
+            if (offset >= 0 && offset + node.m_ByteSize <= size)
+                table->push_back(FieldEntry{hash, int32_t(offset), kind, -1});
             return;
-        const int64_t offset = static_cast<const char*>(node.m_DirectPtr) - instance;
-        if (offset >= 0 && offset + node.m_ByteSize <= size)
-            table->push_back(FieldEntry{hash, int32_t(offset), kind});
+        }
+        if (!topLevel)
+            return;
+        ScriptingFieldPtr field = ScriptingClassGetFieldFromName(klass, node.m_Name.c_str());
+        ScriptingTypePtr type = field != nullptr ? ScriptingFieldGetType(field) : nullptr;
+        if (type == nullptr || ScriptingTypeGetTypeCode(type) != kScriptTypeClass)
+            return;
+        const int classID = GetClassIDForScriptingClass(ScriptingTypeGetClass(type));
+        const int64_t offset = ScriptingFieldGetOffset(field);
+        if (classID == 0 || classID == -1 || classID == kMonoBehaviourClassID)
+            return;
+        if (offset >= 0 && offset + int64_t(sizeof(ScriptingObjectPtr)) <= size)
+            table->push_back(FieldEntry{hash, int32_t(offset), CurveTarget::kScriptReferenceField, classID});
     });
     std::sort(table->begin(), table->end(), [](const FieldEntry& a, const FieldEntry& b) { return a.attribute < b.attribute; });
     return *table;
 }
 
-int GenericAnimationBindingCache::BindScriptField(const GenericBinding& binding, Transform& transform, CurveTarget& target)
+int GenericAnimationBindingCache::BindScriptField(const GenericBinding& binding, Transform& transform, CurveTarget& target, bool referenceCurve)
 {
     GameObject* gameObject = transform.GetGameObjectPtr();
     auto* script = dynamic_cast<MonoScript*>(binding.script.Get());
@@ -220,10 +240,18 @@ int GenericAnimationBindingCache::BindScriptField(const GenericBinding& binding,
         [](const FieldEntry& entry, uint32_t attribute) { return entry.attribute < attribute; });
     if (found == table.end() || found->attribute != binding.attribute)
         return kBindFailed;
+    // A float curve drives floats and bools, a reference curve references.
+    if ((found->kind == CurveTarget::kScriptReferenceField) != referenceCurve)
+        return kBindFailed;
     target.targetObject = behaviour;
     target.targetKind = found->kind;
     target.boundAttribute = uint32_t(found->offset);
     target.scriptClass = behaviour->GetClass();
+    if (referenceCurve)
+    {
+        target.referenceClassID = found->classID;
+        return found->classID;
+    }
     return found->kind == CurveTarget::kScriptBoolField ? kBoundBoolValue : kBoundFloatValue;
 }
 
@@ -279,20 +307,6 @@ bool StoreFloat(void* address, float value)
     stored = value;
     return changed;
 }
-
-// Rounded to the nearest whole number and held inside the int's range; a
-// curve that yields no number leaves the field as it is.
-bool StoreInt(void* address, float value)
-{
-    if (std::isnan(value))
-        return false;
-    const double clamped = std::clamp(double(std::round(value)), -2147483648.0, 2147483647.0);
-    int32_t& stored = *static_cast<int32_t*>(address);
-    const int32_t next = int32_t(clamped);
-    const bool changed = stored != next;
-    stored = next;
-    return changed;
-}
 } // namespace
 
 void* ScriptFieldStorage(const MonoBehaviour& behaviour, ScriptClass* klass, int32_t offset)
@@ -317,17 +331,16 @@ float ReadCurveTargetFloat(const CurveTarget& target)
         return *static_cast<const float*>(target.targetAddress);
     case CurveTarget::kScriptFloatField:
     case CurveTarget::kScriptBoolField:
-    case CurveTarget::kScriptIntField:
     {
         const void* stored = ScriptFieldStorage(*static_cast<MonoBehaviour*>(target.targetObject), target.scriptClass, int32_t(target.boundAttribute));
         if (stored == nullptr)
             return 0.0f;
         if (target.targetKind == CurveTarget::kScriptFloatField)
             return *static_cast<const float*>(stored);
-        if (target.targetKind == CurveTarget::kScriptIntField)
-            return float(*static_cast<const int32_t*>(stored));
         return *static_cast<const uint8_t*>(stored) != 0 ? 1.0f : 0.0f;
     }
+    case CurveTarget::kScriptReferenceField:
+        return 0.0f;
     default:
         return target.customBinding != nullptr ? target.customBinding->GetFloatValue(AnimationBoundCurve{target.boundAttribute, target.targetObject}) : 0.0f;
     }
@@ -348,7 +361,6 @@ bool WriteCurveTargetFloat(const CurveTarget& target, float value)
         return StoreFloat(target.targetAddress, value);
     case CurveTarget::kScriptFloatField:
     case CurveTarget::kScriptBoolField:
-    case CurveTarget::kScriptIntField:
     {
         // The component may have been given a new instance, or lost it,
         // since binding: write wherever its instance is now, or nowhere.
@@ -357,10 +369,10 @@ bool WriteCurveTargetFloat(const CurveTarget& target, float value)
             return false;
         if (target.targetKind == CurveTarget::kScriptFloatField)
             return StoreFloat(stored, value);
-        if (target.targetKind == CurveTarget::kScriptBoolField)
-            return StoreBool(stored, value);
-        return StoreInt(stored, value);
+        return StoreBool(stored, value);
     }
+    case CurveTarget::kScriptReferenceField:
+        return false;
     default:
         if (target.customBinding != nullptr)
             target.customBinding->SetFloatValue(AnimationBoundCurve{target.boundAttribute, target.targetObject}, value);
@@ -370,6 +382,11 @@ bool WriteCurveTargetFloat(const CurveTarget& target, float value)
 
 int ReadCurveTargetReference(const CurveTarget& target)
 {
+    if (target.targetKind == CurveTarget::kScriptReferenceField)
+    {
+        const void* stored = ScriptFieldStorage(*static_cast<MonoBehaviour*>(target.targetObject), target.scriptClass, int32_t(target.boundAttribute));
+        return stored != nullptr ? GetInstanceIDFromScriptingObject(*static_cast<const ScriptingObjectPtr*>(stored)) : 0;
+    }
     if (target.targetKind >= CurveTarget::kFirstCustomType && target.customBinding != nullptr)
         return target.customBinding->GetObjectReferenceValue(AnimationBoundCurve{target.boundAttribute, target.targetObject});
     return 0;
@@ -377,6 +394,25 @@ int ReadCurveTargetReference(const CurveTarget& target)
 
 bool WriteCurveTargetReference(const CurveTarget& target, int instanceID)
 {
+    if (target.targetKind == CurveTarget::kScriptReferenceField)
+    {
+        void* stored = ScriptFieldStorage(*static_cast<MonoBehaviour*>(target.targetObject), target.scriptClass, int32_t(target.boundAttribute));
+        if (stored == nullptr)
+            return false;
+        // The field holds only objects of its class: a key naming another
+        // kind of object, like one that does not resolve, clears it, so the
+        // script never sees a wrapper of the wrong type.
+        PPtr<Object> reference;
+        reference.SetInstanceID(instanceID);
+        Object* object = reference;
+        if (object != nullptr && !object->IsDerivedFromClassID(target.referenceClassID))
+            object = nullptr;
+        const ScriptingObjectPtr next = ObjectToScriptingObject(object);
+        ScriptingObjectPtr& field = *static_cast<ScriptingObjectPtr*>(stored);
+        const bool changed = field != next;
+        field = next;
+        return changed;
+    }
     if (target.targetKind >= CurveTarget::kFirstCustomType && target.customBinding != nullptr)
         target.customBinding->SetObjectReferenceValue(AnimationBoundCurve{target.boundAttribute, target.targetObject}, instanceID);
     return false;

@@ -24,7 +24,7 @@ struct CurveTarget
         // and every read and write finds the component's current instance.
         kScriptFloatField = 10,
         kScriptBoolField = 11,
-        kScriptIntField = 12,
+        kScriptReferenceField = 13,
         kFirstCustomType = 20,
         kLastCustomType = 24,
     };
@@ -38,6 +38,9 @@ struct CurveTarget
     uint32_t boundAttribute = 0;
     // For script fields, the class the instance must still have.
     ScriptClass* scriptClass = nullptr;
+    // For script object-reference fields, the engine class a stored
+    // object must derive from.
+    int32_t referenceClassID = 0;
 };
 
 // Value type codes the bind operations answer.
@@ -48,8 +51,9 @@ constexpr int kBindFailed = -1;
 // Finds the target of every animated property that is not a transform
 // channel: custom bindings registered by the modules that own the
 // components, reflected float and bool fields of native components and
-// float, int and bool fields of scripts (from their type trees, one table
-// per native class or script class), and a game object's active flag.
+// scripts and the engine-object reference fields of scripts (from their type
+// trees, one table per native class or script class), and a game object's
+// active flag.
 class GenericAnimationBindingCache
 {
 public:
@@ -73,6 +77,8 @@ private:
         uint32_t attribute;
         int32_t offset;
         uint32_t kind;
+        // The referenced engine class of a reference field; -1 otherwise.
+        int32_t classID;
     };
     using FieldTable = std::vector<FieldEntry, StlAllocatorWithRuntimeLabel<FieldEntry>>;
     struct ScriptTable
@@ -83,7 +89,7 @@ private:
 
     int BindCustomProperty(const GenericBinding& binding, Transform& transform, CurveTarget& target);
     int BindComponentField(const GenericBinding& binding, Transform& transform, CurveTarget& target);
-    int BindScriptField(const GenericBinding& binding, Transform& transform, CurveTarget& target);
+    int BindScriptField(const GenericBinding& binding, Transform& transform, CurveTarget& target, bool referenceCurve);
     const FieldTable& GetFieldTable(Object& component, int classID);
     const FieldTable& GetScriptFieldTable(MonoBehaviour& behaviour);
 

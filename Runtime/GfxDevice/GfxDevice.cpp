@@ -18,7 +18,7 @@ std::atomic<int32_t> g_ComputeBufferIDCounter{0};
 
 GfxStatsClock g_StatsClock = nullptr;
 GfxPresentHook g_PresentHook = nullptr;
-GfxReloadFunction g_ReloadFunctions[3] = {nullptr, nullptr, nullptr};
+GfxReloadFunction g_ReloadFunctions[4] = {nullptr, nullptr, nullptr, nullptr};
 std::vector<GfxRenderEventCallback> g_RenderEventCallbacks;
 
 GfxDevice* g_MainDevice = nullptr;
@@ -479,6 +479,8 @@ void GfxDevice::ReloadGfxResources(int32_t mask)
         g_ReloadFunctions[1]();
     if ((mask & kGfxReloadRenderTextures) && g_ReloadFunctions[0] != nullptr)
         g_ReloadFunctions[0]();
+    if ((mask & kGfxReloadDeviceBuffers) && g_ReloadFunctions[3] != nullptr)
+        g_ReloadFunctions[3]();
 }
 
 void SetGfxReloadFunction(GfxReloadMask which, GfxReloadFunction function)
@@ -488,6 +490,7 @@ void SetGfxReloadFunction(GfxReloadMask which, GfxReloadFunction function)
     case kGfxReloadRenderTextures: g_ReloadFunctions[0] = function; break;
     case kGfxReloadShaders: g_ReloadFunctions[1] = function; break;
     case kGfxReloadTextures: g_ReloadFunctions[2] = function; break;
+    case kGfxReloadDeviceBuffers: g_ReloadFunctions[3] = function; break;
     default: break;
     }
 }

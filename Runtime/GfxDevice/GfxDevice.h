@@ -213,7 +213,10 @@ enum GfxReloadMask
     kGfxReloadRenderTextures = 1,
     kGfxReloadShaders = 2,
     kGfxReloadTextures = 4,
-    kGfxReloadAll = 7,
+    // Buffers a subsystem builds for itself from its own data (terrain
+    // patches): dropped, to be built again at their next draw.
+    kGfxReloadDeviceBuffers = 8,
+    kGfxReloadAll = 15,
 };
 using GfxReloadFunction = void (*)();
 void SetGfxReloadFunction(GfxReloadMask which, GfxReloadFunction function);

@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/Tessellator.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -85,6 +87,21 @@ void Collider2D::TransferFields(TransferFunction& transfer)
 }
 
 TEVLO_IMPLEMENT_TRANSFERS(Collider2D);
+
+namespace
+{
+// The bounds of the collider's game object in its own space (renderer, else
+// mesh); false without either.
+bool LocalBoundsOf(Collider2D& collider, AABB& bounds)
+{
+    GameObject* go = collider.GetGameObjectPtr();
+    return go != nullptr && CalculateLocalAABB(*go, bounds);
+}
+
+constexpr float kMinFittedRadius = 0.0001f;
+constexpr float kMaxFittedRadius = 1000000.0f;
+constexpr float kMinEdgeExtent = 5.0249997e-5f;
+} // namespace
 
 void Collider2D::Reset()
 {
@@ -297,6 +314,19 @@ void BoxCollider2D::Reset()
     m_Center = b2Vec2(0.0f, 0.0f);
 }
 
+void BoxCollider2D::SmartReset()
+{
+    AABB bounds;
+    if (LocalBoundsOf(*this, bounds))
+    {
+        m_Size = b2Vec2(2.0f * bounds.m_Extent.x, 2.0f * bounds.m_Extent.y);
+        m_Center = b2Vec2(bounds.m_Center.x, bounds.m_Center.y);
+        return;
+    }
+    m_Size = b2Vec2(1.0f, 1.0f);
+    m_Center = b2Vec2(0.0f, 0.0f);
+}
+
 void BoxCollider2D::CheckConsistency()
 {
     Collider2D::CheckConsistency();
@@ -343,6 +373,19 @@ CircleCollider2D::CircleCollider2D(MemoryLabel label, ObjectCreationMode mode) :
 void CircleCollider2D::Reset()
 {
     Collider2D::Reset();
+    m_Radius = 0.5f;
+    m_Center = b2Vec2(0.0f, 0.0f);
+}
+
+void CircleCollider2D::SmartReset()
+{
+    AABB bounds;
+    if (LocalBoundsOf(*this, bounds))
+    {
+        m_Radius = std::clamp(std::max(bounds.m_Extent.x, bounds.m_Extent.y), kMinFittedRadius, kMaxFittedRadius);
+        m_Center = b2Vec2(bounds.m_Center.x, bounds.m_Center.y);
+        return;
+    }
     m_Radius = 0.5f;
     m_Center = b2Vec2(0.0f, 0.0f);
 }
@@ -396,6 +439,21 @@ void EdgeCollider2D::Reset()
 {
     Collider2D::Reset();
     m_Points = {b2Vec2(-0.5f, 0.0f), b2Vec2(0.5f, 0.0f)};
+}
+
+void EdgeCollider2D::SmartReset()
+{
+    AABB bounds;
+    if (!LocalBoundsOf(*this, bounds))
+        return;
+    if (bounds.m_Extent.x < kMinEdgeExtent)
+    {
+        m_Points = {b2Vec2(-0.5f, 0.0f), b2Vec2(0.5f, 0.0f)};
+        return;
+    }
+    const b2Vec2 points[2] = {b2Vec2(bounds.m_Center.x - bounds.m_Extent.x, bounds.m_Center.y),
+        b2Vec2(bounds.m_Center.x + bounds.m_Extent.x, bounds.m_Center.y)};
+    SetPoints(points, 2);
 }
 
 template<class TransferFunction>
@@ -554,6 +612,26 @@ PolygonCollider2D::PolygonCollider2D(MemoryLabel label, ObjectCreationMode mode)
 void PolygonCollider2D::Reset()
 {
     PolygonColliderBase2D::Reset();
+    CreateRegularPolygon(5, 1.0f, 1.0f, 0.0f, 0.0f);
+}
+
+void PolygonCollider2D::SmartReset()
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go != nullptr)
+        if (const SpriteRenderer* renderer = go->QueryComponentOfType<SpriteRenderer>())
+            if (const Sprite* sprite = renderer->GetSprite())
+                if (m_Poly.GenerateFromSprite(*sprite, Vector2f(0.0f, 0.0f), 0.25f, 200, true) && !m_Poly.m_Paths.empty())
+                    return;
+    AABB bounds;
+    if (LocalBoundsOf(*this, bounds))
+    {
+        float radius = std::max(bounds.m_Extent.x, bounds.m_Extent.y);
+        if (!(radius > 0.0f))
+            radius = 1.0f;
+        CreateRegularPolygon(5, radius, radius, bounds.m_Center.x, bounds.m_Center.y);
+        return;
+    }
     CreateRegularPolygon(5, 1.0f, 1.0f, 0.0f, 0.0f);
 }
 

@@ -72,6 +72,9 @@ public:
     TEVLO_CLASS(BoxCollider2D, Collider2D)
     BoxCollider2D(MemoryLabel label, ObjectCreationMode mode);
     void Reset() override;
+    void ResetFromContext() override { SmartReset(); }
+    // Fits the shape to the game object's local bounds.
+    void SmartReset();
     void CheckConsistency() override;
     TEVLO_DECLARE_TRANSFERS();
     void Create(const Rigidbody2D* excluded) override;
@@ -90,6 +93,9 @@ public:
     TEVLO_CLASS(CircleCollider2D, Collider2D)
     CircleCollider2D(MemoryLabel label, ObjectCreationMode mode);
     void Reset() override;
+    void ResetFromContext() override { SmartReset(); }
+    // Fits the shape to the game object's local bounds.
+    void SmartReset();
     void CheckConsistency() override;
     TEVLO_DECLARE_TRANSFERS();
     void Create(const Rigidbody2D* excluded) override;
@@ -108,6 +114,9 @@ public:
     TEVLO_CLASS(EdgeCollider2D, Collider2D)
     EdgeCollider2D(MemoryLabel label, ObjectCreationMode mode);
     void Reset() override;
+    void ResetFromContext() override { SmartReset(); }
+    // Fits the shape to the game object's local bounds.
+    void SmartReset();
     TEVLO_DECLARE_TRANSFERS();
     void Create(const Rigidbody2D* excluded) override;
     // Fewer than 2 points change nothing (false).
@@ -152,6 +161,10 @@ public:
     TEVLO_CLASS(PolygonCollider2D, PolygonColliderBase2D)
     PolygonCollider2D(MemoryLabel label, ObjectCreationMode mode);
     void Reset() override;
+    void ResetFromContext() override { SmartReset(); }
+    // The outline of the game object's sprite, else a pentagon over its
+    // local bounds.
+    void SmartReset();
     TEVLO_DECLARE_TRANSFERS();
     const Polygon2D& GetPolygon() const override { return m_Poly; }
     void CreateRegularPolygon(int n, float radiusX, float radiusY, float centerX, float centerY);

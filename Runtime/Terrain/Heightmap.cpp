@@ -304,7 +304,10 @@ float Heightmap::ComputeMaximumHeightError(int x, int z, int level) const
     float grid[kPatchSamples * kPatchSamples];
     GetPatchHeights(x, z, level, grid);
     const int spacing = 1 << level;
-    const float inverse = 1.0f / float(spacing);
+    // The blend runs in double: a product of a float height and a fraction of
+    // at most 2^level parts is exact there, so equal samples blend back to the
+    // very same height and a flat patch has no error at all.
+    const double inverse = 1.0 / double(spacing);
     const int fine = kPatchSteps * spacing;
     const int originX = kPatchSteps * x * spacing;
     const int originZ = kPatchSteps * z * spacing;
@@ -313,15 +316,15 @@ float Heightmap::ComputeMaximumHeightError(int x, int z, int level) const
     {
         const int a = i / spacing;
         const int a1 = std::min(a + 1, kPatchSteps);
-        const float s = float(i % spacing) * inverse;
+        const double s = double(i % spacing) * inverse;
         for (int j = 0; j <= fine; ++j)
         {
             const int b = j / spacing;
             const int b1 = std::min(b + 1, kPatchSteps);
-            const float t = float(j % spacing) * inverse;
-            const float coarse = (1.0f - t) * ((1.0f - s) * grid[a * kPatchSamples + b] + s * grid[a1 * kPatchSamples + b]) +
-                                 t * ((1.0f - s) * grid[a * kPatchSamples + b1] + s * grid[a1 * kPatchSamples + b1]);
-            largest = std::max(largest, std::fabs(GetHeight(originX + i, originZ + j) - coarse));
+            const double t = double(j % spacing) * inverse;
+            const double coarse = (1.0 - t) * ((1.0 - s) * double(grid[a * kPatchSamples + b]) + s * double(grid[a1 * kPatchSamples + b])) +
+                                  t * ((1.0 - s) * double(grid[a * kPatchSamples + b1]) + s * double(grid[a1 * kPatchSamples + b1]));
+            largest = std::max(largest, float(std::fabs(double(GetHeight(originX + i, originZ + j)) - coarse)));
         }
     }
     return largest;

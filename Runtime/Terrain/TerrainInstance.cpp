@@ -1,5 +1,7 @@
 #include "Runtime/Terrain/TerrainInstance.h"
 #include <algorithm>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Core/MemoryManager.h"
@@ -211,6 +213,20 @@ TerrainInstance::RendererRecord* TerrainInstance::GetRenderers(int cameraInstanc
     record.detailRenderer = TEVLO_NEW(DetailRenderer, kMemTerrain)(m_TerrainData, GetPosition(), m_LightmapIndex);
     m_Records.push_back(record);
     return &m_Records.back();
+}
+
+TerrainRenderer* TerrainInstance::GetTerrainRendererForCurrentCamera() const
+{
+    const Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return nullptr;
+    const int layer = m_GameObject != nullptr ? int(m_GameObject->GetLayer() & 31) : 0;
+    if ((camera->GetCullingMask() & (1u << layer)) == 0)
+        return nullptr;
+    for (const RendererRecord& record : m_Records)
+        if (record.cameraInstanceID == camera->GetInstanceID())
+            return record.terrainRenderer;
+    return nullptr;
 }
 
 void TerrainInstance::CollectUnusedRenderers(int frame)

@@ -88,6 +88,10 @@ public:
     // Drops the records of cameras that are gone or unused for more than
     // kUnusedFramesBeforeCollect frames.
     void CollectUnusedRenderers(int frame);
+    // The terrain renderer of the render manager's current camera; null
+    // without one, before that camera culled the terrain, or when its
+    // culling mask leaves the terrain out.
+    TerrainRenderer* GetTerrainRendererForCurrentCamera() const;
     const std::vector<RendererRecord>& GetRecords() const { return m_Records; }
     // The position seen at the last cull; a change flushes the renderers.
     Vector3f& GetLastPosition() { return m_LastPosition; }

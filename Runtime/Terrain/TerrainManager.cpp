@@ -3,6 +3,7 @@
 #include <limits>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/Light.h"
@@ -172,15 +173,51 @@ void CullTerrainsForCamera(Camera& camera, int frame, std::vector<SceneNode>& tr
 }
 } // namespace
 
+void TerrainManager::UnloadTerrainsFromGfxDevice()
+{
+    for (TerrainInstance* terrain : m_ActiveTerrains)
+    {
+        // A copy: the records are not to change under the walk.
+        const std::vector<TerrainInstance::RendererRecord> records = terrain->GetRecords();
+        for (const TerrainInstance::RendererRecord& record : records)
+            if (record.terrainRenderer != nullptr)
+                record.terrainRenderer->UnloadVBOs();
+    }
+}
+
+void TerrainManager::ReloadTerrainsToGfxDevice()
+{
+    for (TerrainInstance* terrain : m_ActiveTerrains)
+        for (const TerrainInstance::RendererRecord& record : terrain->GetRecords())
+            if (record.terrainRenderer != nullptr)
+                record.terrainRenderer->ReloadVBOs();
+}
+
+namespace
+{
+// The device's resource reload after a lost context: the patch buffers of
+// the old context are gone with it.
+void ReloadTerrainsAfterLostContext()
+{
+    if (ITerrainManager* manager = GetTerrainManagerInterface())
+    {
+        manager->UnloadTerrainsFromGfxDevice();
+        manager->ReloadTerrainsToGfxDevice();
+    }
+}
+} // namespace
+
 void TerrainManager::InitializeClass()
 {
     if (GetTerrainManagerInterface() == nullptr)
         SetTerrainManagerInterface(TEVLO_NEW(TerrainManager, kMemTerrain)());
     SetTerrainCullingFunction(&CullTerrainsForCamera);
+    SetGfxReloadFunction(kGfxReloadDeviceBuffers, &ReloadTerrainsAfterLostContext);
 }
 
 void TerrainManager::CleanupClass()
 {
+    SetGfxReloadFunction(kGfxReloadDeviceBuffers, nullptr);
     SetTerrainCullingFunction(nullptr);
     ITerrainManager* manager = GetTerrainManagerInterface();
     SetTerrainManagerInterface(nullptr);

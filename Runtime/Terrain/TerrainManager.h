@@ -43,6 +43,10 @@ public:
     virtual void RemoveTerrain(TerrainInstance& terrain) = 0;
     virtual TerrainInstance* GetActiveTerrain() = 0;
     virtual const std::vector<TerrainInstance*>& GetActiveTerrains() = 0;
+    // After the device lost its context: every renderer of every active
+    // terrain gives its patch buffers back, and builds them at its next draw.
+    virtual void UnloadTerrainsFromGfxDevice() = 0;
+    virtual void ReloadTerrainsToGfxDevice() = 0;
 };
 
 class TerrainManager final : public ITerrainManager
@@ -61,6 +65,8 @@ public:
     void RemoveTerrain(TerrainInstance& terrain) override;
     TerrainInstance* GetActiveTerrain() override { return m_ActiveTerrain; }
     const std::vector<TerrainInstance*>& GetActiveTerrains() override { return m_ActiveTerrains; }
+    void UnloadTerrainsFromGfxDevice() override;
+    void ReloadTerrainsToGfxDevice() override;
 
     // The manager's life: from the terrain classes' start to their end.
     static void InitializeClass();

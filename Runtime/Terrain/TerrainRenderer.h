@@ -100,6 +100,8 @@ public:
     void ReloadAll();
     // Drops every vertex buffer; the next draw rebuilds what it needs.
     void UnloadVBOs();
+    // Nothing to do: each patch builds its buffer again at its next draw.
+    void ReloadVBOs() {}
 
     // The patch record, out-of-range coordinates continuing in the
     // neighbour on that side; null when there is none.

@@ -22,6 +22,7 @@ set(SCRIPTAPI_GROUP_SOURCES
   WWWForm.cpp
 )
 set(SCRIPTAPI_GROUP_TESTS
+  AnimatorScriptReferenceTests.cpp
   BridgeClassTests.cpp
   CoreBindingNamesTests.cpp
   EventTests.cpp

@@ -23,3 +23,17 @@ struct AnimatedScriptClass
 // objects into `sceneFile`.
 void AddAnimatedScriptScene(DataFolderBuilder& builder, const std::string& sceneFile, const std::string& assetFile,
     const AnimatedScriptClass& script);
+
+// A scene whose animator clip swaps engine objects held by script fields:
+// the root "Badge" holds an Animator, a SpriteRenderer and the script
+// component, whose serialized fields, in order, are a Sprite m_Icon, a
+// Material m_Look, an int m_Count and a reference m_Partner to a script of
+// its own class; they start null, null, 7 and null. The controller loops
+// "Swap", a one-second clip that shows sprite "icon0" and material "look0"
+// in m_Icon and m_Look from 0 s and "icon1" and "look1" from 0.5 s; it also
+// ramps m_Count from 0 to 100 and steps m_Partner to the sprite "icon1",
+// neither of which is animatable. The clip, the sprites, the materials, the
+// controller and the script asset go into `assetFile`, the game object into
+// `sceneFile`.
+void AddAnimatedScriptReferenceScene(DataFolderBuilder& builder, const std::string& sceneFile, const std::string& assetFile,
+    const AnimatedScriptClass& script);

@@ -266,6 +266,7 @@ bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& d, 
         p.binding.path = ClipBindingHash(c.path);
         p.binding.attribute = ClipBindingHash(c.attribute);
         p.binding.classID = uint16_t(c.classID);
+        p.binding.script.SetInstanceID(c.scriptInstanceID);
         p.binding.isPPtrCurve = 1;
         uint32_t generated = 0;
         if (c.classID == kSpriteRendererClassID)
@@ -384,6 +385,7 @@ bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& d, 
         record.attribute = c.attribute.c_str();
         record.path = c.path.c_str();
         record.classID = c.classID;
+        record.script.instanceID = c.scriptInstanceID;
         for (const auto& [time, instanceID] : c.keys)
         {
             PPtrKeyframe key;

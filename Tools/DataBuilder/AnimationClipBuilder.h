@@ -45,6 +45,8 @@ struct ClipReferenceCurve
     std::string path;
     std::string attribute;
     int classID = 0;
+    // With classID 114, the script asset whose component's field is meant.
+    int32_t scriptInstanceID = 0;
     // (time, instance ID of the referenced object)
     std::vector<std::pair<float, int32_t>> keys;
 };

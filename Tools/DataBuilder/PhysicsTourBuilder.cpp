@@ -4,8 +4,15 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/SpriteDataBuilder.h"
+#include "Tools/DataBuilder/TextureDataBuilder.h"
 #include "Tools/DefaultScripts/PhysicsTourScripts.h"
 
 namespace
@@ -29,6 +36,82 @@ void AddPushedBody(DataFolderBuilder& builder, MonoScript& pusher, const char* n
     behaviour->SetScriptReference(pusher.GetInstanceID());
     go.AppendComponentNoNotify(*behaviour);
 }
+MonoScript* AddTourScript(DataFolderBuilder& builder, const char* className)
+{
+    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
+    if (script != nullptr)
+        script->Init(className, className, "", kPhysicsTourScriptsAssembly, false);
+    return script;
+}
+
+void AddScript(DataFolderBuilder& builder, GameObject& go, MonoScript& script)
+{
+    if (auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID)))
+    {
+        behaviour->SetScriptReference(script.GetInstanceID());
+        go.AppendComponentNoNotify(*behaviour);
+    }
+}
+
+// A ball of radius 0.25 that falls from 3 units above the point given and
+// reports where it rests.
+void AddFallingBall(DataFolderBuilder& builder, MonoScript& fall, const char* name, float x)
+{
+    Transform* transform = AddSceneGameObject(builder, "mainData", name, nullptr);
+    auto* body = dynamic_cast<Component*>(builder.CreateObject("mainData", kRigidbody2DClassID));
+    auto* circle = dynamic_cast<CircleCollider2D*>(builder.CreateObject("mainData", CircleCollider2D::kClassID));
+    if (transform == nullptr || body == nullptr || circle == nullptr)
+        return;
+    transform->SetLocalPosition(Vector3f(x, 3.0f, 0.0f));
+    GameObject& go = *transform->GetGameObjectPtr();
+    body->Reset();
+    go.AppendComponentNoNotify(*body);
+    circle->Reset();
+    circle->m_Radius = 0.25f;
+    go.AppendComponentNoNotify(*circle);
+    AddScript(builder, go, fall);
+}
+
+// Two ledges of one sprite, 3 x 1 units over a texture whose opaque rows
+// are the middle half, so its outline is a flat slab 0.5 units thick plus
+// the tracer's two pixels a side. One gets its polygon collider from a
+// script at run time, the other from the data builder, both fitted to the
+// sprite as a collider added to it is. A ball dropped onto either rests on
+// the slab's top at y 0.6 (0.3125 + 0.25 and the contact skin); on the
+// pentagon a collider keeps without its sprite it would slide off.
+void AddLedges(DataFolderBuilder& builder, MonoScript& ledgeScript, MonoScript& fall)
+{
+    Texture2D* texture = AddGeneratedTexture(builder, "mainData", "Physics Tour Ledge", 96, 32, kTexFormatRGBA32, false,
+        [](uint8_t* texel, int, int y) {
+            texel[0] = texel[1] = texel[2] = 200;
+            texel[3] = y >= 8 && y < 24 ? 255 : 0;
+        });
+    Sprite* sprite = texture != nullptr ? AddSpriteAsset(builder, "mainData", "Physics Tour Ledge", *texture, Rectf(0, 0, 96, 32),
+                                              Vector2f(0.5f, 0.5f), 32.0f)
+                                        : nullptr;
+    if (sprite == nullptr)
+        return;
+    SpriteSceneObject object;
+    object.sprite = sprite;
+    Material* material = FindObjectNamed<Material>("Sprites-Default");
+
+    object.name = "Script Ledge";
+    if (SpriteRenderer* renderer = AddSpriteSceneObject(builder, "mainData", object, material))
+        AddScript(builder, renderer->GetGameObject(), ledgeScript);
+    AddFallingBall(builder, fall, "Ball on Script Ledge", 0.5f);
+
+    object.name = "Built Ledge";
+    object.position = Vector3f(10.0f, 0.0f, 0.0f);
+    SpriteRenderer* renderer = AddSpriteSceneObject(builder, "mainData", object, material);
+    auto* polygon = dynamic_cast<PolygonCollider2D*>(builder.CreateObject("mainData", PolygonCollider2D::kClassID));
+    if (renderer != nullptr && polygon != nullptr)
+    {
+        polygon->Reset();
+        renderer->GetGameObject().AppendComponentNoNotify(*polygon);
+        polygon->ResetFromContext();
+    }
+    AddFallingBall(builder, fall, "Ball on Built Ledge", 10.5f);
+}
 } // namespace
 
 void AddPhysicsTourData(DataFolderBuilder& builder, MonoManager& manager)
@@ -40,4 +123,8 @@ void AddPhysicsTourData(DataFolderBuilder& builder, MonoManager& manager)
     pusher->Init(kPhysicsTourPusherClassName, kPhysicsTourPusherClassName, "", kPhysicsTourScriptsAssembly, false);
     AddPushedBody(builder, *pusher, "Body2D", kRigidbody2DClassID);
     AddPushedBody(builder, *pusher, "Body3D", kRigidbodyClassID);
+    MonoScript* ledge = AddTourScript(builder, kPhysicsTourLedgeClassName);
+    MonoScript* fall = AddTourScript(builder, kPhysicsTourFallClassName);
+    if (ledge != nullptr && fall != nullptr)
+        AddLedges(builder, *ledge, *fall);
 }

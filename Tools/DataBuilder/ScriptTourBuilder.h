@@ -20,7 +20,8 @@ void AddWebTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& m
 
 // The animator tour: "AnimatorTourScripts.dll" and a "Dial" whose animator
 // plays a clip holding its `AnimatedDial` script's fields at m_Amount 2.5,
-// m_Lit on and m_Count 42 (stored as 0.25, off and 7).
+// m_Lit on and m_Count 42 (stored as 0.25, off and 7); the int field is not
+// animatable, so the last curve binds to nothing.
 void AddAnimatorTourData(DataFolderBuilder& builder, MonoManager& manager);
 
 // The event tour: "EventTourScripts.dll", an `EventTourTarget` and an

@@ -15,9 +15,48 @@ using namespace TevloEngine;
 
 constexpr int32_t kPushedSteps = 50;
 constexpr float kForce = 10.0f;
+constexpr int32_t kFallSteps = 100;
 
-// Pushers still pushing; the last one to report asks the player to quit.
+// Pushers and fallers still running; the last one to report asks the player to quit.
 int g_Pushing = 0;
+
+void DoneReporting()
+{
+    if (--g_Pushing == 0)
+        if (InputManager* input = GetInputManagerPtr())
+            input->QuitApplication();
+}
+
+std::string Rounded(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f", value);
+    return text;
+}
+
+// Gives its sprite a polygon collider at run time, the way a game script
+// adds one: the collider takes the sprite's outline.
+struct PhysicsTourLedge : MonoBehaviour
+{
+    void Awake() { ScriptNullCheck(get_gameObject())->AddComponent(ScriptStringNew("PolygonCollider2D")); }
+};
+
+// Reports where the body of its game object lies once it has fallen.
+struct PhysicsTourFall : MonoBehaviour
+{
+    int32_t m_Steps;
+
+    void Awake() { ++g_Pushing; }
+    void FixedUpdate()
+    {
+        if (++m_Steps != kFallSteps + 1)
+            return;
+        const Vector3 position = ScriptNullCheck(get_transform())->get_position();
+        LogString("PhysicsTour: " + std::string(ScriptStringToUtf8(get_gameObject()->get_name()).c_str()) + " after " +
+                  std::to_string(kFallSteps) + " steps: x " + Rounded(position.x) + " y " + Rounded(position.y));
+        DoneReporting();
+    }
+};
 
 struct PhysicsTourPusher : MonoBehaviour
 {
@@ -44,9 +83,7 @@ struct PhysicsTourPusher : MonoBehaviour
         std::snprintf(x, sizeof(x), "%.2f", position.x);
         LogString("PhysicsTour: " + std::string(ScriptStringToUtf8(get_gameObject()->get_name()).c_str()) + " after " +
                   std::to_string(kPushedSteps) + " steps: x " + x);
-        if (--g_Pushing == 0)
-            if (InputManager* input = GetInputManagerPtr())
-                input->QuitApplication();
+        DoneReporting();
     }
 };
 
@@ -56,6 +93,12 @@ void RegisterClasses(ScriptImage* image)
         .Field("m_Steps", &PhysicsTourPusher::m_Steps, kScriptFieldPrivate | kScriptFieldNotSerialized)
         .Method<&PhysicsTourPusher::Awake>("Awake", kScriptMethodPrivate)
         .Method<&PhysicsTourPusher::FixedUpdate>("FixedUpdate", kScriptMethodPrivate);
+    ScriptClassBuilder<PhysicsTourLedge>(image, "", kPhysicsTourLedgeClassName, ScriptClassSlot<MonoBehaviour>::klass)
+        .Method<&PhysicsTourLedge::Awake>("Awake", kScriptMethodPrivate);
+    ScriptClassBuilder<PhysicsTourFall>(image, "", kPhysicsTourFallClassName, ScriptClassSlot<MonoBehaviour>::klass)
+        .Field("m_Steps", &PhysicsTourFall::m_Steps, kScriptFieldPrivate | kScriptFieldNotSerialized)
+        .Method<&PhysicsTourFall::Awake>("Awake", kScriptMethodPrivate)
+        .Method<&PhysicsTourFall::FixedUpdate>("FixedUpdate", kScriptMethodPrivate);
 }
 
 ScriptImage* g_Image = nullptr;

@@ -6,8 +6,14 @@ struct ScriptImage;
 // pushes the body on its game object (a Rigidbody2D or a Rigidbody) with a
 // constant force of 10 along x in each of its first 50 fixed steps, then
 // prints "PhysicsTour: <object> after 50 steps: x <x>" with the position
-// the physics wrote back. The player quits once every pusher has printed.
+// the physics wrote back. `PhysicsTourLedge` adds a "PolygonCollider2D"
+// to its game object when it wakes; `PhysicsTourFall` prints
+// "PhysicsTour: <object> after 100 steps: x <x> y <y>" where its falling
+// body came to rest. The player quits once every pusher and faller has
+// printed.
 // Registers once; later calls return the same image.
 ScriptImage* RegisterPhysicsTourScriptsAssembly();
 constexpr const char* kPhysicsTourScriptsAssembly = "PhysicsTourScripts.dll";
 constexpr const char* kPhysicsTourPusherClassName = "PhysicsTourPusher";
+constexpr const char* kPhysicsTourLedgeClassName = "PhysicsTourLedge";
+constexpr const char* kPhysicsTourFallClassName = "PhysicsTourFall";

@@ -81,8 +81,10 @@ const LayerRule kLayers[] = {
     {"Runtime/Text", {"Runtime/Camera"}},
     // Mesh colliders are made from meshes.
     {"Runtime/Physics", {"Runtime/Player", "Runtime/Meshes"}},
-    // Polygon colliders are traced from sprites' outlines.
-    {"Runtime/Physics2D", {"Runtime/Player", "Runtime/Textures"}},
+    // Polygon colliders are traced from sprites' outlines; a collider added
+    // to a game object fits the bounds of its renderer or the outline of its
+    // sprite renderer's sprite.
+    {"Runtime/Physics2D", {"Runtime/Player", "Runtime/Meshes"}},
     {"Runtime/Audio", {"Runtime/Player", "Runtime/Physics"}},
     {"Runtime/Animation", {"Runtime/Camera"}},
     // Particle systems draw through the renderers and take the physics gravity.

@@ -6,7 +6,9 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
@@ -228,4 +230,38 @@ TEST(BattleRoomData, TheWinnerBannerLandsSmallerThanTheRoom)
     const float width = picture->GetRect().width / picture->GetPixelsToUnits(), height = picture->GetRect().height / picture->GetPixelsToUnits();
     EXPECT_LE(3.0f * width, 5.7f / 5.0f);
     EXPECT_LE(3.0f * height, 3.2f / 10.0f);
+}
+
+// A polygon collider added to a game object that shows one of the game's
+// sprites takes the sprite's outline, not the default pentagon: the atlas
+// the data builder packs keeps the pixels the outline is traced from. The
+// game object is inactive, so no physics world is needed for the fit.
+TEST(BattleRoomData, APolygonColliderAddedToAGameSpriteTakesItsOutline)
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    Sprite* sprite = game.FindSprite("hiddenNodeIcon");
+    ASSERT_NE(sprite, nullptr);
+    Polygon2D outline;
+    ASSERT_TRUE(outline.GenerateFromSprite(*sprite, Vector2f(0, 0), 0.25f, 200, true));
+    ASSERT_FALSE(outline.m_Paths.empty());
+
+    GameObject& go = CreateGameObjectWithComponentList("Game Sprite", false, 0, "Transform", "SpriteRenderer", nullptr);
+    go.QueryComponentOfType<SpriteRenderer>()->SetSprite(PPtr<Sprite>(sprite));
+    std::string error;
+    auto* polygon = dynamic_cast<PolygonCollider2D*>(AddComponentFromName(go, "PolygonCollider2D", &error));
+    ASSERT_NE(polygon, nullptr) << error;
+    const auto& paths = polygon->m_Poly.m_Paths;
+    ASSERT_EQ(paths.size(), outline.m_Paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        ASSERT_EQ(paths[i].size(), outline.m_Paths[i].size()) << "path " << i;
+        for (size_t k = 0; k < paths[i].size(); ++k)
+        {
+            EXPECT_EQ(paths[i][k].x, outline.m_Paths[i][k].x) << "path " << i << " point " << k;
+            EXPECT_EQ(paths[i][k].y, outline.m_Paths[i][k].y) << "path " << i << " point " << k;
+        }
+    }
+    DestroyObjectChecked(&go, true);
 }

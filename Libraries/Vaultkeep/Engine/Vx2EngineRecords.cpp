@@ -215,13 +215,18 @@ bool Capture(Sprite& sprite, Vx2SpriteRecord& out)
     Texture2D* texture = sprite.GetTexture();
     if (texture == nullptr || !Capture(*texture, out.texture))
         return false;
-    const Rectf& rect = sprite.GetRect();
-    out.rect = rect;
-    // The pivot and scale the sprite was made with, from its own rectangle:
-    // a tight mesh's texture rectangle is smaller than the sprite's.
-    const Vector2f& offset = sprite.GetOffset();
-    out.pivot = Vector2f(rect.width > 0 ? 0.5f + offset.x / rect.width : 0.5f, rect.height > 0 ? 0.5f + offset.y / rect.height : 0.5f);
-    out.pixelsPerUnit = sprite.GetPixelsToUnits();
+    out.rect = sprite.GetRect();
+    // Pivot and scale from the sprite's bounds, as every writer of these
+    // records computes them. A tight sprite's texture rectangle is smaller
+    // than its own, and the scale computed from it would grow the sprite
+    // read back: there the sprite's own scale is kept.
+    const AABB bounds = sprite.GetBounds();
+    const Vector3f& centre = bounds.m_Center;
+    const Vector3f& extents = bounds.m_Extent;
+    out.pivot = Vector2f(extents.x > 0 ? 0.5f - (centre.x / extents.x) * 0.5f : 0.5f, extents.y > 0 ? 0.5f - (centre.y / extents.y) * 0.5f : 0.5f);
+    const Rectf& textureRect = sprite.GetRenderData().textureRect;
+    const bool tight = textureRect.width != out.rect.width || textureRect.height != out.rect.height;
+    out.pixelsPerUnit = !tight && extents.x > 0 ? textureRect.width / (2.0f * extents.x) : sprite.GetPixelsToUnits();
     out.name = sprite.GetName();
     return true;
 }

@@ -1,7 +1,10 @@
 // The stored bytes of the asset and component records, how a reader honours
 // their property counts and stored flags, and damaged records.
 #include <gtest/gtest.h>
+#include <array>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <vector>
 #include "Libraries/Vaultkeep/Tests/Vx2TestSupport.h"
 #include "Libraries/Vaultkeep/Vx2.h"
@@ -114,6 +117,10 @@ TEST(Vx2Records, EveryRecordReadsBackAsWrittenAlsoInsideAList)
     check(Vx2CapsuleColliderRecord{5, {0, 1, 0}, 0.5f, 2, 1, false}, "capsule");
     check(Vx2SphereColliderRecord{3, {1, 0, 0}, 0.75f, true}, "sphere");
     check(meshCollider, "meshcollider");
+    // The weights of a skinned renderer's blend shapes carry no count, so
+    // only a record without them reads back inside a list (below, the
+    // single value with them).
+    skinned.blendShapeWeights.clear();
     check(skinned, "skinned");
     check(sprite, "sprite");
 }
@@ -155,15 +162,15 @@ TEST(Vx2Records, MaterialWithoutColourOrTexturesHasTheExactBytes)
     EXPECT_EQ(body, name);
 }
 
-TEST(Vx2Records, MeshFlagsBelongToEachRecord)
+TEST(Vx2Records, MeshFlagsStayWithTheWriterAndTheReader)
 {
-    // A mesh collider's mesh goes without tangents; the mesh written after it
-    // has them again.
+    // A mesh collider's mesh goes without tangents, and so does every mesh
+    // the writer writes after it.
     Vx2Writer writer(RecordMemorySettings());
     Vx2MeshColliderRecord collider;
     collider.mesh = SomeMesh();
     Vx2Body::WriteElement(writer, collider);
-    EXPECT_TRUE(writer.settings.saveTangents);
+    EXPECT_FALSE(writer.settings.saveTangents);
     Vx2Body::WriteElement(writer, SomeMesh());
     Vx2Bytes bytes;
     writer.Stream().ReadAllBytes(bytes);
@@ -175,9 +182,10 @@ TEST(Vx2Records, MeshFlagsBelongToEachRecord)
     EXPECT_TRUE(colliderBack.mesh.tangents.empty());
     EXPECT_EQ(colliderBack.mesh.colors, SomeMesh().colors);
     ASSERT_TRUE(Vx2Body::ReadElement(reader, mesh));
-    EXPECT_TRUE(mesh.hasTangents);
-    EXPECT_EQ(mesh.tangents.size(), 3u);
-    EXPECT_TRUE(reader.settings.saveTangents);
+    EXPECT_FALSE(mesh.hasTangents);
+    EXPECT_TRUE(mesh.tangents.empty());
+    EXPECT_EQ(mesh.colors, SomeMesh().colors);
+    EXPECT_EQ(reader.Remaining(), 0);
 
     // Fewer than four flag bytes: the reader's settings say which arrays
     // follow (here vertices and triangles only), and stay as they were.
@@ -196,17 +204,28 @@ TEST(Vx2Records, MeshFlagsBelongToEachRecord)
     EXPECT_EQ(shortReader.Remaining(), 0);
     EXPECT_FALSE(shortReader.settings.saveNormals);
 
-    // Flags that switch normals off hold for that record only.
-    Vx2Settings noNormals = RecordMemorySettings();
-    noNormals.saveNormals = false;
-    Vx2Writer w2(noNormals);
+    // A record's flags become the reader's: a record after it with too few
+    // flags of its own is read with them (colours only here), though the
+    // reader began with every array on.
+    Vx2Settings onlyColors = bare;
+    onlyColors.saveColors = true;
+    Vx2Writer w2(onlyColors);
     Vx2Body::WriteElement(w2, SomeMesh());
     Vx2Bytes b2;
     w2.Stream().ReadAllBytes(b2);
-    Vx2Reader r2(b2.data(), b2.size(), RecordMemorySettings());
+    Bytes stream(b2.begin(), b2.end());
+    stream.insert(stream.end(), shortFlags.begin(), shortFlags.end() - 4);
+    stream.insert(stream.end(), {0, 0, 0, 0, 1, 0, 0, 0, 9, 8, 7, 6});
+    Vx2Reader r2(stream.data(), stream.size(), RecordMemorySettings());
     ASSERT_TRUE(Vx2Body::ReadElement(r2, m));
     EXPECT_FALSE(m.hasNormals);
-    EXPECT_TRUE(r2.settings.saveNormals);
+    EXPECT_FALSE(r2.settings.saveNormals);
+    ASSERT_TRUE(Vx2Body::ReadElement(r2, m)) << r2.Status();
+    EXPECT_FALSE(m.hasNormals);
+    EXPECT_FALSE(m.hasSubmeshes);
+    EXPECT_EQ(m.vertices, std::vector<Vector3f>{Vector3f(1, 2, 3)});
+    EXPECT_EQ(m.colors, (std::vector<ColorRGBA32>{{9, 8, 7, 6}}));
+    EXPECT_EQ(r2.Remaining(), 0);
 }
 
 // Damaged records fail the read with a clear status and allocate nothing for
@@ -262,4 +281,196 @@ TEST(Vx2Records, DamagedRecordsFailCleanly)
         }
         EXPECT_EQ(error, c.error) << c.name;
     }
+}
+
+namespace recordtest
+{
+// The stored forms as the file format describes them, built byte by byte
+// apart from the library: what another implementation of the format writes
+// and expects. Numbers are little-endian, a bool one byte, a string its
+// UTF-8 length in 7-bit groups and its bytes, an array an int32 count and
+// its elements.
+struct FormatBytes
+{
+    Bytes b;
+    FormatBytes& U8(uint8_t v)
+    {
+        b.push_back(v);
+        return *this;
+    }
+    FormatBytes& I32(int32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+        return *this;
+    }
+    FormatBytes& F32(float v)
+    {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        return I32(int32_t(u));
+    }
+    FormatBytes& Bool(bool v) { return U8(v ? 1 : 0); }
+    FormatBytes& Str(const std::string& text)
+    {
+        uint32_t n = uint32_t(text.size());
+        for (; n >= 0x80; n >>= 7)
+            U8(uint8_t(n | 0x80));
+        U8(uint8_t(n));
+        b.insert(b.end(), text.begin(), text.end());
+        return *this;
+    }
+    FormatBytes& Floats(std::initializer_list<float> values)
+    {
+        for (float v : values)
+            F32(v);
+        return *this;
+    }
+    FormatBytes& Add(const Bytes& more)
+    {
+        b.insert(b.end(), more.begin(), more.end());
+        return *this;
+    }
+};
+
+// Texture record: count 6, the PNG bytes counted, filter mode, anisotropic
+// level, wrap mode, mip-map bias.
+Bytes FormatTexture(const Bytes& png, int32_t filter, int32_t aniso, int32_t wrap, float bias)
+{
+    FormatBytes f;
+    f.U8(6).I32(int32_t(png.size())).Add(png).I32(filter).I32(aniso).I32(wrap).F32(bias);
+    return f.b;
+}
+
+// Mesh record of one triangle with the arrays its seven flags select:
+// normals, uv, uv2, tangents, submeshes, skinning, colours.
+Bytes FormatTriangleMesh(const bool flags[7])
+{
+    FormatBytes f;
+    f.U8(7);
+    for (int i = 0; i < 7; ++i)
+        f.Bool(flags[i]);
+    f.I32(3).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    f.I32(3).I32(0).I32(1).I32(2);
+    if (flags[4])
+        f.I32(1).I32(3).I32(0).I32(1).I32(2);
+    if (flags[5])
+    {
+        f.I32(1).Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        f.I32(3);
+        for (int i = 0; i < 3; ++i)
+            f.I32(0).I32(0).I32(0).I32(0).Floats({1, 0, 0, 0});
+    }
+    if (flags[0])
+        f.I32(3).Floats({0, 0, 1, 0, 0, 1, 0, 0, 1});
+    if (flags[1])
+        f.I32(3).Floats({0, 0, 1, 0, 0, 1});
+    if (flags[2])
+        f.I32(3).Floats({0, 0, 1, 0, 0, 1});
+    if (flags[3])
+        f.I32(3).Floats({1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1});
+    if (flags[6])
+        f.I32(3).Add({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    return f.b;
+}
+
+// Transform record: count 4, world position, world rotation, local scale, tag.
+Bytes FormatTransform()
+{
+    FormatBytes f;
+    f.U8(4).Floats({1, 2, 3}).Floats({0, 0, 0.6f, 0.8f}).Floats({2, 2, 2}).Str("Player");
+    return f.b;
+}
+
+template<class T>
+bool ReadsBackTo(const Bytes& stored, const Bytes& expected)
+{
+    T back{};
+    Vx2Reader* reader = nullptr;
+    if (ReadBody(stored, back, &reader) != kVx2Ok || reader->Remaining() != 0)
+        return false;
+    return Body(back) == expected;
+}
+} // namespace recordtest
+
+// Every record, stored as the format describes it: the library reads it (to
+// the last byte) and writes the same bytes from what it read, and what the
+// library writes from the values is exactly that stored form.
+TEST(Vx2Records, RecordsOfTheFormatReadHereAndTheReverse)
+{
+    const Bytes png = {0x89, 'P', 'N', 'G'};
+    const bool allFlags[7] = {true, true, true, true, true, true, true};
+    const bool noTangents[7] = {true, true, true, false, true, true, true};
+    Vx2MeshRecord mesh = SomeMesh();
+
+    Vx2SkinnedMeshRendererRecord skinned;
+    skinned.bones = {Vx2TransformRecord{4, {1, 2, 3}, {0, 0, 0.6f, 0.8f}, {2, 2, 2}, "Player"}};
+    skinned.localBounds = AABB(Vector3f(0, 1, 0), Vector3f(1, 2, 3));
+    skinned.quality = 2;
+    skinned.mesh = mesh;
+    skinned.blendShapeWeights = {0.25f, 75};
+    Vx2MeshColliderRecord meshCollider;
+    meshCollider.mesh = mesh;
+    meshCollider.convex = true;
+    meshCollider.isTrigger = true;
+
+    struct Case
+    {
+        const char* name;
+        Bytes stored;  // as the format gives it
+        Bytes written; // what the library writes from the values
+        std::function<bool(const Bytes&)> readsBack;
+    };
+    const Case cases[] = {
+        {"texture", FormatTexture(png, 2, 4, 1, -0.5f), Body(SomeTexture()),
+            [](const Bytes& b) { return ReadsBackTo<Vx2TextureRecord>(b, b); }},
+        {"mesh", FormatTriangleMesh(allFlags), Body(mesh), [](const Bytes& b) { return ReadsBackTo<Vx2MeshRecord>(b, b); }},
+        {"material", FormatBytes().Str("Test/Tint").U8(2).Bool(true).Floats({1, 0.5f, 0.25f, 1}).I32(1).Str("_MainTex")
+                         .Add(FormatTexture(png, 2, 4, 1, -0.5f)).Floats({0.5f, 0, 2, 2}).b,
+            Body(Vx2MaterialRecord{"Test/Tint", 2, true, {1, 0.5f, 0.25f, 1}, {{"_MainTex", SomeTexture(), {0.5f, 0}, {2, 2}}}}),
+            [](const Bytes& b) { return ReadsBackTo<Vx2MaterialRecord>(b, b); }},
+        {"material without colour or textures", FormatBytes().Str("Diffuse").U8(2).Bool(false).I32(0).b,
+            Body(Vx2MaterialRecord{"Diffuse", 2, false, {}, {}}), [](const Bytes& b) { return ReadsBackTo<Vx2MaterialRecord>(b, b); }},
+        {"transform", FormatTransform(), Body(Vx2TransformRecord{4, {1, 2, 3}, {0, 0, 0.6f, 0.8f}, {2, 2, 2}, "Player"}),
+            [](const Bytes& b) { return ReadsBackTo<Vx2TransformRecord>(b, b); }},
+        {"box collider", FormatBytes().U8(3).Floats({0, 1, 0, 1, 2, 3}).Bool(true).b,
+            Body(Vx2BoxColliderRecord{3, {0, 1, 0}, {1, 2, 3}, true}), [](const Bytes& b) { return ReadsBackTo<Vx2BoxColliderRecord>(b, b); }},
+        {"capsule collider", FormatBytes().U8(5).Floats({0, 1, 0, 0.5f, 2}).I32(1).Bool(false).b,
+            Body(Vx2CapsuleColliderRecord{5, {0, 1, 0}, 0.5f, 2, 1, false}),
+            [](const Bytes& b) { return ReadsBackTo<Vx2CapsuleColliderRecord>(b, b); }},
+        {"sphere collider", FormatBytes().U8(3).Floats({1, 0, 0, 0.75f}).Bool(true).b,
+            Body(Vx2SphereColliderRecord{3, {1, 0, 0}, 0.75f, true}),
+            [](const Bytes& b) { return ReadsBackTo<Vx2SphereColliderRecord>(b, b); }},
+        // The collider's mesh has no tangents, whatever the writer's settings.
+        {"mesh collider", FormatBytes().U8(4).Add(FormatTriangleMesh(noTangents)).Bool(true).Bool(false).Bool(true).b,
+            Body(meshCollider), [](const Bytes& b) { return ReadsBackTo<Vx2MeshColliderRecord>(b, b); }},
+        // Lead byte 0, the bones, the bounds (centre and size), the quality,
+        // the mesh, then one weight per blend shape with no count.
+        {"skinned mesh renderer", FormatBytes().U8(0).I32(1).Add(FormatTransform()).Floats({0, 1, 0, 2, 4, 6}).I32(2)
+                                      .Add(FormatTriangleMesh(allFlags)).Floats({0.25f, 75}).b,
+            Body(skinned), [](const Bytes& b) { return ReadsBackTo<Vx2SkinnedMeshRendererRecord>(b, b); }},
+        {"sprite", FormatBytes().Add(FormatTexture(png, 2, 4, 1, -0.5f)).Floats({0, 0, 64, 32, 0.25f, 0.5f, 50}).Str("dice").b,
+            Body(Vx2SpriteRecord{SomeTexture(), {0, 0, 64, 32}, {0.25f, 0.5f}, 50, "dice"}),
+            [](const Bytes& b) { return ReadsBackTo<Vx2SpriteRecord>(b, b); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.written, c.stored);
+        EXPECT_TRUE(c.readsBack(c.stored));
+    }
+}
+
+// A skinned renderer whose mesh has no blend shapes ends with its mesh: the
+// record of such a renderer, as the format gives it, reads here.
+TEST(Vx2Records, SkinnedRendererWithoutBlendShapesEndsWithItsMesh)
+{
+    const Bytes stored = FormatBytes().U8(0).I32(0).Floats({0, 0, 0, 0, 0, 0}).I32(0).Add(FormatTriangleMesh(
+                             std::array<bool, 7>{true, true, true, true, true, true, true}.data())).b;
+    Vx2SkinnedMeshRendererRecord back;
+    Vx2Reader* reader = nullptr;
+    ASSERT_EQ(kVx2Ok, ReadBody(stored, back, &reader));
+    EXPECT_EQ(reader->Remaining(), 0);
+    EXPECT_TRUE(back.blendShapeWeights.empty());
+    EXPECT_EQ(back.mesh.vertices.size(), 3u);
 }

@@ -149,14 +149,16 @@ TEST(ReloadGfxResources, RunsTheReloadsOfTheMask)
     SetGfxReloadFunction(kGfxReloadTextures, [] { order.push_back(4); });
     SetGfxReloadFunction(kGfxReloadShaders, [] { order.push_back(2); });
     SetGfxReloadFunction(kGfxReloadRenderTextures, [] { order.push_back(1); });
+    SetGfxReloadFunction(kGfxReloadDeviceBuffers, [] { order.push_back(8); });
     GfxDevice::ReloadGfxResources(kGfxReloadAll);
-    EXPECT_EQ(order, (std::vector<int>{4, 2, 1}));
+    EXPECT_EQ(order, (std::vector<int>{4, 2, 1, 8}));
     order.clear();
     GfxDevice::ReloadGfxResources(kGfxReloadShaders);
     EXPECT_EQ(order, (std::vector<int>{2}));
     SetGfxReloadFunction(kGfxReloadTextures, nullptr);
     SetGfxReloadFunction(kGfxReloadShaders, nullptr);
     SetGfxReloadFunction(kGfxReloadRenderTextures, nullptr);
+    SetGfxReloadFunction(kGfxReloadDeviceBuffers, nullptr);
 }
 
 TEST(VBOList, RecreateWalksNewestFirstAndLostMarksEvery)

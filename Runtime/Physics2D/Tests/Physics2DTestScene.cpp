@@ -1,5 +1,6 @@
 #include "Runtime/Physics2D/Tests/Physics2DTestScene.h"
 
+#include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
@@ -63,6 +64,8 @@ void EnsurePhysics2DEngine()
     RegisterPlayerClasses();
     // Textures and sprites, which polygon paths are traced from.
     RegisterTextureClasses();
+    // Renderers, whose bounds and sprites colliders added from code fit.
+    InstallRendererModule();
     InitializeEngineWithoutGraphics();
     MessageDispatcher& dispatcher = GetMessageDispatcher();
     const MessageDescriptor* messages[] = {&kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D,

@@ -115,6 +115,28 @@ TEST(Heightmap, FlatPatchesHaveNoErrorAndAThinRange)
     EXPECT_FLOAT_EQ(bounds.GetMax().z, 48.0f);
 }
 
+// Equal samples must blend back to themselves exactly: a blend rounded in
+// single precision leaves an error of a few millionths on heights that are
+// not short binary fractions, and the patch then never counts as flat.
+TEST(Heightmap, FlatPatchesOfAnyHeightHaveExactlyNoError)
+{
+    const struct
+    {
+        int sample;
+        Vector3f scale;
+    } cases[] = {{1650, Vector3f(1, 600, 1)}, {777, Vector3f(3, 600, 3)}, {2814, Vector3f(1, 77.7f, 1)}, {1553, Vector3f(2, 0.3f, 2)}, {-2620, Vector3f(1, 100, 1)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sample);
+        Heightmap heightmap(nullptr);
+        Fill(heightmap, 3, c.scale, [&](int, int) { return c.sample; });
+        for (int level = 0; level <= 3; ++level)
+            for (int z = 0; z < (1 << (3 - level)); ++z)
+                for (int x = 0; x < (1 << (3 - level)); ++x)
+                    EXPECT_EQ(heightmap.GetMaximumHeightError(x, z, level), 0.0f) << "level " << level;
+    }
+}
+
 // A bump on a sample that only the finest level draws: every coarser patch
 // that holds it misses it by its full height; the finest has no error.
 TEST(Heightmap, ErrorsMeasureWhatACoarserLevelMisses)

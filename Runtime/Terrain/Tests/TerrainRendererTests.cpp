@@ -3,12 +3,20 @@
 #include <random>
 #include <vector>
 #include <gtest/gtest.h>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Meshes/RendererScene.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Meshes/Tests/MeshTestDevice.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Terrain/TerrainInstance.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainPatchMesh.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Tools/TestMain/LogCapture.h"
 
 namespace
 {
@@ -312,4 +320,106 @@ TEST_F(TerrainRendererTest, BuffersAreRecycledThroughTheFreeList)
         GetRendererScene().GetIntermediateRenderers().Clear(0);
     }
     EXPECT_EQ(device.deleted, 17);
+}
+
+// The device's resource reload after a lost context reaches every renderer
+// of every active terrain: each gives back its patch buffers and builds
+// them again at its next draw. A terrain no longer active keeps its own.
+TEST_F(TerrainRendererTest, ADeviceResourceReloadDropsTheBuffersOfActiveTerrains)
+{
+    // The tree and detail renderers of each record find no terrain shaders here.
+    LogCapture log;
+    MeshTestDeviceScope scope;
+    MeshTestDevice& device = *scope.device;
+    ITerrainManager* manager = GetTerrainManagerInterface();
+    ASSERT_NE(manager, nullptr);
+    TerrainData& data = MakeRough("reloaded", 2, 9);
+    Material* base = MakeMaterial();
+    ASSERT_NE(base, nullptr);
+    GameObject& goA = MakeGameObject("Active");
+    GameObject& goB = MakeGameObject("Removed");
+    TerrainInstance active(&goA), removed(&goB);
+    active.SetTerrainData(PPtr<TerrainData>(&data));
+    removed.SetTerrainData(PPtr<TerrainData>(&data));
+    manager->AddTerrainAndSetActive(active);
+    const int cameraA = MakeGameObject("Camera A").GetInstanceID();
+    const int cameraB = MakeGameObject("Camera B").GetInstanceID();
+    const VertexChannelMap channels;
+    auto draw = [&](TerrainRenderer& renderer) {
+        GetRendererScene().GetIntermediateRenderers().Clear(0);
+        renderer.ComputeLOD(Vector3f(30, 0, 30), INFINITY, 0, 0);
+        renderer.EnforceNeighborRestriction();
+        renderer.RenderPatches(nullptr, 0, true, nullptr, 0, base);
+        for (size_t k = 0; k < QueuedCount(); ++k)
+            Queued(k)->Render(0, channels);
+        GetRendererScene().GetIntermediateRenderers().Clear(0);
+    };
+    std::vector<TerrainRenderer*> renderers;
+    for (int camera : {cameraA, cameraB})
+        renderers.push_back(active.GetRenderers(camera, ~0u, 1)->terrainRenderer);
+    TerrainRenderer* kept = removed.GetRenderers(cameraA, ~0u, 1)->terrainRenderer;
+    for (TerrainRenderer* renderer : renderers)
+        draw(*renderer);
+    draw(*kept);
+    const size_t perRenderer = Drawn(*kept).size();
+    ASSERT_GT(perRenderer, 0u);
+    ASSERT_EQ(device.created, int(3 * perRenderer));
+
+    GfxDevice::ReloadGfxResources(kGfxReloadAll);
+    EXPECT_EQ(device.deleted, int(2 * perRenderer));
+    for (TerrainRenderer* renderer : renderers)
+    {
+        EXPECT_EQ(renderer->GetFreeVertexBufferCount(), 0u);
+        for (TerrainPatch* patch : Drawn(*renderer))
+            EXPECT_EQ(patch->vertexBuffer, nullptr);
+    }
+    for (TerrainPatch* patch : Drawn(*kept))
+        EXPECT_NE(patch->vertexBuffer, nullptr);
+
+    // The next draw builds them again; a reload of other resources alone
+    // leaves them be.
+    for (TerrainRenderer* renderer : renderers)
+        draw(*renderer);
+    EXPECT_EQ(device.created, int(5 * perRenderer));
+    for (TerrainPatch* patch : Drawn(*renderers[0]))
+        EXPECT_NE(patch->vertexBuffer, nullptr);
+    GfxDevice::ReloadGfxResources(kGfxReloadTextures | kGfxReloadShaders | kGfxReloadRenderTextures);
+    EXPECT_EQ(device.deleted, int(2 * perRenderer));
+    manager->RemoveTerrain(active);
+    active.Flush();
+    removed.Flush();
+}
+
+// The renderer of the camera that renders now, when that camera culled the
+// terrain and its mask holds the terrain's layer.
+TEST_F(TerrainRendererTest, TheCurrentCamerasRendererIsFoundByItsRecord)
+{
+    LogCapture log;
+    TerrainData& data = MakeRough("seen", 1, 2);
+    GameObject& go = MakeGameObject("Terrain");
+    go.SetLayer(5);
+    TerrainInstance terrain(&go);
+    terrain.SetTerrainData(PPtr<TerrainData>(&data));
+    GameObject& cameraObject = MakeGameObject("Camera");
+    auto* camera = dynamic_cast<Camera*>(AddComponentFromName(cameraObject, "Camera", nullptr));
+    ASSERT_NE(camera, nullptr);
+    GameObject& otherObject = MakeGameObject("Other Camera");
+    auto* other = dynamic_cast<Camera*>(AddComponentFromName(otherObject, "Camera", nullptr));
+    ASSERT_NE(other, nullptr);
+    Camera* previous = GetRenderManager().GetCurrentCamera();
+
+    GetRenderManager().SetCurrentCamera(nullptr);
+    EXPECT_EQ(terrain.GetTerrainRendererForCurrentCamera(), nullptr);
+    GetRenderManager().SetCurrentCamera(camera);
+    EXPECT_EQ(terrain.GetTerrainRendererForCurrentCamera(), nullptr) << "no record before the camera culled the terrain";
+    TerrainInstance::RendererRecord* record = terrain.GetRenderers(camera->GetInstanceID(), ~0u, 1);
+    ASSERT_NE(record, nullptr);
+    terrain.GetRenderers(other->GetInstanceID(), ~0u, 1);
+    EXPECT_EQ(terrain.GetTerrainRendererForCurrentCamera(), terrain.GetRecords()[0].terrainRenderer);
+    GetRenderManager().SetCurrentCamera(other);
+    EXPECT_EQ(terrain.GetTerrainRendererForCurrentCamera(), terrain.GetRecords()[1].terrainRenderer);
+    other->SetCullingMask(~(1u << 5));
+    EXPECT_EQ(terrain.GetTerrainRendererForCurrentCamera(), nullptr);
+    GetRenderManager().SetCurrentCamera(previous);
+    terrain.Flush();
 }

@@ -194,10 +194,10 @@ TEST_F(LegacyScriptFields, ANewInstanceIsWrittenAndALostOneIsNot)
     EXPECT_NEAR(Fields(*tip).m_Offset.y, 2.5f, 1e-3f) << "the other script still plays";
 }
 
-// The animator's binding of the same fields: float, bool and int fields of
-// the script (an int takes the nearest whole number, held in its range; no
-// number leaves it be), written in the component's instance of the moment.
-TEST_F(LegacyScriptFields, TheAnimatorBindsFloatBoolAndIntFieldsThroughTheCurrentInstance)
+// The animator's binding of the same fields: float and bool fields of the
+// script, written in the component's instance of the moment; an int field
+// is not animatable and stays unbound.
+TEST_F(LegacyScriptFields, TheAnimatorBindsFloatAndBoolFieldsThroughTheCurrentInstance)
 {
     GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache();
     ASSERT_NE(cache, nullptr);
@@ -212,25 +212,14 @@ TEST_F(LegacyScriptFields, TheAnimatorBindsFloatBoolAndIntFieldsThroughTheCurren
     CurveTarget amount, lit, count, missing, nested;
     EXPECT_EQ(bind("m_Amount", amount), kBoundFloatValue);
     EXPECT_EQ(bind("m_Lit", lit), kBoundBoolValue);
-    EXPECT_EQ(bind("m_Count", count), kBoundFloatValue);
+    EXPECT_EQ(bind("m_Count", count), kBindFailed);
+    EXPECT_EQ(count.targetKind, uint32_t(CurveTarget::kUnbound));
+    EXPECT_FALSE(WriteCurveTargetFloat(count, 41.6f));
+    EXPECT_EQ(Fields(*swayer).m_Count, 7);
     EXPECT_EQ(bind("m_Missing", missing), kBindFailed);
     EXPECT_EQ(missing.targetKind, uint32_t(CurveTarget::kUnbound));
-    EXPECT_EQ(ReadCurveTargetFloat(count), 7.0f) << "the stored value is the default";
+    EXPECT_EQ(ReadCurveTargetFloat(amount), 0.25f) << "the stored value is the default";
 
-    struct Case
-    {
-        float value;
-        int32_t stored;
-        bool changed;
-    };
-    const Case cases[] = {{41.6f, 42, true}, {42.4f, 42, false}, {-2.5f, -3, true}, {1e12f, 2147483647, true},
-        {-1e12f, int32_t(-2147483647 - 1), true}, {std::nanf(""), int32_t(-2147483647 - 1), false}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(WriteCurveTargetFloat(count, c.value), c.changed);
-        EXPECT_EQ(Fields(*swayer).m_Count, c.stored);
-    }
     EXPECT_TRUE(WriteCurveTargetFloat(amount, 1.5f));
     EXPECT_TRUE(WriteCurveTargetFloat(lit, -0.5f));
     EXPECT_EQ(Fields(*swayer).m_Amount, 1.5f);

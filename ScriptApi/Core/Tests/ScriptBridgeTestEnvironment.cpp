@@ -77,6 +77,7 @@ void RegisterTests(ScriptImage* image)
     ScriptClassBuilder<SharedThing>(image, "Shared", "Thing", nullptr);
     RegisterScriptApiCoreTestScripts(image);
     RegisterLegacyScriptFieldTestScripts(image);
+    RegisterAnimatorScriptReferenceTestScripts(image);
 }
 
 void RegisterOther(ScriptImage* image)

@@ -12,6 +12,8 @@ struct ScriptImage;
 void RegisterScriptApiCoreTestScripts(ScriptImage* image);
 // The classes of LegacyScriptFieldAnimationTests.cpp, also in "Tests.dll".
 void RegisterLegacyScriptFieldTestScripts(ScriptImage* image);
+// The classes of AnimatorScriptReferenceTests.cpp, also in "Tests.dll".
+void RegisterAnimatorScriptReferenceTestScripts(ScriptImage* image);
 
 // The test process runs the bridge as the player does: engine classes,
 // hooks, internal calls, "TevloEngine.dll", and a script manager over it and

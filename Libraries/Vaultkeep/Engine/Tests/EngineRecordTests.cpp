@@ -333,6 +333,96 @@ TEST_F(EngineRecords, AssetsLoadBackAsNewObjects)
     ExpectSameTexture(*sheet, *backSheet);
 }
 
+// A mesh written without its normals reads back with the normals the
+// engine computes from its triangles.
+TEST_F(EngineRecords, AMeshWithoutStoredNormalsGetsThemRecalculated)
+{
+    Mesh* mesh = MakeMesh();
+    Vx2Settings settings("assets.sav?tag=flat");
+    settings.saveNormals = false;
+    ASSERT_EQ(kVx2Ok, Vx2::SaveObject(*mesh, "assets.sav?tag=flat", &settings));
+    Vx2MeshRecord stored;
+    ASSERT_EQ(kVx2Ok, Vx2::Load("assets.sav?tag=flat", stored));
+    EXPECT_FALSE(stored.hasNormals);
+    EXPECT_TRUE(stored.normals.empty());
+
+    ::Object* loaded = nullptr;
+    ASSERT_EQ(kVx2Ok, Vx2::LoadObject("assets.sav?tag=flat", "TevloEngine.Mesh", loaded));
+    auto* back = dynamic_cast<Mesh*>(loaded);
+    ASSERT_NE(back, nullptr);
+    ExpectSameMesh(*mesh, *back);
+    std::vector<Vector3f> expected(mesh->GetVertexCount()), normals(back->GetVertexCount());
+    mesh->GetNormals(expected.data());
+    back->GetNormals(normals.data());
+    ASSERT_EQ(normals.size(), expected.size());
+    for (size_t i = 0; i < normals.size(); ++i)
+    {
+        EXPECT_NEAR(normals[i].x, expected[i].x, 1e-5f) << i;
+        EXPECT_NEAR(normals[i].y, expected[i].y, 1e-5f) << i;
+        EXPECT_NEAR(normals[i].z, expected[i].z, 1e-5f) << i;
+        EXPECT_GT(normals[i].x * normals[i].x + normals[i].y * normals[i].y + normals[i].z * normals[i].z, 0.99f) << i;
+    }
+}
+
+// The stored pivot and scale are the format's, computed from the sprite's
+// bounds: pivot 0.5 - centre / extents * 0.5 and scale the texture
+// rectangle's width over the bounds' width. A tight sprite's texture
+// rectangle is only its opaque part, which would shrink the scale and grow
+// the sprite read back: it stores its own scale and keeps its size.
+TEST_F(EngineRecords, SpriteRecordsTakePivotAndScaleFromTheBounds)
+{
+    // Opaque but for the 16 columns on the left and the 16 rows on top.
+    Texture2D* sheet = MakeTexture(64, 64);
+    std::vector<ColorRGBAf> colors(64 * 64, ColorRGBAf(1, 1, 1, 1));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (x < 16 || y >= 48)
+                colors[size_t(y) * 64 + size_t(x)] = ColorRGBAf(0, 0, 0, 0);
+    sheet->SetPixels(0, 0, 64, 64, int64_t(colors.size()), colors.data(), 0, 0);
+    sheet->Apply(false, false);
+    const struct
+    {
+        const char* name;
+        int meshType;
+        Rectf rect;
+        Vector2f pivot;
+        float pixelsToUnits;
+    } cases[] = {{"full", kSpriteMeshFullRect, Rectf(0, 0, 64, 32), Vector2f(0.1f, 0.7f), 50},
+        {"full at 7 pixels per unit", kSpriteMeshFullRect, Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 7},
+        {"tight", kSpriteMeshTight, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 32}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* sprite = static_cast<Sprite*>(::Object::Produce(Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        sprite->Reset();
+        ASSERT_TRUE(sprite->CreateSprite(sheet, c.rect, c.pivot, c.pixelsToUnits, 0, c.meshType, Vector4f(0, 0, 0, 0)));
+        const bool tight = c.meshType == kSpriteMeshTight;
+        ASSERT_EQ(sprite->GetRenderData().textureRect.width != c.rect.width, tight);
+        const std::string id = std::string("sprites.sav?tag=") + c.name;
+        ASSERT_EQ(kVx2Ok, Vx2::SaveObject(*sprite, id));
+        Vx2SpriteRecord stored;
+        ASSERT_EQ(kVx2Ok, Vx2::Load(id, stored));
+        const AABB bounds = sprite->GetBounds();
+        EXPECT_EQ(stored.pivot.x, 0.5f - (bounds.m_Center.x / bounds.m_Extent.x) * 0.5f);
+        EXPECT_EQ(stored.pivot.y, 0.5f - (bounds.m_Center.y / bounds.m_Extent.y) * 0.5f);
+        EXPECT_NEAR(stored.pivot.x, c.pivot.x, 1e-6f);
+        EXPECT_NEAR(stored.pivot.y, c.pivot.y, 1e-6f);
+        if (!tight)
+        {
+            EXPECT_EQ(stored.pixelsPerUnit, sprite->GetRenderData().textureRect.width / (2.0f * bounds.m_Extent.x));
+        }
+        EXPECT_NEAR(stored.pixelsPerUnit, c.pixelsToUnits, 1e-4f);
+
+        ::Object* loaded = nullptr;
+        ASSERT_EQ(kVx2Ok, Vx2::LoadObject(id, "TevloEngine.Sprite", loaded));
+        auto* back = dynamic_cast<Sprite*>(loaded);
+        ASSERT_NE(back, nullptr);
+        const AABB backBounds = back->GetBounds();
+        EXPECT_NEAR(backBounds.m_Extent.x, bounds.m_Extent.x, 1e-5f);
+        EXPECT_NEAR(backBounds.m_Center.y, bounds.m_Center.y, 1e-5f);
+    }
+}
+
 TEST_F(EngineRecords, MaterialKeepsItsShaderColourAndTwoDimensionalTextures)
 {
     ScriptMapper* mapper = static_cast<ScriptMapper*>(::Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

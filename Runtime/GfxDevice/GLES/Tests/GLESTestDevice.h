@@ -13,6 +13,8 @@ struct GLESTestDeviceHook
     GfxDevice* (*wrap)(GfxDevice* real) = nullptr;
     // Frees what wrap answered, the real device with it.
     void (*destroy)(GfxDevice* device) = nullptr;
+    // The real device behind what wrap answered.
+    GfxDevice* (*real)(GfxDevice* device) = nullptr;
 };
 
 inline GLESTestDeviceHook& GetGLESTestDeviceHook()
@@ -27,6 +29,15 @@ inline GfxDevice* WrapGLESTestDevice(GfxDevice* real)
 {
     const GLESTestDeviceHook& hook = GetGLESTestDeviceHook();
     return real != nullptr && hook.wrap != nullptr ? hook.wrap(real) : real;
+}
+
+// The device that talks to GL: the one drawn through unless another stands
+// in front of it.
+inline GfxDevice& GetGLESTestRealDevice(GfxDevice& device)
+{
+    const GLESTestDeviceHook& hook = GetGLESTestDeviceHook();
+    GfxDevice* real = hook.real != nullptr ? hook.real(&device) : nullptr;
+    return real != nullptr ? *real : device;
 }
 
 inline void DestroyGLESTestDevice(GfxDevice* device)

@@ -23,10 +23,17 @@ void DestroyThreadedClient(GfxDevice* device)
         TEVLO_DELETE(device, kMemGfxDevice);
 }
 
+GfxDevice* RealDeviceOf(GfxDevice* device)
+{
+    auto* client = dynamic_cast<GfxDeviceClient*>(device);
+    return client != nullptr ? client->GetRealDevice() : device;
+}
+
 const bool g_Installed = [] {
     GLESTestDeviceHook& hook = GetGLESTestDeviceHook();
     hook.wrap = &WrapInThreadedClient;
     hook.destroy = &DestroyThreadedClient;
+    hook.real = &RealDeviceOf;
     return true;
 }();
 } // namespace
