@@ -12,7 +12,7 @@ namespace
 #define DATA "TevloEngine.EventSystems.BaseEventData"
 #define FN "TevloEngine.EventSystems.ExecuteEvents/EventFunction`1"
 
-const InventoryRow kRows[] = {
+const InventoryRow kRetainedUIRows[] = {
     // ---- UIBehaviour
     Base("TevloEngine.EventSystems.UIBehaviour", "TevloEngine.MonoBehaviour"),
     Method("TevloEngine.EventSystems.UIBehaviour", "Awake", "", "System.Void"),
@@ -2120,7 +2120,7 @@ const InventoryRow kRows[] = {
 };
 
 // One row per property family: through the setter and getter found by name.
-const PropertyRow kProperties[] = {
+const PropertyRow kRetainedUIProperties[] = {
     {"TevloEngine.UI.CanvasScaler", "uiScaleMode", "ScaleWithScreenSize", nullptr},
     {"TevloEngine.UI.CanvasScaler", "referenceResolution", "1024,768", nullptr},
     {"TevloEngine.UI.CanvasScaler", "matchWidthOrHeight", "0.5", nullptr},
@@ -2175,4 +2175,4 @@ const PropertyRow kProperties[] = {
 };
 } // namespace
 
-TEVLO_INVENTORY_TABLE(RetainedUI, "TevloEngine.UI", kRows, kProperties)
+TEVLO_INVENTORY_TABLE(RetainedUI, "TevloEngine.UI", kRetainedUIRows, kRetainedUIProperties)
