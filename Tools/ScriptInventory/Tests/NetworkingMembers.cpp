@@ -1,11 +1,19 @@
 // Networking: the legacy network's values that scripts receive (players, view
-// IDs, message records), the remote-call attribute and the state stream.
+// IDs, message records, the connection messages' codes), the remote-call
+// attribute and the state stream.
 #include <gtest/gtest.h>
 #include "Tools/ScriptInventory/ScriptInventory.h"
 
 namespace
 {
 const InventoryRow kNetworkingRows[] = {
+    // ---- The connection messages' argument types
+    Base("TevloEngine.NetworkDisconnection", "System.Enum"),
+    Enum("TevloEngine.NetworkDisconnection"),
+    Base("TevloEngine.NetworkConnectionError", "System.Enum"),
+    Enum("TevloEngine.NetworkConnectionError"),
+    Base("TevloEngine.MasterServerEvent", "System.Enum"),
+    Enum("TevloEngine.MasterServerEvent"),
     // ---- RPC
     Base("TevloEngine.RPC", "System.Attribute"),
     Method("TevloEngine.RPC", ".ctor", "", "System.Void"),
