@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include "Classes/DeferredScriptCallbacks.h"
@@ -338,8 +340,47 @@ PlayerSession::~PlayerSession()
     }
 }
 
+void PrintPlayerUsage(std::FILE* out)
+{
+    std::fputs(
+        "usage: player [options]\n"
+        "Runs the engine on <bundle>/Data: its first scene, then frames until the game quits.\n"
+        "options:\n"
+        "  -bundle <folder>          the folder that holds Data (default: \"bundle\" beside the player)\n"
+        "  -frames <n>               stops after n frames\n"
+        "  -window                   draws into a window on the desktop (else headless, on a virtual clock)\n"
+        "  -batchmode                the null device: nothing is drawn\n"
+        "  -threaded-gfx-client      records the device's calls for a worker thread to replay\n"
+        "  -screen <w>x<h>           the headless screen's size (for example 1136x640)\n"
+        "  -fixed-delta 1/<steps>    every headless frame lasts exactly 1/steps of a second\n"
+        "  -seed <n>                 the scripts' random seed, set before the first scene\n"
+        "  -data-home <folder>       keeps preferences, save files and caches under this folder\n"
+        "  -nosound                  plays audio into nothing and logs each clip that starts or stops\n"
+        "  -developer-keys           the game's shortcut keys answer\n"
+        "  -net-server <port>        serves the network manager on 127.0.0.1 after the first frame (0 picks a port)\n"
+        "  -net-connect <addr>:<port> connects the network manager there as a client after the first frame\n"
+        "  -automated                an automated run (no interactive session)\n"
+        "  -fmoddebuglevel <n>       the audio kit's debug level\n"
+        "  -fmodprofiler             the audio kit's profiler\n"
+        "  -h, --help                prints this and starts nothing\n",
+        out);
+}
+
+bool PlayerHelpRequested(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
+            return true;
+    return false;
+}
+
 int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
 {
+    if (PlayerHelpRequested(argc, argv))
+    {
+        PrintPlayerUsage(stdout);
+        return 0;
+    }
     PlayerSession session(argc, argv, observer);
     if (!session.Started())
         return session.ExitStatus();

@@ -35,6 +35,7 @@
 //   -net-connect <address>:<port>: after the first frame the network
 //     manager connects there as a client (loopback only, as every network
 //     address).
+//   -h, --help: prints the options and starts nothing (status 0).
 // Answers the process's exit status; a bad option value prints what it
 // needs and gives 1.
 

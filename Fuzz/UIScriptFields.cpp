@@ -1,4 +1,4 @@
-// The UI library's components ("TevloEngine.UI.dll") loaded from fuzzed
+// The UI library's components ("TevloUserInterface.dll") loaded from fuzzed
 // field bytes through the engine's script-field transfer, as a scene file's
 // would be: images, raw images, texts, effects, masks, layout groups and
 // elements, the fitters and the canvas scaler on a screen-space canvas, and

@@ -502,7 +502,7 @@ void RegisterCharacterMotor(ScriptImage* image)
         .Field("speedControl", &CharacterMotorSliding::speedControl)
         .Method<&CharacterMotorSliding::Construct>(".ctor");
 
-    ScriptClassBuilder<CharacterMotorPlatformSteps>(image, "", "CharacterMotor/$SubtractNewPlatformVelocity", object, kScriptClassSealed)
+    ScriptClassBuilder<CharacterMotorPlatformSteps>(image, "", "CharacterMotor/SubtractNewPlatformVelocityIterator", object, kScriptClassSealed)
         .Field("owner", &CharacterMotorPlatformSteps::owner, kScriptFieldPrivate)
         .Field("platform", &CharacterMotorPlatformSteps::platform, kScriptFieldPrivate)
         .Field("step", &CharacterMotorPlatformSteps::step, kScriptFieldPrivate)

@@ -299,7 +299,7 @@ void RegisterUtilityScripts(ScriptImage* image)
         .Method<&TimedObjectDestructor::DestroyNow>("DestroyNow", kOverridable)
         .Method<&TimedObjectDestructor::Main>("Main", kOverridable);
 
-    ScriptClassBuilder<DragRigidbodySteps>(image, "", "DragRigidbody/$DragObject", ScriptGetCorlib().objectClass, kScriptClassSealed)
+    ScriptClassBuilder<DragRigidbodySteps>(image, "", "DragRigidbody/DragObjectIterator", ScriptGetCorlib().objectClass, kScriptClassSealed)
         .Field("owner", &DragRigidbodySteps::owner, kScriptFieldPrivate)
         .Field("distance", &DragRigidbodySteps::distance, kScriptFieldPrivate)
         .Field("step", &DragRigidbodySteps::step, kScriptFieldPrivate)

@@ -1,6 +1,6 @@
 // tevlo_player_broken_resources <case>: the default data with objects linked
 // wrongly in the resource folder (the data builder's -brokenLinks <kind>
-// -brokenLinksIn resources.assets, every kind in turn), each run by the whole
+// -brokenLinksIn resourcefolder.assets, every kind in turn), each run by the whole
 // player in a child process. A few frames in, the child loads every object
 // of "broken/" by path, as a script's load does (the object and what it
 // names are read then, not as a scene), makes a copy of each game object,
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         const std::string work = root + "/" + kind.name;
         std::string output;
         RunCapturingOutput({"/bin/rm", "-rf", work}, {}, output);
-        std::vector<std::string> build = {TEVLO_DATABUILDER_PATH, "-brokenLinks", kind.name, "-brokenLinksIn", "resources.assets"};
+        std::vector<std::string> build = {TEVLO_DATABUILDER_PATH, "-brokenLinks", kind.name, "-brokenLinksIn", "resourcefolder.assets"};
         if (device == "es2")
             build.insert(build.end(), {"-targetIOSGraphics", "2"});
         build.push_back(work + "/Data");

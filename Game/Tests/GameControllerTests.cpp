@@ -50,7 +50,7 @@ std::vector<std::string> EventNames(const BuiltClip& clip)
 TEST(GameControllers, EveryStatePlaysItsClipWithTheCallsTheScriptsWaitFor)
 {
     DataFolderBuilder builder;
-    std::map<std::string, AnimatorController*> controllers = GameData::AddGameControllers(builder, "resources.assets");
+    std::map<std::string, AnimatorController*> controllers = GameData::AddGameControllers(builder, "resourcefolder.assets");
     ASSERT_EQ(controllers.size(), GameData::GameControllerSpecs().size());
     std::map<std::string, std::vector<BuiltClip>> clips;
     for (const GameData::ControllerSpec& spec : GameData::GameControllerSpecs())

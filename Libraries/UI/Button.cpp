@@ -73,7 +73,7 @@ void RegisterButtonClasses(ScriptImage* image)
     constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
     ScriptClassBuilder<ButtonClickedEvent>(image, ns, "Button/ButtonClickedEvent", ScriptClassSlot<Events::TevloEvent>::klass,
         kScriptClassPublic | kScriptClassSerializable);
-    ScriptClassBuilder<ButtonSubmitFlash>(image, ns, "Button/<OnFinishSubmit>c__Iterator", ScriptGetCorlib().objectClass,
+    ScriptClassBuilder<ButtonSubmitFlash>(image, ns, "Button/OnFinishSubmitIterator", ScriptGetCorlib().objectClass,
         kScriptClassSealed)
         .Interface(ScriptGetCorlib().enumeratorInterface)
         .Interface(ScriptGetCorlib().disposableInterface)

@@ -171,7 +171,7 @@ void RegisterTweenClasses(ScriptImage* image)
         .Method<&ColorTween::ValidTarget>("ValidTarget")
         .Method<&ColorTween::AddOnChangedCallback>("AddOnChangedCallback")
         .Method<&ColorTween::TweenValue>("TweenValue");
-    ScriptClassBuilder<ColorTweenIterator>(image, ns, "TweenRunner`1/TweenIterator", ScriptGetCorlib().objectClass,
+    ScriptClassBuilder<ColorTweenIterator>(image, ns, "TweenRunner`1/StartIterator", ScriptGetCorlib().objectClass,
         kScriptClassPublic | kScriptClassSealed)
         .Interface(ScriptGetCorlib().enumeratorInterface)
         .Interface(ScriptGetCorlib().disposableInterface)

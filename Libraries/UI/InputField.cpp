@@ -1684,7 +1684,7 @@ void RegisterInputFieldClasses(ScriptImage* image)
     ScriptRegisterEnum<InputField::EditState>(image, ns, "InputField/EditState", {{"Continue", InputField::Continue}, {"Finish", InputField::Finish}});
 
     using B = InputFieldCaretBlink;
-    ScriptClassBuilder<B>(image, ns, "InputField/<CaretBlink>c__Iterator", ScriptGetCorlib().objectClass, kScriptClassSealed)
+    ScriptClassBuilder<B>(image, ns, "InputField/CaretBlinkIterator", ScriptGetCorlib().objectClass, kScriptClassSealed)
         .Interface(ScriptGetCorlib().enumeratorInterface)
         .Interface(ScriptGetCorlib().disposableInterface)
         .Field("owner", &B::owner, kScriptFieldPrivate)
@@ -1695,7 +1695,7 @@ void RegisterInputFieldClasses(ScriptImage* image)
         .Method<&B::Reset>("Reset", kVirtual)
         .Method<&B::Dispose>("Dispose", kVirtual);
     using D = InputFieldDragOutside;
-    ScriptClassBuilder<D>(image, ns, "InputField/<MouseDragOutsideRect>c__Iterator", ScriptGetCorlib().objectClass, kScriptClassSealed)
+    ScriptClassBuilder<D>(image, ns, "InputField/MouseDragOutsideRectIterator", ScriptGetCorlib().objectClass, kScriptClassSealed)
         .Interface(ScriptGetCorlib().enumeratorInterface)
         .Interface(ScriptGetCorlib().disposableInterface)
         .Field("owner", &D::owner, kScriptFieldPrivate)

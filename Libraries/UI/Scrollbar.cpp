@@ -334,7 +334,7 @@ void RegisterScrollbarClasses(ScriptImage* image)
             {"TopToBottom", Scrollbar::TopToBottom}});
     ScriptRegisterEnum<Scrollbar::Axis>(image, ns, "Scrollbar/Axis", {{"Horizontal", Scrollbar::Horizontal}, {"Vertical", Scrollbar::Vertical}});
     using R = ScrollbarClickRepeat;
-    ScriptClassBuilder<R>(image, ns, "Scrollbar/<ClickRepeat>c__Iterator", ScriptGetCorlib().objectClass, kScriptClassSealed)
+    ScriptClassBuilder<R>(image, ns, "Scrollbar/ClickRepeatIterator", ScriptGetCorlib().objectClass, kScriptClassSealed)
         .Interface(ScriptGetCorlib().enumeratorInterface)
         .Interface(ScriptGetCorlib().disposableInterface)
         .Field("eventData", &R::eventData, kScriptFieldPrivate)

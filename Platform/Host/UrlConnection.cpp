@@ -40,7 +40,7 @@ struct UrlConnection::State
     bool released = false; // the owner called Cancel
 };
 
-// File-local, named so the unity batches never mix these with a neighbour's.
+// File-local, named so the compile batches never mix these with a neighbour's.
 namespace UrlConnectionLayer
 {
 CURLM* g_Multi = nullptr;

@@ -115,7 +115,7 @@ struct DefaultDataOptions
     // BrokenLinksBuilder.h), for the load's repairs.
     std::string brokenLinks;
     // The file the broken objects go in: "mainData", "sharedassets0.assets"
-    // or "resources.assets" (each game object a resource "broken/<name>").
+    // or "resourcefolder.assets" (each game object a resource "broken/<name>").
     std::string brokenLinksFile = "mainData";
 };
 

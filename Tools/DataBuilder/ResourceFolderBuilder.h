@@ -8,7 +8,7 @@ class Object;
 class ResourceManager;
 
 // The file that holds the assets of the resources folder.
-constexpr const char* kResourceAssetsFileName = "resources.assets";
+constexpr const char* kResourceAssetsFileName = "resourcefolder.assets";
 
 // A resource manager in "mainData" (a folder has one).
 ResourceManager* AddResourceManager(DataFolderBuilder& builder);

@@ -22,7 +22,7 @@ const TintedShaderParts kSpritesDefaultShader = {
 // tint), blended over what is behind by alpha. Both faces draw, so flipped
 // sprites show; depth is neither tested nor written, so sorting order alone
 // decides what is in front.
-Shader "Sprites/Default" {
+Shader "Tevlo/Sprite" {
   Properties {
     _MainTex ("Sprite Texture", 2D) = "white" { }
   }

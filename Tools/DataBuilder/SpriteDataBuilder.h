@@ -18,7 +18,7 @@ class Texture2D;
 constexpr int32_t kSpritesDefaultShaderLocalID = 10753;
 constexpr int32_t kSpritesDefaultMaterialLocalID = 10754;
 
-// The text of the engine's own sprite shader ("Sprites/Default"): texture
+// The text of the engine's own sprite shader ("Tevlo/Sprite"): texture
 // times vertex colour, alpha blended, both faces, no depth.
 const std::string& GetSpritesDefaultShaderText();
 

@@ -95,7 +95,7 @@ void AddRenderer(DataFolderBuilder& builder, const char* name, GameObject* paren
 }
 // ---- The UI library's part
 
-constexpr const char* kUILibraryAssembly = "TevloEngine.UI.dll";
+constexpr const char* kUILibraryAssembly = "TevloUserInterface.dll";
 constexpr const char* kUILibraryNamespace = "TevloEngine.UI";
 // The event system and its input modules.
 constexpr const char* kEventSystemsNamespace = "TevloEngine.EventSystems";

@@ -42,7 +42,7 @@ Texture2D* FilledTexture()
 // that does not link the library reaches them.
 ScriptClass* UIClass(const char* fullName)
 {
-    return ScriptTypeFindByQualifiedName((std::string(fullName) + ", TevloEngine.UI").c_str());
+    return ScriptTypeFindByQualifiedName((std::string(fullName) + ", TevloUserInterface").c_str());
 }
 ScriptClass* g_PingInterface = nullptr;
 ScriptClass* g_PingReceiver = nullptr;

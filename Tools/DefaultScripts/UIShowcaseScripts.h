@@ -64,7 +64,7 @@ struct UIShowcaseLayout
 };
 
 // The second part of the showcase: components of the UI library
-// ("TevloEngine.UI.dll") that the data builder writes with their fields on
+// ("TevloUserInterface.dll") that the data builder writes with their fields on
 // a second overlay canvas, in the band between the two rows above. Every
 // texture is sampled by nearest texel, so each screen pixel shows one texel.
 //

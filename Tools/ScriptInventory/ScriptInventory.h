@@ -17,7 +17,7 @@
 // (TEVLO_INVENTORY_MEMBERS(Area, "Assembly", kAreaRows) for a table without
 // property rows). The test sources are compiled in batches, so each table
 // names its arrays after its area. The assembly is the image a persistent call would name
-// ("TevloEngine", "TevloEngine.UI", ...); a class of another assembly takes
+// ("TevloEngine", "TevloUserInterface", ...); a class of another assembly takes
 // its full name with ", Assembly" appended. The test binary's environment
 // (Tests/InventoryEnvironment.cpp) registers every assembly and module the
 // tables reach.

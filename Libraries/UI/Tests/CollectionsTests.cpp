@@ -5,6 +5,7 @@
 #include <vector>
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/Tests/UITestFixture.h"
+#include "Libraries/UI/UIAssembly.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -239,7 +240,7 @@ TEST(UICollections, ListPoolsHandListsOutEmptyAndOnce)
     EXPECT_EQ(again->_size, 0);
     EXPECT_NE(TevloEngine::UI::ListPoolGet<Item>(), list); // not handed out twice
     // The script-side ListPool<T> reaches the same pool.
-    ScriptClass* definition = ScriptClassFromName(ScriptImageFind("TevloEngine.UI"), "TevloEngine.UI", "ListPool`1");
+    ScriptClass* definition = ScriptClassFromName(ScriptImageFind(kUIAssembly), "TevloEngine.UI", "ListPool`1");
     ASSERT_NE(definition, nullptr);
     ScriptClass* element = ItemClass();
     ScriptClass* instance = ScriptClassMakeGenericInstance(definition, &element, 1);
@@ -275,7 +276,7 @@ TEST(UICollections, SetPropertyStoresOnlyARealChange)
     EXPECT_TRUE(SetPropertyUtility::SetClass(none, static_cast<Item*>(nullptr)));
 
     // The script's generic forms.
-    ScriptClass* utility = ScriptClassFromName(ScriptImageFind("TevloEngine.UI"), "TevloEngine.UI", "SetPropertyUtility");
+    ScriptClass* utility = ScriptClassFromName(ScriptImageFind(kUIAssembly), "TevloEngine.UI", "SetPropertyUtility");
     ASSERT_NE(utility, nullptr);
     ScriptClass* intClass = ScriptGetCorlib().int32Class;
     ScriptMethod* setStruct = ScriptMethodMakeGeneric(ScriptClassFindGenericMethod(utility, "SetStruct", 1, 2), &intClass, 1);

@@ -9,6 +9,7 @@
 #include "Libraries/UI/ExecuteEvents.h"
 #include "Libraries/UI/Tests/UITestFixture.h"
 #include "Libraries/UI/Toggle.h"
+#include "Libraries/UI/UIAssembly.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Runtime/Camera/Camera.h"
@@ -632,7 +633,7 @@ TEST(UIEventClasses, FieldsAreRegisteredInSerializedOrder)
                 "<isPointerDown>k__BackingField", "<hasSelection>k__BackingField"}},
         {"TevloEngine.UI", "Button", {"m_OnClick"}},
     };
-    ScriptImage* image = ScriptImageFind("TevloEngine.UI");
+    ScriptImage* image = ScriptImageFind(kUIAssembly);
     ASSERT_NE(image, nullptr);
     RtString error;
     EXPECT_TRUE(ScriptImageCheckLayouts(image, &error)) << error.c_str();

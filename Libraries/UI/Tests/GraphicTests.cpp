@@ -8,6 +8,7 @@
 #include "Libraries/UI/Graphic.h"
 #include "Libraries/UI/GraphicRegistry.h"
 #include "Libraries/UI/Tests/UITestFixture.h"
+#include "Libraries/UI/UIAssembly.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
@@ -517,7 +518,7 @@ TEST(UILibraryClasses, FieldsAreRegisteredInSerializedOrder)
         {"TevloEngine.UI.CoroutineTween", "ColorTween",
             {"m_Target", "m_StartColor", "m_TargetColor", "m_TweenMode", "m_Duration", "m_IgnoreTimeScale"}},
     };
-    ScriptImage* image = ScriptImageFind("TevloEngine.UI");
+    ScriptImage* image = ScriptImageFind(kUIAssembly);
     ASSERT_NE(image, nullptr);
     RtString error;
     EXPECT_TRUE(ScriptImageCheckLayouts(image, &error)) << error.c_str();

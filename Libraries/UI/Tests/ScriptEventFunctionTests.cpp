@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         ES::HeardPings().clear();
-        m_Events = Find("TevloEngine.EventSystems.ExecuteEvents, TevloEngine.UI");
+        m_Events = Find("TevloEngine.EventSystems.ExecuteEvents, TevloUserInterface");
         m_Ping = Find("UITests.IPingHandler, UILibraryTests");
         ASSERT_NE(m_Events, nullptr);
         ASSERT_NE(m_Ping, nullptr);
@@ -112,10 +112,10 @@ protected:
     // makes a delegate: its class by name, its method by name and types.
     ScriptObject* PingFunction()
     {
-        ScriptClass* definition = Find("TevloEngine.EventSystems.ExecuteEvents/EventFunction`1, TevloEngine.UI");
+        ScriptClass* definition = Find("TevloEngine.EventSystems.ExecuteEvents/EventFunction`1, TevloUserInterface");
         EXPECT_NE(definition, nullptr);
         ScriptClass* functionClass = ScriptClassMakeGenericInstance(definition, &m_Ping, 1);
-        ScriptClass* types[] = {m_Ping, Find("TevloEngine.EventSystems.BaseEventData, TevloEngine.UI")};
+        ScriptClass* types[] = {m_Ping, Find("TevloEngine.EventSystems.BaseEventData, TevloUserInterface")};
         const ScriptMethod* send = ScriptClassFindMethodByTypes(Find("UITests.PingSender, UILibraryTests"), "Send", types, 2,
             kScriptBindingStatic | kScriptBindingPublic);
         EXPECT_NE(send, nullptr);
@@ -218,7 +218,7 @@ TEST_F(ScriptEventFunctionTest, TheBuiltInFunctionsAreEventFunctionsOfTheirInter
 
 TEST_F(ScriptEventFunctionTest, ValidateEventDataAnswersTheRecordOrRaisesTheArgumentError)
 {
-    ScriptClass* pointerClass = Find("TevloEngine.EventSystems.PointerEventData, TevloEngine.UI");
+    ScriptClass* pointerClass = Find("TevloEngine.EventSystems.PointerEventData, TevloUserInterface");
     const ScriptMethod* validate = Generic("ValidateEventData", 1, pointerClass);
     ASSERT_NE(validate, nullptr);
     EXPECT_EQ(validate->returnType.klass, pointerClass);

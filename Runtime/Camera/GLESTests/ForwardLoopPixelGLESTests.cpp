@@ -786,7 +786,7 @@ TEST_P(ForwardLoopPixels, TheDataBuildersSceneOfSpritesMeshesAndSkybox)
             ASSERT_NE(material, nullptr);
             ASSERT_NE(material->GetShader(), nullptr);
             material->GetShader()->ParseIfNeeded();
-            EXPECT_EQ(material->GetShader()->GetShaderName(), "Sprites/Default");
+            EXPECT_EQ(material->GetShader()->GetShaderName(), "Tevlo/Sprite");
             EXPECT_TRUE(material->GetShader()->IsSupported());
             sawSprite = true;
         }

@@ -263,7 +263,7 @@ TEST_P(SpritePixels, SpriteRenderersDrawTheSceneBatchedAndOneByOne)
     {
         ASSERT_NE(r->GetMaterial(0).operator Material*(), nullptr);
         Shader* shader = static_cast<Material*>(r->GetMaterial(0))->GetShader();
-        EXPECT_EQ(shader->GetShaderName(), "Sprites/Default");
+        EXPECT_EQ(shader->GetShaderName(), "Tevlo/Sprite");
         EXPECT_TRUE(shader->IsSupported());
         // Sprites blend, so they draw in the transparent queue, ordered by
         // sorting layer and order.

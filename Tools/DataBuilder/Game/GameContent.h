@@ -43,7 +43,7 @@ namespace GameData
 {
 // The file of the atlases, the sprites renderers draw and the sounds.
 constexpr const char* kSharedFile = "sharedassets0.assets";
-constexpr const char* kPrefabFile = "resources.assets";
+constexpr const char* kPrefabFile = "resourcefolder.assets";
 // The scenes' data files.
 constexpr const char* kFrontEnd = "mainData";
 constexpr const char* kLevelSelect = "level0";

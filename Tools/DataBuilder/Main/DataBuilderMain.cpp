@@ -1,34 +1,9 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour|-navigationTerrainTour] [-networkTour] [-terrainShowcase] [-terrainTreeShowcase] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-samplesTour] [-samplesCameras] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
-// writes the files of the project's default Data folder; -targetIOSGraphics
-// caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
-// -apiTour adds the script-API tour and its resources folder, -physicsTour
-// the physics tour's pushed bodies, -terrainTour the terrain tour (a hill
-// with trees, two balls and a script), -navigationTour the navigation tour
-// (a baked floor, two agents crossing a gap by an off-mesh link, obstacles
-// and a script), -navigationTerrainTour its variant over the terrain
-// tour's hill (two agents walking over the terrain), -networkTour the network
-// tour (views, RPCs and a network prefab for two players over loopback),
-// -levelTour a second scene and the script
-// that keeps its object across the load, -sceneSwitchByName and
-// -sceneSwitchByIndex two more scenes with a main camera each and a script
-// that goes from scene to scene by name or build index, -clickTour a box whose script
-// prints the mouse messages it receives, -samplesTour the sample scripts'
-// scenes after scene 0, -samplesCameras the samples' cameras scene as scene 0
-// with the showcase's screenshot script, -renderShowcase the render showcase
-// scene in place of the default camera, with a script saving a screenshot,
-// -textShowcase the text showcase in place of the default line of text,
-// -uiShowcase the UI showcase as scene 0 with its screenshot script and
-// its widgets to touch,
-// -textExamples the text library's example scripts, -webTour <base URL> the
-// web tour, whose script makes its requests to that server, -brokenLinks <kind>
-// objects in scene 0 linked wrongly in that way (BrokenLinksBuilder.h), or with
-// -brokenLinksIn sharedassets0.assets in the scene's shared assets instead, or
-// with -brokenLinksIn resources.assets in the resource folder, each game
-// object under "broken/<name>".
-// databuilder -game [-targetIOSGraphics <api>] <folder>: writes the dice
-// game's Data folder instead.
-// A folder named "Data" is a bundle's: the bundle (the folder above it)
-// also gets the launch images.
+// databuilder [options] <folder>: writes the project's default Data folder
+// into <folder>, with the tours and showcases the options add;
+// databuilder -game [-targetIOSGraphics <api>] <folder> writes the dice game's
+// instead. `databuilder -h` lists every option. A folder named "Data" is a
+// bundle's: the bundle (the folder above it) also gets the launch images and
+// the launch nib.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,112 +20,166 @@
 #include "Tools/DataBuilder/Game/GameDataBuilder.h"
 #include "Tools/DataBuilder/LaunchImageBuilder.h"
 
+namespace
+{
+// One row per option: its name, the value it takes (null for a flag), what it
+// writes, and what it sets.
+struct BuilderOption
+{
+    const char* name;
+    const char* value;
+    const char* help;
+    bool (*apply)(DefaultDataOptions& options, const char* value);
+};
+
+template <bool DefaultDataOptions::*Flag>
+bool SetFlag(DefaultDataOptions& options, const char*)
+{
+    options.*Flag = true;
+    return true;
+}
+
+bool SetTargetIOSGraphics(DefaultDataOptions& options, const char* value)
+{
+    char* end = nullptr;
+    const long api = std::strtol(value, &end, 10);
+    if (*value == '\0' || *end != '\0' || api < -1 || api > 4)
+    {
+        std::fprintf(stderr, "databuilder: -targetIOSGraphics takes -1 to 4\n");
+        return false;
+    }
+    options.targetIOSGraphics = static_cast<int32_t>(api);
+    return true;
+}
+
+const BuilderOption kOptions[] = {
+    {"-game", nullptr, "the dice game's Data folder instead of the default one (with -targetIOSGraphics only)", nullptr},
+    {"-targetIOSGraphics", "<api>", "caps the rendering API the player settings allow (-1 any, 2 OpenGL ES 2.0 only, up to 4)", SetTargetIOSGraphics},
+    {"-apiTour", nullptr, "the script-API tour and the resources folder it loads", SetFlag<&DefaultDataOptions::apiTour>},
+    {"-logTour", nullptr, "the logging tour", SetFlag<&DefaultDataOptions::logTour>},
+    {"-eventTour", nullptr, "the stored-event tour", SetFlag<&DefaultDataOptions::eventTour>},
+    {"-physicsTour", nullptr, "a 2D and a 3D body pushed by a script", SetFlag<&DefaultDataOptions::physicsTour>},
+    {"-terrainTour", nullptr, "a hill with trees, two balls and a script that reports heights, hits and trees", SetFlag<&DefaultDataOptions::terrainTour>},
+    {"-navigationTour", nullptr, "two agents crossing a gap by an off-mesh link past a carved obstacle", SetFlag<&DefaultDataOptions::navigationTour>},
+    {"-navigationTerrainTour", nullptr, "two agents walking over the terrain tour's hill", SetFlag<&DefaultDataOptions::navigationTerrainTour>},
+    {"-networkTour", nullptr, "views, RPCs and a network prefab for players over loopback", SetFlag<&DefaultDataOptions::networkTour>},
+    {"-terrainShowcase", nullptr, "the terrain showcase, whose camera saves its fourth frame", SetFlag<&DefaultDataOptions::terrainShowcase>},
+    {"-terrainTreeShowcase", nullptr, "the terrain's tree field as scene 0, with the screenshot script", SetFlag<&DefaultDataOptions::terrainTreeShowcase>},
+    {"-levelTour", nullptr, "a second scene and a script that keeps its object across the load", SetFlag<&DefaultDataOptions::levelTour>},
+    {"-sceneSwitchByName", nullptr, "two more scenes and a script that goes from scene to scene by name",
+        [](DefaultDataOptions& options, const char*) { options.sceneSwitch = 1; return true; }},
+    {"-sceneSwitchByIndex", nullptr, "the same, by build index",
+        [](DefaultDataOptions& options, const char*) { options.sceneSwitch = 2; return true; }},
+    {"-socialTour", nullptr, "a script that reports and reads back scores and achievements", SetFlag<&DefaultDataOptions::socialTour>},
+    {"-saveTour", nullptr, "the save library's tour", SetFlag<&DefaultDataOptions::saveTour>},
+    {"-webTour", "<base URL>", "a script whose requests and streamed-archive downloads go to the server there",
+        [](DefaultDataOptions& options, const char* value) { options.webTourUrl = value; return *value != '\0'; }},
+    {"-animatorTour", nullptr, "the animator tour", SetFlag<&DefaultDataOptions::animatorTour>},
+    {"-clickTour", nullptr, "a red box whose script prints the mouse messages a click on it sends", SetFlag<&DefaultDataOptions::clickTour>},
+    {"-samplesTour", nullptr, "the sample scripts' scenes after scene 0", SetFlag<&DefaultDataOptions::samplesTour>},
+    {"-samplesCameras", nullptr, "the sample scripts' cameras scene as scene 0, with the screenshot script", SetFlag<&DefaultDataOptions::samplesCameras>},
+    {"-renderShowcase", nullptr, "the render showcase as scene 0, whose script saves \"showcase.png\"", SetFlag<&DefaultDataOptions::renderShowcase>},
+    {"-textShowcase", nullptr, "the text showcase in place of the default line of text", SetFlag<&DefaultDataOptions::textShowcase>},
+    {"-uiShowcase", nullptr, "the UI showcase as scene 0, with its screenshot script and widgets to touch", SetFlag<&DefaultDataOptions::uiShowcase>},
+    {"-textExamples", nullptr, "the text library's example scripts", SetFlag<&DefaultDataOptions::textExamples>},
+    {"-brokenLinks", "<kind>", "objects in scene 0 linked wrongly in that way (for the player's checks of bad data)",
+        [](DefaultDataOptions& options, const char* value) { options.brokenLinks = value; return IsBrokenLinksKind(value); }},
+    {"-brokenLinksIn", "<file>", "with -brokenLinks: puts them in mainData, sharedassets0.assets or resourcefolder.assets",
+        [](DefaultDataOptions& options, const char* value) {
+            options.brokenLinksFile = value;
+            return std::strcmp(value, "mainData") == 0 || std::strcmp(value, "sharedassets0.assets") == 0
+                || std::strcmp(value, "resourcefolder.assets") == 0;
+        }},
+};
+
+void PrintUsage(std::FILE* out)
+{
+    std::fprintf(out,
+        "usage: databuilder [options] <folder>\n"
+        "       databuilder -game [-targetIOSGraphics <api>] <folder>\n"
+        "Writes a Data folder into <folder>: the default data (its managers, a scene and its scripts),\n"
+        "with the tours and showcases the options add. A folder named \"Data\" is a bundle's: the folder\n"
+        "above it also gets the launch images and the launch nib.\n"
+        "options:\n");
+    for (const BuilderOption& option : kOptions)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%s%s", option.name, option.value ? " " : "", option.value ? option.value : "");
+        std::fprintf(out, "  %-24s %s\n", name, option.help);
+    }
+    std::fprintf(out, "  %-24s %s\n", "-h, --help", "prints this and writes nothing");
+}
+
+int UsageError()
+{
+    PrintUsage(stderr);
+    return 2;
+}
+}
+
 int main(int argc, char** argv)
 {
     DefaultDataOptions options;
-    int arg = 1;
-    const bool game = (argc == 3 || (argc == 5 && std::strcmp(argv[2], "-targetIOSGraphics") == 0)) && std::strcmp(argv[1], "-game") == 0;
-    if (game)
+    bool game = false;
+    bool defaultOnly = false;
+    const char* folder = nullptr;
+    for (int i = 1; i < argc; ++i)
     {
-        ++argv;
-        --argc;
-    }
-    // The tours first: -apiTour, the script-API tour's bundle; -logTour, the
-    // logging tour; -eventTour, the stored-event tour; -physicsTour, the
-    // physics tour's pushed bodies; -terrainTour, the terrain tour; -navigationTour, the navigation tour; -navigationTerrainTour, its variant over the hill; -networkTour, the network tour; -terrainShowcase, the terrain showcase; -terrainTreeShowcase, the terrain's tree field; -levelTour, the level tour; -sceneSwitchByName and -sceneSwitchByIndex,
-    // the scene switch; -socialTour, the social tour; -saveTour, the save tour; -animatorTour, the animator tour;
-    // -clickTour, the click tour; -samplesTour, the sample scripts' tour; -samplesCameras, their cameras scene as scene 0; -renderShowcase, the render showcase as
-    // scene 0 with its screenshot script; -textShowcase, the text showcase; -textExamples, the text examples.
-    for (;;)
-    {
-        if (argc >= 3 && std::strcmp(argv[1], "-apiTour") == 0)
-            options.apiTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-logTour") == 0)
-            options.logTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-eventTour") == 0)
-            options.eventTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-physicsTour") == 0)
-            options.physicsTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-terrainTour") == 0)
-            options.terrainTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-navigationTour") == 0)
-            options.navigationTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-networkTour") == 0)
-            options.networkTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-navigationTerrainTour") == 0)
-            options.navigationTerrainTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-terrainShowcase") == 0)
-            options.terrainShowcase = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-terrainTreeShowcase") == 0)
-            options.terrainTreeShowcase = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-levelTour") == 0)
-            options.levelTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-sceneSwitchByName") == 0)
-            options.sceneSwitch = 1;
-        else if (argc >= 3 && std::strcmp(argv[1], "-sceneSwitchByIndex") == 0)
-            options.sceneSwitch = 2;
-        else if (argc >= 3 && std::strcmp(argv[1], "-socialTour") == 0)
-            options.socialTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-saveTour") == 0)
-            options.saveTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-animatorTour") == 0)
-            options.animatorTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-clickTour") == 0)
-            options.clickTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-samplesTour") == 0)
-            options.samplesTour = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-samplesCameras") == 0)
-            options.samplesCameras = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-renderShowcase") == 0)
-            options.renderShowcase = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-textShowcase") == 0)
-            options.textShowcase = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-uiShowcase") == 0)
-            options.uiShowcase = true;
-        else if (argc >= 3 && std::strcmp(argv[1], "-textExamples") == 0)
-            options.textExamples = true;
-        else if (argc >= 4 && std::strcmp(argv[1], "-webTour") == 0 && argv[2][0] != '\0')
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0)
         {
-            options.webTourUrl = argv[2];
-            ++argv;
-            --argc;
+            PrintUsage(stdout);
+            return 0;
         }
-        else if (argc >= 4 && std::strcmp(argv[1], "-brokenLinks") == 0 && IsBrokenLinksKind(argv[2]))
+        if (argument[0] != '-')
         {
-            options.brokenLinks = argv[2];
-            ++argv;
-            --argc;
-        }
-        else if (argc >= 4 && std::strcmp(argv[1], "-brokenLinksIn") == 0
-            && (std::strcmp(argv[2], "mainData") == 0 || std::strcmp(argv[2], "sharedassets0.assets") == 0
-                || std::strcmp(argv[2], "resources.assets") == 0))
-        {
-            options.brokenLinksFile = argv[2];
-            ++argv;
-            --argc;
-        }
-        else
+            // The folder comes last.
+            if (i != argc - 1)
+                return UsageError();
+            folder = argument;
             break;
-        ++argv;
-        --argc;
-    }
-    if (argc == 4 && std::strcmp(argv[1], "-targetIOSGraphics") == 0)
-    {
-        char* end = nullptr;
-        const long api = std::strtol(argv[2], &end, 10);
-        if (*argv[2] == '\0' || *end != '\0' || api < -1 || api > 4)
-        {
-            std::fprintf(stderr, "databuilder: -targetIOSGraphics takes -1 to 4\n");
-            return 2;
         }
-        options.targetIOSGraphics = static_cast<int32_t>(api);
-        arg = 3;
+        const BuilderOption* option = nullptr;
+        for (const BuilderOption& candidate : kOptions)
+            if (std::strcmp(candidate.name, argument) == 0)
+                option = &candidate;
+        if (option == nullptr)
+        {
+            std::fprintf(stderr, "databuilder: unknown option '%s'\n", argument);
+            return UsageError();
+        }
+        if (option->apply == nullptr)
+        {
+            game = true;
+            continue;
+        }
+        const char* value = nullptr;
+        if (option->value != nullptr)
+        {
+            if (i + 1 >= argc - 1)
+            {
+                std::fprintf(stderr, "databuilder: %s takes %s\n", option->name, option->value);
+                return UsageError();
+            }
+            value = argv[++i];
+        }
+        if (!option->apply(options, value))
+        {
+            std::fprintf(stderr, "databuilder: %s does not take '%s'\n", option->name, value ? value : "");
+            return UsageError();
+        }
+        if (std::strcmp(option->name, "-targetIOSGraphics") != 0)
+            defaultOnly = true;
     }
-    else if (argc != 2)
+    if (folder == nullptr)
     {
-        std::fprintf(stderr, "usage: databuilder -game [-targetIOSGraphics <api>] <folder>\n");
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-terrainTour] [-navigationTour|-navigationTerrainTour] [-networkTour] [-terrainShowcase] [-terrainTreeShowcase] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-webTour <base URL>] [-animatorTour] [-clickTour] [-samplesTour] [-samplesCameras] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets|resources.assets] [-targetIOSGraphics <api>] <folder>\n");
-        return 2;
+        std::fprintf(stderr, "databuilder: no folder given\n");
+        return UsageError();
+    }
+    if (game && defaultOnly)
+    {
+        std::fprintf(stderr, "databuilder: -game takes only -targetIOSGraphics\n");
+        return UsageError();
     }
     InitializePlayerRuntime();
     // Objects are made through the class factory: the class tables come first.
@@ -163,10 +192,10 @@ int main(int argc, char** argv)
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();
-    bool ok = game ? GameData::BuildGameDataFolder(argv[arg], options.targetIOSGraphics) : BuildDefaultDataFolder(argv[arg], options);
+    bool ok = game ? GameData::BuildGameDataFolder(folder, options.targetIOSGraphics) : BuildDefaultDataFolder(folder, options);
     if (ok)
     {
-        std::filesystem::path data = std::filesystem::path(argv[arg]).lexically_normal();
+        std::filesystem::path data = std::filesystem::path(folder).lexically_normal();
         if (!data.has_filename())
             data = data.parent_path();
         if (data.filename() == "Data")
@@ -188,7 +217,7 @@ int main(int argc, char** argv)
     ShutdownPlayerRuntime();
     if (!ok)
     {
-        std::fprintf(stderr, "databuilder: could not write the data folder '%s'\n", argv[arg]);
+        std::fprintf(stderr, "databuilder: could not write the data folder '%s'\n", folder);
         return 1;
     }
     return 0;

@@ -8,11 +8,11 @@ namespace
 {
 void CheckOne(const InventoryRow& row)
 {
-    CheckInventoryTable({"Harness", "TevloEngine.UI", &row, 1, nullptr, 0});
+    CheckInventoryTable({"Harness", "TevloUserInterface", &row, 1, nullptr, 0});
 }
 void CheckProperty(const PropertyRow& row)
 {
-    CheckInventoryTable({"Harness", "TevloEngine.UI", nullptr, 0, &row, 1});
+    CheckInventoryTable({"Harness", "TevloUserInterface", nullptr, 0, &row, 1});
 }
 } // namespace
 

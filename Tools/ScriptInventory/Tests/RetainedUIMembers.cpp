@@ -1,4 +1,4 @@
-// The retained UI's script classes, "TevloEngine.UI.dll" (namespaces
+// The retained UI's script classes, "TevloUserInterface.dll" (namespaces
 // TevloEngine.UI and TevloEngine.EventSystems): every class with its base,
 // kind, fields and members, the named values of its enumerations, and the
 // generic members for the argument types their users have.
@@ -1103,17 +1103,17 @@ const InventoryRow kRetainedUIRows[] = {
     // ---- Button/ButtonClickedEvent
     Base("TevloEngine.UI.Button/ButtonClickedEvent", "TevloEngine.Events.TevloEvent"),
 
-    // ---- Button/<OnFinishSubmit>c__Iterator
-    Base("TevloEngine.UI.Button/<OnFinishSubmit>c__Iterator", "System.Object"),
-    Field("TevloEngine.UI.Button/<OnFinishSubmit>c__Iterator", "fadeTime", "System.Single"),
-    Field("TevloEngine.UI.Button/<OnFinishSubmit>c__Iterator", "elapsedTime", "System.Single"),
-    Field("TevloEngine.UI.Button/<OnFinishSubmit>c__Iterator", "state", "System.Int32"),
-    Field("TevloEngine.UI.Button/<OnFinishSubmit>c__Iterator", "current", "System.Object"),
-    Field("TevloEngine.UI.Button/<OnFinishSubmit>c__Iterator", "owner", "TevloEngine.UI.Button"),
-    Method("TevloEngine.UI.Button/<OnFinishSubmit>c__Iterator", "MoveNext", "", "System.Boolean"),
-    Method("TevloEngine.UI.Button/<OnFinishSubmit>c__Iterator", "get_Current", "", "System.Object"),
-    Method("TevloEngine.UI.Button/<OnFinishSubmit>c__Iterator", "Reset", "", "System.Void"),
-    Method("TevloEngine.UI.Button/<OnFinishSubmit>c__Iterator", "Dispose", "", "System.Void"),
+    // ---- Button/OnFinishSubmitIterator
+    Base("TevloEngine.UI.Button/OnFinishSubmitIterator", "System.Object"),
+    Field("TevloEngine.UI.Button/OnFinishSubmitIterator", "fadeTime", "System.Single"),
+    Field("TevloEngine.UI.Button/OnFinishSubmitIterator", "elapsedTime", "System.Single"),
+    Field("TevloEngine.UI.Button/OnFinishSubmitIterator", "state", "System.Int32"),
+    Field("TevloEngine.UI.Button/OnFinishSubmitIterator", "current", "System.Object"),
+    Field("TevloEngine.UI.Button/OnFinishSubmitIterator", "owner", "TevloEngine.UI.Button"),
+    Method("TevloEngine.UI.Button/OnFinishSubmitIterator", "MoveNext", "", "System.Boolean"),
+    Method("TevloEngine.UI.Button/OnFinishSubmitIterator", "get_Current", "", "System.Object"),
+    Method("TevloEngine.UI.Button/OnFinishSubmitIterator", "Reset", "", "System.Void"),
+    Method("TevloEngine.UI.Button/OnFinishSubmitIterator", "Dispose", "", "System.Void"),
 
     // ---- Button
     Base("TevloEngine.UI.Button", "TevloEngine.UI.Selectable"),
@@ -1270,18 +1270,18 @@ const InventoryRow kRetainedUIRows[] = {
     EnumValue("TevloEngine.UI.Scrollbar/Axis", "Horizontal", "0"),
     EnumValue("TevloEngine.UI.Scrollbar/Axis", "Vertical", "1"),
 
-    // ---- Scrollbar/<ClickRepeat>c__Iterator
-    Base("TevloEngine.UI.Scrollbar/<ClickRepeat>c__Iterator", "System.Object"),
-    Field("TevloEngine.UI.Scrollbar/<ClickRepeat>c__Iterator", "eventData", "TevloEngine.EventSystems.PointerEventData"),
-    Field("TevloEngine.UI.Scrollbar/<ClickRepeat>c__Iterator", "localMousePos", "TevloEngine.Vector2"),
-    Field("TevloEngine.UI.Scrollbar/<ClickRepeat>c__Iterator", "axisCoordinate", "System.Single"),
-    Field("TevloEngine.UI.Scrollbar/<ClickRepeat>c__Iterator", "state", "System.Int32"),
-    Field("TevloEngine.UI.Scrollbar/<ClickRepeat>c__Iterator", "current", "System.Object"),
-    Field("TevloEngine.UI.Scrollbar/<ClickRepeat>c__Iterator", "owner", "TevloEngine.UI.Scrollbar"),
-    Method("TevloEngine.UI.Scrollbar/<ClickRepeat>c__Iterator", "MoveNext", "", "System.Boolean"),
-    Method("TevloEngine.UI.Scrollbar/<ClickRepeat>c__Iterator", "get_Current", "", "System.Object"),
-    Method("TevloEngine.UI.Scrollbar/<ClickRepeat>c__Iterator", "Reset", "", "System.Void"),
-    Method("TevloEngine.UI.Scrollbar/<ClickRepeat>c__Iterator", "Dispose", "", "System.Void"),
+    // ---- Scrollbar/ClickRepeatIterator
+    Base("TevloEngine.UI.Scrollbar/ClickRepeatIterator", "System.Object"),
+    Field("TevloEngine.UI.Scrollbar/ClickRepeatIterator", "eventData", "TevloEngine.EventSystems.PointerEventData"),
+    Field("TevloEngine.UI.Scrollbar/ClickRepeatIterator", "localMousePos", "TevloEngine.Vector2"),
+    Field("TevloEngine.UI.Scrollbar/ClickRepeatIterator", "axisCoordinate", "System.Single"),
+    Field("TevloEngine.UI.Scrollbar/ClickRepeatIterator", "state", "System.Int32"),
+    Field("TevloEngine.UI.Scrollbar/ClickRepeatIterator", "current", "System.Object"),
+    Field("TevloEngine.UI.Scrollbar/ClickRepeatIterator", "owner", "TevloEngine.UI.Scrollbar"),
+    Method("TevloEngine.UI.Scrollbar/ClickRepeatIterator", "MoveNext", "", "System.Boolean"),
+    Method("TevloEngine.UI.Scrollbar/ClickRepeatIterator", "get_Current", "", "System.Object"),
+    Method("TevloEngine.UI.Scrollbar/ClickRepeatIterator", "Reset", "", "System.Void"),
+    Method("TevloEngine.UI.Scrollbar/ClickRepeatIterator", "Dispose", "", "System.Void"),
 
     // ---- Scrollbar
     Base("TevloEngine.UI.Scrollbar", "TevloEngine.UI.Selectable"),
@@ -1590,27 +1590,27 @@ const InventoryRow kRetainedUIRows[] = {
     EnumValue("TevloEngine.UI.InputField/EditState", "Continue", "0"),
     EnumValue("TevloEngine.UI.InputField/EditState", "Finish", "1"),
 
-    // ---- InputField/<CaretBlink>c__Iterator
-    Base("TevloEngine.UI.InputField/<CaretBlink>c__Iterator", "System.Object"),
-    Field("TevloEngine.UI.InputField/<CaretBlink>c__Iterator", "owner", "TevloEngine.UI.InputField"),
-    Field("TevloEngine.UI.InputField/<CaretBlink>c__Iterator", "state", "System.Int32"),
-    Field("TevloEngine.UI.InputField/<CaretBlink>c__Iterator", "current", "System.Object"),
-    Method("TevloEngine.UI.InputField/<CaretBlink>c__Iterator", "MoveNext", "", "System.Boolean"),
-    Method("TevloEngine.UI.InputField/<CaretBlink>c__Iterator", "get_Current", "", "System.Object"),
-    Method("TevloEngine.UI.InputField/<CaretBlink>c__Iterator", "Reset", "", "System.Void"),
-    Method("TevloEngine.UI.InputField/<CaretBlink>c__Iterator", "Dispose", "", "System.Void"),
+    // ---- InputField/CaretBlinkIterator
+    Base("TevloEngine.UI.InputField/CaretBlinkIterator", "System.Object"),
+    Field("TevloEngine.UI.InputField/CaretBlinkIterator", "owner", "TevloEngine.UI.InputField"),
+    Field("TevloEngine.UI.InputField/CaretBlinkIterator", "state", "System.Int32"),
+    Field("TevloEngine.UI.InputField/CaretBlinkIterator", "current", "System.Object"),
+    Method("TevloEngine.UI.InputField/CaretBlinkIterator", "MoveNext", "", "System.Boolean"),
+    Method("TevloEngine.UI.InputField/CaretBlinkIterator", "get_Current", "", "System.Object"),
+    Method("TevloEngine.UI.InputField/CaretBlinkIterator", "Reset", "", "System.Void"),
+    Method("TevloEngine.UI.InputField/CaretBlinkIterator", "Dispose", "", "System.Void"),
 
-    // ---- InputField/<MouseDragOutsideRect>c__Iterator
-    Base("TevloEngine.UI.InputField/<MouseDragOutsideRect>c__Iterator", "System.Object"),
-    Field("TevloEngine.UI.InputField/<MouseDragOutsideRect>c__Iterator", "owner", "TevloEngine.UI.InputField"),
-    Field("TevloEngine.UI.InputField/<MouseDragOutsideRect>c__Iterator", "eventData", "TevloEngine.EventSystems.PointerEventData"),
-    Field("TevloEngine.UI.InputField/<MouseDragOutsideRect>c__Iterator", "nextStepTime", "System.Single"),
-    Field("TevloEngine.UI.InputField/<MouseDragOutsideRect>c__Iterator", "state", "System.Int32"),
-    Field("TevloEngine.UI.InputField/<MouseDragOutsideRect>c__Iterator", "current", "System.Object"),
-    Method("TevloEngine.UI.InputField/<MouseDragOutsideRect>c__Iterator", "MoveNext", "", "System.Boolean"),
-    Method("TevloEngine.UI.InputField/<MouseDragOutsideRect>c__Iterator", "get_Current", "", "System.Object"),
-    Method("TevloEngine.UI.InputField/<MouseDragOutsideRect>c__Iterator", "Reset", "", "System.Void"),
-    Method("TevloEngine.UI.InputField/<MouseDragOutsideRect>c__Iterator", "Dispose", "", "System.Void"),
+    // ---- InputField/MouseDragOutsideRectIterator
+    Base("TevloEngine.UI.InputField/MouseDragOutsideRectIterator", "System.Object"),
+    Field("TevloEngine.UI.InputField/MouseDragOutsideRectIterator", "owner", "TevloEngine.UI.InputField"),
+    Field("TevloEngine.UI.InputField/MouseDragOutsideRectIterator", "eventData", "TevloEngine.EventSystems.PointerEventData"),
+    Field("TevloEngine.UI.InputField/MouseDragOutsideRectIterator", "nextStepTime", "System.Single"),
+    Field("TevloEngine.UI.InputField/MouseDragOutsideRectIterator", "state", "System.Int32"),
+    Field("TevloEngine.UI.InputField/MouseDragOutsideRectIterator", "current", "System.Object"),
+    Method("TevloEngine.UI.InputField/MouseDragOutsideRectIterator", "MoveNext", "", "System.Boolean"),
+    Method("TevloEngine.UI.InputField/MouseDragOutsideRectIterator", "get_Current", "", "System.Object"),
+    Method("TevloEngine.UI.InputField/MouseDragOutsideRectIterator", "Reset", "", "System.Void"),
+    Method("TevloEngine.UI.InputField/MouseDragOutsideRectIterator", "Dispose", "", "System.Void"),
 
     // ---- InputField
     Base("TevloEngine.UI.InputField", "TevloEngine.UI.Selectable"),
@@ -1647,11 +1647,11 @@ const InventoryRow kRetainedUIRows[] = {
     Field("TevloEngine.UI.InputField", "m_UpdateDrag", "System.Boolean"),
     Field("TevloEngine.UI.InputField", "m_DragPositionOutOfBounds", "System.Boolean"),
     Field("TevloEngine.UI.InputField", "m_CaretVisible", "System.Boolean"),
-    Field("TevloEngine.UI.InputField", "m_BlinkCoroutine", "TevloEngine.UI.InputField/<CaretBlink>c__Iterator"),
+    Field("TevloEngine.UI.InputField", "m_BlinkCoroutine", "TevloEngine.UI.InputField/CaretBlinkIterator"),
     Field("TevloEngine.UI.InputField", "m_BlinkStartTime", "System.Single"),
     Field("TevloEngine.UI.InputField", "m_DrawStart", "System.Int32"),
     Field("TevloEngine.UI.InputField", "m_DrawEnd", "System.Int32"),
-    Field("TevloEngine.UI.InputField", "m_DragCoroutine", "TevloEngine.UI.InputField/<MouseDragOutsideRect>c__Iterator"),
+    Field("TevloEngine.UI.InputField", "m_DragCoroutine", "TevloEngine.UI.InputField/MouseDragOutsideRectIterator"),
     Field("TevloEngine.UI.InputField", "m_OriginalText", "System.String"),
     Field("TevloEngine.UI.InputField", "m_WasCanceled", "System.Boolean"),
     Field("TevloEngine.UI.InputField", "m_HasDoneFocusTransition", "System.Boolean"),
@@ -2175,4 +2175,4 @@ const PropertyRow kRetainedUIProperties[] = {
 };
 } // namespace
 
-TEVLO_INVENTORY_TABLE(RetainedUI, "TevloEngine.UI", kRetainedUIRows, kRetainedUIProperties)
+TEVLO_INVENTORY_TABLE(RetainedUI, "TevloUserInterface", kRetainedUIRows, kRetainedUIProperties)

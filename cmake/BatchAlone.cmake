@@ -1,18 +1,18 @@
-# Sources that compile as a translation unit of their own in the unity build
-# (TEVLO_UNITY), by path from the top of the tree: their file-local names
+# Sources that compile as a translation unit of their own in the batch build
+# (TEVLO_BATCH_BUILD), by path from the top of the tree: their file-local names
 # (helpers in an anonymous namespace, static functions, macros) clash with a
 # neighbour's in the same batch. Renaming the clash is the better mend; a
 # file goes here when its names are the natural ones for it. The folders
 # below clash file after file (the script classes' and the game's sources each
 # keep the same few local helpers), so all their sources stand alone.
-set(TEVLO_UNITY_ALONE_FOLDERS
+set(TEVLO_BATCH_ALONE_FOLDERS
   ScriptApi/
   Tools/DefaultScripts/
   Game/
   Tools/DataBuilder/Game/
   Runtime/Substance/
 )
-set(TEVLO_UNITY_ALONE
+set(TEVLO_BATCH_ALONE
   Classes/NotificationServicesBindings.cpp
   Classes/OnScreenKeyboard.cpp
   Classes/Playthrough/Check/PlaythroughWatch.cpp
