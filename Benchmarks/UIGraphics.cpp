@@ -136,7 +136,7 @@ struct ColumnScene
 {
     TE::RectTransform* root = nullptr;
     std::vector<TE::RectTransform*> children;
-    TE::UI::LayoutRebuilder* rebuilder = nullptr;
+    TE::UI::LayoutRebuilder rebuilder{};
 };
 
 ColumnScene& Column()
@@ -154,9 +154,7 @@ ColumnScene& Column()
             s.children.push_back(reinterpret_cast<TE::RectTransform*>(ObjectToScriptingObject(child.QueryTransform())));
         }
         s.root = reinterpret_cast<TE::RectTransform*>(ObjectToScriptingObject(group.QueryTransform()));
-        s.rebuilder = TE::UI::Support::NewObject<TE::UI::LayoutRebuilder>();
-        s.rebuilder->m_ToRebuild = s.root;
-        ScriptGCHandleNew(s.rebuilder, true);
+        s.rebuilder.Construct(s.root);
         return s;
     }();
     return scene;
@@ -172,7 +170,7 @@ void BM_RebuildVerticalGroup(benchmark::State& state)
     }
     ColumnScene& s = Column();
     for (auto _ : state)
-        s.rebuilder->Rebuild(TE::UI::CanvasUpdate::Layout);
+        s.rebuilder.Rebuild(TE::UI::CanvasUpdate::Layout);
     state.SetItemsProcessed(state.iterations() * kChildren);
 }
 BENCHMARK(BM_RebuildVerticalGroup);

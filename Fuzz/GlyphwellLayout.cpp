@@ -116,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     t->m_enableWordWrapping = (data[0] & 1) != 0;
     t->m_isRichText = (data[0] & 2) != 0;
     t->m_enableKerning = (data[0] & 4) != 0;
-    t->m_lineJustification = (data[0] >> 3) & 3;
-    t->m_anchor = data[1] % 10;
+    t->m_lineJustification = Glyx::AlignmentTypes((data[0] >> 3) & 3);
+    t->m_anchor = Glyx::AnchorPositions(data[1] % 10);
     t->m_maxVisibleLines = int32_t(data[2] % 4) - 1;
     t->m_lineLength = float(data[3]) * 4.0f;
 

@@ -27,13 +27,13 @@ void Remove(D*& event, D* value)
 }
 } // namespace
 
-void Compute_DT_EventArgs::ConstructProgress(int32_t type, float progress)
+void Compute_DT_EventArgs::ConstructProgress(Compute_DistanceTransform_EventTypes type, float progress)
 {
     EventType = type;
     ProgressPercentage = progress;
 }
 
-void Compute_DT_EventArgs::ConstructColors(int32_t type, ScriptArrayOf<TevloEngine::Color>* colors)
+void Compute_DT_EventArgs::ConstructColors(Compute_DistanceTransform_EventTypes type, ScriptArrayOf<TevloEngine::Color>* colors)
 {
     EventType = type;
     Colors = colors;

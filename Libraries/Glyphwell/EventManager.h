@@ -20,11 +20,11 @@ enum Compute_DistanceTransform_EventTypes : int32_t
 
 struct Compute_DT_EventArgs : ScriptObject
 {
-    int32_t EventType;
+    Compute_DistanceTransform_EventTypes EventType;
     float ProgressPercentage;
     ScriptArrayOf<TevloEngine::Color>* Colors;
-    void ConstructProgress(int32_t type, float progress);
-    void ConstructColors(int32_t type, ScriptArrayOf<TevloEngine::Color>* colors);
+    void ConstructProgress(Compute_DistanceTransform_EventTypes type, float progress);
+    void ConstructColors(Compute_DistanceTransform_EventTypes type, ScriptArrayOf<TevloEngine::Color>* colors);
 };
 
 struct Glyx_EventManager : ScriptObject

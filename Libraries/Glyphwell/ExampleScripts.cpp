@@ -108,9 +108,9 @@ void PlaceAtCorner(Glyphwell* text, Transform* t, Camera* camera, int32_t corner
 {
     static const struct
     {
-        int32_t anchor;
+        AnchorPositions anchor;
         float x, y;
-    } kCorners[4] = {{0, 0, 1}, {6, 0, 0}, {2, 1, 1}, {8, 1, 0}};
+    } kCorners[4] = {{kAnchorTopLeft, 0, 1}, {kAnchorBottomLeft, 0, 0}, {kAnchorTopRight, 1, 1}, {kAnchorBottomRight, 1, 0}};
     const auto& c = kCorners[corner >= 0 && corner < 4 ? corner : 1];
     text->set_anchor(c.anchor);
     t->set_position(ScriptNullCheck(camera)->ViewportToWorldPoint(V3{c.x, c.y, 100.0f}));
@@ -140,7 +140,7 @@ void SpawnLabels(MonoBehaviour* self, int32_t spawnType, int32_t count, float he
         if (spawnType == 0)
         {
             Glyphwell* text = go->AddComponent<Glyphwell>();
-            ScriptNullCheck(text)->set_anchor(7);
+            ScriptNullCheck(text)->set_anchor(kAnchorBottom);
             text->set_fontSize(96.0f);
             text->set_color(kYellow);
             text->set_text(Text("!"));
@@ -194,7 +194,7 @@ bool Benchmark01::Step(ExampleRoutine* r)
             if (GlyxFont != nullptr)
                 m_glyphwell->set_font(GlyxFont);
             m_glyphwell->set_fontSize(48.0f);
-            m_glyphwell->set_anchor(4);
+            m_glyphwell->set_anchor(kAnchorCenter);
             m_glyphwell->set_extraPadding(true);
             m_material01 = ScriptNullCheck(m_glyphwell->m_fontAsset)->material;
             m_material02 = Load<Material>("Fonts/ARIAL SDF BEVEL");
@@ -212,12 +212,12 @@ bool Benchmark01::Step(ExampleRoutine* r)
         const int32_t i = m_count++;
         if (BenchmarkType == 0)
         {
-            m_glyphwell->SetText1(Text("The <#0050FF>count is: </color>{0}"), float(i % 1000));
+            m_glyphwell->SetText1(Text(kBenchmarkLabel01), float(i % 1000));
             if (i % 1000 == 999)
                 m_glyphwell->set_fontSharedMaterial(m_glyphwell->get_fontSharedMaterial() == m_material01 ? m_material02 : m_material01);
         }
         else if (BenchmarkType == 1)
-            m_textMesh->set_text(Text("The <color=#0050FF>count is: </color>" + std::to_string(i % 1000)));
+            m_textMesh->set_text(Text(kBenchmarkLabel02 + std::to_string(i % 1000)));
         return true;
     }
     // One more frame, then the end.
@@ -247,7 +247,7 @@ void Benchmark03::Start()
         if (SpawnType == 0)
         {
             Glyphwell* text = go->AddComponent<Glyphwell>();
-            ScriptNullCheck(text)->set_anchor(4);
+            ScriptNullCheck(text)->set_anchor(kAnchorCenter);
             text->set_fontSize(96.0f);
             text->set_text(Text("@"));
             text->set_color(kYellow);
@@ -281,7 +281,7 @@ void Benchmark04::Start()
         const V3 at = Add(m_Transform->get_position(), V3{-0.975f * ratio * float(orthoSize), 0.975f * float(orthoSize) - total, 0.0f});
         go->get_transform()->set_position(at);
         Glyphwell* text = go->AddComponent<Glyphwell>();
-        ScriptNullCheck(text)->set_anchor(3);
+        ScriptNullCheck(text)->set_anchor(kAnchorLeft);
         text->set_extraPadding(true);
         text->set_isOrthographic(true);
         text->set_fontSize(float(size));
@@ -302,7 +302,7 @@ void CameraController::Construct()
     MaxElevationAngle = 85.0f;
     MinElevationAngle = 0.0f;
     OrbitalAngle = 0.0f;
-    CameraMode = 0;
+    CameraMode = kCameraFollow;
     MovementSmoothing = true;
     RotationSmoothing = false;
     MovementSmoothingValue = 25.0f;
@@ -361,9 +361,9 @@ void CameraController::GetPlayerInput()
     {
         mouseWheel *= 10.0f;
         if (Input::GetKeyDownInt('i'))
-            CameraMode = 1;
+            CameraMode = kCameraIsometric;
         if (Input::GetKeyDownInt('f'))
-            CameraMode = 0;
+            CameraMode = kCameraFollow;
         if (Input::GetKeyDownInt('s'))
             MovementSmoothing = !MovementSmoothing;
         if (Input::GetMouseButton(1))
@@ -451,7 +451,7 @@ void FloatingText::Start()
     if (SpawnType == 0)
     {
         m_glyphwell = m_floatingText->AddComponent<Glyphwell>();
-        ScriptNullCheck(m_glyphwell)->set_anchor(7);
+        ScriptNullCheck(m_glyphwell)->set_anchor(kAnchorBottom);
         m_glyphwell->set_color(RandomColor());
         m_glyphwell->set_fontSize(16.0f);
         m_glyphwell->set_text(Text(""));
@@ -493,7 +493,7 @@ void GlyphwellFloatingText::Start()
     if (SpawnType == 0)
     {
         m_glyphwell = m_floatingText->AddComponent<Glyphwell>();
-        ScriptNullCheck(m_glyphwell)->set_anchor(7);
+        ScriptNullCheck(m_glyphwell)->set_anchor(kAnchorBottom);
         m_glyphwell->set_color(RandomColor());
         m_glyphwell->set_fontSize(24.0f);
         m_glyphwell->set_text(Text(""));
@@ -629,19 +629,19 @@ void SimpleScript::Start()
     m_glyphwell->set_fontSharedMaterial(bevel);
     ScriptNullCheck(bevel)->EnableKeyword(Text("BEVEL_ON"));
     m_glyphwell->set_fontSize(48.0f);
-    m_glyphwell->set_anchor(4);
+    m_glyphwell->set_anchor(kAnchorCenter);
     m_glyphwell->set_anchorDampening(true);
 }
 
 void SimpleScript::Update()
 {
     m_frame += Time::get_deltaTime();
-    m_glyphwell->SetText1(Text("The <#0050FF>count is: </color>{0:2}"), std::fmod(m_frame, 1000.0f));
+    m_glyphwell->SetText1(Text(kSimpleScriptLabel), std::fmod(m_frame, 1000.0f));
 }
 
 // ---- The overlays
 
-void Glyx_InstructionOverlay::Construct() { AnchorPosition = 1; }
+void Glyx_InstructionOverlay::Construct() { AnchorPosition = kCornerBottomLeft; }
 
 void Glyx_InstructionOverlay::Awake()
 {
@@ -650,15 +650,15 @@ void Glyx_InstructionOverlay::Awake()
     m_glyphwell = AddOverlayText(m_camera, m_frameCounter_transform);
     m_glyphwell->set_fontSize(30.0f);
     m_glyphwell->set_isOverlay(true);
-    m_glyphwell->set_alignment(2);
+    m_glyphwell->set_alignment(kAlignRight);
     PlaceAtCorner(m_glyphwell, m_frameCounter_transform, m_camera, AnchorPosition);
-    m_glyphwell->set_text(Text("Camera Control - <#ffff00>Shift + RMB\n</color>Zoom - <#ffff00>Mouse wheel."));
+    m_glyphwell->set_text(Text(kInstructions));
 }
 
 void Glyphwell_FrameRateCounter::Construct()
 {
     UpdateInterval = 5.0f;
-    AnchorPosition = 2;
+    AnchorPosition = kCornerTopRight;
 }
 
 void Glyphwell_FrameRateCounter::Awake()
@@ -690,16 +690,65 @@ void Glyphwell_FrameRateCounter::Update()
     const float fps = float(m_Frames) / (now - m_LastInterval);
     const float ms = 1000.0f / std::fmax(fps, 0.00001f);
     htmlColorTag = Text(FrameRateColorTag(fps));
-    ScriptNullCheck(m_glyphwell)->SetText(Text(std::string(FrameRateColorTag(fps)) + "{0:2}</color> FPS \n{1:2} <#8080ff>MS"), fps, ms, 255.0f);
+    ScriptNullCheck(m_glyphwell)->SetText(Text(std::string(FrameRateColorTag(fps)) + kFpsLabel), fps, ms, 255.0f);
     m_Frames = 0;
     m_LastInterval = now;
 }
+
+namespace
+{
+// The scripts' text constants, as scripts read them; made once and kept.
+struct ExampleConstants
+{
+    static inline ScriptString* label01 = nullptr;
+    static inline ScriptString* label02 = nullptr;
+    static inline ScriptString* event_SmoothingValue = nullptr;
+    static inline ScriptString* event_FollowDistance = nullptr;
+    static inline ScriptString* label = nullptr;
+    static inline ScriptString* instructions = nullptr;
+    static inline ScriptString* fpsLabel = nullptr;
+};
+
+ScriptString* KeptText(const char* text)
+{
+    ScriptString* s = ScriptStringNew(text);
+    if (s != nullptr)
+        ScriptGCHandleNew(s, true);
+    return s;
+}
+} // namespace
 
 void RegisterExampleScriptClasses(ScriptImage* image)
 {
     const ScriptCorlibClasses& corlib = ScriptGetCorlib();
     ScriptClass* behaviour = ScriptClassSlot<MonoBehaviour>::klass;
     constexpr uint32_t kState = kScriptFieldPrivate | kScriptFieldNotSerialized;
+    constexpr uint32_t kConstant = kScriptFieldPrivate | kScriptFieldLiteral;
+    using K = ExampleConstants;
+    if (K::label01 == nullptr)
+    {
+        K::label01 = KeptText(kBenchmarkLabel01);
+        K::label02 = KeptText(kBenchmarkLabel02);
+        K::event_SmoothingValue = KeptText("Slider - Smoothing Value");
+        K::event_FollowDistance = KeptText("Slider - Camera Zoom");
+        K::label = KeptText(kSimpleScriptLabel);
+        K::instructions = KeptText(kInstructions);
+        K::fpsLabel = KeptText(kFpsLabel);
+    }
+    // Stored as their integers, as the int fields before them were.
+    ScriptRegisterEnum<CameraModes>(image, "Glyx", "CameraController/CameraModes",
+        {{"Follow", kCameraFollow}, {"Isometric", kCameraIsometric}, {"Free", kCameraFree}});
+    ScriptRegisterEnum<MotionType>(image, "Glyx", "ObjectSpin/MotionType",
+        {{"Rotation", kMotionRotation}, {"BackAndForth", kMotionBackAndForth}, {"Translation", kMotionTranslation}});
+    // Each overlay declares the corner names as its own nested enumeration.
+    using Overlay = Glyx_InstructionOverlay;
+    using Counter = Glyphwell_FrameRateCounter;
+    ScriptRegisterEnum<Overlay::FpsCounterAnchorPositions>(image, "Glyx", "Glyx_InstructionOverlay/FpsCounterAnchorPositions",
+        {{"TopLeft", Overlay::kCornerTopLeft}, {"BottomLeft", Overlay::kCornerBottomLeft}, {"TopRight", Overlay::kCornerTopRight},
+            {"BottomRight", Overlay::kCornerBottomRight}});
+    ScriptRegisterEnum<Counter::FpsCounterAnchorPositions>(image, "Glyx", "Glyphwell_FrameRateCounter/FpsCounterAnchorPositions",
+        {{"TopLeft", Counter::kCornerTopLeft}, {"BottomLeft", Counter::kCornerBottomLeft}, {"TopRight", Counter::kCornerTopRight},
+            {"BottomRight", Counter::kCornerBottomRight}});
     ScriptClassBuilder<ExampleRoutine>(image, "Glyx", "ExampleRoutine", corlib.objectClass)
         .Field("owner", &ExampleRoutine::owner, kScriptFieldPrivate)
         .Field("current", &ExampleRoutine::current, kScriptFieldPrivate)
@@ -709,6 +758,8 @@ void RegisterExampleScriptClasses(ScriptImage* image)
         .Method<&ExampleRoutine::get_Current>("get_Current", kScriptMethodPublic | kScriptMethodVirtual)
         .Interface(corlib.enumeratorInterface);
     ScriptClassBuilder<Benchmark01>(image, "Glyx", "Benchmark01", behaviour)
+        .StaticField("label01", &K::label01, kConstant)
+        .StaticField("label02", &K::label02, kConstant)
         .Field("BenchmarkType", &Benchmark01::BenchmarkType)
         .Field("GlyxFont", &Benchmark01::GlyxFont)
         .Field("TextMeshFont", &Benchmark01::TextMeshFont)
@@ -762,6 +813,8 @@ void RegisterExampleScriptClasses(ScriptImage* image)
         .Field("MovementSmoothingValue", &CameraController::MovementSmoothingValue)
         .Field("RotationSmoothingValue", &CameraController::RotationSmoothingValue)
         .Field("MoveSensitivity", &CameraController::MoveSensitivity)
+        .StaticField("event_SmoothingValue", &K::event_SmoothingValue, kConstant)
+        .StaticField("event_FollowDistance", &K::event_FollowDistance, kConstant)
         .Field("cameraTransform", &CameraController::cameraTransform, kState)
         .Field("dummyTarget", &CameraController::dummyTarget, kState)
         .Field("currentVelocity", &CameraController::currentVelocity, kState)
@@ -828,6 +881,7 @@ void RegisterExampleScriptClasses(ScriptImage* image)
         .Method<&ShaderPropAnimator::Awake>("Awake", kScriptMethodPrivate)
         .Method<&ShaderPropAnimator::Start>("Start", kScriptMethodPrivate);
     ScriptClassBuilder<SimpleScript>(image, "Glyx", "SimpleScript", behaviour)
+        .StaticField("label", &K::label, kConstant)
         .Field("m_glyphwell", &SimpleScript::m_glyphwell, kState)
         .Field("m_FontAsset", &SimpleScript::m_FontAsset, kState)
         .Field("m_frame", &SimpleScript::m_frame, kState)
@@ -835,6 +889,7 @@ void RegisterExampleScriptClasses(ScriptImage* image)
         .Method<&SimpleScript::Update>("Update", kScriptMethodPrivate);
     ScriptClassBuilder<Glyx_InstructionOverlay>(image, "Glyx", "Glyx_InstructionOverlay", behaviour)
         .Field("AnchorPosition", &Glyx_InstructionOverlay::AnchorPosition)
+        .StaticField("instructions", &K::instructions, kConstant)
         .Field("m_glyphwell", &Glyx_InstructionOverlay::m_glyphwell, kState)
         .Field("m_frameCounter_transform", &Glyx_InstructionOverlay::m_frameCounter_transform, kState)
         .Field("m_camera", &Glyx_InstructionOverlay::m_camera, kState)
@@ -843,6 +898,7 @@ void RegisterExampleScriptClasses(ScriptImage* image)
     ScriptClassBuilder<Glyphwell_FrameRateCounter>(image, "Glyx", "Glyphwell_FrameRateCounter", behaviour)
         .Field("UpdateInterval", &Glyphwell_FrameRateCounter::UpdateInterval)
         .Field("AnchorPosition", &Glyphwell_FrameRateCounter::AnchorPosition)
+        .StaticField("fpsLabel", &K::fpsLabel, kConstant)
         .Field("m_LastInterval", &Glyphwell_FrameRateCounter::m_LastInterval, kState)
         .Field("m_Frames", &Glyphwell_FrameRateCounter::m_Frames, kState)
         .Field("htmlColorTag", &Glyphwell_FrameRateCounter::htmlColorTag, kState)

@@ -32,6 +32,35 @@ struct ExampleRoutine : ScriptObject
     ScriptObject* get_Current() { return current; }
 };
 
+// The example scripts' own enumerations (nested in their classes for
+// scripts) and text constants.
+enum CameraModes : int32_t
+{
+    kCameraFollow = 0,
+    kCameraIsometric = 1,
+    kCameraFree = 2
+};
+enum MotionType : int32_t
+{
+    kMotionRotation = 0,
+    kMotionBackAndForth = 1,
+    kMotionTranslation = 2
+};
+// The overlays' corners; each overlay has its own enumeration of them.
+#define GLYX_FPS_COUNTER_ANCHOR_POSITIONS                                                                              \
+    enum FpsCounterAnchorPositions : int32_t                                                                           \
+    {                                                                                                                  \
+        kCornerTopLeft = 0,                                                                                            \
+        kCornerBottomLeft = 1,                                                                                         \
+        kCornerTopRight = 2,                                                                                           \
+        kCornerBottomRight = 3                                                                                         \
+    };
+constexpr const char kBenchmarkLabel01[] = "The <#0050FF>count is: </color>{0}";
+constexpr const char kBenchmarkLabel02[] = "The <color=#0050FF>count is: </color>";
+constexpr const char kSimpleScriptLabel[] = "The <#0050FF>count is: </color>{0:2}";
+constexpr const char kInstructions[] = "Camera Control - <#ffff00>Shift + RMB\n</color>Zoom - <#ffff00>Mouse wheel.";
+constexpr const char kFpsLabel[] = "{0:2}</color> FPS \n{1:2} <#8080ff>MS";
+
 // The colour tag the frame-rate counter puts before its numbers.
 const char* FrameRateColorTag(float fps);
 // The orbital angle kept in 0..360 after a change, as the camera rig keeps
@@ -99,7 +128,7 @@ struct CameraController : TevloEngine::MonoBehaviour
     float FollowDistance, MaxFollowDistance, MinFollowDistance;
     float ElevationAngle, MaxElevationAngle, MinElevationAngle;
     float OrbitalAngle;
-    int32_t CameraMode; // CameraModes: Follow 0, Isometric 1, Free 2
+    CameraModes CameraMode;
     bool MovementSmoothing, RotationSmoothing;
     float MovementSmoothingValue, RotationSmoothingValue, MoveSensitivity;
     TevloEngine::Transform* cameraTransform;
@@ -161,7 +190,7 @@ struct ObjectSpin : TevloEngine::MonoBehaviour
 {
     float SpinSpeed;
     int32_t RotationRange;
-    int32_t Motion; // MotionType: Rotation 0, BackAndForth 1, Translation 2
+    MotionType Motion;
     float m_time;
     Vector3 m_initial_Rotation;
     Vector3 m_initial_Position;
@@ -192,7 +221,8 @@ struct SimpleScript : TevloEngine::MonoBehaviour
 
 struct Glyx_InstructionOverlay : TevloEngine::MonoBehaviour
 {
-    int32_t AnchorPosition; // FpsCounterAnchorPositions: TopLeft 0, BottomLeft 1, TopRight 2, BottomRight 3
+    GLYX_FPS_COUNTER_ANCHOR_POSITIONS
+    FpsCounterAnchorPositions AnchorPosition;
     Glyphwell* m_glyphwell;
     TevloEngine::Transform* m_frameCounter_transform;
     TevloEngine::Camera* m_camera;
@@ -202,8 +232,9 @@ struct Glyx_InstructionOverlay : TevloEngine::MonoBehaviour
 
 struct Glyphwell_FrameRateCounter : TevloEngine::MonoBehaviour
 {
+    GLYX_FPS_COUNTER_ANCHOR_POSITIONS
     float UpdateInterval;
-    int32_t AnchorPosition;
+    FpsCounterAnchorPositions AnchorPosition;
     float m_LastInterval;
     int32_t m_Frames;
     ScriptString* htmlColorTag;

@@ -116,12 +116,12 @@ bool ValidateHtmlTag(const int32_t* chars, int32_t length, int32_t startIndex, R
     auto value = [&] { return ConvertToFloat(s.htmlTag, valueStart, n - 1, decimalPoint); };
     switch (tagCode)
     {
-    case 98: s.style |= kFontStyleBold; return true;
-    case 105: s.style |= kFontStyleItalic; return true;
-    case 117: s.style |= kFontStyleUnderline; return true;
-    case 243: s.style &= ~kFontStyleBold; return true;
-    case 257: s.style &= ~kFontStyleItalic; return true;
-    case 281: s.style &= ~kFontStyleUnderline; return true;
+    case 98: s.style = FontStyles(s.style | kFontStyleBold); return true;
+    case 105: s.style = FontStyles(s.style | kFontStyleItalic); return true;
+    case 117: s.style = FontStyles(s.style | kFontStyleUnderline); return true;
+    case 243: s.style = FontStyles(s.style & ~kFontStyleBold); return true;
+    case 257: s.style = FontStyles(s.style & ~kFontStyleItalic); return true;
+    case 281: s.style = FontStyles(s.style & ~kFontStyleUnderline); return true;
     case 643:
     case 685:
         s.currentFontSize *= 0.5f;

@@ -22,7 +22,7 @@ constexpr int32_t kHtmlTagLength = 16;
 struct RichTextState
 {
     char16_t htmlTag[kHtmlTagLength]; // scratch copy of the tag, 0 after it
-    int32_t style;                    // FontStyles bits
+    FontStyles style;                 // a set of bits
     TevloEngine::Color32 htmlColor;   // current colour
     TevloEngine::Color32 fontColor;   // the component's colour (read only)
     float fontSize;                   // the component's size (read only)

@@ -1,5 +1,6 @@
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Glyphwell/AdvancedLayout.h"
+#include <cmath>
 #include <cstring>
 #include <string>
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
@@ -55,6 +56,7 @@ void Glyphwell::Construct()
     m_text_buffer = NewArray<int32_t>(8);
     max_LineWrapLength = 999.0f;
     m_spacePositions = NewArray<TevloEngine::Vector2>(8);
+    m_htmlTag = NewArray<char16_t>(kHtmlTagLength);
     m_max_characters = 8;
     m_max_numberOfLines = 4;
     m_input_CharArray = NewArray<char16_t>(kInputCharArrayLength);
@@ -65,6 +67,12 @@ void Glyphwell::Construct()
     m_maxVisibleLines = -1;
     m_sharedMaterials = NewList<TevloEngine::Material>();
     std::memset(&m_tagState, 0, sizeof(m_tagState));
+    m_tagState.htmlColor = {255, 255, 255, 255};
+    k_InfinityVector = {INFINITY, INFINITY};
+    k_Power = NewArray<float>(10);
+    float power = 0.5f;
+    for (int i = 0; i < 10; ++i, power /= 10.0f)
+        k_Power->Data()[i] = power;
 }
 
 #define GLYX_MARK_IF_CHANGED(field, value, ...) \
@@ -124,8 +132,8 @@ void Glyphwell::set_characterSpacing(float value)
 }
 void Glyphwell::set_lineLength(float value) { GLYX_MARK_IF_CHANGED(m_lineLength, value, isAffectingWordWrapping = true); }
 void Glyphwell::set_lineSpacing(float value) { GLYX_MARK_IF_CHANGED(m_lineSpacing, value, (void)0); }
-void Glyphwell::set_anchor(int32_t value) { GLYX_MARK_IF_CHANGED(m_anchor, value, (void)0); }
-void Glyphwell::set_alignment(int32_t value) { GLYX_MARK_IF_CHANGED(m_lineJustification, value, (void)0); }
+void Glyphwell::set_anchor(AnchorPositions value) { GLYX_MARK_IF_CHANGED(m_anchor, value, (void)0); }
+void Glyphwell::set_alignment(AlignmentTypes value) { GLYX_MARK_IF_CHANGED(m_lineJustification, value, (void)0); }
 void Glyphwell::set_enableKerning(bool value) { GLYX_MARK_IF_CHANGED(m_enableKerning, value, isAffectingWordWrapping = true); }
 void Glyphwell::set_richText(bool value)
 {
@@ -160,8 +168,8 @@ void Glyphwell::set_isOverlay(bool value)
     havePropertiesChanged = true;
 }
 void Glyphwell::set_anchorDampening(bool value) { GLYX_MARK_IF_CHANGED(m_anchorDampening, value, (void)0); }
-void Glyphwell::set_horizontalMapping(int32_t value) { GLYX_MARK_IF_CHANGED(m_horizontalMapping, value, (void)0); }
-void Glyphwell::set_verticalMapping(int32_t value) { GLYX_MARK_IF_CHANGED(m_verticalMapping, value, (void)0); }
+void Glyphwell::set_horizontalMapping(TextureMappingOptions value) { GLYX_MARK_IF_CHANGED(m_horizontalMapping, value, (void)0); }
+void Glyphwell::set_verticalMapping(TextureMappingOptions value) { GLYX_MARK_IF_CHANGED(m_verticalMapping, value, (void)0); }
 void Glyphwell::set_ignoreVisibility(bool value) { GLYX_MARK_IF_CHANGED(m_ignoreCulling, value, (void)0); }
 void Glyphwell::set_textRectangle(TevloEngine::Vector4 value)
 {
@@ -383,6 +391,50 @@ void Glyphwell::SetShaderType()
     m_sharedMaterial = m;
 }
 
+void Glyphwell::SetPerspectiveCorrection()
+{
+    ScriptNullCheck(m_sharedMaterial)->SetFloat(ShaderUtilities::ID_PerspectiveFilter, m_isOrthographic ? 0.0f : 0.875f);
+}
+
+void Glyphwell::StringToCharArrayRef(ScriptString* text, ScriptArrayOf<int32_t>** chars)
+{
+    StringToCharArray(text, *ScriptNullCheck(chars));
+}
+
+void Glyphwell::SetTextArrayToCharArrayRef(ScriptArrayOf<char16_t>* charArray, ScriptArrayOf<int32_t>** charBuffer)
+{
+    SetTextArrayToCharArray(charArray, m_charArray_Length, *ScriptNullCheck(charBuffer));
+}
+
+void Glyphwell::AddFloatToCharArrayRef(float number, int32_t* index, int32_t precision)
+{
+    ScriptNullCheck(m_input_CharArray);
+    AddFloatToCharArray(number, m_input_CharArray->Data(), int32_t(ScriptArrayLength(m_input_CharArray)), *ScriptNullCheck(index), precision);
+}
+
+void Glyphwell::AddIntToCharArrayRef(int32_t number, int32_t* index, int32_t)
+{
+    ScriptNullCheck(m_input_CharArray);
+    AddIntToCharArray(number, m_input_CharArray->Data(), int32_t(ScriptArrayLength(m_input_CharArray)), *ScriptNullCheck(index));
+}
+
+bool Glyphwell::ValidateHtmlTagRef(ScriptArrayOf<int32_t>* chars, int32_t startIndex, int32_t* endIndex)
+{
+    ScriptNullCheck(chars);
+    int32_t& end = *ScriptNullCheck(endIndex);
+    end = startIndex;
+    const int32_t length = int32_t(ScriptArrayLength(chars));
+    if (startIndex < 0 || startIndex >= length)
+        return false;
+    return AcceptTag(chars->Data(), length, startIndex, end);
+}
+
+void Glyphwell::DrawUnderlineMeshRef(Vector3 start, Vector3 end, int32_t* index)
+{
+    if (!DrawUnderlineMesh(start, end, *ScriptNullCheck(index)))
+        GenerateTextMesh();
+}
+
 void Glyphwell::SetText(ScriptString* text, float arg0, float arg1, float arg2)
 {
     TextFormatRecord record = {old_text, old_arg0, old_arg1, old_arg2};
@@ -456,9 +508,27 @@ void Glyphwell::OnWillRenderObject()
 
 void RegisterTextComponentClass(ScriptImage* image)
 {
-    ScriptRegisterEnum<AlignmentTypes>(image, "Glyx", "AlignmentTypes");
-    ScriptRegisterEnum<AnchorPositions>(image, "Glyx", "AnchorPositions");
-    ScriptRegisterEnum<TextureMappingOptions>(image, "Glyx", "TextureMappingOptions");
+    // Stored as their integers, as an int field was before them.
+    ScriptRegisterEnum<AlignmentTypes>(image, "Glyx", "AlignmentTypes",
+        {{"Left", kAlignLeft}, {"Center", kAlignCenter}, {"Right", kAlignRight}, {"Justified", kAlignJustified}});
+    ScriptRegisterEnum<AnchorPositions>(image, "Glyx", "AnchorPositions",
+        {{"TopLeft", kAnchorTopLeft}, {"Top", kAnchorTop}, {"TopRight", kAnchorTopRight}, {"Left", kAnchorLeft},
+            {"Center", kAnchorCenter}, {"Right", kAnchorRight}, {"BottomLeft", kAnchorBottomLeft}, {"Bottom", kAnchorBottom},
+            {"BottomRight", kAnchorBottomRight}, {"BaseLine", kAnchorBaseLine}});
+    ScriptRegisterEnum<FontStyles>(image, "Glyx", "FontStyles",
+        {{"Normal", kFontStyleNormal}, {"Bold", kFontStyleBold}, {"Italic", kFontStyleItalic}, {"Underline", kFontStyleUnderline},
+            {"BoldItalic", FontStyles(kFontStyleBold | kFontStyleItalic)},
+            {"BoldUnderline", FontStyles(kFontStyleBold | kFontStyleUnderline)},
+            {"ItalicUnderline", FontStyles(kFontStyleItalic | kFontStyleUnderline)},
+            {"BoldItalicUnderline", FontStyles(kFontStyleBold | kFontStyleItalic | kFontStyleUnderline)}});
+    ScriptRegisterEnum<TextureMappingOptions>(image, "Glyx", "TextureMappingOptions",
+        {{"Character", kMappingCharacter}, {"Line", kMappingLine}, {"Paragraph", kMappingParagraph},
+            {"MatchAspect", kMappingMatchAspect}});
+    ScriptRegisterEnum<TextInputSources>(image, "Glyx", "Glyphwell/TextInputSources",
+        {{"Text", kInputText}, {"SetText", kInputSetText}, {"SetCharArray", kInputSetCharArray}});
+    ScriptRegisterEnum<MaskingTypes>(image, "Glyx", "MaskingTypes", {{"MaskOff", kMaskOff}, {"MaskHard", kMaskHard}, {"MaskSoft", kMaskSoft}});
+    ScriptRegisterEnum<MaskingOffsetMode>(image, "Glyx", "MaskingOffsetMode",
+        {{"Percentage", kMaskOffsetPercentage}, {"Pixel", kMaskOffsetPixel}});
     ScriptClassBuilder<Glyphwell>(image, "Glyx", "Glyphwell", ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
         .Record(RequireComponentRecord(&ScriptClassOf<TevloEngine::MeshRenderer>))
         .Record(RequireComponentRecord(&ScriptClassOf<TevloEngine::MeshFilter>))
@@ -528,26 +598,36 @@ void RegisterTextComponentClass(ScriptImage* image)
         .Field("old_arg2", &Glyphwell::old_arg2, kScriptFieldPrivate)
         .Field("m_fontIndex", &Glyphwell::m_fontIndex, kScriptFieldPrivate)
         .Field("m_fontScale", &Glyphwell::m_fontScale, kScriptFieldPrivate)
+        .Field("m_isRecalculateScaleRequired", &Glyphwell::m_tagState, &RichTextState::isRecalculateScaleRequired, kScriptFieldPrivate)
         .Field("m_lossyScale", &Glyphwell::m_lossyScale, kScriptFieldPrivate)
+        .Field("m_xAdvance", &Glyphwell::m_tagState, &RichTextState::xAdvance, kScriptFieldPrivate)
         .Field("m_text_buffer", &Glyphwell::m_text_buffer, kScriptFieldPrivate)
         .Field("max_LineWrapLength", &Glyphwell::max_LineWrapLength, kScriptFieldPrivate)
         .Field("m_anchorOffset", &Glyphwell::m_anchorOffset, kScriptFieldPrivate)
         .Field("m_textInfo", &Glyphwell::m_textInfo, kScriptFieldPrivate)
+        .Field("m_htmlTag", &Glyphwell::m_htmlTag, kScriptFieldPrivate)
         .Field("m_renderer", &Glyphwell::m_renderer, kScriptFieldPrivate)
         .FieldRecord(SerializeFieldRecord())
         .Field("m_meshFilter", &Glyphwell::m_meshFilter, kScriptFieldPrivate)
         .Field("m_mesh", &Glyphwell::m_mesh, kScriptFieldPrivate)
         .Field("m_transform", &Glyphwell::m_transform, kScriptFieldPrivate)
+        .Field("m_htmlColor", &Glyphwell::m_tagState, &RichTextState::htmlColor, kScriptFieldPrivate)
+        .Field("m_style", &Glyphwell::m_tagState, &RichTextState::style, kScriptFieldPrivate)
+        .Field("m_tabSpacing", &Glyphwell::m_tagState, &RichTextState::tabSpacing, kScriptFieldPrivate)
+        .Field("m_spacing", &Glyphwell::m_tagState, &RichTextState::spacing, kScriptFieldPrivate)
         .Field("m_spacePositions", &Glyphwell::m_spacePositions, kScriptFieldPrivate)
+        .Field("m_baselineOffset", &Glyphwell::m_tagState, &RichTextState::baselineOffset, kScriptFieldPrivate)
         .Field("m_padding", &Glyphwell::m_padding, kScriptFieldPrivate)
         .Field("m_alignmentPadding", &Glyphwell::m_alignmentPadding, kScriptFieldPrivate)
         .Field("m_isUsingBold", &Glyphwell::m_isUsingBold, kScriptFieldPrivate)
+        .Field("k_InfinityVector", &Glyphwell::k_InfinityVector, kScriptFieldPrivate)
         .Field("m_isFirstAllocation", &Glyphwell::m_isFirstAllocation, kScriptFieldPrivate)
         .Field("m_max_characters", &Glyphwell::m_max_characters, kScriptFieldPrivate)
         .Field("m_max_numberOfLines", &Glyphwell::m_max_numberOfLines, kScriptFieldPrivate)
         .Field("m_char_buffer", &Glyphwell::m_char_buffer, kScriptFieldPrivate)
         .Field("m_input_CharArray", &Glyphwell::m_input_CharArray, kScriptFieldPrivate)
         .Field("m_charArray_Length", &Glyphwell::m_charArray_Length, kScriptFieldPrivate)
+        .Field("k_Power", &Glyphwell::k_Power, kScriptFieldPrivate)
         .Field("m_cached_GlyphInfo", &Glyphwell::m_cached_GlyphInfo, kScriptFieldPrivate)
         .Field("m_cached_Underline_GlyphInfo", &Glyphwell::m_cached_Underline_GlyphInfo, kScriptFieldPrivate)
         .Field("m_SaveWordWrapState", &Glyphwell::m_SaveWordWrapState, kScriptFieldPrivate)
@@ -668,6 +748,14 @@ void RegisterTextComponentClass(ScriptImage* image)
         .Method<&Glyphwell::SetMeshArrays>("SetMeshArrays")
         .Method<&Glyphwell::GetTextInfo>("GetTextInfo")
         .Method<&Glyphwell::UpdateMeshData>("UpdateMeshData")
-        .Method<&Glyphwell::LoadFontAsset>("UpdateFontAsset");
+        .Method<&Glyphwell::UpdateFontAsset>("UpdateFontAsset")
+        .Method<&Glyphwell::LoadFontAsset>("LoadFontAsset", kScriptMethodPrivate)
+        .Method<&Glyphwell::SetPerspectiveCorrection>("SetPerspectiveCorrection")
+        .Method<&Glyphwell::StringToCharArrayRef>("StringToCharArray")
+        .Method<&Glyphwell::SetTextArrayToCharArrayRef>("SetTextArrayToCharArray")
+        .Method<&Glyphwell::AddFloatToCharArrayRef>("AddFloatToCharArray", kScriptMethodPrivate)
+        .Method<&Glyphwell::AddIntToCharArrayRef>("AddIntToCharArray", kScriptMethodPrivate)
+        .Method<&Glyphwell::ValidateHtmlTagRef>("ValidateHtmlTag")
+        .Method<&Glyphwell::DrawUnderlineMeshRef>("DrawUnderlineMesh");
 }
 } // namespace Glyx

@@ -41,11 +41,24 @@ enum TextureMappingOptions : int32_t
     kMappingParagraph = 2,
     kMappingMatchAspect = 3
 };
+// Scripts see it nested in the component, as Glyphwell/TextInputSources.
 enum TextInputSources : int32_t
 {
     kInputText = 0,
     kInputSetText = 1,
     kInputSetCharArray = 2
+};
+// Declared for scripts; no field of the component uses them.
+enum MaskingTypes : int32_t
+{
+    kMaskOff = 0,
+    kMaskHard = 1,
+    kMaskSoft = 2
+};
+enum MaskingOffsetMode : int32_t
+{
+    kMaskOffsetPercentage = 0,
+    kMaskOffsetPixel = 1
 };
 
 struct Glyx_AdvancedLayout;
@@ -68,8 +81,8 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     float m_lineLength;
     TevloEngine::Vector4 m_textRectangle;
     float m_lineSpacing;
-    int32_t m_anchor;            // AnchorPositions
-    int32_t m_lineJustification; // AlignmentTypes
+    AnchorPositions m_anchor;
+    AlignmentTypes m_lineJustification;
     bool m_enableKerning;
     bool m_anchorDampening;
     bool m_overrideHtmlColors;
@@ -77,14 +90,14 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     bool checkPaddingRequired;
     bool m_enableWordWrapping;
     float m_wordWrappingRatios;
-    int32_t m_horizontalMapping; // TextureMappingOptions
-    int32_t m_verticalMapping;
+    TextureMappingOptions m_horizontalMapping;
+    TextureMappingOptions m_verticalMapping;
     bool isAffectingWordWrapping;
     bool isInputParsingRequired;
     bool havePropertiesChanged;
     bool hasFontAssetChanged;
     bool m_isRichText;
-    int32_t m_inputSource; // TextInputSources
+    TextInputSources m_inputSource;
 
     // Working state.
     ScriptString* old_text;
@@ -96,6 +109,8 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     float max_LineWrapLength;
     TevloEngine::Vector3 m_anchorOffset;
     TextInfo* m_textInfo;
+    // The last tag read, as the parser copied it, 0 after it.
+    ScriptArrayOf<char16_t>* m_htmlTag;
     TevloEngine::Renderer* m_renderer;
     TevloEngine::MeshFilter* m_meshFilter;
     TevloEngine::Mesh* m_mesh;
@@ -136,6 +151,10 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     // The tag parser's view of the text state: current style, colour, size,
     // pen and the last position and space values (not stored).
     RichTextState m_tagState;
+    // Start value of extent minima.
+    TevloEngine::Vector2 k_InfinityVector;
+    // The number formatting's rounding offsets, 0.5 x 10^-i for i = 0..9.
+    ScriptArrayOf<float>* k_Power;
 
     void Construct();
 
@@ -160,10 +179,10 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     void set_lineLength(float value);
     float get_lineSpacing() { return m_lineSpacing; }
     void set_lineSpacing(float value);
-    int32_t get_anchor() { return m_anchor; }
-    void set_anchor(int32_t value);
-    int32_t get_alignment() { return m_lineJustification; }
-    void set_alignment(int32_t value);
+    AnchorPositions get_anchor() { return m_anchor; }
+    void set_anchor(AnchorPositions value);
+    AlignmentTypes get_alignment() { return m_lineJustification; }
+    void set_alignment(AlignmentTypes value);
     bool get_enableKerning() { return m_enableKerning; }
     void set_enableKerning(bool value);
     bool get_richText() { return m_isRichText; }
@@ -187,10 +206,10 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     void set_isAdvancedLayoutComponentPresent(bool value);
     bool get_anchorDampening() { return m_anchorDampening; }
     void set_anchorDampening(bool value);
-    int32_t get_horizontalMapping() { return m_horizontalMapping; }
-    void set_horizontalMapping(int32_t value);
-    int32_t get_verticalMapping() { return m_verticalMapping; }
-    void set_verticalMapping(int32_t value);
+    TextureMappingOptions get_horizontalMapping() { return m_horizontalMapping; }
+    void set_horizontalMapping(TextureMappingOptions value);
+    TextureMappingOptions get_verticalMapping() { return m_verticalMapping; }
+    void set_verticalMapping(TextureMappingOptions value);
     bool get_ignoreVisibility() { return m_ignoreCulling; }
     void set_ignoreVisibility(bool value);
     TevloEngine::Vector4 get_textRectangle() { return m_textRectangle; }
@@ -230,11 +249,26 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     void ScheduleUpdate() {}
     void UpdateMask() {}
     void LoadFontAsset();
+    void UpdateFontAsset() { LoadFontAsset(); }
     void UpdateMeshPadding();
     void SetOutlineThickness(float thickness);
     void SetFaceColor(TevloEngine::Color32 color);
     void SetOutlineColor(TevloEngine::Color32 color);
     void SetShaderType();
+    // "_PerspectiveFilter": none for an orthographic camera.
+    void SetPerspectiveCorrection();
+
+    // The conversions of the inputs into the layout's buffer, as scripts
+    // call them (the buffer passed by reference, replaced when too small).
+    void StringToCharArrayRef(ScriptString* text, ScriptArrayOf<int32_t>** chars);
+    void SetTextArrayToCharArrayRef(ScriptArrayOf<char16_t>* charArray, ScriptArrayOf<int32_t>** charBuffer);
+    void AddFloatToCharArrayRef(float number, int32_t* index, int32_t precision);
+    void AddIntToCharArrayRef(int32_t number, int32_t* index, int32_t precision);
+    // The tag parser over a whole buffer, from just after a '<'.
+    bool ValidateHtmlTagRef(ScriptArrayOf<int32_t>* chars, int32_t startIndex, int32_t* endIndex);
+    // One underline at vertex `index`, which advances by 12; when the
+    // arrays had to grow first, the text is laid out again.
+    void DrawUnderlineMeshRef(TevloEngine::Vector3 start, TevloEngine::Vector3 end, int32_t* index);
 
     // The buffers Awake makes; a component made without a game object (the
     // tests' layout tables) calls it directly.

@@ -2,6 +2,7 @@
 // kerning, styles, word wrap and line breaks), the second pass (anchor,
 // alignment, second texture coordinates, visibility and underlines) and the
 // upload into the mesh.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -40,6 +41,8 @@ bool Glyphwell::AcceptTag(const int32_t* chars, int32_t length, int32_t start, i
     m_tagState.fontScale = m_fontScale;
     m_tagState.ascender = m_fontAsset != nullptr && m_fontAsset->m_fontInfo != nullptr ? m_fontAsset->m_fontInfo->Ascender : 0.0f;
     const bool accepted = ValidateHtmlTag(chars, length, start, m_tagState, end);
+    if (m_htmlTag != nullptr && ScriptArrayLength(m_htmlTag) >= size_t(kHtmlTagLength))
+        std::copy(m_tagState.htmlTag, m_tagState.htmlTag + kHtmlTagLength, m_htmlTag->Data());
     return accepted;
 }
 

@@ -96,6 +96,12 @@ void RegisterTextRecordClasses(ScriptImage* image)
         .Field("lineInfo", &WordWrapState::lineInfo)
         .Field("vertexColor", &WordWrapState::vertexColor)
         .Field("meshExtents", &WordWrapState::meshExtents);
+    ScriptClassBuilder<Glyx_TextMetrics>(image, "Glyx", "Glyx_TextMetrics", corlib.valueTypeClass)
+        .Field("characterCount", &Glyx_TextMetrics::characterCount)
+        .Field("wordCount", &Glyx_TextMetrics::wordCount)
+        .Field("spaceCount", &Glyx_TextMetrics::spaceCount)
+        .Field("lineCount", &Glyx_TextMetrics::lineCount)
+        .Field("textRect", &Glyx_TextMetrics::textRect);
     ScriptClassBuilder<TextInfo>(image, "Glyx", "TextInfo", corlib.objectClass)
         .Field("characterCount", &TextInfo::characterCount)
         .Field("spaceCount", &TextInfo::spaceCount)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "Libraries/Glyphwell/RichTextTags.h"
 #include "ScriptApi/Maths/MathTypes.h"
 
 struct ScriptImage;
@@ -52,7 +53,7 @@ struct Glyx_CharacterInfo
     float aspectRatio;
     float scale;
     TevloEngine::Color32 color;
-    int32_t style; // FontStyles
+    FontStyles style;
     bool isVisible;
 };
 
@@ -73,13 +74,23 @@ struct WordWrapState
     int32_t visible_CharacterCount;
     float maxLineLength;
     int32_t wordCount;
-    int32_t fontStyle; // FontStyles
+    FontStyles fontStyle;
     float fontScale;
     float xAdvance;
     float baselineOffset;
     LineInfo lineInfo;
     TevloEngine::Color32 vertexColor;
     Extents meshExtents;
+};
+
+// Declared for scripts; the layout reports through TextInfo.
+struct Glyx_TextMetrics
+{
+    int32_t characterCount;
+    int32_t wordCount;
+    int32_t spaceCount;
+    int32_t lineCount;
+    TevloEngine::Rect textRect;
 };
 
 struct TextInfo : ScriptObject

@@ -695,6 +695,19 @@ void RegisterImageClass(ScriptImage* image)
     ScriptRegisterEnum<Image::FillMethod>(image, ns, "Image/FillMethod",
         {{"Horizontal", Image::Horizontal}, {"Vertical", Image::Vertical}, {"Radial90", Image::Radial90}, {"Radial180", Image::Radial180},
             {"Radial360", Image::Radial360}});
+    using OH = Image::OriginHorizontal;
+    using OV = Image::OriginVertical;
+    using O90 = Image::Origin90;
+    using O180 = Image::Origin180;
+    using O360 = Image::Origin360;
+    ScriptRegisterEnum<OH>(image, ns, "Image/OriginHorizontal", {{"Left", OH::Left}, {"Right", OH::Right}});
+    ScriptRegisterEnum<OV>(image, ns, "Image/OriginVertical", {{"Bottom", OV::Bottom}, {"Top", OV::Top}});
+    ScriptRegisterEnum<O90>(image, ns, "Image/Origin90",
+        {{"BottomLeft", O90::BottomLeft}, {"TopLeft", O90::TopLeft}, {"TopRight", O90::TopRight}, {"BottomRight", O90::BottomRight}});
+    ScriptRegisterEnum<O180>(image, ns, "Image/Origin180",
+        {{"Bottom", O180::Bottom}, {"Left", O180::Left}, {"Top", O180::Top}, {"Right", O180::Right}});
+    ScriptRegisterEnum<O360>(image, ns, "Image/Origin360",
+        {{"Bottom", O360::Bottom}, {"Right", O360::Right}, {"Top", O360::Top}, {"Left", O360::Left}});
     ScriptClassBuilder<Image>(image, ns, "Image", ScriptClassSlot<MaskableGraphic>::klass)
         .Interface(ScriptClassSlot<ICanvasRaycastFilter>::klass)
         .Interface(ScriptClassSlot<ISerializationCallbackReceiver>::klass)

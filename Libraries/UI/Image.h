@@ -28,6 +28,39 @@ struct Image : MaskableGraphic
         Radial180 = 3,
         Radial360 = 4,
     };
+    // Names of m_FillOrigin's values; which set applies follows the fill
+    // method.
+    enum class OriginHorizontal : int32_t
+    {
+        Left = 0,
+        Right = 1,
+    };
+    enum class OriginVertical : int32_t
+    {
+        Bottom = 0,
+        Top = 1,
+    };
+    enum class Origin90 : int32_t
+    {
+        BottomLeft = 0,
+        TopLeft = 1,
+        TopRight = 2,
+        BottomRight = 3,
+    };
+    enum class Origin180 : int32_t
+    {
+        Bottom = 0,
+        Left = 1,
+        Top = 2,
+        Right = 3,
+    };
+    enum class Origin360 : int32_t
+    {
+        Bottom = 0,
+        Right = 1,
+        Top = 2,
+        Left = 3,
+    };
 
     Sprite* m_Sprite;
     Sprite* m_OverrideSprite;

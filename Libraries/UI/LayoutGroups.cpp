@@ -6,6 +6,7 @@
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/LayoutComponents.h"
 #include "Libraries/UI/UIScriptSupport.h"
+#include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/UI/UIEventQueries.h"
 #include "ScriptApi/UI/UILayoutQueries.h"
@@ -293,6 +294,62 @@ float LayoutUtility::GetLayoutProperty(RectTransform* rect, const char* property
     return value;
 }
 
+float LayoutUtility::GetLayoutPropertyBy(RectTransform* rect, PropertyReader* property, float defaultValue)
+{
+    ILayoutElement* source = nullptr;
+    return GetLayoutPropertyFrom(rect, property, defaultValue, &source);
+}
+
+float LayoutUtility::GetLayoutPropertyFrom(RectTransform* rect, PropertyReader* property, float defaultValue, ILayoutElement** source)
+{
+    ILayoutElement* found = nullptr;
+    if (source != nullptr)
+        *source = nullptr;
+    if (!Object::op_Implicit(rect))
+        return 0.0f;
+    float min = defaultValue;
+    int32_t maxPriority = INT32_MIN;
+    EnabledLayoutComponents elements(rect, ScriptClassSlot<ILayoutElement>::klass);
+    ScriptClass* behaviour = ScriptClassSlot<Behaviour>::klass;
+    bool ranScript = false;
+    for (int32_t e = 0; e < elements.Count(); ++e)
+    {
+        Component* c = elements.At(e);
+        if (c == nullptr)
+            continue;
+        // The reader is script code: it may have disabled a later element.
+        if (IsClassOrImplements(c->klass, behaviour))
+        {
+            auto* b = static_cast<Behaviour*>(c);
+            if (!b->get_enabled() || !b->get_isActiveAndEnabled())
+                continue;
+        }
+        const int32_t priority = PriorityOf(c, Support::ResolveOverride(c, ElementGetter("get_layoutPriority")), ranScript);
+        if (priority < maxPriority)
+            continue;
+        void* args[] = {c};
+        ScriptObject* boxed = ScriptDelegateInvoke(ScriptNullCheck(property), args);
+        const float value = *static_cast<const float*>(ScriptObjectUnbox(ScriptNullCheck(boxed)));
+        if (value < 0.0f)
+            continue;
+        if (priority > maxPriority)
+        {
+            min = value;
+            maxPriority = priority;
+            found = reinterpret_cast<ILayoutElement*>(c);
+        }
+        else if (value > min)
+        {
+            min = value;
+            found = reinterpret_cast<ILayoutElement*>(c);
+        }
+    }
+    elements.Release();
+    if (source != nullptr)
+        *source = found;
+    return min;
+}
+
 float LayoutUtility::GetMinWidth(RectTransform* rect) { return OneProperty(rect, kMinWidth); }
 float LayoutUtility::GetPreferredWidth(RectTransform* rect) { return PreferredProperty(rect, kMinWidth, kPreferredWidth); }
 float LayoutUtility::GetFlexibleWidth(RectTransform* rect) { return OneProperty(rect, kFlexibleWidth); }
@@ -571,7 +628,9 @@ void RegisterLayoutGroupClasses(ScriptImage* image)
         .Method<&LayoutUtility::GetFlexibleHeight>("GetFlexibleHeight")
         .Method<&LayoutUtility::GetMinSize>("GetMinSize")
         .Method<&LayoutUtility::GetPreferredSize>("GetPreferredSize")
-        .Method<&LayoutUtility::GetFlexibleSize>("GetFlexibleSize");
+        .Method<&LayoutUtility::GetFlexibleSize>("GetFlexibleSize")
+        .Method<&LayoutUtility::GetLayoutPropertyBy>("GetLayoutProperty")
+        .Method<&LayoutUtility::GetLayoutPropertyFrom>("GetLayoutProperty");
     ScriptClassBuilder<LayoutElement>(image, ns, "LayoutElement", ScriptClassSlot<EventSystems::UIBehaviour>::klass)
         .Interface(ScriptClassSlot<ILayoutElement>::klass)
         .Interface(ScriptClassSlot<ILayoutIgnorer>::klass)

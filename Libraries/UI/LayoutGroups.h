@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "Libraries/UI/LayoutRebuilder.h"
 #include "Libraries/UI/UIBehaviour.h"
+#include "Platform/ScriptRuntime/ScriptFuncDelegate.h"
 #include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
 #include "ScriptApi/Text/TextScriptClasses.h"
 
@@ -27,6 +28,11 @@ struct LayoutUtility : ScriptObject
     // The highest priority that specifies a value wins; among equals, the
     // largest value. `property` is the ILayoutElement getter's name.
     static float GetLayoutProperty(RectTransform* rect, const char* property, float defaultValue);
+    // The same over a script's own reading of each element; `source` is the
+    // element that supplied the value, or none.
+    using PropertyReader = ScriptFuncOf<ILayoutElement*, float>;
+    static float GetLayoutPropertyBy(RectTransform* rect, PropertyReader* property, float defaultValue);
+    static float GetLayoutPropertyFrom(RectTransform* rect, PropertyReader* property, float defaultValue, ILayoutElement** source);
 };
 
 struct LayoutElement : EventSystems::UIBehaviour

@@ -10,7 +10,7 @@
 
 namespace TevloEngine::UI
 {
-ScriptDictionaryOf<RectTransform*, LayoutRebuilder*>* LayoutRebuilder::s_Queued = nullptr;
+ScriptDictionaryOf<RectTransform*, ICanvasElement*>* LayoutRebuilder::s_Queued = nullptr;
 
 namespace
 {
@@ -33,8 +33,8 @@ bool HasEnabled(RectTransform* rect, ScriptClass* interfaceClass)
 ScriptHashedCollection* Queued()
 {
     if (LayoutRebuilder::s_Queued == nullptr)
-        LayoutRebuilder::s_Queued = static_cast<ScriptDictionaryOf<RectTransform*, LayoutRebuilder*>*>(
-            ScriptCollectionNew(ScriptTypeOf<ScriptDictionaryOf<RectTransform*, LayoutRebuilder*>*>::Resolve()));
+        LayoutRebuilder::s_Queued = static_cast<ScriptDictionaryOf<RectTransform*, ICanvasElement*>*>(
+            ScriptCollectionNew(ScriptTypeOf<ScriptDictionaryOf<RectTransform*, ICanvasElement*>*>::Resolve()));
     return ScriptNullCheck(LayoutRebuilder::s_Queued);
 }
 
@@ -43,10 +43,10 @@ void MarkLayoutRootForRebuild(RectTransform* root)
     if (!Object::op_Implicit(root))
         return;
     ScriptHashedCollection* queued = Queued();
-    LayoutRebuilder* rebuilder = nullptr;
+    ICanvasElement* rebuilder = nullptr;
     const int32_t entry = ScriptHashedFind(queued, &root);
     if (entry >= 0)
-        rebuilder = *static_cast<LayoutRebuilder**>(ScriptHashedValueAt(queued, entry));
+        rebuilder = *static_cast<ICanvasElement**>(ScriptHashedValueAt(queued, entry));
     else
     {
         // Roots that died while queued leave with their rebuilders.
@@ -56,12 +56,12 @@ void MarkLayoutRootForRebuild(RectTransform* root)
                 dead.push_back(*static_cast<RectTransform**>(ScriptHashedKeyAt(queued, e)));
         for (RectTransform* r : dead)
             ScriptHashedRemove(queued, &r);
-        rebuilder = Support::NewObject<LayoutRebuilder>();
-        rebuilder->m_ToRebuild = root;
-        rebuilder->m_CachedHashFromTransform = root->GetHashCode();
+        LayoutRebuilder value;
+        value.Construct(root);
+        rebuilder = static_cast<ICanvasElement*>(ScriptValueBox(ScriptClassSlot<LayoutRebuilder>::klass, &value));
         ScriptHashedAdd(queued, &root, &rebuilder, true);
     }
-    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(reinterpret_cast<ICanvasElement*>(rebuilder));
+    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(rebuilder);
 }
 
 // A layout element's own calculations have empty bodies: they are not
@@ -148,6 +148,12 @@ void StripDisabledBehavioursFromList(ScriptListOf<Component*>* components)
     ++components->_version;
 }
 
+void LayoutRebuilder::Construct(RectTransform* controller)
+{
+    m_ToRebuild = controller;
+    m_CachedHashFromTransform = ScriptNullCheck(controller)->GetHashCode();
+}
+
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect)
 {
     if (!Object::op_Implicit(rect))
@@ -173,7 +179,7 @@ void LayoutRebuilder::Rebuild(CanvasUpdate executing)
         RectTransform* root = m_ToRebuild;
         ScriptHashedCollection* queued = Queued();
         const int32_t entry = ScriptHashedFind(queued, &root);
-        if (entry >= 0 && *static_cast<LayoutRebuilder**>(ScriptHashedValueAt(queued, entry)) == this)
+        if (entry >= 0 && ScriptObjectUnbox(*static_cast<ICanvasElement**>(ScriptHashedValueAt(queued, entry))) == this)
             ScriptHashedRemove(queued, &root);
         return;
     }
@@ -192,8 +198,9 @@ void LayoutRebuilder::Rebuild(CanvasUpdate executing)
 
 bool LayoutRebuilder::Equals(ScriptObject* other)
 {
-    auto* rebuilder = static_cast<LayoutRebuilder*>(ScriptCastOrNull(other, klass));
-    return rebuilder != nullptr && Object::op_Equality(m_ToRebuild, rebuilder->m_ToRebuild);
+    if (other == nullptr || other->klass != ScriptClassSlot<LayoutRebuilder>::klass)
+        return false;
+    return Object::op_Equality(m_ToRebuild, static_cast<LayoutRebuilder*>(ScriptObjectUnbox(other))->m_ToRebuild);
 }
 
 ScriptString* LayoutRebuilder::ToString()
@@ -210,11 +217,12 @@ ScriptString* LayoutRebuilder::ToString()
 void RegisterLayoutRebuilderClass(ScriptImage* image)
 {
     constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
-    ScriptClassBuilder<LayoutRebuilder>(image, "TevloEngine.UI", "LayoutRebuilder", ScriptGetCorlib().objectClass, kScriptClassPublic | kScriptClassSealed)
+    ScriptClassBuilder<LayoutRebuilder>(image, "TevloEngine.UI", "LayoutRebuilder", ScriptGetCorlib().valueTypeClass)
         .Interface(ScriptClassSlot<ICanvasElement>::klass)
         .StaticField("s_Queued", &LayoutRebuilder::s_Queued, kScriptFieldPrivate)
         .Field("m_ToRebuild", &LayoutRebuilder::m_ToRebuild, kScriptFieldPrivate)
         .Field("m_CachedHashFromTransform", &LayoutRebuilder::m_CachedHashFromTransform, kScriptFieldPrivate)
+        .Method<&LayoutRebuilder::Construct>(".ctor")
         .Method<&LayoutRebuilder::MarkLayoutForRebuild>("MarkLayoutForRebuild")
         .Method<&LayoutRebuilder::Rebuild>("Rebuild")
         .Method<&LayoutRebuilder::get_transform>("get_transform")

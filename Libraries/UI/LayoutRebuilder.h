@@ -12,18 +12,20 @@ struct ScriptImage;
 // calculate widths (children first), set widths (parents first), then the
 // same for heights.
 //
-// One rebuilder object stands for one root: marking several elements under
-// one root in a frame queues that root once.
+// A rebuilder is a small value type compared by its root; the one queued
+// for a root is kept boxed, so that marking several elements under one root
+// in a frame queues that root once.
 namespace TevloEngine::UI
 {
-struct LayoutRebuilder : ScriptObject
+struct LayoutRebuilder
 {
-    // Roots with a rebuilder queued, to the rebuilder.
-    static ScriptDictionaryOf<RectTransform*, LayoutRebuilder*>* s_Queued;
+    // Roots with a rebuilder queued, to the boxed rebuilder.
+    static ScriptDictionaryOf<RectTransform*, ICanvasElement*>* s_Queued;
 
     RectTransform* m_ToRebuild;
     int32_t m_CachedHashFromTransform;
 
+    void Construct(RectTransform* controller);
     static void MarkLayoutForRebuild(RectTransform* rect);
     // ICanvasElement.
     void Rebuild(CanvasUpdate executing);

@@ -354,8 +354,8 @@ void FontUpdateTracker::TrackText(Text* t)
     {
         list = static_cast<ScriptListOf<Text*>*>(ScriptCollectionNew(ScriptGetGenericListClass(ScriptClassSlot<Text>::klass)));
         ScriptHashedAdd(Tracked(), &font, &list, true);
-        auto* combined = static_cast<FontTextureRebuildCallback*>(ScriptDelegateCombine(font->get_textureRebuildCallback(), RebuildForFont(font)));
-        font->set_textureRebuildCallback(combined);
+        auto* combined = static_cast<FontTextureRebuildCallback*>(ScriptDelegateCombine(font->textureRebuildCallback, RebuildForFont(font)));
+        font->textureRebuildCallback = combined;
     }
     for (int32_t i = 0; i < list->_size; ++i)
         if (list->Items()->Data()[i] == t)

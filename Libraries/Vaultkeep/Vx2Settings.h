@@ -37,10 +37,11 @@ struct Vx2FilenameData
     bool HasTag() const { return !tag.empty(); }
     std::string directoryPath() const;
     std::string resourcesPath() const;
+    // Applies one parameter of an identifier; `name` is lower-cased.
+    void ProcessParameter(const std::string& name, const std::string& value, Vx2Settings& settings);
 
 private:
     void Init(const std::string& path, Vx2Settings& settings, bool useParameters);
-    void ProcessParameter(const std::string& name, const std::string& value, Vx2Settings& settings);
 };
 
 // Where and how one save or load works.

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptStringCompare.h"
 #include "Platform/ScriptRuntime/ScriptStringEdits.h"
 #include "Platform/ScriptRuntime/ScriptCharCategories.h"
+#include "Platform/ScriptRuntime/ScriptFuncDelegate.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@ ScriptCorlibClasses g_Corlib;
 ScriptClass* g_ActionDefinition = nullptr;
 ScriptClass* g_ComparisonDefinition = nullptr;
 ScriptClass* g_PredicateDefinition = nullptr;
+ScriptClass* g_FuncDefinition = nullptr;
 
 // Action<T>.Invoke(T): the argument goes on as it came.
 ScriptObject* ActionInvoke(const ScriptMethod* m, void* self, void** args)
@@ -84,6 +86,14 @@ void PopulatePredicate(ScriptClass* instance)
     ScriptType argument = instance->genericArguments[0]->byValType;
     ScriptType result = ScriptMakeType<bool>();
     result.klass = g_Corlib.booleanClass;
+    ScriptClassAddMethod(instance, "Invoke", kScriptMethodPublic | kScriptMethodVirtual, &argument, 1, result, &ComparisonInvoke);
+}
+
+// Func<T, TResult>.Invoke(T): the parts' last answer.
+void PopulateFunc(ScriptClass* instance)
+{
+    ScriptType argument = instance->genericArguments[0]->byValType;
+    ScriptType result = instance->genericArguments[1]->byValType;
     ScriptClassAddMethod(instance, "Invoke", kScriptMethodPublic | kScriptMethodVirtual, &argument, 1, result, &ComparisonInvoke);
 }
 
@@ -503,6 +513,12 @@ ScriptClass* ScriptGetPredicateClass(ScriptClass* elementClass)
     return elementClass != nullptr ? ScriptClassMakeGenericInstance(g_PredicateDefinition, &elementClass, 1) : nullptr;
 }
 
+ScriptClass* ScriptGetFuncClass(ScriptClass* argumentClass, ScriptClass* resultClass)
+{
+    ScriptClass* arguments[] = {argumentClass, resultClass};
+    return argumentClass != nullptr && resultClass != nullptr ? ScriptClassMakeGenericInstance(g_FuncDefinition, arguments, 2) : nullptr;
+}
+
 ScriptClass* ScriptGetActionClass(ScriptClass* argumentClass)
 {
     return argumentClass != nullptr ? ScriptClassMakeGenericInstance(g_ActionDefinition, &argumentClass, 1) : nullptr;
@@ -736,6 +752,10 @@ void ScriptRegisterCoreLibrary()
         kScriptClassPublic | kScriptClassSealed, int32_t(sizeof(ScriptMulticastDelegate)));
     g_PredicateDefinition->genericDefinition = true;
     g_PredicateDefinition->genericPopulate = &PopulatePredicate;
+    g_FuncDefinition = PlainClass(img, "System", "Func`2", g_Corlib.multicastDelegateClass, kScriptClassPublic | kScriptClassSealed,
+        int32_t(sizeof(ScriptMulticastDelegate)));
+    g_FuncDefinition->genericDefinition = true;
+    g_FuncDefinition->genericPopulate = &PopulateFunc;
     ScriptClassBuilder<ScriptDateTime>(img, "System", "DateTime", g_Corlib.valueTypeClass, pub)
         .Field("_dateData", &ScriptDateTime::_dateData, kScriptFieldPrivate)
         .Method<&ScriptDateTime::get_Now>("get_Now")

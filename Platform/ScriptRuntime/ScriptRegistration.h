@@ -380,6 +380,16 @@ public:
         return *this;
     }
 
+    // A field kept inside a member record of the C++ class (a state record
+    // shared with free functions), seen by scripts as the class's own.
+    template<class F, class R, class U = T>
+    ScriptClassBuilder& Field(const char* name, R U::*record, F R::*member, uint32_t flags = kScriptFieldPublic)
+    {
+        int32_t offset = ScriptMemberOffset(record) + ScriptMemberOffset(member) + (kScriptIsManaged<T> ? 0 : int32_t(kObjectHeaderSize));
+        ScriptClassAddField(m_Class, name, flags, ScriptMakeType<F>(), offset, int32_t(sizeof(F)), int32_t(alignof(F)), nullptr);
+        return *this;
+    }
+
     template<class F>
     ScriptClassBuilder& StaticField(const char* name, F* address, uint32_t flags = kScriptFieldPublic)
     {

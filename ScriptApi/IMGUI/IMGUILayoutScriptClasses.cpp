@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/Core/TevloString.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 
 namespace TevloEngine
@@ -15,7 +16,7 @@ namespace TevloEngine
 namespace
 {
 using Options = ScriptArrayOf<GUILayoutOption*>;
-const Rect kDummyRect{0, 0, 1, 1};
+const Rect& kDummyRect = GUILayoutUtility::kDummyRect;
 
 template<class T>
 T* New()
@@ -41,7 +42,7 @@ float OptionFloat(const GUILayoutOption* o)
     return *static_cast<float*>(ScriptObjectUnbox(ScriptNullCheck(v)));
 }
 
-GUILayoutOption* NewOption(int32_t type, ScriptObject* value)
+GUILayoutOption* NewOption(GUILayoutOption::Type type, ScriptObject* value)
 {
     GUILayoutOption* o = New<GUILayoutOption>();
     o->type = type;
@@ -101,6 +102,46 @@ void GUILayoutEntry::InitWithOptions(float minW, float maxW, float minH, float m
     m_Style = style;
     ApplyStyleSettings(style);
     ApplyOptions(options);
+}
+
+namespace
+{
+std::string NumberText(float value)
+{
+    std::string out;
+    FormatValue(FormatArg::Single(value), "", out);
+    return out;
+}
+
+std::string Utf8Text(const ScriptString* s) { return s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : std::string(); }
+
+std::string EntryLine(GUILayoutEntry* e)
+{
+    const std::string styleName = e->m_Style != nullptr ? Utf8Text(e->m_Style->get_name()) : std::string("NULL");
+    const Rect& r = e->rect;
+    return std::string(size_t(std::max(GUILayoutEntry::indent, 0)), ' ') + e->klass->name.c_str() + "-" + styleName + " (x:" +
+        NumberText(r.m_XMin) + "-" + NumberText(r.m_XMin + r.m_Width) + ", y:" + NumberText(r.m_YMin) + "-" +
+        NumberText(r.m_YMin + r.m_Height) + ")   -   W: " + NumberText(e->minWidth) + "-" + NumberText(e->maxWidth) +
+        (e->stretchWidth != 0 ? "+" : "") + ", H: " + NumberText(e->minHeight) + "-" + NumberText(e->maxHeight) +
+        (e->stretchHeight != 0 ? "+" : "");
+}
+} // namespace
+
+ScriptString* GUILayoutEntry::ToString()
+{
+    if (!IsGroup(this))
+        return ScriptStringNew(EntryLine(this).c_str());
+    auto* group = static_cast<GUILayoutGroup*>(this);
+    const std::string start(size_t(std::max(indent, 0)), ' ');
+    // The margin figure: the room the group's own margin takes across.
+    const int32_t margins = group->m_Margin != nullptr ? group->m_Margin->get_horizontal() : 0;
+    std::string text = start + EntryLine(this).substr(start.size()) + " Margins: " + std::to_string(margins) + " {\n";
+    indent += 4;
+    for (int32_t i = 0; i < group->EntryCount(); ++i)
+        if (GUILayoutEntry* child = group->entries->Items()->Data()[i])
+            text += Utf8Text(child->ToString()) + "\n";
+    indent -= 4;
+    return ScriptStringNew((text + start + "}").c_str());
 }
 
 RectOffset* GUILayoutEntry::get_margin()
@@ -246,8 +287,8 @@ void GUILayoutEntry::ApplyOptions(Options* options)
 
 void GUILayoutGroup::Construct()
 {
-    entries = nullptr;
-    entryCount = 0;
+    entries = static_cast<ScriptListOf<GUILayoutEntry*>*>(
+        ScriptCollectionNew(ScriptGetGenericListClass(ScriptNullCheck(ScriptClassSlot<GUILayoutEntry>::klass))));
     isVertical = true;
     resetCoords = false;
     spacing = 0;
@@ -265,24 +306,15 @@ void GUILayoutGroup::Construct()
 
 void GUILayoutGroup::Add(GUILayoutEntry* entry)
 {
-    const uintptr_t capacity = ScriptArrayLength(entries);
-    if (uintptr_t(entryCount) == capacity)
-    {
-        auto* grown = static_cast<ScriptArrayOf<GUILayoutEntry*>*>(
-            ScriptArrayNew(ScriptClassSlot<GUILayoutEntry>::klass, intptr_t(capacity == 0 ? 4 : capacity * 2)));
-        for (int32_t i = 0; i < entryCount; ++i)
-            grown->Data()[i] = entries->Data()[i];
-        entries = grown;
-    }
-    entries->Data()[entryCount++] = entry;
+    ScriptListAdd(ScriptNullCheck(entries), entry);
 }
 
 GUILayoutEntry* GUILayoutGroup::GetNext()
 {
-    if (cursor < entryCount)
-        return entries->Data()[cursor++];
+    if (cursor < EntryCount())
+        return entries->Items()->Data()[cursor++];
     const std::string message = "Getting control " + std::to_string(cursor) + "'s position in a group with only " +
-        std::to_string(entryCount) + " controls when doing " + EventTypeName(int32_t(CurrentEvent().get_rawType())) + "\nAborting";
+        std::to_string(EntryCount()) + " controls when doing " + EventTypeName(int32_t(CurrentEvent().get_rawType())) + "\nAborting";
     ScriptRaiseCorlib("System", "ArgumentException", message.c_str());
 }
 
@@ -339,7 +371,7 @@ int32_t Both(const GUILayoutAxis& a, RectOffset* o) { return (o->*a.bothEdges)()
 void GUILayoutGroup::GroupCalc(const GUILayoutAxis& a)
 {
     GUIStyle* style = m_Style;
-    if (entryCount == 0)
+    if (EntryCount() == 0)
     {
         this->*a.minSize = this->*a.maxSize = float(Both(a, style->get_padding()));
         return;
@@ -353,9 +385,9 @@ void GUILayoutGroup::GroupCalc(const GUILayoutAxis& a)
     if (isVertical != a.stackedInVerticalGroup)
     {
         // Lined up: the widest child, and the margins all children leave.
-        for (int32_t i = 0; i < entryCount; ++i)
+        for (int32_t i = 0; i < EntryCount(); ++i)
         {
-            GUILayoutEntry* c = entries->Data()[i];
+            GUILayoutEntry* c = entries->Items()->Data()[i];
             (c->*a.calc)();
             RectOffset* m = c->get_margin();
             if (!IsSpace(c))
@@ -382,9 +414,9 @@ void GUILayoutGroup::GroupCalc(const GUILayoutAxis& a)
         // Stacked: the sizes add up, with the larger of two touching margins
         // between neighbours.
         int32_t last = 0;
-        for (int32_t i = 0; i < entryCount; ++i)
+        for (int32_t i = 0; i < EntryCount(); ++i)
         {
-            GUILayoutEntry* c = entries->Data()[i];
+            GUILayoutEntry* c = entries->Items()->Data()[i];
             (c->*a.calc)();
             RectOffset* m = c->get_margin();
             if (!IsSpace(c))
@@ -404,7 +436,7 @@ void GUILayoutGroup::GroupCalc(const GUILayoutAxis& a)
         }
         childMin -= spacing;
         childMax -= spacing;
-        nearMargin = Near(a, entries->Data()[0]->get_margin());
+        nearMargin = Near(a, entries->Items()->Data()[0]->get_margin());
         farMargin = last;
     }
     float padNear = 0, padFar = 0;
@@ -441,7 +473,7 @@ void GUILayoutGroup::GroupSet(const GUILayoutAxis& a, float start, float size)
 {
     rect.*a.rectStart = start;
     rect.*a.rectSize = size;
-    if (entryCount == 0)
+    if (EntryCount() == 0)
         return;
     float p = resetCoords ? 0.0f : start;
     GUIStyle* style = m_Style;
@@ -452,9 +484,9 @@ void GUILayoutGroup::GroupSet(const GUILayoutAxis& a, float start, float size)
         if (!IsNone(style))
         {
             RectOffset* padding = style->get_padding();
-            for (int32_t i = 0; i < entryCount; ++i)
+            for (int32_t i = 0; i < EntryCount(); ++i)
             {
-                GUILayoutEntry* c = entries->Data()[i];
+                GUILayoutEntry* c = entries->Items()->Data()[i];
                 const float n = float(std::max(Near(a, c->get_margin()), Near(a, padding)));
                 const float f = float(std::max(Far(a, c->get_margin()), Far(a, padding)));
                 const float s = size - f - n;
@@ -465,9 +497,9 @@ void GUILayoutGroup::GroupSet(const GUILayoutAxis& a, float start, float size)
         {
             const float p2 = p - float(Near(a, m_Margin));
             const float s2 = size + float(Both(a, m_Margin));
-            for (int32_t i = 0; i < entryCount; ++i)
+            for (int32_t i = 0; i < EntryCount(); ++i)
             {
-                GUILayoutEntry* c = entries->Data()[i];
+                GUILayoutEntry* c = entries->Items()->Data()[i];
                 RectOffset* m = c->get_margin();
                 const float s = s2 - float(Both(a, m));
                 (c->*a.place)(p2 + float(Near(a, m)), c->*a.stretch != 0 ? s : Clamp(s, c->*a.minSize, c->*a.maxSize));
@@ -478,21 +510,21 @@ void GUILayoutGroup::GroupSet(const GUILayoutAxis& a, float start, float size)
     if (!IsNone(style))
     {
         float padNear = float(Near(a, style->get_padding())), padFar = float(Far(a, style->get_padding()));
-        padNear = std::max(padNear, float(Near(a, entries->Data()[0]->get_margin())));
-        padFar = std::max(padFar, float(Far(a, entries->Data()[entryCount - 1]->get_margin())));
+        padNear = std::max(padNear, float(Near(a, entries->Items()->Data()[0]->get_margin())));
+        padFar = std::max(padFar, float(Far(a, entries->Items()->Data()[EntryCount() - 1]->get_margin())));
         p += padNear;
         size -= padNear + padFar;
     }
     const float childMin = this->*a.childMin, childMax = this->*a.childMax;
     const int32_t stretchable = this->*a.stretchableCount;
-    const float avail = size - spacing * float(entryCount - 1);
+    const float avail = size - spacing * float(EntryCount() - 1);
     const float t = childMin == childMax ? 0.0f : Clamp((avail - childMin) / (childMax - childMin), 0, 1);
     const float extra = avail > childMax && stretchable > 0 ? (avail - childMax) / float(stretchable) : 0.0f;
     bool first = true;
     int32_t last = 0;
-    for (int32_t i = 0; i < entryCount; ++i)
+    for (int32_t i = 0; i < EntryCount(); ++i)
     {
-        GUILayoutEntry* c = entries->Data()[i];
+        GUILayoutEntry* c = entries->Items()->Data()[i];
         const float s = c->*a.minSize + (c->*a.maxSize - c->*a.minSize) * t + extra * float(c->*a.stretch);
         if (!IsSpace(c))
         {
@@ -803,10 +835,20 @@ void GUILayoutUtility::Layout()
     LayoutFreeGroup(current->windows);
 }
 
+void GUILayoutUtility::LayoutFromEditorWindow()
+{
+    GUILayoutGroup* top = current->topLevel;
+    top->CalcWidth();
+    top->SetHorizontal(0, float(Screen::get_width()));
+    top->CalcHeight();
+    top->SetVertical(0, float(Screen::get_height()));
+    LayoutFreeGroup(current->windows);
+}
+
 void GUILayoutUtility::LayoutFreeGroup(GUILayoutGroup* toplevel)
 {
-    for (int32_t i = 0; i < toplevel->entryCount; ++i)
-        LayoutSingleGroup(static_cast<GUILayoutGroup*>(toplevel->entries->Data()[i]));
+    for (int32_t i = 0; i < toplevel->EntryCount(); ++i)
+        LayoutSingleGroup(static_cast<GUILayoutGroup*>(toplevel->entries->Items()->Data()[i]));
     toplevel->ResetCursor();
 }
 
@@ -830,14 +872,42 @@ void GUILayoutUtility::LayoutSingleGroup(GUILayoutGroup* i)
     Internal_MoveWindow(i->windowID, i->rect);
 }
 
+GUILayoutGroup* GUILayoutUtility::CreateGUILayoutGroupInstanceOfType(ScriptTypeObject* layoutType)
+{
+    ScriptClass* klass = layoutType != nullptr ? ScriptTypeObjectGetClass(layoutType) : nullptr;
+    if (!ScriptClassIsSubclassOf(klass, ScriptClassSlot<GUILayoutGroup>::klass))
+        ScriptRaiseCorlib("System", "ArgumentException", "LayoutType needs to be of type GUILayoutGroup");
+    if (klass == ScriptClassSlot<GUILayoutGroup>::klass)
+    {
+        auto* plain = New<GUILayoutGroup>();
+        plain->Construct();
+        return plain;
+    }
+    // A class of its own (a scroll group, a script's group) runs its own
+    // constructor, as Activator would.
+    const ScriptMethod* constructor = ScriptClassFindMethod(klass, ".ctor", 0, kScriptFindInstance | kScriptFindThisClassOnly);
+    if (constructor == nullptr || ScriptClassIsAbstract(klass))
+        ScriptRaiseCorlib("System", "MissingMethodException", "No parameterless constructor defined for this object.");
+    ScriptObject* made = ScriptObjectNew(klass);
+    ScriptObject* exception = nullptr;
+    ScriptRuntimeInvoke(constructor, made, nullptr, &exception);
+    if (exception != nullptr)
+        ScriptRaise(exception);
+    return static_cast<GUILayoutGroup*>(made);
+}
+
 GUILayoutGroup* GUILayoutUtility::BeginLayoutGroup(GUIStyle* style, Options* options)
+{
+    return BeginLayoutGroupOfType(style, options, static_cast<ScriptTypeObject*>(ScriptClassGetTypeObject(ScriptClassSlot<GUILayoutGroup>::klass)));
+}
+
+GUILayoutGroup* GUILayoutUtility::BeginLayoutGroupOfType(GUIStyle* style, Options* options, ScriptTypeObject* layoutType)
 {
     GUILayoutGroup* g = nullptr;
     const EventType type = CurrentType();
     if (type == EventType::Layout || type == EventType::Used)
     {
-        g = New<GUILayoutGroup>();
-        g->Construct();
+        g = CreateGUILayoutGroupInstanceOfType(layoutType);
         g->m_Style = style;
         g->ApplyStyleSettings(ScriptNullCheck(style));
         if (options != nullptr)
@@ -939,6 +1009,10 @@ void GUILayout::Label(ScriptString* text, Options* options)
 {
     DoLabel(GUIContent::Temp(text), ScriptNullCheck(GUI::get_skin())->m_label, options);
 }
+void GUILayout::LabelImage(Texture* image, Options* options)
+{
+    DoLabel(GUIContent::TempImage(image), ScriptNullCheck(GUI::get_skin())->m_label, options);
+}
 void GUILayout::DoLabel(GUIContent* content, GUIStyle* style, Options* options)
 {
     GUI::LabelContent(GUILayoutUtility::GetRect(content, style, options), content, style);
@@ -1016,6 +1090,11 @@ void RegisterIMGUILayoutScriptClasses(ScriptImage* image)
         .Field("stretchWidth", &GUILayoutEntry::stretchWidth)
         .Field("stretchHeight", &GUILayoutEntry::stretchHeight)
         .Field("m_Style", &GUILayoutEntry::m_Style, kPrivate)
+        .StaticField("kDummyRect", &GUILayoutUtility::kDummyRect, kPrivateStatic)
+        .StaticField("indent", &GUILayoutEntry::indent, kScriptFieldFamily | kScriptFieldStatic)
+        .Method<&GUILayoutEntry::Init>(".ctor")
+        .Method<&GUILayoutEntry::InitWithOptions>(".ctor")
+        .Method<&GUILayoutEntry::ToString>("ToString", kScriptMethodPublic | kScriptMethodVirtual)
         .Method<&GUILayoutEntry::get_margin>("get_margin")
         .Method<&GUILayoutEntry::CalcWidth>("CalcWidth")
         .Method<&GUILayoutEntry::CalcHeight>("CalcHeight")
@@ -1025,7 +1104,6 @@ void RegisterIMGUILayoutScriptClasses(ScriptImage* image)
         .Method<&GUILayoutEntry::ApplyOptions>("ApplyOptions");
     ScriptClass* group = ScriptClassBuilder<GUILayoutGroup>(image, ns, "GUILayoutGroup", entry)
         .Field("entries", &GUILayoutGroup::entries)
-        .Field("entryCount", &GUILayoutGroup::entryCount, kPrivate)
         .Field("isVertical", &GUILayoutGroup::isVertical)
         .Field("resetCoords", &GUILayoutGroup::resetCoords)
         .Field("spacing", &GUILayoutGroup::spacing)
@@ -1076,12 +1154,14 @@ void RegisterIMGUILayoutScriptClasses(ScriptImage* image)
         .StaticField("storedWindows", &GUILayoutUtility::storedWindows, kPrivateStatic)
         .StaticField("current", &GUILayoutUtility::current, kPrivateStatic)
         .StaticField("s_SpaceStyle", &GUILayoutUtility::s_SpaceStyle, kPrivateStatic)
+        .StaticField("kDummyRect", &GUILayoutUtility::kDummyRect, kPrivateStatic)
         TEVLO_GUI_LAYOUT_UTILITY_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<GUILayout>(image, ns, "GUILayout", corlib.objectClass)
         .Method<&GUILayout::Width>("Width")
         .Method<&GUILayout::Height>("Height")
         .Method<&GUILayout::ExpandWidth>("ExpandWidth")
         .Method<&GUILayout::ExpandHeight>("ExpandHeight")
+        .Method<&GUILayout::LabelImage>("Label")
         .Method<&GUILayout::Label>("Label")
         .Method<&GUILayout::DoLabel>("DoLabel", kScriptMethodPrivate)
         .Method<&GUILayout::Button>("Button")

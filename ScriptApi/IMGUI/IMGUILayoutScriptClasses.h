@@ -20,7 +20,7 @@ struct GUILayoutOption : ScriptObject
         fixedWidth = 0, fixedHeight, minWidth, maxWidth, minHeight, maxHeight, stretchWidth, stretchHeight, alignStart,
         alignMiddle, alignEnd, alignJustify, equalSize, spacing,
     };
-    int32_t type;
+    Type type;
     ScriptObject* value;
 };
 
@@ -33,6 +33,9 @@ struct GUILayoutEntry : ScriptObject
     int32_t stretchWidth, stretchHeight;
     GUIStyle* m_Style;
 
+    // Read only by the text dumps: the depth of the group being printed.
+    static inline int32_t indent = 0;
+
     void Init(float minW, float maxW, float minH, float maxH, GUIStyle* style);
     void InitWithOptions(float minW, float maxW, float minH, float maxH, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
     // The virtual operations.
@@ -44,12 +47,14 @@ struct GUILayoutEntry : ScriptObject
     void ApplyStyleSettings(GUIStyle* style);
     void ApplyOptions(ScriptArrayOf<GUILayoutOption*>* options);
     void EntryApplyOptions(ScriptArrayOf<GUILayoutOption*>* options);
+    // The entry's sizes and rectangle as one line; a group's with its
+    // children indented below it.
+    ScriptString* ToString();
 };
 
 struct GUILayoutGroup : GUILayoutEntry
 {
-    ScriptArrayOf<GUILayoutEntry*>* entries;
-    int32_t entryCount;
+    ScriptListOf<GUILayoutEntry*>* entries;
     bool isVertical;
     bool resetCoords;
     float spacing;
@@ -66,6 +71,8 @@ struct GUILayoutGroup : GUILayoutEntry
     void Add(GUILayoutEntry* entry);
     void ResetCursor() { cursor = 0; }
     GUILayoutEntry* GetNext();
+    // A script may have cleared the list: none counts as empty.
+    int32_t EntryCount() const { return entries != nullptr ? entries->_size : 0; }
     void GroupCalcWidth();
     void GroupCalcHeight();
     void GroupSetHorizontal(float x, float width);
@@ -127,11 +134,13 @@ struct LayoutCache : ScriptObject
     X(GUILayoutUtility, StaticRow, Private, void, BeginWindow, (int32_t windowID, GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), \
         (windowID, style, options)) \
     X(GUILayoutUtility, StaticRow, Private, void, Layout, (), ()) \
+    X(GUILayoutUtility, StaticRow, Private, void, LayoutFromEditorWindow, (), ()) \
     X(GUILayoutUtility, StaticRow, Private, void, LayoutFreeGroup, (GUILayoutGroup * toplevel), (toplevel)) \
     X(GUILayoutUtility, StaticRow, Private, void, LayoutSingleGroup, (GUILayoutGroup * i), (i)) \
-    X(GUILayoutUtility, StaticRow, Private, GUILayoutGroup*, BeginLayoutGroup, (GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), \
-        (style, options)) \
+    X(GUILayoutUtility, StaticNamedRow, Private, GUILayoutGroup*, BeginLayoutGroupOfType, \
+        (GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options, ScriptTypeObject * layoutType), (style, options, layoutType), BeginLayoutGroup) \
     X(GUILayoutUtility, StaticRow, Private, void, EndLayoutGroup, (), ()) \
+    X(GUILayoutUtility, StaticRow, Private, GUILayoutGroup*, CreateGUILayoutGroupInstanceOfType, (ScriptTypeObject * layoutType), (layoutType)) \
     X(GUILayoutUtility, StaticRow, Public, Rect, GetRect, (GUIContent * content, GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), \
         (content, style, options)) \
     X(GUILayoutUtility, StaticNamedRow, Public, Rect, GetRectSized, \
@@ -145,7 +154,7 @@ struct LayoutCache : ScriptObject
     X(GUILayoutUtility, StaticRow, Public, void, EndGroup, (ScriptString * groupName), (groupName)) \
     X(GUILayoutUtility, StaticCall, Private, Rect, Internal_GetWindowRect, (int32_t windowID), (windowID), \
         { return ScriptRectOf(::GetWindowRect(GetGUIState(), windowID)); }) \
-    X(GUILayoutUtility, NativeStaticCall, Private, void, INTERNAL_CALL_Internal_MoveWindow, (int32_t windowID, Rect * rect), (windowID, rect), \
+    X(GUILayoutUtility, StaticCall, Private, void, INTERNAL_CALL_Internal_MoveWindow, (int32_t windowID, Rect * rect), (windowID, rect), \
         { ::MoveWindow(GetGUIState(), windowID, ScriptValueAs<Rectf>(ScriptingNullCheck(rect))); }) \
     X(GUILayoutUtility, StaticRow, Private, void, Internal_MoveWindow, (int32_t windowID, Rect r), (windowID, r))
 
@@ -156,15 +165,22 @@ struct GUILayoutUtility : ScriptObject
     static inline ScriptObject* storedWindows = nullptr;
     static inline LayoutCache* current = nullptr;
     static inline GUIStyle* s_SpaceStyle = nullptr;
+    static inline Rect kDummyRect = {0, 0, 1, 1};
 
     static LayoutCache* SelectIDList(int32_t instanceID, bool isWindow);
     static void Begin(int32_t instanceID);
     static void BeginWindow(int32_t windowID, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
     static void Layout();
+    // As Layout, over the whole screen whatever the root's limits.
+    static void LayoutFromEditorWindow();
     static void LayoutFreeGroup(GUILayoutGroup* toplevel);
     static void LayoutSingleGroup(GUILayoutGroup* i);
+    // A plain group, for the library's own rows and columns.
     static GUILayoutGroup* BeginLayoutGroup(GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
+    // A group of the given class (a GUILayoutGroup or a class below it).
+    static GUILayoutGroup* BeginLayoutGroupOfType(GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options, ScriptTypeObject* layoutType);
     static void EndLayoutGroup();
+    static GUILayoutGroup* CreateGUILayoutGroupInstanceOfType(ScriptTypeObject* layoutType);
     static Rect GetRect(GUIContent* content, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
     static Rect GetRectSized(float width, float height, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
     static Rect DoGetRect(GUIContent* content, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
@@ -184,6 +200,7 @@ struct GUILayout : ScriptObject
     static GUILayoutOption* ExpandWidth(bool expand);
     static GUILayoutOption* ExpandHeight(bool expand);
     static void Label(ScriptString* text, ScriptArrayOf<GUILayoutOption*>* options);
+    static void LabelImage(Texture* image, ScriptArrayOf<GUILayoutOption*>* options);
     static void DoLabel(GUIContent* content, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
     static bool Button(ScriptString* text, ScriptArrayOf<GUILayoutOption*>* options);
     static bool DoButton(GUIContent* content, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);

@@ -542,6 +542,47 @@ void GUISkin::set_customStyles(ScriptArrayOf<GUIStyle*>* value)
     Apply();
 }
 
+IEnumeratorObject* GUISkin::GetEnumerator()
+{
+    BuildStyleCache();
+    std::vector<GUIStyle*> styles;
+    for (const SkinStyleField& f : kSkinStyles)
+        styles.push_back(this->*f.field);
+    if (m_CustomStyles != nullptr)
+        for (uintptr_t i = 0; i < ScriptArrayLength(m_CustomStyles); ++i)
+        {
+            GUIStyle* custom = m_CustomStyles->Data()[i];
+            if (custom == nullptr)
+                continue;
+            auto same = std::find_if(styles.begin(), styles.end(),
+                [&](GUIStyle* s) { return EqualsIgnoringCase(s->get_name(), custom->get_name()); });
+            if (same != styles.end())
+                *same = custom;
+            else
+                styles.push_back(custom);
+        }
+    auto* list = static_cast<ScriptArrayOf<GUIStyle*>*>(ScriptArrayNew(ScriptClassSlot<GUIStyle>::klass, intptr_t(styles.size())));
+    for (size_t i = 0; i < styles.size(); ++i)
+        ScriptArraySetReference(list, i, styles[i]);
+    auto* e = New<StyleEnumerator>();
+    e->m_Styles = list;
+    e->m_CurrentIndex = -1;
+    return static_cast<IEnumeratorObject*>(static_cast<ScriptObject*>(e));
+}
+
+bool GUISkin::StyleEnumerator::MoveNext()
+{
+    ++m_CurrentIndex;
+    return uintptr_t(m_CurrentIndex) < ScriptArrayLength(ScriptNullCheck(m_Styles));
+}
+
+ScriptObject* GUISkin::StyleEnumerator::get_Current()
+{
+    if (m_CurrentIndex < 0 || uintptr_t(m_CurrentIndex) >= ScriptArrayLength(ScriptNullCheck(m_Styles)))
+        ScriptRaiseCorlib("System", "InvalidOperationException", "Enumeration has either not started or has already finished.");
+    return m_Styles->Data()[m_CurrentIndex];
+}
+
 GUIStyle* GUISkin::get_error()
 {
     if (ms_Error == nullptr)
@@ -1113,12 +1154,46 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .Method<&GUISkin::get_verticalSlider>("get_verticalSlider")
         .Method<&GUISkin::get_verticalSliderThumb>("get_verticalSliderThumb")
         .Method<&GUISkin::get_horizontalScrollbar>("get_horizontalScrollbar")
+        .Method<&GUISkin::get_horizontalScrollbarThumb>("get_horizontalScrollbarThumb")
+        .Method<&GUISkin::get_horizontalScrollbarLeftButton>("get_horizontalScrollbarLeftButton")
+        .Method<&GUISkin::get_horizontalScrollbarRightButton>("get_horizontalScrollbarRightButton")
         .Method<&GUISkin::get_verticalScrollbar>("get_verticalScrollbar")
+        .Method<&GUISkin::get_verticalScrollbarThumb>("get_verticalScrollbarThumb")
+        .Method<&GUISkin::get_verticalScrollbarUpButton>("get_verticalScrollbarUpButton")
+        .Method<&GUISkin::get_verticalScrollbarDownButton>("get_verticalScrollbarDownButton")
         .Method<&GUISkin::get_scrollView>("get_scrollView")
+        .Method<&GUISkin::set_box>("set_box")
+        .Method<&GUISkin::set_button>("set_button")
+        .Method<&GUISkin::set_toggle>("set_toggle")
+        .Method<&GUISkin::set_label>("set_label")
+        .Method<&GUISkin::set_textField>("set_textField")
+        .Method<&GUISkin::set_textArea>("set_textArea")
+        .Method<&GUISkin::set_window>("set_window")
+        .Method<&GUISkin::set_horizontalSlider>("set_horizontalSlider")
+        .Method<&GUISkin::set_horizontalSliderThumb>("set_horizontalSliderThumb")
+        .Method<&GUISkin::set_verticalSlider>("set_verticalSlider")
+        .Method<&GUISkin::set_verticalSliderThumb>("set_verticalSliderThumb")
+        .Method<&GUISkin::set_horizontalScrollbar>("set_horizontalScrollbar")
+        .Method<&GUISkin::set_horizontalScrollbarThumb>("set_horizontalScrollbarThumb")
+        .Method<&GUISkin::set_horizontalScrollbarLeftButton>("set_horizontalScrollbarLeftButton")
+        .Method<&GUISkin::set_horizontalScrollbarRightButton>("set_horizontalScrollbarRightButton")
+        .Method<&GUISkin::set_verticalScrollbar>("set_verticalScrollbar")
+        .Method<&GUISkin::set_verticalScrollbarThumb>("set_verticalScrollbarThumb")
+        .Method<&GUISkin::set_verticalScrollbarUpButton>("set_verticalScrollbarUpButton")
+        .Method<&GUISkin::set_verticalScrollbarDownButton>("set_verticalScrollbarDownButton")
+        .Method<&GUISkin::set_scrollView>("set_scrollView")
+        .Method<&GUISkin::GetEnumerator>("GetEnumerator", kScriptMethodPublic | kScriptMethodVirtual)
         .Method<&GUISkin::get_customStyles>("get_customStyles")
         .Method<&GUISkin::set_customStyles>("set_customStyles")
         .Method<&GUISkin::get_settings>("get_settings")
         .Method<&GUISkin::get_error>("get_error");
+    ScriptClassBuilder<GUISkin::StyleEnumerator>(image, ns, "GUISkin/StyleEnumerator", corlib.objectClass, kSealed)
+        .Field("m_Styles", &GUISkin::StyleEnumerator::m_Styles, kScriptFieldPrivate)
+        .Field("m_CurrentIndex", &GUISkin::StyleEnumerator::m_CurrentIndex, kScriptFieldPrivate)
+        .Method<&GUISkin::StyleEnumerator::get_Current>("get_Current", kScriptMethodPublic | kScriptMethodVirtual)
+        .Method<&GUISkin::StyleEnumerator::MoveNext>("MoveNext", kScriptMethodPublic | kScriptMethodVirtual)
+        .Method<&GUISkin::StyleEnumerator::Reset>("Reset", kScriptMethodPublic | kScriptMethodVirtual)
+        .Interface(corlib.enumeratorInterface);
     ScriptClassBuilder<InternalDrawTextureArguments>(image, ns, "InternalDrawTextureArguments", corlib.valueTypeClass)
         .Field("screenRect", &InternalDrawTextureArguments::screenRect)
         .Field("texture", &InternalDrawTextureArguments::texture)

@@ -374,12 +374,61 @@ struct GUISkin : ScriptableObject
     GUIStyle* get_verticalSlider() { return m_verticalSlider; }
     GUIStyle* get_verticalSliderThumb() { return m_verticalSliderThumb; }
     GUIStyle* get_horizontalScrollbar() { return m_horizontalScrollbar; }
+    GUIStyle* get_horizontalScrollbarThumb() { return m_horizontalScrollbarThumb; }
+    GUIStyle* get_horizontalScrollbarLeftButton() { return m_horizontalScrollbarLeftButton; }
+    GUIStyle* get_horizontalScrollbarRightButton() { return m_horizontalScrollbarRightButton; }
     GUIStyle* get_verticalScrollbar() { return m_verticalScrollbar; }
+    GUIStyle* get_verticalScrollbarThumb() { return m_verticalScrollbarThumb; }
+    GUIStyle* get_verticalScrollbarUpButton() { return m_verticalScrollbarUpButton; }
+    GUIStyle* get_verticalScrollbarDownButton() { return m_verticalScrollbarDownButton; }
     GUIStyle* get_scrollView() { return m_ScrollView; }
+    // Each stores its style and applies the skin again.
+    void set_box(GUIStyle* value) { SetStyle(m_box, value); }
+    void set_button(GUIStyle* value) { SetStyle(m_button, value); }
+    void set_toggle(GUIStyle* value) { SetStyle(m_toggle, value); }
+    void set_label(GUIStyle* value) { SetStyle(m_label, value); }
+    void set_textField(GUIStyle* value) { SetStyle(m_textField, value); }
+    void set_textArea(GUIStyle* value) { SetStyle(m_textArea, value); }
+    void set_window(GUIStyle* value) { SetStyle(m_window, value); }
+    void set_horizontalSlider(GUIStyle* value) { SetStyle(m_horizontalSlider, value); }
+    void set_horizontalSliderThumb(GUIStyle* value) { SetStyle(m_horizontalSliderThumb, value); }
+    void set_verticalSlider(GUIStyle* value) { SetStyle(m_verticalSlider, value); }
+    void set_verticalSliderThumb(GUIStyle* value) { SetStyle(m_verticalSliderThumb, value); }
+    void set_horizontalScrollbar(GUIStyle* value) { SetStyle(m_horizontalScrollbar, value); }
+    void set_horizontalScrollbarThumb(GUIStyle* value) { SetStyle(m_horizontalScrollbarThumb, value); }
+    void set_horizontalScrollbarLeftButton(GUIStyle* value) { SetStyle(m_horizontalScrollbarLeftButton, value); }
+    void set_horizontalScrollbarRightButton(GUIStyle* value) { SetStyle(m_horizontalScrollbarRightButton, value); }
+    void set_verticalScrollbar(GUIStyle* value) { SetStyle(m_verticalScrollbar, value); }
+    void set_verticalScrollbarThumb(GUIStyle* value) { SetStyle(m_verticalScrollbarThumb, value); }
+    void set_verticalScrollbarUpButton(GUIStyle* value) { SetStyle(m_verticalScrollbarUpButton, value); }
+    void set_verticalScrollbarDownButton(GUIStyle* value) { SetStyle(m_verticalScrollbarDownButton, value); }
+    void set_scrollView(GUIStyle* value) { SetStyle(m_ScrollView, value); }
+    // The styles a lookup by name finds, each once: the built-in ones in
+    // the cache's order, a custom style in the place of the style of its
+    // name (in any letter case), other custom styles after them.
+    IEnumeratorObject* GetEnumerator();
+
+    // The enumerator GetEnumerator hands out, over a copy of the styles.
+    struct StyleEnumerator : ScriptObject
+    {
+        ScriptArrayOf<GUIStyle*>* m_Styles;
+        int32_t m_CurrentIndex;
+
+        bool MoveNext();
+        ScriptObject* get_Current();
+        void Reset() { m_CurrentIndex = -1; }
+    };
     ScriptArrayOf<GUIStyle*>* get_customStyles() { return m_CustomStyles; }
     void set_customStyles(ScriptArrayOf<GUIStyle*>* value);
     GUISettings* get_settings() { return m_Settings; }
     static GUIStyle* get_error();
+
+private:
+    void SetStyle(GUIStyle*& field, GUIStyle* value)
+    {
+        field = value;
+        Apply();
+    }
 };
 
 struct InternalDrawTextureArguments
@@ -513,14 +562,14 @@ struct ExitGUIException : ScriptExceptionObject
     X(GUIUtility, StaticRow, Private, GUISkin*, GetDefaultSkin, (), ()) \
     X(GUIUtility, StaticCall, Public, int32_t, GetControlID, (int32_t hint, FocusType focus), (hint, focus), \
         { return ::GetControlID(GetGUIState(), hint, int32_t(focus)); }) \
-    X(GUIUtility, NativeStaticCall, Private, int32_t, INTERNAL_CALL_Internal_GetNextControlID2, (int32_t hint, FocusType focus, Rect * rect), \
+    X(GUIUtility, StaticCall, Private, int32_t, INTERNAL_CALL_Internal_GetNextControlID2, (int32_t hint, FocusType focus, Rect * rect), \
         (hint, focus, rect), { return ::GetControlID(GetGUIState(), hint, int32_t(focus), ScriptValueAs<Rectf>(ScriptingNullCheck(rect))); }) \
     X(GUIUtility, StaticNamedRow, Public, int32_t, GetControlIDRect, (int32_t hint, FocusType focus, Rect position), (hint, focus, position), \
         GetControlID) \
     X(GUIUtility, StaticCall, Private, ScriptString*, get_systemCopyBuffer, (), (), { return CopyBufferString(); }) \
     X(GUIUtility, StaticCall, Private, void, set_systemCopyBuffer, (ScriptString * value), (value), { CopyBuffer() = ToUtf16(value); }) \
-    X(GUIUtility, NativeStaticCall, Private, GUISkin*, Internal_GetDefaultSkin, (int32_t skinMode), (skinMode), { return DefaultSkin(); }) \
-    X(GUIUtility, NativeStaticCall, Private, void, Internal_ExitGUI, (), (), {}) \
+    X(GUIUtility, StaticCall, Private, GUISkin*, Internal_GetDefaultSkin, (int32_t skinMode), (skinMode), { return DefaultSkin(); }) \
+    X(GUIUtility, StaticCall, Private, void, Internal_ExitGUI, (), (), {}) \
     X(GUIUtility, StaticRow, Public, void, ExitGUI, (), ()) \
     X(GUIUtility, StaticCall, Private, int32_t, Internal_GetGUIDepth, (), (), { return GetGUIState().m_OnGUIDepth; })
 

@@ -13,7 +13,7 @@ namespace
 {
 std::string QueryText(const ScriptString* s) { return s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : std::string(); }
 
-GcLeaderboardPeer* PeerOf(GcLeaderboard* self) { return reinterpret_cast<GcLeaderboardPeer*>(ScriptNullCheck(self)->m_InternalLeaderboard); }
+GcLeaderboardPeer* PeerOf(GcLeaderboard* self) { return static_cast<GcLeaderboardPeer*>(ScriptNullCheck(self)->m_InternalLeaderboard); }
 } // namespace
 
 void StartLeaderboardQuery(GcLeaderboard* self, ScriptString* category, int32_t from, int32_t count, int32_t playerScope,
@@ -23,7 +23,7 @@ void StartLeaderboardQuery(GcLeaderboard* self, ScriptString* category, int32_t 
     // rather than left behind.
     ReleaseLeaderboardQuery(self);
     auto* peer = new GcLeaderboardPeer();
-    self->m_InternalLeaderboard = reinterpret_cast<intptr_t>(peer);
+    self->m_InternalLeaderboard = peer;
     if (userIDs != nullptr)
     {
         std::vector<std::string> players;
@@ -51,7 +51,7 @@ void ReleaseLeaderboardQuery(GcLeaderboard* self)
         peer->Release();
         delete peer;
     }
-    self->m_InternalLeaderboard = 0;
+    self->m_InternalLeaderboard = nullptr;
 }
 
 TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_GC_LEADERBOARD_MEMBERS)

@@ -77,13 +77,14 @@ namespace TevloEngine::SocialPlatforms::GameCenter
         (ScriptString* category, int32_t timeScope, ScriptArrayOf<ScriptString*>* userIDs), (category, timeScope, userIDs), \
         { StartLeaderboardQuery(self, category, 1, 10, 0, timeScope, userIDs); }) \
     X(GcLeaderboard, Call, Private, bool, Loading, (), (), { return IsLeaderboardQueryLoading(self); }) \
-    X(GcLeaderboard, Call, Public, void, Dispose, (), (), { ReleaseLeaderboardQuery(self); })
+    X(GcLeaderboard, Call, Public, void, Dispose, (), (), { ReleaseLeaderboardQuery(self); }) \
+    X(GcLeaderboard, Row, FamilyVirtual, void, Finalize, (), ())
 
 // One request of LoadScores(ILeaderboard, ...): the results the back end
 // delivers go to the generic leaderboard it was made for.
 struct GcLeaderboard : ScriptObject
 {
-    intptr_t m_InternalLeaderboard;
+    void* m_InternalLeaderboard;
     Impl::Leaderboard* m_GenericLeaderboard;
 
     void Construct(Impl::Leaderboard* board) { m_GenericLeaderboard = board; }
@@ -92,6 +93,10 @@ struct GcLeaderboard : ScriptObject
     void SetLocalScore(GcScoreData scoreData);
     void SetMaxRange(uint32_t maxRange);
     void SetTitle(ScriptString* title);
+    // Releases a peer the request still holds. Object's finaliser, which
+    // would follow, has nothing to do, so a throwing Dispose leaves nothing
+    // undone.
+    void Finalize() { Dispose(); }
     TEVLO_GC_LEADERBOARD_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
 TEVLO_GC_LEADERBOARD_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)

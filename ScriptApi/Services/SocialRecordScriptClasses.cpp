@@ -62,6 +62,9 @@ void GcUserProfileData::AddToArray(ScriptArrayOf<Impl::UserProfile*>** array, in
     ScriptArraySetReference(target, uintptr_t(number), profile);
 }
 
+void GameCenterPlatform::SetFriends(GcUserProfileData data, int32_t number) { data.AddToArray(&s_friends, number); }
+void GameCenterPlatform::SetUser(GcUserProfileData data, int32_t number) { data.AddToArray(&s_users, number); }
+
 Impl::AchievementDescription* GcAchievementDescriptionData::ToAchievementDescription()
 {
     auto* description = New<Impl::AchievementDescription>();
@@ -114,6 +117,11 @@ void RegisterSocialRecordScriptClasses(ScriptImage* image)
         .Field("m_Hidden", &GcAchievementDescriptionData::m_Hidden)
         .Field("m_Points", &GcAchievementDescriptionData::m_Points)
         .Method<&GcAchievementDescriptionData::ToAchievementDescription>("ToAchievementDescription");
+    // The platform's answers that carry a profile record.
+    constexpr uint32_t kStaticPrivate = kScriptMethodPrivate | kScriptMethodStatic;
+    ScriptClassBuilder<GameCenterPlatform>(ScriptNullCheck(ScriptClassSlot<GameCenterPlatform>::klass))
+        .Method<&GameCenterPlatform::SetFriends>("SetFriends", kStaticPrivate)
+        .Method<&GameCenterPlatform::SetUser>("SetUser", kStaticPrivate);
 }
 } // namespace GameCenter
 } // namespace TevloEngine::SocialPlatforms

@@ -1,4 +1,5 @@
 #include "ScriptApi/Services/SocialScriptClasses.h"
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
@@ -195,7 +196,7 @@ void GameCenterPlatform::PopulateLocalUser()
     m_LocalUser->SetUserName(Internal_UserName());
     m_LocalUser->SetUserID(Internal_UserID());
     m_LocalUser->SetUnderage(Internal_Underage());
-    m_LocalUser->SetImage(static_cast<Texture2D*>(Internal_UserImage()));
+    m_LocalUser->SetImage(Internal_UserImage());
 }
 
 bool GameCenterPlatform::VerifyAuthentication()
@@ -280,13 +281,67 @@ void GameCenterPlatform::AuthenticateCallbackWrapper(int32_t result)
     CallBool(s_AuthenticateCallback, result == 1);
 }
 
-// The local player has no friends list of its own; the cache is the list.
-void GameCenterPlatform::ClearFriends(int32_t) {}
+void GameCenterPlatform::LoadUsers(ScriptArrayOf<ScriptString*>* userIds, UsersCallback* callback)
+{
+    if (!VerifyAuthentication())
+        return CallArray(ScriptNullCheck(callback), NewArray<Impl::UserProfile>(0));
+    s_UsersCallback = callback;
+    Internal_LoadUsers(userIds);
+}
+
+void GameCenterPlatform::SafeClearArray(ScriptArrayOf<Impl::UserProfile*>** array, int32_t size)
+{
+    ScriptNullCheck(array);
+    if (*array != nullptr && ScriptArrayLength(*array) == uintptr_t(std::max(size, 0)))
+        return;
+    // A negative size is the script runtime's overflow, as a new array of
+    // that length would be.
+    *array = static_cast<ScriptArrayOf<Impl::UserProfile*>*>(
+        ScriptArrayNew(ScriptNullCheck(ScriptClassSlot<Impl::UserProfile>::klass), intptr_t(size)));
+}
+
+void GameCenterPlatform::SafeSetUserImage(ScriptArrayOf<Impl::UserProfile*>** array, Texture2D* texture, int32_t number)
+{
+    ScriptNullCheck(array);
+    if (texture == nullptr)
+    {
+        Debug::Log(S("Invalid texture when setting user image"));
+        texture = NewImage(76);
+    }
+    if (*array == nullptr || number < 0 || uintptr_t(number) >= ScriptArrayLength(*array))
+    {
+        Debug::Log(S("User number out of bounds when setting image"));
+        return;
+    }
+    ScriptNullCheck((*array)->Data()[number])->SetImage(texture);
+}
+
+void GameCenterPlatform::ClearFriends(int32_t size) { SafeClearArray(&s_friends, size); }
+void GameCenterPlatform::ClearUsers(int32_t size) { SafeClearArray(&s_users, size); }
+void GameCenterPlatform::SetFriendImage(Texture2D* texture, int32_t number) { SafeSetUserImage(&s_friends, texture, number); }
+void GameCenterPlatform::SetUserImage(Texture2D* texture, int32_t number) { SafeSetUserImage(&s_users, texture, number); }
 
 void GameCenterPlatform::TriggerFriendsCallbackWrapper(int32_t result)
 {
+    if (s_friends != nullptr)
+    {
+        // Friends may be asked for before localUser was ever read: the
+        // answer then fills the record the getter will return.
+        if (m_LocalUser == nullptr)
+        {
+            m_LocalUser = New<Impl::LocalUser>();
+            m_LocalUser->Construct();
+        }
+        m_LocalUser->SetFriends(reinterpret_cast<ScriptArrayOf<IUserProfile*>*>(s_friends));
+    }
     if (s_FriendsCallback != nullptr)
         CallBool(s_FriendsCallback, result == 1);
+}
+
+void GameCenterPlatform::TriggerUsersCallbackWrapper()
+{
+    if (s_UsersCallback != nullptr)
+        CallArray(s_UsersCallback, s_users);
 }
 
 void GameCenterPlatform::AchievementCallbackWrapper(ScriptArrayOf<GcAchievementData>* result)
@@ -347,7 +402,10 @@ void RegisterInterfaces(ScriptImage* image)
     ScriptRegisterEnum<UserScope>(image, ns, "UserScope", {{"Global", UserScope::Global}, {"FriendsOnly", UserScope::FriendsOnly}});
     ScriptRegisterEnum<TimeScope>(image, ns, "TimeScope",
         {{"Today", TimeScope::Today}, {"Week", TimeScope::Week}, {"AllTime", TimeScope::AllTime}});
-    ScriptClassBuilder<Range>(image, ns, "Range", nullptr).Field("from", &Range::from).Field("count", &Range::count);
+    ScriptClassBuilder<Range>(image, ns, "Range", nullptr)
+        .Field("from", &Range::from)
+        .Field("count", &Range::count)
+        .Method<&Range::Construct>(".ctor");
     ScriptClassBuilder<IUserProfile>(image, ns, "IUserProfile", nullptr, kInterface)
         .AbstractMethod<ScriptString*>("get_userName")
         .AbstractMethod<ScriptString*>("get_id");
@@ -475,6 +533,9 @@ void RegisterSocialScriptClasses(ScriptImage* image)
         .StaticField("s_ResetAchievements", &GameCenterPlatform::s_ResetAchievements, kPrivate)
         .StaticField("s_AchievementLoaderCallback", &GameCenterPlatform::s_AchievementLoaderCallback, kPrivate)
         .StaticField("s_ScoreLoaderCallback", &GameCenterPlatform::s_ScoreLoaderCallback, kPrivate)
+        .StaticField("s_UsersCallback", &GameCenterPlatform::s_UsersCallback, kPrivate)
+        .StaticField("s_friends", &GameCenterPlatform::s_friends, kPrivate)
+        .StaticField("s_users", &GameCenterPlatform::s_users, kPrivate)
         .StaticField("m_LocalUser", &GameCenterPlatform::m_LocalUser, kPrivate)
         .Method<&GameCenterPlatform::Construct>(".ctor")
         .Method<&GameCenterPlatform::get_localUser>("get_localUser", kVirtual)
@@ -484,6 +545,7 @@ void RegisterSocialScriptClasses(ScriptImage* image)
         .Method<&GameCenterPlatform::LoadAchievements>("LoadAchievements")
         .Method<&GameCenterPlatform::ReportScore>("ReportScore", kVirtual)
         .Method<&GameCenterPlatform::LoadScores>("LoadScores")
+        .Method<&GameCenterPlatform::LoadUsers>("LoadUsers")
         .Method<&GameCenterPlatform::ResetAllAchievements>("ResetAllAchievements")
         .Method<&GameCenterPlatform::ShowAchievementsUI>("ShowAchievementsUI", kVirtual)
         .Method<&GameCenterPlatform::ShowLeaderboardUI>("ShowLeaderboardUI", kVirtual)
@@ -492,12 +554,19 @@ void RegisterSocialScriptClasses(ScriptImage* image)
         .Method<&GameCenterPlatform::CreateAchievement>("CreateAchievement")
         .Method<&GameCenterPlatform::AuthenticateCallbackWrapper>("AuthenticateCallbackWrapper", kStaticPrivate)
         .Method<&GameCenterPlatform::ClearFriends>("ClearFriends", kStaticPrivate)
+        .Method<&GameCenterPlatform::ClearUsers>("ClearUsers", kStaticPrivate)
+        .Method<&GameCenterPlatform::SetFriendImage>("SetFriendImage", kStaticPrivate)
+        .Method<&GameCenterPlatform::SetUserImage>("SetUserImage", kStaticPrivate)
+        .Method<&GameCenterPlatform::SafeClearArray>("SafeClearArray", kStaticPrivate)
+        .Method<&GameCenterPlatform::SafeSetUserImage>("SafeSetUserImage", kStaticPrivate)
+        .Method<&GameCenterPlatform::TriggerUsersCallbackWrapper>("TriggerUsersCallbackWrapper", kStaticPrivate)
         .Method<&GameCenterPlatform::TriggerFriendsCallbackWrapper>("TriggerFriendsCallbackWrapper", kStaticPrivate)
         .Method<&GameCenterPlatform::AchievementCallbackWrapper>("AchievementCallbackWrapper", kStaticPrivate)
         .Method<&GameCenterPlatform::ProgressCallbackWrapper>("ProgressCallbackWrapper", kStaticPrivate)
         .Method<&GameCenterPlatform::ScoreCallbackWrapper>("ScoreCallbackWrapper", kStaticPrivate)
         .Method<&GameCenterPlatform::ScoreLoaderCallbackWrapper>("ScoreLoaderCallbackWrapper", kStaticPrivate)
-        .Method<&GameCenterPlatform::TriggerResetAchievementCallback>("TriggerResetAchievementCallback", kStaticPrivate);
+        .Method<&GameCenterPlatform::TriggerResetAchievementCallback>("TriggerResetAchievementCallback", kStaticPrivate)
+            TEVLO_GAME_CENTER_PLATFORM_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<Social>(image, "TevloEngine", "Social", ScriptGetCorlib().objectClass, kScriptClassPublic | kScriptClassSealed)
         .Method<&Social::get_Active>("get_Active")
         .Method<&Social::get_localUser>("get_localUser")

@@ -41,6 +41,12 @@ struct Range
 {
     int32_t from;
     int32_t count;
+
+    void Construct(int32_t fromValue, int32_t valueCount)
+    {
+        from = fromValue;
+        count = valueCount;
+    }
 };
 
 struct ISocialPlatform : ScriptObject
@@ -62,6 +68,7 @@ struct IAchievement : ScriptObject
 using BoolCallback = ScriptActionOf<bool>;
 using ScoresCallback = ScriptActionOf<ScriptArrayOf<IScore*>*>;
 using AchievementsCallback = ScriptActionOf<ScriptArrayOf<IAchievement*>*>;
+using UsersCallback = ScriptActionOf<ScriptArrayOf<IUserProfile*>*>;
 
 // The platform active for the program, made on first use.
 struct ActivePlatform : ScriptObject
@@ -174,6 +181,8 @@ struct GcAchievementData
     Impl::Achievement* ToAchievement();
 };
 
+struct GcUserProfileData;
+
 struct GcScoreData
 {
     ScriptString* m_Category;
@@ -193,24 +202,24 @@ struct GcScoreData
 // delivered on the main thread to the static methods below by name. The
 // bodies are expanded in SocialBindings.cpp.
 #define TEVLO_GAME_CENTER_PLATFORM_MEMBERS(X) \
-    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_Authenticate, (), (), { SocialBackend().Authenticate(); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, bool, Internal_Authenticated, (), (), { return SocialBackend().IsAuthenticated(); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, ScriptString*, Internal_UserName, (), (), { return SocialString(SocialBackend().GetUserName()); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, ScriptString*, Internal_UserID, (), (), { return SocialString(SocialBackend().GetUserID()); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, bool, Internal_Underage, (), (), { return SocialBackend().IsUnderage(); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, ScriptObject*, Internal_UserImage, (), (), { return SocialUserImage(); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_LoadFriends, (), (), { SocialBackend().LoadFriends(); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_LoadAchievementDescriptions, (), (), { SocialBackend().LoadAchievementDescriptions(); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_LoadAchievements, (), (), { SocialBackend().LoadAchievements(); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ReportProgress, (ScriptString* id, double progress), (id, progress), { SocialBackend().ReportProgress(SocialText(id), progress); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ReportScore, (int64_t score, ScriptString* category), (score, category), { SocialBackend().ReportScore(score, SocialText(category)); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_LoadScores, (ScriptString* category), (category), { SocialBackend().LoadScores(SocialText(category)); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ShowAchievementsUI, (), (), { SocialBackend().ShowAchievementsUI(); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ShowLeaderboardUI, (), (), { SocialBackend().ShowLeaderboardUI(std::string(), 2); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ShowSpecificLeaderboardUI, (ScriptString* leaderboardID, int32_t timeScope), (leaderboardID, timeScope), { SocialBackend().ShowLeaderboardUI(SocialText(leaderboardID), timeScope); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_LoadUsers, (ScriptArrayOf<ScriptString*>* userIds), (userIds), { SocialLoadUsers(userIds); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ResetAllAchievements, (), (), { SocialBackend().ResetAllAchievements(); }) \
-    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ShowDefaultAchievementBanner, (bool value), (value), { SocialBackend().ShowDefaultAchievementBanner(value); })
+    X(GameCenterPlatform, StaticCall, Private, void, Internal_Authenticate, (), (), { SocialBackend().Authenticate(); }) \
+    X(GameCenterPlatform, StaticCall, Private, bool, Internal_Authenticated, (), (), { return SocialBackend().IsAuthenticated(); }) \
+    X(GameCenterPlatform, StaticCall, Private, ScriptString*, Internal_UserName, (), (), { return SocialString(SocialBackend().GetUserName()); }) \
+    X(GameCenterPlatform, StaticCall, Private, ScriptString*, Internal_UserID, (), (), { return SocialString(SocialBackend().GetUserID()); }) \
+    X(GameCenterPlatform, StaticCall, Private, bool, Internal_Underage, (), (), { return SocialBackend().IsUnderage(); }) \
+    X(GameCenterPlatform, StaticCall, Private, Texture2D*, Internal_UserImage, (), (), { return reinterpret_cast<Texture2D*>(SocialUserImage()); }) \
+    X(GameCenterPlatform, StaticCall, Private, void, Internal_LoadFriends, (), (), { SocialBackend().LoadFriends(); }) \
+    X(GameCenterPlatform, StaticCall, Private, void, Internal_LoadAchievementDescriptions, (), (), { SocialBackend().LoadAchievementDescriptions(); }) \
+    X(GameCenterPlatform, StaticCall, Private, void, Internal_LoadAchievements, (), (), { SocialBackend().LoadAchievements(); }) \
+    X(GameCenterPlatform, StaticCall, Private, void, Internal_ReportProgress, (ScriptString* id, double progress), (id, progress), { SocialBackend().ReportProgress(SocialText(id), progress); }) \
+    X(GameCenterPlatform, StaticCall, Private, void, Internal_ReportScore, (int64_t score, ScriptString* category), (score, category), { SocialBackend().ReportScore(score, SocialText(category)); }) \
+    X(GameCenterPlatform, StaticCall, Private, void, Internal_LoadScores, (ScriptString* category), (category), { SocialBackend().LoadScores(SocialText(category)); }) \
+    X(GameCenterPlatform, StaticCall, Private, void, Internal_ShowAchievementsUI, (), (), { SocialBackend().ShowAchievementsUI(); }) \
+    X(GameCenterPlatform, StaticCall, Private, void, Internal_ShowLeaderboardUI, (), (), { SocialBackend().ShowLeaderboardUI(std::string(), 2); }) \
+    X(GameCenterPlatform, StaticCall, Private, void, Internal_ShowSpecificLeaderboardUI, (ScriptString* leaderboardID, int32_t timeScope), (leaderboardID, timeScope), { SocialBackend().ShowLeaderboardUI(SocialText(leaderboardID), timeScope); }) \
+    X(GameCenterPlatform, StaticCall, Private, void, Internal_LoadUsers, (ScriptArrayOf<ScriptString*>* userIds), (userIds), { SocialLoadUsers(userIds); }) \
+    X(GameCenterPlatform, StaticCall, Private, void, Internal_ResetAllAchievements, (), (), { SocialBackend().ResetAllAchievements(); }) \
+    X(GameCenterPlatform, StaticCall, Private, void, Internal_ShowDefaultAchievementBanner, (bool value), (value), { SocialBackend().ShowDefaultAchievementBanner(value); })
 
 // Every request stores its callback in its kind's slot (replacing an earlier
 // one) before the back end is asked, so an answer given inside the request
@@ -224,6 +233,10 @@ struct GameCenterPlatform : ISocialPlatform
     static inline BoolCallback* s_ResetAchievements = nullptr;
     static inline AchievementsCallback* s_AchievementLoaderCallback = nullptr;
     static inline ScoresCallback* s_ScoreLoaderCallback = nullptr;
+    static inline UsersCallback* s_UsersCallback = nullptr;
+    // The last answer of each kind, kept until the next one replaces it.
+    static inline ScriptArrayOf<Impl::UserProfile*>* s_friends = nullptr;
+    static inline ScriptArrayOf<Impl::UserProfile*>* s_users = nullptr;
     static inline Impl::LocalUser* m_LocalUser = nullptr;
 
     void Construct() {}
@@ -234,6 +247,7 @@ struct GameCenterPlatform : ISocialPlatform
     void LoadAchievements(AchievementsCallback* callback);
     void ReportScore(int64_t score, ScriptString* board, BoolCallback* callback);
     void LoadScores(ScriptString* category, ScoresCallback* callback);
+    void LoadUsers(ScriptArrayOf<ScriptString*>* userIds, UsersCallback* callback);
     void ResetAllAchievements(BoolCallback* callback);
     void ShowAchievementsUI();
     void ShowLeaderboardUI();
@@ -244,7 +258,13 @@ struct GameCenterPlatform : ISocialPlatform
     // The back end's answers.
     static void AuthenticateCallbackWrapper(int32_t result);
     static void ClearFriends(int32_t size);
+    static void ClearUsers(int32_t size);
+    static void SetFriends(GcUserProfileData data, int32_t number);
+    static void SetUser(GcUserProfileData data, int32_t number);
+    static void SetFriendImage(Texture2D* texture, int32_t number);
+    static void SetUserImage(Texture2D* texture, int32_t number);
     static void TriggerFriendsCallbackWrapper(int32_t result);
+    static void TriggerUsersCallbackWrapper();
     static void AchievementCallbackWrapper(ScriptArrayOf<GcAchievementData>* result);
     static void ProgressCallbackWrapper(bool success);
     static void ScoreCallbackWrapper(bool success);
@@ -252,6 +272,12 @@ struct GameCenterPlatform : ISocialPlatform
     static void TriggerResetAchievementCallback(bool result);
 
     static void PopulateLocalUser();
+    // The array stays when it already has `size` places, else a new one of
+    // that many empty places replaces it.
+    static void SafeClearArray(ScriptArrayOf<Impl::UserProfile*>** array, int32_t size);
+    // A null texture is logged and a blank 76 x 76 one used instead; a
+    // number outside the array is logged and changes nothing.
+    static void SafeSetUserImage(ScriptArrayOf<Impl::UserProfile*>** array, Texture2D* texture, int32_t number);
     bool VerifyAuthentication();
 
     TEVLO_GAME_CENTER_PLATFORM_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)

@@ -229,16 +229,19 @@ void RegisterTextScriptClasses(ScriptImage* image, ScriptClass* object, ScriptCl
     ScriptClassBuilder<FontTextureRebuildCallback>(image, ns, "Font/FontTextureRebuildCallback", corlib.multicastDelegateClass, kSealed)
         .Method<&FontTextureRebuildCallback::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);
     ScriptClassBuilder<Font>(image, ns, "Font", object, kSealed)
-        .Field("m_FontTextureRebuildCallback", &Font::m_FontTextureRebuildCallback, kScriptFieldPrivate)
+        .Field("textureRebuildCallback", &Font::textureRebuildCallback, kScriptFieldPublic)
         TEVLO_FONT_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<TextMesh>(image, ns, "TextMesh", component, kSealed)
         TEVLO_TEXT_MESH_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
-    ScriptClass* element = ScriptClassBuilder<GUIElement>(image, ns, "GUIElement", component)
+    // The GUI elements and the layer that hit-tests them switch on and off
+    // as behaviours.
+    ScriptClass* behaviour = ScriptNullCheck(ScriptClassSlot<Behaviour>::klass);
+    ScriptClass* element = ScriptClassBuilder<GUIElement>(image, ns, "GUIElement", behaviour)
         TEVLO_GUI_ELEMENT_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<GUIText>(image, ns, "GUIText", element, kSealed) TEVLO_GUI_TEXT_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<GUITexture>(image, ns, "GUITexture", element, kSealed)
         TEVLO_GUI_TEXTURE_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
-    ScriptClassBuilder<GUILayer>(image, ns, "GUILayer", component, kSealed)
+    ScriptClassBuilder<GUILayer>(image, ns, "GUILayer", behaviour, kSealed)
         TEVLO_GUI_LAYER_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<UIVertex>(image, ns, "UIVertex", nullptr)
         .Field("position", &UIVertex::position)

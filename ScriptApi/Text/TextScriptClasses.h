@@ -76,21 +76,19 @@ struct FontTextureRebuildCallback : ScriptMulticastDelegate
     X(Font, Call, Public, bool, HasCharacter, (char16_t c), (c), { return SelfFont(self).HasCharacter(uint32_t(c), 0, 0); }) \
     X(Font, Call, Public, bool, get_dynamic, (), (), { return SelfFont(self).IsDynamic(); }) \
     X(Font, Call, Public, int32_t, get_fontSize, (), (), { return SelfFont(self).GetFontSize(); }) \
-    X(Font, Row, Public, FontTextureRebuildCallback*, get_textureRebuildCallback, (), ()) \
-    X(Font, Row, Public, void, set_textureRebuildCallback, (FontTextureRebuildCallback * value), (value)) \
     X(Font, Row, Private, void, InvokeTextureRebuilt_Internal, (), ())
 
 struct Font : Object
 {
-    FontTextureRebuildCallback* m_FontTextureRebuildCallback;
+    // Run after the font's texture was rebuilt; scripts assign and combine
+    // it as a plain field.
+    FontTextureRebuildCallback* textureRebuildCallback;
 
     TEVLO_FONT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
-    FontTextureRebuildCallback* get_textureRebuildCallback() { return m_FontTextureRebuildCallback; }
-    void set_textureRebuildCallback(FontTextureRebuildCallback* value) { m_FontTextureRebuildCallback = value; }
     void InvokeTextureRebuilt_Internal()
     {
-        if (m_FontTextureRebuildCallback != nullptr)
-            m_FontTextureRebuildCallback->Invoke();
+        if (textureRebuildCallback != nullptr)
+            textureRebuildCallback->Invoke();
     }
 };
 TEVLO_FONT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
@@ -125,7 +123,7 @@ TEVLO_TEXT_MESH_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
     X(GUIElement, StaticCall, Private, bool, INTERNAL_CALL_HitTest, (GUIElement * self, Vector3 * screenPosition, Camera * camera), \
         (self, screenPosition, camera), { return ElementHitTest(self, ScriptValueAs<Vector3f>(screenPosition), camera); })
 
-struct GUIElement : Component
+struct GUIElement : Behaviour
 {
     bool HitTest(Vector3 screenPosition, Camera* camera) { return INTERNAL_CALL_HitTest(this, &screenPosition, camera); }
     bool HitTestScreen(Vector3 screenPosition) { return INTERNAL_CALL_HitTest(this, &screenPosition, nullptr); }
@@ -172,7 +170,7 @@ TEVLO_GUI_TEXTURE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
     X(GUILayer, StaticCall, Private, GUIElement*, INTERNAL_CALL_HitTest, (GUILayer * self, Vector3 * screenPosition), (self, screenPosition), \
         { return static_cast<GUIElement*>(LayerHitTest(self, ScriptValueAs<Vector3f>(screenPosition))); })
 
-struct GUILayer : Component
+struct GUILayer : Behaviour
 {
     GUIElement* HitTest(Vector3 screenPosition) { return INTERNAL_CALL_HitTest(this, &screenPosition); }
     TEVLO_GUI_LAYER_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)

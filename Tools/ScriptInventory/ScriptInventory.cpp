@@ -264,6 +264,8 @@ std::string Check(const InventoryRow& row, const char* assembly)
         const bool isStatic = (m->flags & kScriptMethodStatic) != 0;
         if (isStatic != (row.kind == InventoryKind::kStaticMethod))
             return isStatic ? "static" : "not static";
+        // An abstract method (an interface's) is called through its
+        // implementation's thunk.
         if (m->thunk == nullptr && (m->flags & kScriptMethodAbstract) == 0)
             return "no invoke thunk";
         return SameType(m->returnType, row.type, assembly) ? "" : "returns " + TypeName(m->returnType);

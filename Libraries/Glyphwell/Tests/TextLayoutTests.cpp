@@ -180,6 +180,10 @@ TEST(TextLayout, TabsMissingGlyphsBoldAndKerning)
         EXPECT_NEAR(Rec(t, 0).topRight.x - Rec(t, 0).bottomLeft.x, 12.0f, 1e-4f);
         EXPECT_EQ(t->m_vertColors->Data()[0].a, 0x80 | (255 >> 1));
         EXPECT_EQ(t->m_vertColors->Data()[8].a, 255 >> 1);
+        // The component's tag buffer holds the last tag read, 0 after it.
+        ASSERT_NE(t->m_htmlTag, nullptr);
+        ASSERT_EQ(ScriptArrayLength(t->m_htmlTag), 16u);
+        EXPECT_EQ(std::u16string(t->m_htmlTag->Data()), u"/b");
     }
     {
         Glyphwell* t = Text(TestFont({}, {KerningPair::New('a', 'v', -3.0f)}));
@@ -302,7 +306,7 @@ TEST(TextLayout, AlignmentTable)
 {
     struct Case
     {
-        int32_t alignment;
+        AlignmentTypes alignment;
         float secondLineX; // left edge of "bb" (quads 0 to 22) under "aaaa" (0 to 46)
     };
     const Case cases[] = {{kAlignLeft, 0.0f}, {kAlignCenter, 12.0f}, {kAlignRight, 24.0f}};
@@ -328,7 +332,7 @@ TEST(TextLayout, AlignmentTable)
 
     struct AnchorCase
     {
-        int32_t anchor;
+        AnchorPositions anchor;
         float x, baseY;
     };
     // "ab": quads from 0 to 22, top line 10, bottom line -3.

@@ -7,6 +7,11 @@
 #include <vector>
 #include "Libraries/UI/LayoutGroups.h"
 #include "Libraries/UI/Tests/UITestFixture.h"
+#include "Libraries/UI/UIScriptSupport.h"
+#include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "Platform/ScriptRuntime/ScriptFuncDelegate.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 
 namespace TevloEngine::UI
 {
@@ -95,6 +100,17 @@ struct FirstElement : LayoutElement
 {
     int32_t get_layoutPriority() { return 2; }
 };
+
+// A script's reading of one layout property, for GetLayoutProperty.
+struct LayoutReaders : ScriptObject
+{
+    static float PreferredWidthOf(ILayoutElement* e)
+    {
+        static const ScriptMethod* getter =
+            ScriptClassFindMethod(ScriptClassSlot<ILayoutElement>::klass, "get_preferredWidth", 0, kScriptFindThisClassOnly);
+        return Support::CallOverride<float>(reinterpret_cast<Component*>(ScriptNullCheck(e)), getter);
+    }
+};
 } // namespace TevloEngine::UI
 
 void RegisterLayoutTestClasses(ScriptImage* image)
@@ -117,6 +133,8 @@ void RegisterLayoutTestClasses(ScriptImage* image)
         .Method<&RecordingElementBase::get_layoutPriority>("get_layoutPriority");
     ScriptClassBuilder<WiderElement>(image, "UITests", "WiderElement", ScriptClassSlot<LayoutElement>::klass)
         .Method<&WiderElement::get_preferredWidth>("get_preferredWidth", kScriptMethodPublic | kScriptMethodVirtual);
+    ScriptClassBuilder<LayoutReaders>(image, "UITests", "LayoutReaders", ScriptGetCorlib().objectClass)
+        .Method<&LayoutReaders::PreferredWidthOf>("PreferredWidthOf");
     ScriptClassBuilder<FirstElement>(image, "UITests", "FirstElement", ScriptClassSlot<LayoutElement>::klass)
         .Method<&FirstElement::get_layoutPriority>("get_layoutPriority", kScriptMethodPublic | kScriptMethodVirtual);
     ScriptClassBuilder<RecordingElement>(image, "UITests", "RecordingElement", ScriptClassSlot<RecordingElementBase>::klass)
@@ -455,4 +473,82 @@ TEST_F(LayoutTest, AnOverriddenGetterOfALibraryElementIsTheOneRead)
     EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 7);
     first->set_preferredWidth(-1);
     EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 99);
+}
+
+// A script's own property reader, through GetLayoutProperty found by name:
+// the highest priority that gives a value wins and is named as the source.
+TEST_F(LayoutTest, GetLayoutPropertyFoundByNameCombinesAScriptsReadingAndNamesItsSource)
+{
+    GameObject& go = MakeUI("element");
+    FixedElement* fixed = Element(go, 50, 30, -1);
+    auto* over = Add<TE::UI::LayoutElement>(go);
+    ScriptClass* utility = ScriptClassSlot<LayoutUtility>::klass;
+    ScriptClass* element = ScriptClassSlot<TE::UI::ILayoutElement>::klass;
+    ScriptClass* func = ScriptGetFuncClass(element, ScriptGetCorlib().singleClass);
+    ASSERT_NE(func, nullptr);
+    const ScriptMethod* withSource = nullptr;
+    for (const ScriptMethod* m : utility->methods)
+        if (m->name == "GetLayoutProperty" && m->parameters.size() == 4 && m->parameters[1].klass == func && m->parameters[3].byRef &&
+            m->parameters[3].klass == element)
+            withSource = m;
+    ASSERT_NE(withSource, nullptr);
+    const ScriptMethod* reader = ScriptClassFindMethod(ScriptClassSlot<TE::UI::LayoutReaders>::klass, "PreferredWidthOf", 1, 0);
+    ASSERT_NE(reader, nullptr);
+    ScriptMulticastDelegate* read = ScriptDelegateNew(func, nullptr, reader);
+    ASSERT_NE(read, nullptr);
+    auto call = [&](TE::RectTransform* rect, float fallback, ScriptObject*& source) {
+        void* args[] = {rect, read, &fallback, &source};
+        ScriptObject* exception = nullptr;
+        ScriptObject* boxed = ScriptRuntimeInvoke(withSource, nullptr, args, &exception);
+        EXPECT_EQ(exception, nullptr);
+        return boxed != nullptr ? *static_cast<const float*>(ScriptObjectUnbox(boxed)) : -100.0f;
+    };
+    ScriptObject* source = nullptr;
+    // The priority-1 element reads -1 (unspecified): the priority-0 one stands.
+    EXPECT_FLOAT_EQ(call(ScriptRect(go), 0, source), 30);
+    EXPECT_EQ(source, static_cast<ScriptObject*>(fixed));
+    over->set_preferredWidth(70);
+    EXPECT_FLOAT_EQ(call(ScriptRect(go), 0, source), 70);
+    EXPECT_EQ(source, static_cast<ScriptObject*>(over));
+    // Nothing specified keeps the default and names no source.
+    over->set_enabled(false);
+    fixed->preferredWidth = -1;
+    EXPECT_FLOAT_EQ(call(ScriptRect(go), 12, source), 12);
+    EXPECT_EQ(source, nullptr);
+    EXPECT_FLOAT_EQ(call(nullptr, 12, source), 0);
+}
+
+// The rebuilder is a value type: two made by name for one root are equal,
+// hash as the root and name it; a destroyed root leaves a destroyed one.
+TEST_F(LayoutTest, RebuildersMadeByNameForOneRootAreEqualValues)
+{
+    GameObject& go = MakeUI("root");
+    ScriptClass* klass = ScriptClassSlot<TE::UI::LayoutRebuilder>::klass;
+    ASSERT_NE(klass, nullptr);
+    EXPECT_TRUE(klass->valueType);
+    const ScriptMethod* ctor = ScriptClassFindMethod(klass, ".ctor", 1, 0);
+    ASSERT_NE(ctor, nullptr);
+    TE::RectTransform* root = ScriptRect(go);
+    auto make = [&] {
+        const TE::UI::LayoutRebuilder zero{};
+        ScriptObject* box = ScriptValueBox(klass, &zero);
+        void* args[] = {root};
+        ScriptObject* exception = nullptr;
+        ScriptRuntimeInvoke(ctor, box, args, &exception);
+        EXPECT_EQ(exception, nullptr);
+        return box;
+    };
+    ScriptObject* a = make();
+    ScriptObject* b = make();
+    ASSERT_NE(a, b);
+    auto& first = *static_cast<TE::UI::LayoutRebuilder*>(ScriptObjectUnbox(a));
+    EXPECT_TRUE(first.Equals(b));
+    EXPECT_FALSE(first.Equals(nullptr));
+    EXPECT_FALSE(first.Equals(root));
+    EXPECT_EQ(first.GetHashCode(), root->GetHashCode());
+    EXPECT_EQ(first.get_transform(), static_cast<TE::Transform*>(root));
+    EXPECT_NE(std::string(ScriptStringToUtf8(first.ToString()).c_str()).find("(Layout Rebuilder for) root"), std::string::npos);
+    EXPECT_FALSE(first.IsDestroyed());
+    DestroyObjectChecked(&go, true);
+    EXPECT_TRUE(first.IsDestroyed());
 }

@@ -1,4 +1,5 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptApi.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptAuto.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWeb.h"
 #include "Libraries/Vaultkeep/Vx2Type.h"
@@ -21,6 +22,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterVx2DataClasses(image);
     RegisterVx2AutoClasses(image);
     RegisterVx2WebClasses(image);
+    RegisterVx2ApiClass(image);
 }
 
 ScriptArrayOf<uint8_t>* BytesToArray(const Vx2Bytes& bytes)

@@ -249,14 +249,57 @@ void Vx2ScriptGlobalSettings::Awake()
 Vx2Settings::SaveLocation Vx2ScriptGlobalSettings::get_defaultSaveLocation() { return Vx2GlobalSettings::defaultSaveLocation; }
 void Vx2ScriptGlobalSettings::set_defaultSaveLocation(Vx2Settings::SaveLocation value) { Vx2GlobalSettings::defaultSaveLocation = value; }
 
+void Vx2ScriptFilenameData::Construct(ScriptString* path, Vx2ScriptSettings* settings) { ConstructWith(path, settings, true); }
+
+void Vx2ScriptFilenameData::ConstructWith(ScriptString* path, Vx2ScriptSettings* settings, bool useParameters)
+{
+    Vx2Settings native = Vx2SettingsFromScript(settings);
+    const Vx2FilenameData parsed(Text(path), native, useParameters);
+    Vx2SettingsToScript(native, settings);
+    FilenameDataToScript(parsed, *this);
+}
+
+void Vx2ScriptFilenameData::ProcessParameter(ScriptString* name, ScriptString* value, Vx2ScriptSettings* settings)
+{
+    Vx2Settings native = Vx2SettingsFromScript(settings);
+    Vx2FilenameData self = FilenameDataFromScript(*this);
+    self.ProcessParameter(Text(name), Text(value), native);
+    Vx2SettingsToScript(native, settings);
+    FilenameDataToScript(self, *this);
+}
+
+bool Vx2ScriptFilenameData::PathIsAbsolute(ScriptString* path) { return Vx2FilenameData::PathIsAbsolute(Text(path)); }
+bool Vx2ScriptFilenameData::PathIsURL(ScriptString* path) { return Vx2FilenameData::PathIsURL(Text(path)); }
+bool Vx2ScriptFilenameData::PathIsFolder(ScriptString* path) { return Vx2FilenameData::PathIsFolder(Text(path)); }
+Vx2FilenameData::PathType Vx2ScriptFilenameData::GetPathType(ScriptString* path) { return Vx2FilenameData::GetPathType(Text(path)); }
+ScriptString* Vx2ScriptFilenameData::GetPersistentPath() { return Managed(Vx2FilenameData::GetPersistentPath()); }
+bool Vx2ScriptFilenameData::HasTag() { return !Text(tag).empty(); }
+
+ScriptString* Vx2ScriptFilenameData::GetSavePath(Vx2Settings::SaveLocation saveLocation)
+{
+    if (pathType == Vx2FilenameData::URL || saveLocation == Vx2Settings::File)
+        return filePath;
+    return saveLocation == Vx2Settings::PlayerPrefs ? playerPrefsPath : Managed(std::string());
+}
+
+ScriptString* Vx2ScriptFilenameData::get_directoryPath() { return Managed(FilenameDataFromScript(*this).directoryPath()); }
+ScriptString* Vx2ScriptFilenameData::get_resourcesPath() { return Managed(FilenameDataFromScript(*this).resourcesPath()); }
+
 void RegisterVx2SettingsClasses(ScriptImage* image)
 {
-    ScriptRegisterEnum<Vx2Settings::SaveLocation>(image, "", "Vx2Settings/SaveLocation");
-    ScriptRegisterEnum<Vx2Settings::OptimizeMode>(image, "", "Vx2Settings/OptimizeMode");
-    ScriptRegisterEnum<Vx2Settings::Format>(image, "", "Vx2Settings/Format");
-    ScriptRegisterEnum<Vx2Settings::EncryptionType>(image, "", "Vx2Settings/EncryptionType");
-    ScriptRegisterEnum<Vx2Settings::Vx2FileMode>(image, "", "Vx2Settings/Vx2FileMode");
-    ScriptRegisterEnum<Vx2FilenameData::PathType>(image, "", "Vx2FilenameData/PathType");
+    // Stored as their integers.
+    ScriptRegisterEnum<Vx2Settings::SaveLocation>(image, "", "Vx2Settings/SaveLocation",
+        {{"PlayerPrefs", Vx2Settings::PlayerPrefs}, {"File", Vx2Settings::File}, {"Resources", Vx2Settings::Resources},
+            {"Memory", Vx2Settings::Memory}});
+    ScriptRegisterEnum<Vx2Settings::OptimizeMode>(image, "", "Vx2Settings/OptimizeMode",
+        {{"Fast", Vx2Settings::Fast}, {"LowMemory", Vx2Settings::LowMemory}});
+    ScriptRegisterEnum<Vx2Settings::Format>(image, "", "Vx2Settings/Format", {{"Binary", Vx2Settings::Binary}});
+    ScriptRegisterEnum<Vx2Settings::EncryptionType>(image, "", "Vx2Settings/EncryptionType",
+        {{"AES128", Vx2Settings::AES128}, {"Obfuscate", Vx2Settings::Obfuscate}});
+    ScriptRegisterEnum<Vx2Settings::Vx2FileMode>(image, "", "Vx2Settings/Vx2FileMode",
+        {{"Create", Vx2Settings::Create}, {"Append", Vx2Settings::Append}, {"Open", Vx2Settings::Open}});
+    ScriptRegisterEnum<Vx2FilenameData::PathType>(image, "", "Vx2FilenameData/PathType",
+        {{"File", Vx2FilenameData::File}, {"Folder", Vx2FilenameData::Folder}, {"URL", Vx2FilenameData::URL}});
 
     ScriptClassBuilder<Vx2ScriptFilenameData>(image, "", "Vx2FilenameData", ScriptGetCorlib().valueTypeClass)
         .Field("fullString", &Vx2ScriptFilenameData::fullString)
@@ -268,7 +311,23 @@ void RegisterVx2SettingsClasses(ScriptImage* image)
         .Field("playerPrefsPath", &Vx2ScriptFilenameData::playerPrefsPath)
         .Field("filePath", &Vx2ScriptFilenameData::filePath)
         .Field("pathType", &Vx2ScriptFilenameData::pathType)
-        .Field("isAbsolute", &Vx2ScriptFilenameData::isAbsolute);
+        .Field("isAbsolute", &Vx2ScriptFilenameData::isAbsolute)
+        .Method<&Vx2ScriptFilenameData::Construct>(".ctor")
+        .Method<&Vx2ScriptFilenameData::ConstructWith>(".ctor")
+        .Method<&Vx2ScriptFilenameData::ProcessParameter>("ProcessParameter", kScriptMethodPrivate)
+        .Method<&Vx2ScriptFilenameData::PathIsAbsolute>("PathIsAbsolute")
+        .Method<&Vx2ScriptFilenameData::PathIsURL>("PathIsURL")
+        .Method<&Vx2ScriptFilenameData::PathIsFolder>("PathIsFolder")
+        .Method<&Vx2ScriptFilenameData::GetPathType>("GetPathType")
+        .Method<&Vx2ScriptFilenameData::GetPersistentPath>("GetPersistentPath")
+        .Method<&Vx2ScriptFilenameData::IsURL>("IsURL")
+        .Method<&Vx2ScriptFilenameData::IsFolder>("IsFolder")
+        .Method<&Vx2ScriptFilenameData::IsFile>("IsFile")
+        .Method<&Vx2ScriptFilenameData::IsAbsolute>("IsAbsolute")
+        .Method<&Vx2ScriptFilenameData::HasTag>("HasTag")
+        .Method<&Vx2ScriptFilenameData::GetSavePath>("GetSavePath")
+        .Method<&Vx2ScriptFilenameData::get_directoryPath>("get_directoryPath")
+        .Method<&Vx2ScriptFilenameData::get_resourcesPath>("get_resourcesPath");
 
     g_SettingsClass = ScriptClassBuilder<Vx2ScriptSettings>(image, "", "Vx2Settings", ScriptGetCorlib().objectClass)
                           .Field("filenameData", &Vx2ScriptSettings::filenameData)
@@ -315,6 +374,14 @@ void RegisterVx2SettingsClasses(ScriptImage* image)
         .Field("webUsername", &Vx2ScriptGlobalSettings::webUsername)
         .Field("webPassword", &Vx2ScriptGlobalSettings::webPassword)
         .Field("bufferSize", &Vx2ScriptGlobalSettings::bufferSize)
+        // The library-wide defaults of the values that are not texts, where
+        // the library keeps them.
+        .StaticField("_defaultSaveLocation", &Vx2GlobalSettings::defaultSaveLocation, kScriptFieldPrivate)
+        .StaticField("defaultOptimizeMode", &Vx2GlobalSettings::defaultOptimizeMode)
+        .StaticField("defaultFormat", &Vx2GlobalSettings::defaultFormat)
+        .StaticField("defaultEncrypt", &Vx2GlobalSettings::defaultEncrypt)
+        .StaticField("defaultEncryptionType", &Vx2GlobalSettings::defaultEncryptionType)
+        .StaticField("defaultBufferSize", &Vx2GlobalSettings::defaultBufferSize)
         .Method<&Vx2ScriptGlobalSettings::Construct>(".ctor")
         .Method<&Vx2ScriptGlobalSettings::Awake>("Awake", kScriptMethodPrivate)
         .Method<&Vx2ScriptGlobalSettings::get_defaultSaveLocation>("get_defaultSaveLocation")

@@ -10,6 +10,8 @@
 // into the library's native settings (and never changes the caller's object);
 // texts that are not set count as empty.
 
+struct Vx2ScriptSettings;
+
 // `Vx2FilenameData`, a value type copied with the settings that hold it.
 struct Vx2ScriptFilenameData
 {
@@ -23,6 +25,25 @@ struct Vx2ScriptFilenameData
     ScriptString* filePath;
     Vx2FilenameData::PathType pathType;
     bool isAbsolute;
+
+    // new Vx2FilenameData(path, settings[, useParameters]): the identifier's
+    // parameters change `settings`.
+    void Construct(ScriptString* path, Vx2ScriptSettings* settings);
+    void ConstructWith(ScriptString* path, Vx2ScriptSettings* settings, bool useParameters);
+    void ProcessParameter(ScriptString* name, ScriptString* value, Vx2ScriptSettings* settings);
+    static bool PathIsAbsolute(ScriptString* path);
+    static bool PathIsURL(ScriptString* path);
+    static bool PathIsFolder(ScriptString* path);
+    static Vx2FilenameData::PathType GetPathType(ScriptString* path);
+    static ScriptString* GetPersistentPath();
+    bool IsURL() { return pathType == Vx2FilenameData::URL; }
+    bool IsFolder() { return pathType == Vx2FilenameData::Folder; }
+    bool IsFile() { return pathType == Vx2FilenameData::File; }
+    bool IsAbsolute() { return isAbsolute; }
+    bool HasTag();
+    ScriptString* GetSavePath(Vx2Settings::SaveLocation saveLocation);
+    ScriptString* get_directoryPath();
+    ScriptString* get_resourcesPath();
 };
 
 // `Vx2Settings`.

@@ -100,8 +100,8 @@ TEST_P(GUILayoutGroupTest, MeasuresAndPlacesItsChildren)
     g->SetHorizontal(1, c.width);
     g->CalcHeight();
     g->SetVertical(2, c.height);
-    EXPECT_EQ(Describe(g, {g->entries->Data()[0], g->entries->Data()[1], g->entries->Data()[2], g->entries->Data()[3],
-                  inner->entries->Data()[0], inner->entries->Data()[1]}),
+    EXPECT_EQ(Describe(g, {g->entries->Items()->Data()[0], g->entries->Items()->Data()[1], g->entries->Items()->Data()[2], g->entries->Items()->Data()[3],
+                  inner->entries->Items()->Data()[0], inner->entries->Items()->Data()[1]}),
         c.expected);
 }
 
@@ -155,7 +155,7 @@ TEST_P(GUIScrollGroupTest, AsksForLittleAndPlacesTheContentsAtFullSize)
     char line[200];
     std::snprintf(line, sizeof line, " calc %g-%g x %g-%g client %gx%g bars %d%d", g->calcMinWidth, g->calcMaxWidth, g->calcMinHeight,
         g->calcMaxHeight, g->clientWidth, g->clientHeight, int(g->needsHorizontalScrollbar), int(g->needsVerticalScrollbar));
-    EXPECT_EQ(Describe(g, {g->entries->Data()[0], g->entries->Data()[1]}) + line, c.expected);
+    EXPECT_EQ(Describe(g, {g->entries->Items()->Data()[0], g->entries->Items()->Data()[1]}) + line, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, GUIScrollGroupTest,

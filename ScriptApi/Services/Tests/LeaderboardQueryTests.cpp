@@ -208,7 +208,7 @@ TEST_F(LeaderboardQueries, ADisposedRequestIsNoLongerLoadingAndItsBoardIsLeftAlo
     EXPECT_TRUE(request->Loading());
     request->Dispose();
     request->Dispose();
-    EXPECT_EQ(request->m_InternalLeaderboard, 0);
+    EXPECT_EQ(request->m_InternalLeaderboard, nullptr);
     EXPECT_FALSE(request->Loading());
     Frames(1);
     // The platform's callback still hears the answer; the board got nothing.

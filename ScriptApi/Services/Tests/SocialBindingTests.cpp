@@ -55,16 +55,17 @@ protected:
 };
 
 // The native texture behind a script object.
-Texture2D* NativeTexture(ScriptingObjectPtr object)
+template<class P>
+Texture2D* NativeTexture(P* object)
 {
-    return dynamic_cast<Texture2D*>(ScriptingObjectToObjectOrNull<Object>(object));
+    return dynamic_cast<Texture2D*>(ScriptingObjectToObjectOrNull<Object>(reinterpret_cast<ScriptingObjectPtr>(object)));
 }
 
 TEST_F(SocialBindings, ThePlayersPhotoIsABlankTextureKeptOnceSignedIn)
 {
     // Before sign-in every request makes a new placeholder.
-    ScriptingObjectPtr first = GC::GameCenterPlatform_CUSTOM_Internal_UserImage();
-    ScriptingObjectPtr second = GC::GameCenterPlatform_CUSTOM_Internal_UserImage();
+    auto* first = GC::GameCenterPlatform_CUSTOM_Internal_UserImage();
+    auto* second = GC::GameCenterPlatform_CUSTOM_Internal_UserImage();
     Texture2D* a = NativeTexture(first);
     Texture2D* b = NativeTexture(second);
     ASSERT_NE(a, nullptr);

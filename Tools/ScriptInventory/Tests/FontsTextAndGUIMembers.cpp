@@ -51,13 +51,11 @@ const InventoryRow kFontsTextAndGUIRows[] = {
     Method("TevloEngine.Font/FontTextureRebuildCallback", "Invoke", "", "System.Void"),
     // ---- Font
     Base("TevloEngine.Font", "TevloEngine.Object"),
-    Field("TevloEngine.Font", "m_FontTextureRebuildCallback", "TevloEngine.Font/FontTextureRebuildCallback"),
+    Field("TevloEngine.Font", "textureRebuildCallback", "TevloEngine.Font/FontTextureRebuildCallback"),
     Method("TevloEngine.Font", "get_material", "", "TevloEngine.Material"),
     Method("TevloEngine.Font", "HasCharacter", "System.Char", "System.Boolean"),
     Method("TevloEngine.Font", "get_dynamic", "", "System.Boolean"),
     Method("TevloEngine.Font", "get_fontSize", "", "System.Int32"),
-    Method("TevloEngine.Font", "get_textureRebuildCallback", "", "TevloEngine.Font/FontTextureRebuildCallback"),
-    Method("TevloEngine.Font", "set_textureRebuildCallback", "TevloEngine.Font/FontTextureRebuildCallback", "System.Void"),
     Method("TevloEngine.Font", "InvokeTextureRebuilt_Internal", "", "System.Void"),
     // ---- TextMesh
     Base("TevloEngine.TextMesh", "TevloEngine.Component"),
@@ -71,7 +69,7 @@ const InventoryRow kFontsTextAndGUIRows[] = {
     Method("TevloEngine.TextMesh", "INTERNAL_get_color", "TevloEngine.Color&", "System.Void"),
     Method("TevloEngine.TextMesh", "INTERNAL_set_color", "TevloEngine.Color&", "System.Void"),
     // ---- GUIElement
-    Base("TevloEngine.GUIElement", "TevloEngine.Component"),
+    Base("TevloEngine.GUIElement", "TevloEngine.Behaviour"),
     Method("TevloEngine.GUIElement", "HitTest", "TevloEngine.Vector3,TevloEngine.Camera", "System.Boolean"),
     Method("TevloEngine.GUIElement", "HitTest", "TevloEngine.Vector3", "System.Boolean"),
     Static("TevloEngine.GUIElement", "INTERNAL_CALL_HitTest", "TevloEngine.GUIElement,TevloEngine.Vector3&,TevloEngine.Camera", "System.Boolean"),
@@ -91,7 +89,7 @@ const InventoryRow kFontsTextAndGUIRows[] = {
     Method("TevloEngine.GUITexture", "INTERNAL_get_pixelInset", "TevloEngine.Rect&", "System.Void"),
     Method("TevloEngine.GUITexture", "INTERNAL_set_pixelInset", "TevloEngine.Rect&", "System.Void"),
     // ---- GUILayer
-    Base("TevloEngine.GUILayer", "TevloEngine.Component"),
+    Base("TevloEngine.GUILayer", "TevloEngine.Behaviour"),
     Method("TevloEngine.GUILayer", "HitTest", "TevloEngine.Vector3", "TevloEngine.GUIElement"),
     Static("TevloEngine.GUILayer", "INTERNAL_CALL_HitTest", "TevloEngine.GUILayer,TevloEngine.Vector3&", "TevloEngine.GUIElement"),
     // ---- UICharInfo
@@ -598,7 +596,7 @@ const InventoryRow kFontsTextAndGUIRows[] = {
     EnumValue("TevloEngine.GUILayoutOption/Type", "spacing", "13"),
     // ---- GUILayoutOption
     Base("TevloEngine.GUILayoutOption", "System.Object"),
-    Field("TevloEngine.GUILayoutOption", "type", "System.Int32"),
+    Field("TevloEngine.GUILayoutOption", "type", "TevloEngine.GUILayoutOption/Type"),
     Field("TevloEngine.GUILayoutOption", "value", "System.Object"),
     // ---- GUILayoutEntry
     Base("TevloEngine.GUILayoutEntry", "System.Object"),
@@ -619,8 +617,7 @@ const InventoryRow kFontsTextAndGUIRows[] = {
     Method("TevloEngine.GUILayoutEntry", "ApplyOptions", "TevloEngine.GUILayoutOption[]", "System.Void"),
     // ---- GUILayoutGroup
     Base("TevloEngine.GUILayoutGroup", "TevloEngine.GUILayoutEntry"),
-    Field("TevloEngine.GUILayoutGroup", "entries", "TevloEngine.GUILayoutEntry[]"),
-    Field("TevloEngine.GUILayoutGroup", "entryCount", "System.Int32"),
+    Field("TevloEngine.GUILayoutGroup", "entries", "System.Collections.Generic.List`1[TevloEngine.GUILayoutEntry]"),
     Field("TevloEngine.GUILayoutGroup", "isVertical", "System.Boolean"),
     Field("TevloEngine.GUILayoutGroup", "resetCoords", "System.Boolean"),
     Field("TevloEngine.GUILayoutGroup", "spacing", "System.Single"),
@@ -681,7 +678,7 @@ const InventoryRow kFontsTextAndGUIRows[] = {
     Static("TevloEngine.GUILayoutUtility", "Layout", "", "System.Void"),
     Static("TevloEngine.GUILayoutUtility", "LayoutFreeGroup", "TevloEngine.GUILayoutGroup", "System.Void"),
     Static("TevloEngine.GUILayoutUtility", "LayoutSingleGroup", "TevloEngine.GUILayoutGroup", "System.Void"),
-    Static("TevloEngine.GUILayoutUtility", "BeginLayoutGroup", "TevloEngine.GUIStyle,TevloEngine.GUILayoutOption[]", "TevloEngine.GUILayoutGroup"),
+    Static("TevloEngine.GUILayoutUtility", "BeginLayoutGroup", "TevloEngine.GUIStyle,TevloEngine.GUILayoutOption[],System.Type", "TevloEngine.GUILayoutGroup"),
     Static("TevloEngine.GUILayoutUtility", "EndLayoutGroup", "", "System.Void"),
     Static("TevloEngine.GUILayoutUtility", "GetRect", "TevloEngine.GUIContent,TevloEngine.GUIStyle,TevloEngine.GUILayoutOption[]", "TevloEngine.Rect"),
     Static("TevloEngine.GUILayoutUtility", "GetRect", "System.Single,System.Single,TevloEngine.GUIStyle,TevloEngine.GUILayoutOption[]", "TevloEngine.Rect"),

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <string>
+#include "Libraries/Glyphwell/GlyphwellAssembly.h"
 #include "Libraries/UI/UIAssembly.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -40,8 +42,11 @@ struct InventoryEnvironment : testing::Environment
         InstallUIModule();
         std::string error;
         const TestScriptAssembly assemblies[] = {
-            {kUIAssembly, &RegisterUILibraryClasses}, {kSampleScriptsAssembly, &RegisterSampleScriptsClasses}};
-        ASSERT_NE(StartScriptBridgeForTests(assemblies, 2, error), nullptr) << error;
+            {kUIAssembly, &RegisterUILibraryClasses}, {kSampleScriptsAssembly, &RegisterSampleScriptsClasses},
+            {kGlyphwellAssembly, &RegisterGlyphwellClasses}};
+        ASSERT_NE(StartScriptBridgeForTests(assemblies, 3, error), nullptr) << error;
+        // The save library registers its own assembly on first use.
+        ASSERT_NE(RegisterVaultkeepAssembly(), nullptr);
     }
 };
 const testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new InventoryEnvironment);

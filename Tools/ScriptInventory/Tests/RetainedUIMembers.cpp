@@ -662,8 +662,8 @@ const InventoryRow kRetainedUIRows[] = {
     Method("TevloEngine.UI.CanvasUpdateRegistry", "PerformUpdate", "", "System.Void"),
 
     // ---- LayoutRebuilder
-    Base("TevloEngine.UI.LayoutRebuilder", "System.Object"),
-    StaticField("TevloEngine.UI.LayoutRebuilder", "s_Queued", "System.Collections.Generic.Dictionary`2[TevloEngine.RectTransform,TevloEngine.UI.LayoutRebuilder]"),
+    Base("TevloEngine.UI.LayoutRebuilder", "System.ValueType"),
+    StaticField("TevloEngine.UI.LayoutRebuilder", "s_Queued", "System.Collections.Generic.Dictionary`2[TevloEngine.RectTransform,TevloEngine.UI.ICanvasElement]"),
     Field("TevloEngine.UI.LayoutRebuilder", "m_ToRebuild", "TevloEngine.RectTransform"),
     Field("TevloEngine.UI.LayoutRebuilder", "m_CachedHashFromTransform", "System.Int32"),
     Static("TevloEngine.UI.LayoutRebuilder", "MarkLayoutForRebuild", "TevloEngine.RectTransform", "System.Void"),

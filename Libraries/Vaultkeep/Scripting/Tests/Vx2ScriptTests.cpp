@@ -536,3 +536,36 @@ TEST(Vx2Script, WithoutTheRegistrationPrefabTheLibraryRegistersFromCode)
     EXPECT_TRUE(log.Contains("registered from code"));
     EXPECT_EQ(Strings(Vx2::LoadList<ScriptString*>(S("afterStart"))), std::vector<std::string>{"a"});
 }
+
+// The identifier record made by name: its parameters change the settings
+// given to it, and the save path follows the location.
+TEST(Vx2Script, AnIdentifierRecordMadeByNameParsesIntoItsSettings)
+{
+    Vx2Folder folder;
+    ScriptClass* record = ScriptClassFromName(RegisterVaultkeepAssembly(), "", "Vx2FilenameData");
+    ASSERT_NE(record, nullptr);
+    const ScriptMethod* ctor = ScriptClassFindMethod(record, ".ctor", 2, 0);
+    ASSERT_NE(ctor, nullptr);
+    const Vx2ScriptFilenameData zero{};
+    ScriptObject* box = ScriptValueBox(record, &zero);
+    Vx2ScriptSettings* settings = Settings();
+    ASSERT_FALSE(settings->encrypt);
+    void* args[] = {S("saves/hero.dat?tag=hero&encrypt=true"), settings};
+    ScriptObject* exception = nullptr;
+    ScriptRuntimeInvoke(ctor, box, args, &exception);
+    ASSERT_EQ(exception, nullptr);
+    auto& f = *static_cast<Vx2ScriptFilenameData*>(ScriptObjectUnbox(box));
+    EXPECT_TRUE(settings->encrypt);
+    EXPECT_EQ(U(f.tag), "hero");
+    EXPECT_TRUE(f.HasTag());
+    EXPECT_TRUE(f.IsFile());
+    EXPECT_FALSE(f.IsAbsolute());
+    EXPECT_EQ(U(f.GetSavePath(Vx2Settings::File)), folder.path + "/saves/hero.dat");
+    EXPECT_EQ(U(f.GetSavePath(Vx2Settings::PlayerPrefs)), "saves/hero.dat");
+    EXPECT_EQ(U(f.GetSavePath(Vx2Settings::Memory)), "");
+    EXPECT_EQ(U(f.get_resourcesPath()), "saves/hero");
+    f.ProcessParameter(S("savelocation"), S("memory"), settings);
+    EXPECT_EQ(settings->saveLocation, Vx2Settings::Memory);
+    EXPECT_TRUE(Vx2ScriptFilenameData::PathIsAbsolute(S("/tmp/x")));
+    EXPECT_EQ(Vx2ScriptFilenameData::GetPathType(S("http://127.0.0.1/x")), Vx2FilenameData::URL);
+}
