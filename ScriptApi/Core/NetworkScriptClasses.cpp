@@ -14,6 +14,20 @@ namespace
 {
 const char* const kNetworkNs = "TevloEngine";
 
+// The script types of the connection messages' one int32 argument: a handler
+// may take the code as its message's own type (OnDisconnectedFromServer,
+// OnFailedToConnect, OnMasterServerEvent and the master server's two). The
+// codes are the network kit's and the engine's numbers, so no value is named.
+enum class NetworkDisconnection : int32_t
+{
+};
+enum class NetworkConnectionError : int32_t
+{
+};
+enum class MasterServerEvent : int32_t
+{
+};
+
 void ConstructNothing(ScriptObject*) {}
 
 StatePacker& BitStreamPacker(BitStream* self)
@@ -96,6 +110,9 @@ void RegisterNetworkScriptClasses(ScriptImage* image)
 {
     ScriptClassBuilder<RPC>(image, kNetworkNs, "RPC", ScriptGetCorlib().attributeClass, kScriptClassPublic | kScriptClassSealed)
         .SelfMethod<&ConstructNothing>(".ctor");
+    ScriptRegisterEnum<NetworkDisconnection>(image, kNetworkNs, "NetworkDisconnection");
+    ScriptRegisterEnum<NetworkConnectionError>(image, kNetworkNs, "NetworkConnectionError");
+    ScriptRegisterEnum<MasterServerEvent>(image, kNetworkNs, "MasterServerEvent");
     ScriptClassBuilder<NetworkPlayer>(image, kNetworkNs, "NetworkPlayer", nullptr)
         .Field("index", &NetworkPlayer::index, kScriptFieldPrivate);
     ScriptClassBuilder<NetworkViewID>(image, kNetworkNs, "NetworkViewID", nullptr)

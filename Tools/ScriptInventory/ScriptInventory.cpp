@@ -205,6 +205,13 @@ bool SameType(const ScriptType& type, const char* expected, const char* assembly
 // What is wrong with the row, or "" when the runtime has it as written.
 std::string Check(const InventoryRow& row, const char* assembly)
 {
+    if (row.kind == InventoryKind::kInternalCall)
+    {
+        // Resolved as the member's slot resolves it: the full name, or the
+        // name the binding registered it under (the text before "(").
+        const std::string name = std::string(row.klass) + "::" + row.member;
+        return ScriptLookupInternalCall(name.c_str()) != nullptr ? "" : "internal call not registered";
+    }
     ScriptClass* klass = FindClass(row.klass, assembly);
     if (klass == nullptr)
         return "class not found";
@@ -263,6 +270,7 @@ std::string Check(const InventoryRow& row, const char* assembly)
             return "no invoke thunk";
         return SameType(m->returnType, row.type, assembly) ? "" : "returns " + TypeName(m->returnType);
     }
+    case InventoryKind::kInternalCall: break;
     }
     return "unknown row kind";
 }
@@ -282,6 +290,7 @@ std::string Key(const InventoryRow& row)
     case InventoryKind::kInterface: return key + " is an interface";
     case InventoryKind::kEnum: return key + " is an enumeration";
     case InventoryKind::kEnumValue: return key + "." + row.member + " = " + row.type;
+    case InventoryKind::kInternalCall: return key + "::" + row.member + " internal call";
     }
     return key;
 }
@@ -473,7 +482,8 @@ void CheckInventoryTable(const InventoryTable& table)
     {
         const InventoryRow& row = table.rows[i];
         if (row.kind == InventoryKind::kMethod || row.kind == InventoryKind::kStaticMethod || row.kind == InventoryKind::kField ||
-            row.kind == InventoryKind::kStaticField || row.kind == InventoryKind::kEnumValue)
+            row.kind == InventoryKind::kStaticField || row.kind == InventoryKind::kEnumValue ||
+            row.kind == InventoryKind::kInternalCall)
             ++perClass[row.klass];
         const std::string problem = Check(row, table.assembly);
         if (row.later)

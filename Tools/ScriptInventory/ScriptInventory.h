@@ -10,12 +10,13 @@
 //
 // Adding a table is one file: put `<Area>Members.cpp` into Tests/ with
 //
-//     const InventoryRow kRows[] = {Method(...), Field(...), ...};
-//     const PropertyRow kProperties[] = {...};            // may be empty
-//     TEVLO_INVENTORY_TABLE(Area, "Assembly", kRows, kProperties)
+//     const InventoryRow kAreaRows[] = {Method(...), Field(...), ...};
+//     const PropertyRow kAreaProperties[] = {...};
+//     TEVLO_INVENTORY_TABLE(Area, "Assembly", kAreaRows, kAreaProperties)
 //
-// (TEVLO_INVENTORY_MEMBERS(Area, "Assembly", kRows) for a table without
-// property rows). The assembly is the image a persistent call would name
+// (TEVLO_INVENTORY_MEMBERS(Area, "Assembly", kAreaRows) for a table without
+// property rows). The test sources are compiled in batches, so each table
+// names its arrays after its area. The assembly is the image a persistent call would name
 // ("TevloEngine", "TevloUserInterface", ...); a class of another assembly takes
 // its full name with ", Assembly" appended. The test binary's environment
 // (Tests/InventoryEnvironment.cpp) registers every assembly and module the
@@ -37,6 +38,9 @@ enum class InventoryKind
     kInterface,
     kEnum,         // the class is an enumeration
     kEnumValue,    // member: the value's name; type: its number as text
+    // member: the internal call's full name as its managed caller resolves
+    // it, "Class::name(parameter types)"; klass: the class it serves.
+    kInternalCall,
 };
 
 struct InventoryRow
@@ -80,6 +84,12 @@ constexpr InventoryRow Enum(const char* klass) { return {InventoryKind::kEnum, k
 constexpr InventoryRow EnumValue(const char* klass, const char* name, const char* value)
 {
     return {InventoryKind::kEnumValue, klass, name, "", value, false};
+}
+// An internal call a class's member reaches by its full name, e.g.
+// InternalCall("TevloEngine.GUI", "INTERNAL_get_color(TevloEngine.Color&)").
+constexpr InventoryRow InternalCall(const char* klass, const char* call)
+{
+    return {InventoryKind::kInternalCall, klass, call, "", nullptr, false};
 }
 constexpr InventoryRow Later(InventoryRow row)
 {

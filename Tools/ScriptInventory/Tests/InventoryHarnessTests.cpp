@@ -34,6 +34,7 @@ TEST(ScriptInventoryHarness, RowsThatDifferFromTheRuntimeFailAndAreNamed)
         {EnumValue("TevloEngine.UI.CanvasScaler/Unit", "Points", "4"), "value is 3"},
         {Method("TevloEngine.UI.NoSuchClass", "Update", "", nullptr), "class not found"},
         {Method("TevloEngine.UI.Text", "set_text", "NoSuch.Type", nullptr), "parameter type NoSuch.Type not found"},
+        {InternalCall("TevloEngine.GUI", "NoSuchCall()"), "internal call not registered"},
         {Later(Method("TevloEngine.UI.Text", "get_text", "", "System.String")), "drop the mark"},
     };
     for (const Case& c : cases)

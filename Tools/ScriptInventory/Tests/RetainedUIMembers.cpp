@@ -1,4 +1,4 @@
-// The retained UI's script classes, "TevloEngine.UI.dll" (namespaces
+// The retained UI's script classes, "TevloUserInterface.dll" (namespaces
 // TevloEngine.UI and TevloEngine.EventSystems): every class with its base,
 // kind, fields and members, the named values of its enumerations, and the
 // generic members for the argument types their users have.
@@ -12,7 +12,7 @@ namespace
 #define DATA "TevloEngine.EventSystems.BaseEventData"
 #define FN "TevloEngine.EventSystems.ExecuteEvents/EventFunction`1"
 
-const InventoryRow kRows[] = {
+const InventoryRow kRetainedUIRows[] = {
     // ---- UIBehaviour
     Base("TevloEngine.EventSystems.UIBehaviour", "TevloEngine.MonoBehaviour"),
     Method("TevloEngine.EventSystems.UIBehaviour", "Awake", "", "System.Void"),
@@ -2120,7 +2120,7 @@ const InventoryRow kRows[] = {
 };
 
 // One row per property family: through the setter and getter found by name.
-const PropertyRow kProperties[] = {
+const PropertyRow kRetainedUIProperties[] = {
     {"TevloEngine.UI.CanvasScaler", "uiScaleMode", "ScaleWithScreenSize", nullptr},
     {"TevloEngine.UI.CanvasScaler", "referenceResolution", "1024,768", nullptr},
     {"TevloEngine.UI.CanvasScaler", "matchWidthOrHeight", "0.5", nullptr},
@@ -2175,4 +2175,4 @@ const PropertyRow kProperties[] = {
 };
 } // namespace
 
-TEVLO_INVENTORY_TABLE(RetainedUI, "TevloUserInterface", kRows, kProperties)
+TEVLO_INVENTORY_TABLE(RetainedUI, "TevloUserInterface", kRetainedUIRows, kRetainedUIProperties)

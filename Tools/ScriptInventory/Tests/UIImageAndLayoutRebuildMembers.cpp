@@ -1,6 +1,6 @@
 // The retained UI's image with its fill enumerations, and the layout
 // protocol: the layout interfaces, the rebuilder that redoes a layout from
-// its root and LayoutUtility ("TevloEngine.UI.dll").
+// its root and LayoutUtility ("TevloUserInterface.dll").
 #include <gtest/gtest.h>
 #include "Tools/ScriptInventory/ScriptInventory.h"
 
