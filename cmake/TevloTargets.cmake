@@ -272,13 +272,21 @@ endfunction()
 # sources, run once per case name as `<exe> <case>`; the case passes when the
 # process exits with status 0 (a sanitizer report makes it fail).
 # GL: the cases draw on the machine's OpenGL ES (label gl, shader cache off).
-# Usage: tevlo_process_test(<exe> [TSAN] [GL] SOURCES <...> DEPS <...> CASES <...>)
+# PLAYER_CASES: the cases that also carry the label `player`, which the
+# AddressSanitizer stage of tools/test.sh runs besides the unit tests; in a
+# folder that sets TEVLO_PLAYER_CHECKS (the whole-player and game checks)
+# the first case carries it when the call names none.
+# TSAN_PLAYER: the check is built in the ThreadSanitizer tree too, by the
+# target `tsan_player` (not `tsan_all`, which the two-core path builds), and
+# every case runs there with the label `player`.
+# Usage: tevlo_process_test(<exe> [TSAN] [TSAN_PLAYER] [GL] SOURCES <...> DEPS <...> CASES <...>
+#          [PLAYER_CASES <...>])
 function(tevlo_process_test exe)
-  cmake_parse_arguments(ARG "TSAN;GL" "" "SOURCES;DEPS;CASES" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;TSAN_PLAYER;GL" "" "SOURCES;DEPS;CASES;PLAYER_CASES" ${ARGN})
   if(NOT TEVLO_BUILD_TESTS)
     return()
   endif()
-  if(TEVLO_TSAN_BUILD AND NOT ARG_TSAN)
+  if(TEVLO_TSAN_BUILD AND NOT ARG_TSAN AND NOT ARG_TSAN_PLAYER)
     return()
   endif()
   add_executable(${exe} ${ARG_SOURCES})
@@ -289,9 +297,19 @@ function(tevlo_process_test exe)
   if(ARG_GL)
     set(labels gl)
   endif()
-  if(TEVLO_TSAN_BUILD)
+  set(player_cases ${ARG_PLAYER_CASES})
+  if(NOT player_cases AND TEVLO_PLAYER_CHECKS AND ARG_CASES)
+    list(GET ARG_CASES 0 player_cases)
+  endif()
+  if(TEVLO_TSAN_BUILD AND ARG_TSAN)
     set(labels tsan)
     add_dependencies(tsan_all ${exe})
+  elseif(TEVLO_TSAN_BUILD)
+    set(labels player)
+    if(NOT TARGET tsan_player)
+      add_custom_target(tsan_player)
+    endif()
+    add_dependencies(tsan_player ${exe})
   endif()
   foreach(case IN LISTS ARG_CASES)
     add_test(NAME ${exe}.${case} COMMAND ${exe} ${case})
@@ -301,7 +319,11 @@ function(tevlo_process_test exe)
     set(home "${CMAKE_CURRENT_BINARY_DIR}/tmp/home/${exe}.${case}")
     add_test(NAME ${exe}.${case}.home COMMAND ${CMAKE_COMMAND} -DHOME=${home} -P ${PROJECT_SOURCE_DIR}/cmake/FreshHome.cmake)
     set_tests_properties(${exe}.${case}.home PROPERTIES LABELS "${labels}" FIXTURES_SETUP ${exe}.${case}.home)
-    set_tests_properties(${exe}.${case} PROPERTIES LABELS "${labels}" FIXTURES_REQUIRED ${exe}.${case}.home
+    set(case_labels ${labels})
+    if(case IN_LIST player_cases AND NOT TEVLO_TSAN_BUILD)
+      list(APPEND case_labels player)
+    endif()
+    set_tests_properties(${exe}.${case} PROPERTIES LABELS "${case_labels}" FIXTURES_REQUIRED ${exe}.${case}.home
       ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data")
     if(ARG_GL)
       set_tests_properties(${exe}.${case} PROPERTIES ENVIRONMENT_MODIFICATION "MESA_SHADER_CACHE_DISABLE=set:true")

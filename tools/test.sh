@@ -6,8 +6,10 @@
 # also builds and runs every test under AddressSanitizer +
 # UndefinedBehaviorSanitizer; on fewer that stage would take the script past
 # CI's time, so it is skipped there (ASAN_STAGE=1 or 0 decides it either way;
-# tools/stress.sh always runs it). At its end, pass or fail, it prints each
-# stage's wall time and the machine's core count.
+# tools/stress.sh always runs it), and so are the whole-player and game
+# checks in both sanitizer trees (label player), which run with it. The main
+# test stage runs with the C library's allocator checks on. At its end, pass
+# or fail, it prints each stage's wall time and the machine's core count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,20 +32,28 @@ trap print_stages EXIT
 echo "== main build"
 stage "configure" cmake -S . -B "$BUILD_DIR" -G Ninja "${main_config[@]}"
 stage "main build" cmake --build "$BUILD_DIR" -j "$JOBS"
-stage "main tests" env "${gl_env[@]}" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
-
-echo "== ThreadSanitizer build"
-stage "TSan build" build_tsan
-stage "TSan tests" env "${tsan_env[@]}" ctest --test-dir "$TSAN_DIR" --output-on-failure -j "$JOBS" -L tsan --timeout 900 --no-tests=ignore
+stage "main tests" env "${gl_env[@]}" "${malloc_check_env[@]}" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
 
 if [ -z "${ASAN_STAGE:-}" ]; then
   ASAN_STAGE=0
   [ "$(nproc)" -ge 4 ] && ASAN_STAGE=1
 fi
+
+echo "== ThreadSanitizer build"
+stage "TSan build" build_tsan
+stage "TSan tests" env "${tsan_env[@]}" ctest --test-dir "$TSAN_DIR" --output-on-failure -j "$JOBS" -L tsan --timeout 900 --no-tests=ignore
+# The whole player under the sanitizer: with the AddressSanitizer stage, on
+# the machines that have the time for it.
+if [ "$ASAN_STAGE" = 1 ]; then
+  stage "TSan player b" build_tsan_player
+  stage "TSan player" env "${tsan_env[@]}" ctest --test-dir "$TSAN_DIR" --output-on-failure -j "$JOBS" -L player --timeout 1800
+fi
+
 if [ "$ASAN_STAGE" = 1 ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
   stage "ASan build" build_asan
-  stage "ASan tests" env "${asan_env[@]}" "${gl_env[@]}" ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -L unit --timeout 900
+  # The unit tests, and the whole-player and game checks (label player).
+  stage "ASan tests" env "${asan_env[@]}" "${gl_env[@]}" ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -L "^(unit|player)$" --timeout 1800
   # The fuzzers were built in that tree.
   FUZZ_DIR=$ASAN_DIR
 fi

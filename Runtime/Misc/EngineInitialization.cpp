@@ -138,8 +138,14 @@ void CleanupAllObjects(int mode)
     // Passes 3 and 4: everything but the managers, directly.
     DeleteObjectsWhere([](const Object& o) { return !IsGameManager(o) && !IsDontSave(o); });
     DeleteObjectsWhere([](const Object& o) { return !IsGameManager(o); });
-    // Pass 5: the manager table from the last slot down to slot 1.
+    // Pass 5: the manager table from the last slot down to slot 1. Making a
+    // manager unpersistent takes the persistent manager's lock, which every
+    // reader takes before the creation lock (a read registers the objects it
+    // makes): the creation lock is let go meanwhile, so the two are never
+    // taken in the other order. Each deletion takes it again.
+    Object::UnlockObjectCreation();
     ReleaseManagersForShutdown();
+    Object::LockObjectCreation();
     // Pass 6: whatever is left, the player settings among it.
     DeleteObjectsWhere([](const Object&) { return true; });
     Call(services.waitForScreenShotWriter);
