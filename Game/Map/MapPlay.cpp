@@ -639,6 +639,10 @@ void mapScreenBehavior::setToMapClouds()
 void mapScreenBehavior::openSpellBook()
 {
     spellBookOpen = true;
+    // The panel names the faces of the book equipped now, though the bag
+    // that equipped it is still open.
+    if (HasEquipment())
+        setPlayerSpells();
     if (Object::op_Implicit(spellBook))
         SetPosition(spellBook, Vector3{PositionOf(spellBook).x, 0.0f, 0.0f});
     ShowButton(inventoryBTN, false);
@@ -650,7 +654,10 @@ void mapScreenBehavior::closeSpellBook()
     spellBookOpen = false;
     if (Object::op_Implicit(spellBook))
         SetPosition(spellBook, Vector3{PositionOf(spellBook).x, -3.21f, 0.0f});
-    ShowButton(inventoryBTN, true);
+    // A room keeps the bag shut until it ends: its button opened the bag
+    // over the battle.
+    if (!lockedForBattle)
+        ShowButton(inventoryBTN, true);
     showStats();
 }
 

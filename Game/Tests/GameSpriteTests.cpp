@@ -185,12 +185,15 @@ TEST_F(GameSprites, DieFacesShowTheirNumberInPips)
 TEST_F(GameSprites, LoadedPicturesAreListedUnderTheirPaths)
 {
     const auto paths = GameData::ResourceSpritePaths();
-    EXPECT_EQ(paths.size(), 49u);
+    // The items' 49 and the spell book panel's face icons (ten spells and
+    // none).
+    EXPECT_EQ(paths.size(), 60u);
     std::set<std::string> listed;
     for (const auto& [path, name] : paths)
         listed.insert(path);
     for (const char* path : {"Sprites/attacker", "Sprites/nullHood", "Sprites/deflecterStaff", "Sprites/hiddenItemBG", "Sprites/bookHidden",
-             "Sprites/spellbooks/Mage's", "Sprites/spellbooks/Lightning Knight", "Sprites/spellbooks/Slar"})
+             "Sprites/spellbooks/Mage's", "Sprites/spellbooks/Lightning Knight", "Sprites/spellbooks/Slar", "Sprites/spells/rollUp",
+             "Sprites/spells/none"})
         EXPECT_EQ(listed.count(path), 1u) << path;
     EXPECT_EQ(listed.count("Sprites/attackerHood"), 0u);
     const auto& container = game.resources->GetContainer();

@@ -263,6 +263,14 @@ GlyphwellTextSettings Words(const char* text, float size)
     return settings;
 }
 
+// The selected spell's line on the spell book's panel, over the panel.
+GlyphwellTextSettings PanelWords()
+{
+    GlyphwellTextSettings words = Centred("", 0.14f);
+    words.sortingOrder = kSpellBookOrder + 2;
+    return words;
+}
+
 void AddRoomPrefabs(GameBuild& game)
 {
     const std::string file = kPrefabFile;
@@ -271,7 +279,9 @@ void AddRoomPrefabs(GameBuild& game)
         game.AddScript(file, banner->GetGameObject(), "winnerCalloutBehavior", WinnerCalloutFields(&game.builder));
     if (SpriteRenderer* plate = game.AddSpritePrefab("traitCallout", "calloutBubble", Placement(), Layer("ui", 21)))
     {
-        MonoBehaviour* text = game.AddText(file, "text", At(RootOf(plate), 0, 0), Words("", 0.12f));
+        // Dark words on the white bubble, small enough that the longest
+        // taunt stays inside it.
+        MonoBehaviour* text = game.AddText(file, "text", At(RootOf(plate), 0, 0.02f), Centred("", 0.075f, 30));
         game.AddScript(file, plate->GetGameObject(), "traitCalloutBehavior", TraitCalloutFields(&game.builder, text));
     }
     if (SpriteRenderer* chest = game.AddSpritePrefab("award", "chest1", Placement(), Layer("eventDialog", 15)))
@@ -426,7 +436,14 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
     links.refs["myText"] = game.AddText(file, "myText", At(screen, 0, 0.75f), Words("", 0.14f));
     links.refs["rollScores"] = game.AddText(file, "rollScores", At(screen, 0, 0.2f), Words("", 0.12f));
     links.refs["nodeText"] = game.AddText(file, "nodeText", At(screen, -2.4f, 1.4f), Words("Nodes: 0", 0.08f));
-    links.refs["spellDescriptionText"] = game.AddText(file, "spellDescriptionText", At(screen, 0, -0.9f), Words("", 0.08f));
+    // The selected spell icon's line belongs on the spell book's panel,
+    // below its icons: it comes and goes with the panel instead of staying
+    // over the room's buttons once the panel has closed.
+    auto* book = dynamic_cast<GameObject*>(game.Named(file, "spellBookPanel"));
+    Transform* bookTransform = book != nullptr ? book->QueryComponentOfType<Transform>() : nullptr;
+    links.refs["spellDescriptionText"] = bookTransform != nullptr
+                                             ? game.AddText(file, "spellDescriptionText", At(bookTransform, 0, -0.5f), PanelWords())
+                                             : game.AddText(file, "spellDescriptionText", At(screen, 0, -0.9f), Words("", 0.08f));
 
     struct ButtonPlace
     {

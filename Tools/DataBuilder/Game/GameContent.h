@@ -61,6 +61,9 @@ uint32_t SortingLayerID(const char* name);
 // A label centred on what it names, drawn over the plates and panels in the
 // "ui" layer, in the grey given.
 GlyphwellTextSettings Centred(const std::string& text, float size, uint8_t grey = 255);
+// Where the map's spell book panel sorts in "ui": over every word of the
+// screens it opens on (the words sort at 60), its icons and words above it.
+constexpr int16_t kSpellBookOrder = 70;
 
 // Where a new object goes and how it sits under its parent.
 struct Placement

@@ -647,20 +647,24 @@ void AddMap(GameBuild& game)
             game.Name(file, "menuPanel", &menu->GetGameObject());
             AddButton(game, file, "quitBTN", "quitBTN", nullptr, At(RootOf(menu), 0, 0, 2.0f), nullptr, true, "ui", kOverWindows);
         }
-        // The spell book: six icons on their slots.
-        if (SpriteRenderer* book = game.AddSprite(file, "spellBookPanel", "windowPanel", At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.6f), Layer("ui", 40)))
+        // The spell book: six icons on their slots. The panel is drawn over
+        // every word of the screen it opens on (the room's, the bag's), its
+        // icons and their words over it.
+        if (SpriteRenderer* book = game.AddSprite(file, "spellBookPanel", "windowPanel", At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.6f), Layer("ui", kSpellBookOrder)))
         {
             game.Name(file, "spellBookPanel", &book->GetGameObject());
             const char* spells[6] = {"spellFire", "spellIce", "spellHeal", "spellShield", "spellRollUp", "spellCrit"};
             for (int i = 0; i < 6; ++i)
                 if (SpriteRenderer* icon = game.AddSprite(file, ("spellIcon" + std::to_string(i + 1)).c_str(), spells[i],
-                        At(RootOf(book), -1.25f + float(i) * 0.5f, 0.2f, 1.6f), Layer("ui", 41)))
+                        At(RootOf(book), -1.25f + float(i) * 0.5f, 0.2f, 1.6f), Layer("ui", kSpellBookOrder + 1)))
                 {
                     // Each stands for one die face: its label names the
                     // face's spell, a tap selects it.
                     GameObject& go = icon->GetGameObject();
                     go.SetTag(TagNumber("spellIcons"));
-                    MonoBehaviour* label = game.AddText(file, "spellText", At(RootOf(icon), 0, -0.12f), Centred("", 0.05f));
+                    GlyphwellTextSettings words = Centred("", 0.05f);
+                    words.sortingOrder = kSpellBookOrder + 2;
+                    MonoBehaviour* label = game.AddText(file, "spellText", At(RootOf(icon), 0, -0.12f), words);
                     game.AddBoxCollider2D(file, go, Vector2f(0.14f, 0.14f));
                     game.AddScript(file, go, "spellIconBehavior", SpellIconFields(game.builder, i + 1, label));
                     game.Name(file, "spellIcon" + std::to_string(i + 1), &go);

@@ -323,11 +323,14 @@ void AddPanels(Catalogue& c)
     c.Plate("cardCloseBTN", 28, 28, 200.0f, {200, 60, 50, 255}, "X", {255, 255, 255, 255});
     // Landed at three times its size: about a sixth of the view wide.
     // Low enough, three times its size where it lands over the figure, to
-    // stay clear of the room's buttons below it.
-    c.Plate("calloutBanner", 96, 14, 300.0f, {240, 200, 80, 255}, "AHEAD");
-    c.Add("calloutBubble", 80, 40, 100.0f, [](Picture& p) {
-        p.Ellipse(40, 22, 39, 17, {250, 250, 250, 255});
-        p.Triangle(30, 8, 40, 8, 26, 0, kInk);
+    // stay clear of the room's buttons below it. Drawn with a texel for each
+    // pixel of the landed banner, so that its word is sharp where it is read.
+    c.Plate("calloutBanner", 192, 28, 600.0f, {240, 200, 80, 255}, "AHEAD");
+    // The taunt's bubble: a texel a pixel, wide enough for the longest
+    // taunt in its dark words.
+    c.Add("calloutBubble", 320, 72, 200.0f, [](Picture& p) {
+        p.Ellipse(160, 40, 158, 31, {250, 250, 250, 255}, kInk, 2.0f);
+        p.Triangle(112, 12, 150, 12, 100, 0, kInk);
     });
     c.Plate("titlePlate", 160, 32, 80.0f, {60, 50, 90, 255});
     c.Add("vignette", 64, 32, 10.0f, [](Picture& p) {
@@ -779,6 +782,22 @@ std::vector<ResourcePicture> ResourcePictures()
     {
         const Colour col = colour;
         out.push_back({std::string("Sprites/") + staff, staff, [col](Picture& p) { KindGlyph(p, "staff", col); }});
+    }
+    // The spell book panel's face icons, one per spell a face can carry
+    // (and none): each icon shows the picture of the spell on its face.
+    const std::pair<const char*, Colour> faces[] = {{"fire", {240, 100, 30, 255}}, {"ice", {120, 200, 255, 255}},
+        {"lightning", {250, 240, 80, 255}}, {"heal", {90, 220, 110, 255}}, {"vamp", {170, 30, 60, 255}},
+        {"reflect", {200, 200, 235, 255}}, {"shield", {80, 120, 220, 255}}, {"rollUp", {250, 160, 40, 255}},
+        {"attackUp", {230, 50, 50, 255}}, {"crit", {250, 210, 60, 255}}, {"none", {110, 110, 120, 255}}};
+    for (const auto& [spell, colour] : faces)
+    {
+        const Colour col = colour;
+        const std::string id = spell;
+        const std::string mark = id == "none" ? "-" : id == "rollUp" ? "+1" : id == "attackUp" ? "A+" : std::string(1, char(id[0] - 'a' + 'A'));
+        out.push_back({"Sprites/spells/" + id, "spells/" + id, [col, mark](Picture& p) {
+                           p.Frame(col);
+                           p.Label(mark, float(p.Width()) / 2, float(p.Height()) / 2, 18, kInk);
+                       }});
     }
     for (size_t i = 0; i < kSpellBookNames.size(); ++i)
     {
