@@ -624,7 +624,15 @@ bool StepShop(Playthrough& p, RunState& run)
     if (!ReadBag(p, bag))
         return false;
     const std::vector<std::string> offered = ItemStrings(shop->shopEquipItem);
-    if (!p.Tap("shopItem3") || !Expect(p, Key("currentCurrency") == gems - 11 && shop->itemPurchased, "the item did not sell for 10 gems") ||
+    // The item's slot shows its card, which a tap opens: the item is
+    // bought through its offer's Buy.
+    shopItemBehavior* itemOffer =
+        TevloEngine::Object::op_Implicit(shop->item3) ? shop->item3->GetComponent<shopItemBehavior>() : nullptr;
+    if (!Expect(p, itemOffer != nullptr && TevloEngine::Object::op_Implicit(itemOffer->buyBTN), "the item's offer has no Buy"))
+        return false;
+    const TevloEngine::Vector3 buy = itemOffer->buyBTN->get_transform()->get_position();
+    if (!p.TapAt("the item's Buy", buy.x, buy.y) ||
+        !Expect(p, Key("currentCurrency") == gems - 11 && shop->itemPurchased, "the item did not sell for 10 gems") ||
         !ExpectBagGrew(p, bag, offered, "buying the item"))
         return false;
     run.bag.insert(run.bag.end(), offered.begin(), offered.end());

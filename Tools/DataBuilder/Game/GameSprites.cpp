@@ -365,7 +365,12 @@ void AddPanels(Catalogue& c)
         p.Triangle(2, 16, 22, 16, 12, 32, {255, 120, 40, 255});
         p.Box(7, 0, 17, 16, {255, 120, 40, 255});
     });
-    c.Plate("tapItemCallout", 64, 20, 200.0f, {250, 250, 230, 255}, "TAP");
+    // The tap hint stands over the card it is put on, never on the card's
+    // picture: its bottom edge a little above the card.
+    c.Add("tapItemCallout", 64, 20, 200.0f, [](Picture& p) {
+        p.Frame({250, 250, 230, 255});
+        p.Label("TAP", float(p.Width()) / 2.0f, float(p.Height()) / 2.0f, float(p.Height()) * 0.6f, kInk);
+    }, 0.5f, -1.7f);
     c.Add("slotFrame", 40, 40, 200.0f, [](Picture& p) { p.Frame({90, 80, 120, 255}); });
     c.Add("slotSelected", 44, 44, 200.0f, [](Picture& p) {
         p.Rect(0, 0, 44, 44, {255, 220, 60, 255});
@@ -449,7 +454,8 @@ void AddButtons(Catalogue& c)
     c.Plate("buyGreyBTN", 96, 32, 200.0f, grey, "Buy");
     // The gambling table's two buttons, dark enough for the white words
     // its script writes on them.
-    c.Plate("tableRollBTN", 96, 32, 200.0f, {170, 90, 20, 255});
+    // Wide enough for its longest words, "MORE GEMS!".
+    c.Plate("tableRollBTN", 128, 32, 200.0f, {170, 90, 20, 255});
     c.Plate("tableQuitBTN", 96, 32, 200.0f, {170, 40, 40, 255});
     c.Plate("optionGrey", 112, 28, 200.0f, {130, 130, 130, 255});
     c.Plate("optionGreen", 112, 28, 200.0f, green);
