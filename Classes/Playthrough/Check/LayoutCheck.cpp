@@ -89,6 +89,24 @@ bool IsCallout(const GameObject* object)
     return false;
 }
 
+// Whether the object is in a spell's or a hit's effect (a moment's flash of
+// frames over the room): no plate that words belong on, nor a cover.
+bool IsEffect(const GameObject* object)
+{
+    for (const Transform* t = object != nullptr ? object->QueryComponentOfType<Transform>() : nullptr; t != nullptr; t = t->GetParent())
+    {
+        const GameObject* go = t->GetGameObjectPtr();
+        for (int i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
+        {
+            MonoBehaviour* behaviour = ScriptBehaviourAt(*go, i);
+            const std::string name = behaviour != nullptr && behaviour->GetClass() != nullptr ? behaviour->GetClass()->name.c_str() : "";
+            if (name == "spriteEffectBehavior" || name == "spriteAnimatorBehavior")
+                return true;
+        }
+    }
+    return false;
+}
+
 // The top of the hierarchy the object is in.
 const GameObject* RootOf(const GameObject* object)
 {
@@ -126,7 +144,7 @@ void Collect(const ViewRect& screen, std::vector<ShownText>& texts, std::vector<
             continue;
         }
         auto* sprite = dynamic_cast<SpriteRenderer*>(renderer);
-        if (sprite != nullptr && !sprite->GetSprite().IsNull() && sprite->GetColor().a >= 0.9f)
+        if (sprite != nullptr && !sprite->GetSprite().IsNull() && sprite->GetColor().a >= 0.9f && !IsEffect(go))
             plates.push_back({go, rect, OrderOf(*renderer)});
     }
 }
@@ -238,9 +256,21 @@ std::vector<std::string> CheckLayout(const std::string& screenName, const RgbIma
     ViewRect screen;
     if (!ScreenRect(screen))
         return {screenName + ": no screen or main camera to look through"};
-    std::vector<ShownText> texts;
+    std::vector<ShownText> collected;
     std::vector<Plate> plates;
-    Collect(screen, texts, plates);
+    Collect(screen, collected, plates);
+    // A text that a plate of another hierarchy drawn after it hides whole
+    // (the base screen's title under an open window) is not shown.
+    std::vector<ShownText> texts;
+    for (const ShownText& t : collected)
+    {
+        bool hidden = false;
+        for (const Plate& plate : plates)
+            hidden = hidden || (!IsWithin(t.object, plate.object) && !IsWithin(plate.object, t.object) && !(plate.drawn <= t.drawn) &&
+                                   t.rect.Inside(plate.rect, 0.0f));
+        if (!hidden)
+            texts.push_back(t);
+    }
     for (size_t i = 0; i < texts.size(); ++i)
     {
         const ShownText& t = texts[i];

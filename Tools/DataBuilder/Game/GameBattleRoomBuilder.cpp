@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/Game/GameBattleRoomBuilder.h"
 #include <map>
 #include <string>
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -298,8 +299,11 @@ void AddRoomPrefabs(GameBuild& game)
     if (SpriteRenderer* icon = game.AddSpritePrefab("treasureContents", "rewardGems", Placement(), Layer("ui", 16)))
     {
         GameObject& go = icon->GetGameObject();
-        // The floating text flies by its body and its script's own pull.
-        game.AddRigidbody2D(file, go, 0.0f);
+        // The floating text flies by its body and its script's own pull;
+        // the air slows it, so that it rises a little over its chest and
+        // is read there, not thrown up over the room's title and the HUD.
+        if (Rigidbody2D* body = game.AddRigidbody2D(file, go, 0.0f))
+            body->GetBody2D().m_LinearDrag = kFloatingWordsDrag;
         // The words start beside the icon (0.1 wide), however long they are,
         // and are small enough that a line thrown sideways from a chest at
         // the room's side stays on the screen while it is read.
@@ -321,7 +325,10 @@ GameObject* AddBattleDie(GameBuild& game, const std::string& file, const char* n
     if (die == nullptr)
         return nullptr;
     Transform* t = RootOf(die);
-    Transform* bubble = game.AddObject(file, "spellBubble", At(t, 0, 0.25f));
+    // Neighbouring dice hold their spells' words at two heights, so that
+    // two long names ("Attack Up", "Roll Up") never run together.
+    const bool second = std::string(name).back() == '2';
+    Transform* bubble = game.AddObject(file, "spellBubble", At(t, 0, second ? 0.42f : 0.25f));
     MonoBehaviour* text = bubble != nullptr ? game.AddText(file, "spellText", At(bubble, 0, 0), Words("", 0.08f)) : nullptr;
     SpriteRenderer* shadow = game.AddSprite(file, "shadow", "shadow", At(screen, x, y - 0.28f), Layer("eventDice", 4));
     ParticleSystem* flame = AddPipBurst(game, file);

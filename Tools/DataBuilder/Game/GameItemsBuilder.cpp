@@ -521,11 +521,13 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
     // On the item offer's own slot, in front of it, so that a tap on the
     // card opens the card rather than buying; its name between the card
     // and the price.
-    Placement onSlot = At(at, 0.9f, 0.1f, 1.25f);
+    // The card hides the slot whole: nothing of the slot's own plate shows
+    // around it to be tapped.
+    Placement onSlot = At(at, 0.9f, 0.1f, 1.75f);
     onSlot.position.z = -0.05f;
     SpriteRenderer* card = game.AddSprite(file, "shopItemHolder", "hiddenItemBG", onSlot, OnCard(33));
     SpriteRenderer* picture = card != nullptr ? game.AddSprite(file, "itemPicture", "weaponHidden", At(RootOf(card), 0, 0), OnCard(34)) : nullptr;
-    MonoBehaviour* cardName = card != nullptr ? game.AddText(file, "itemName", At(RootOf(card), 0, -0.12f), Words(0.04f)) : nullptr;
+    MonoBehaviour* cardName = card != nullptr ? game.AddText(file, "itemName", At(RootOf(card), 0, -0.12f), Words(0.03f)) : nullptr;
     SpriteRenderer* close = game.AddSprite(file, "shopCloseBTN", "shopCloseBTN", At(at, 1.4f, 0.9f), OnCard(33));
     if (close != nullptr)
         game.AddBoxCollider2D(file, close->GetGameObject(), Vector2f(0.3f, 0.16f));

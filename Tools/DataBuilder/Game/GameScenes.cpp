@@ -650,7 +650,11 @@ void AddMap(GameBuild& game)
         // The spell book: six icons on their slots. The panel is drawn over
         // every word of the screen it opens on (the room's, the bag's), its
         // icons and their words over it.
-        if (SpriteRenderer* book = game.AddSprite(file, "spellBookPanel", "windowPanel", At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.6f), Layer("ui", kSpellBookOrder)))
+        // In front of the screen as well, so that its icons take the taps
+        // over what lies under them.
+        Placement bookPlace = At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.6f);
+        bookPlace.position.z = -0.5f;
+        if (SpriteRenderer* book = game.AddSprite(file, "spellBookPanel", "windowPanel", bookPlace, Layer("ui", kSpellBookOrder)))
         {
             game.Name(file, "spellBookPanel", &book->GetGameObject());
             const char* spells[6] = {"spellFire", "spellIce", "spellHeal", "spellShield", "spellRollUp", "spellCrit"};
