@@ -326,9 +326,11 @@ GameObject* AddBattleDie(GameBuild& game, const std::string& file, const char* n
         return nullptr;
     Transform* t = RootOf(die);
     // Neighbouring dice hold their spells' words at two heights, so that
-    // two long names ("Attack Up", "Roll Up") never run together.
+    // two long names ("Attack Up", "Roll Up") never run together; low
+    // enough that a critting die, twice its size, keeps them below the
+    // room's score line.
     const bool second = std::string(name).back() == '2';
-    Transform* bubble = game.AddObject(file, "spellBubble", At(t, 0, second ? 0.42f : 0.25f));
+    Transform* bubble = game.AddObject(file, "spellBubble", At(t, 0, second ? 0.29f : 0.2f));
     MonoBehaviour* text = bubble != nullptr ? game.AddText(file, "spellText", At(bubble, 0, 0), Words("", 0.08f)) : nullptr;
     SpriteRenderer* shadow = game.AddSprite(file, "shadow", "shadow", At(screen, x, y - 0.28f), Layer("eventDice", 4));
     ParticleSystem* flame = AddPipBurst(game, file);
@@ -507,6 +509,8 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         return made;
     links.refs["dialog"] = panel->GetGameObjectPtr();
     DialogLinks dialog;
+    // The story's line on a band of its own, over the storm's clouds.
+    game.AddSprite(file, "storyBand", "storyPanel", At(panel, 0, 1.0f, 0.5f), Layer("ui", 55));
     dialog.story = game.AddText(file, "storyText", At(panel, 0, 1.0f), Words("", 0.1f));
     const float xs[3] = {-0.8f, 0.0f, 0.8f};
     for (int i = 0; i < 3; ++i)

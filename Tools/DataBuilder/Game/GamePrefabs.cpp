@@ -293,7 +293,9 @@ void AddProjectile(GameBuild& game)
 // The figure's floating words: a text that rises and falls by its body.
 void AddCharacterCallout(GameBuild& game)
 {
-    MonoBehaviour* text = game.AddText(kFile, "characterCallout", Placement(), Centred("", 0.3f));
+    // Small enough that a critical hit's "Crit! 13" over a figure stays
+    // clear of the dice's words beside it.
+    MonoBehaviour* text = game.AddText(kFile, "characterCallout", Placement(), Centred("", 0.2f));
     if (text == nullptr)
         return;
     GameObject& go = text->GetGameObject();

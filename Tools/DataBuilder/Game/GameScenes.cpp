@@ -367,6 +367,8 @@ void AddWindows(GameBuild& game, const std::string& file)
         // Keep; Quit, Claim).
         AddButton(game, file, "chanceBTN", "tableRollBTN", nullptr, At(window, -0.6f, -0.9f), "baseBTN", false, "ui", 34);
         AddButton(game, file, "acceptBTN", "tableQuitBTN", nullptr, At(window, 0.6f, -0.9f), "baseBTN", false, "ui", 34);
+        // The title on a plate of its own, which the markers fall in behind.
+        game.AddSprite(file, "gambleTitlePlate", "titlePlate", At(window, 0, 1.1f, 0.6f), Layer("ui", 35));
         game.AddText(file, "gambleTitle", At(window, 0, 1.1f), Centred("Gamble", 0.16f));
         game.AddText(file, "gambleCost", At(window, 0, -0.6f), Centred("", 0.1f));
         // Below the won item's card, whose name reaches down to 0.12.
