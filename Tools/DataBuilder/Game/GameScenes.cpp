@@ -401,17 +401,19 @@ constexpr int16_t kOverWindows = 45;
 // sit wherever their holder does).
 float HudColumnX(int column) { return -1.8f + float(column) * 0.9f; }
 
+// Five columns of two rows, each column about one thing: the player's
+// health and defence, mana and damage, gems and stage, the enemy's health
+// and defence, its damage and the time. The bars sit under the health and
+// mana columns.
+constexpr int kHudColumn[10] = {0, 1, 0, 3, 4, 3, 1, 2, 2, 4};
+constexpr int kHudRow[10] = {0, 1, 1, 0, 0, 1, 0, 0, 1, 1};
+float HudRowY(int row) { return row == 0 ? 1.45f : 1.3f; }
+
 void AddHudTexts(GameBuild& game, const std::string& file, Transform* parent, HudLinks& links)
 {
-    // Five columns of two rows, each column about one thing: the player's
-    // health and defence, mana and damage, gems and stage, the enemy's
-    // health and defence, its damage and the time. The bars sit under the
-    // health and mana columns.
-    const int column[10] = {0, 1, 0, 3, 4, 3, 1, 2, 2, 4};
-    const int row[10] = {0, 1, 1, 0, 0, 1, 0, 0, 1, 1};
     for (int i = 0; i < 10; ++i)
     {
-        const float x = HudColumnX(column[i]), y = row[i] == 0 ? 1.45f : 1.3f;
+        const float x = HudColumnX(kHudColumn[i]), y = HudRowY(kHudRow[i]);
         // Over the HUD's band and the room, under the map's windows (30 and
         // up), which would otherwise show the second row on their tops.
         MonoBehaviour* text = game.AddText(file, kHudTexts[i], At(parent, x, y), HudWords());
@@ -610,6 +612,12 @@ void AddMap(GameBuild& game)
         game.AddSprite(file, "hudPanel", "hudPanel", strip, Layer("ui", 0));
         HudLinks links;
         AddHudTexts(game, file, hud, links);
+        // Each number's icon on its left, clear of the widest of them
+        // ("100 / 100"): the enemy's on a red badge.
+        const char* icons[10] = {"hudHealth", "hudDamage", "hudDefense", "hudEnemyHealth", "hudEnemyDamage", "hudEnemyDefense", "hudMana",
+            "hudGems", "hudStage", "hudTime"};
+        for (int i = 0; i < 10; ++i)
+            game.AddSprite(file, icons[i], icons[i], At(hud, HudColumnX(kHudColumn[i]) - 0.33f, HudRowY(kHudRow[i])), Layer("ui", kHudTextOrder));
         const char* bars[3] = {"playerHealthBar", "enemyHealthBar", "manaBar"};
         const ColorRGBAf colours[3] = {ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.3f, 0.45f, 0.9f, 1)};
         const int barColumns[3] = {0, 3, 1};

@@ -528,19 +528,38 @@ void AddNodes(Catalogue& c)
         p.Label("?", 12, 12, 16, kWhite);
     });
     c.Add("spellIcon", 24, 24, 200.0f, [](Picture& p) {
-        p.Ellipse(12, 12, 11, 11, {70, 120, 230, 255});
-        p.Label("M", 12, 12, 14, kWhite);
+        // The shop: a stall under a striped awning, a gem on its counter.
+        p.Box(4, 2, 20, 12, {170, 120, 70, 255});
+        p.Rect(3, 12, 21, 19, kInk);
+        for (int x = 4; x < 20; x += 4)
+            p.Rect(x, 13, x + 2, 18, {230, 60, 60, 255});
+        for (int x = 6; x < 20; x += 4)
+            p.Rect(x, 13, x + 2, 18, {250, 245, 235, 255});
+        p.Triangle(12, 11, 8, 7, 16, 7, {120, 230, 250, 255});
+        p.Triangle(12, 3, 8, 7, 16, 7, {60, 180, 220, 255});
     });
-    // The boss's marker, and the boss's icon once revealed, which shows the
-    // monster's initial in the same marker: the red disc in a gold ring
-    // under a gold crown, never the look of an ordinary monster.
-    auto bossMarker = [](Picture& p, const std::string& initial) {
+    // Two swords crossed: the mark of a battle.
+    auto swords = [](Picture& p, Colour blade) {
+        for (int i = 0; i < 13; ++i)
+        {
+            p.Rect(5 + i, 5 + i, 7 + i, 7 + i, blade);
+            p.Rect(17 - i, 5 + i, 19 - i, 7 + i, blade);
+        }
+        p.Rect(4, 7, 9, 9, {240, 190, 60, 255});
+        p.Rect(15, 7, 20, 9, {240, 190, 60, 255});
+    };
+    // The boss's marker, which a revealed boss keeps: the red disc in a
+    // gold ring under a gold crown, with the battle's swords.
+    auto bossMarker = [swords](Picture& p) {
         p.Ellipse(12, 12, 11, 11, {200, 40, 40, 255});
         p.Ring(12, 12, 9, 11, {255, 210, 60, 255});
-        p.Rect(5, 17, 19, 21, {255, 210, 60, 255});
-        p.Label(initial, 12, 10, 12, kWhite);
+        swords(p, kWhite);
+        p.Rect(6, 17, 18, 20, {255, 210, 60, 255});
+        p.Triangle(6, 19, 6, 23, 9, 19, {255, 210, 60, 255});
+        p.Triangle(10, 19, 12, 23.5f, 14, 19, {255, 210, 60, 255});
+        p.Triangle(18, 19, 18, 23, 15, 19, {255, 210, 60, 255});
     };
-    c.Add("bossIcon", 24, 24, 200.0f, [bossMarker](Picture& p) { bossMarker(p, "B"); });
+    c.Add("bossIcon", 24, 24, 200.0f, [bossMarker](Picture& p) { bossMarker(p); });
     // What a node not yet revealed shows over its dark platform: a dim
     // lock, and no monster it may not hold.
     c.Add("hiddenNodeIcon", 24, 24, 200.0f, [](Picture& p) {
@@ -567,27 +586,80 @@ void AddNodes(Catalogue& c)
     {
         const std::string type = kEnemyTypes[t];
         const Colour colour = kEnemyColours[t];
-        const std::string initial = type.substr(0, 1);
         for (int rank = 0; rank < 3; ++rank)
         {
             const char* suffix = rank == 0 ? "" : rank == 1 ? "Elite" : "Boss";
-            // A revealed node turns its monster's icon round to face left:
-            // the initial is drawn mirrored, so that it reads the right way
-            // on the map.
-            c.Add("icon" + type + suffix, 24, 24, 200.0f, [colour, initial, rank, bossMarker](Picture& p) {
+            // A battle's node: the crossed swords on a disc of the monster's
+            // colour (an elite's in a white ring); a boss keeps its marker.
+            // The map turns the icon round; the picture is the same both ways.
+            c.Add("icon" + type + suffix, 24, 24, 200.0f, [colour, rank, bossMarker, swords](Picture& p) {
                 if (rank == 2)
-                    bossMarker(p, initial);
+                    bossMarker(p);
                 else
                 {
                     p.Ellipse(12, 11, 10, 10, colour);
                     if (rank == 1)
                         p.Ring(12, 11, 10, 12, {250, 250, 250, 255});
-                    p.Label(initial, 12, 11, 13, kInk);
+                    swords(p, kInk);
                 }
-                p.MirrorX();
             });
         }
     }
+}
+
+// The HUD's icons, one beside each of its numbers: the player's health,
+// mana, damage and defence, the gems, the stage and the time, and the
+// enemy's health, damage and defence on a red badge of its own.
+void AddHudIcons(Catalogue& c)
+{
+    using Glyph = std::function<void(Picture&)>;
+    const Glyph heart = [](Picture& p) {
+        p.Ellipse(7, 12.5f, 4.5f, 4.5f, {230, 60, 70, 255}, {230, 60, 70, 255});
+        p.Ellipse(13, 12.5f, 4.5f, 4.5f, {230, 60, 70, 255}, {230, 60, 70, 255});
+        p.Triangle(2.6f, 11.5f, 17.4f, 11.5f, 10, 3, {230, 60, 70, 255});
+    };
+    const Glyph sword = [](Picture& p) {
+        p.Rect(9, 7, 11, 17, {225, 225, 235, 255});
+        p.Triangle(9, 17, 11, 17, 10, 19.5f, {225, 225, 235, 255});
+        p.Rect(5, 5, 15, 7, {240, 190, 60, 255});
+        p.Rect(9, 1, 11, 5, {150, 100, 60, 255});
+    };
+    const Glyph shield = [](Picture& p) {
+        p.Rect(4, 9, 16, 18, {110, 150, 230, 255});
+        p.Triangle(4, 9.5f, 16, 9.5f, 10, 1.5f, {110, 150, 230, 255});
+        p.Rect(9, 4, 11, 16, {230, 235, 250, 255});
+    };
+    auto add = [&c](const std::string& name, Glyph glyph, bool enemy) {
+        c.Add(name, 20, 20, 200.0f, [glyph, enemy](Picture& p) {
+            if (enemy)
+                p.Ellipse(10, 10, 9.8f, 9.8f, {110, 20, 30, 255}, {250, 90, 90, 255});
+            glyph(p);
+        });
+    };
+    add("hudHealth", heart, false);
+    add("hudDamage", sword, false);
+    add("hudDefense", shield, false);
+    add("hudEnemyHealth", heart, true);
+    add("hudEnemyDamage", sword, true);
+    add("hudEnemyDefense", shield, true);
+    add("hudMana", [](Picture& p) {
+        p.Ellipse(10, 8, 6, 6, {80, 140, 250, 255}, {80, 140, 250, 255});
+        p.Triangle(4.4f, 9, 15.6f, 9, 10, 19, {80, 140, 250, 255});
+        p.Ellipse(8, 7, 1.5f, 2, {200, 225, 255, 255}, {200, 225, 255, 255});
+    }, false);
+    add("hudGems", [](Picture& p) {
+        p.Triangle(10, 19, 2, 11, 18, 11, {120, 230, 250, 255});
+        p.Triangle(10, 1, 2, 11, 18, 11, {60, 180, 220, 255});
+    }, false);
+    add("hudStage", [](Picture& p) {
+        p.Rect(4, 1, 6, 19, {210, 200, 180, 255});
+        p.Triangle(6, 18.5f, 6, 9.5f, 17, 14, {240, 190, 60, 255});
+    }, false);
+    add("hudTime", [](Picture& p) {
+        p.Ellipse(10, 10, 8.5f, 8.5f, {235, 235, 240, 255}, {150, 150, 170, 255}, 1.5f);
+        p.Rect(9, 9, 11, 16, kInk);
+        p.Rect(9, 9, 15, 11, kInk);
+    }, false);
 }
 
 void AddFigures(Catalogue& c)
@@ -826,6 +898,7 @@ Catalogue BuildCatalogue()
     AddDice(c);
     AddBackdrops(c);
     AddNodes(c);
+    AddHudIcons(c);
     AddFigures(c);
     AddChestsAndRewards(c);
     AddEffects(c);
