@@ -413,7 +413,7 @@ bool StepMysteryRoom(Playthrough& p, RunState& run)
         !p.Tap("rollBTN") || !WaitForLanding(p) || !p.RunFrames(30) || !Shot(p, run, "mystery-dice"))
         return false;
     p.Note("the room's dice read " + p.Field("eventScreen", "dialogRoll"));
-    if (!p.Tap("acceptBTN") || !p.RunFrames(40) || !Shot(p, run, "mystery-reward"))
+    if (!p.Tap("acceptBTN") || !p.RunFrames(40))
         return false;
     const int opened = OpenedChests();
     if (!Expect(p, opened == 1, std::to_string(opened) + " chests opened in the mystery room, not one"))

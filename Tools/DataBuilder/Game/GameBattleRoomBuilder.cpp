@@ -522,6 +522,7 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
             dialog.labels[i] = game.AddText(file, "label", At(anchor, 0, -0.1f), Words("", 0.07f));
         }
         const std::string resultName = "result" + std::to_string(i + 1);
+        game.AddSprite(file, (resultName + "Plate").c_str(), "resultPlate", At(panel, xs[i], -0.3f), Layer("ui", 55));
         dialog.results[i] = game.AddText(file, resultName.c_str(), At(panel, xs[i], -0.3f), Words("", 0.09f));
     }
     const Object* faces[6] = {};

@@ -378,6 +378,9 @@ void AddPanels(Catalogue& c)
     });
     c.Add("letterbox", 64, 4, 10.0f, [](Picture& p) { p.Rect(0, 0, 64, 4, {0, 0, 0, 255}); });
     c.Plate("storyPanel", 160, 16, 40.0f, {20, 18, 36, 230});
+    // Under each of the mystery room's three ranges: the chosen one turns
+    // red, which a dark plate keeps readable on every hall's walls.
+    c.Plate("resultPlate", 72, 26, 200.0f, {20, 18, 36, 255});
     c.Add("crystal", 16, 24, 200.0f, [](Picture& p) {
         p.Triangle(8, 24, 1, 12, 15, 12, kInk);
         p.Triangle(8, 0, 1, 12, 15, 12, kInk);

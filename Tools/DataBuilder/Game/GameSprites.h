@@ -15,7 +15,7 @@
 //             "vignette", "loadingScreen", "cloud", "sparkle", "shadow",
 //             "pathYellow", "pathGreen", "pathGrey", "chestShadow",
 //             "tutorialMarker", "tapItemCallout", "slotFrame", "slotSelected",
-//             "letterbox", "storyPanel", "crystal", "shieldIcon", "hudPanel",
+//             "letterbox", "storyPanel", "resultPlate", "crystal", "shieldIcon", "hudPanel",
 //             "heroHead", "heroHand", "demonBody", "demonHead", "demonHand",
 //             "dieOfFate", "introSky", "introGround", "introWorld", "introCloud"
 //   buttons:  "<name>BTN" for gamble, shop, dungeon, continue, inventory,
