@@ -40,8 +40,9 @@ const char* const kRequired[] = {"vx2/vx2init", "selector", "screenflash", "blac
 // Pictures by path, among them names with a space and an apostrophe.
 const char* const kRequiredPictures[] = {"sprites/commonitembg", "sprites/relicitembg", "sprites/hiddenitembg", "sprites/bookhidden",
     "sprites/attacker", "sprites/medicrobe", "sprites/deflecterstaff", "sprites/spellbooks/mage's", "sprites/spellbooks/lightning knight",
-    "sprites/spellbooks/slar"};
-constexpr int kPictureCount = 49;
+    "sprites/spellbooks/slar", "sprites/spells/rollup", "sprites/spells/none"};
+// The items' 49 and the spell book panel's eleven face pictures.
+constexpr int kPictureCount = 60;
 
 int Fail(const std::string& what) { return ReportCheckFailure("game prefabs", what); }
 

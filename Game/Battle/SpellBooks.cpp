@@ -13,6 +13,7 @@
 #include "ScriptApi/Rendering/CameraScriptClasses.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"
 #include "ScriptApi/Rendering/RendererScriptClasses.h"
+#include "ScriptApi/Rendering/TextureScriptClasses.h"
 
 using namespace TevloEngine;
 using namespace GameText;
@@ -62,6 +63,12 @@ void spellIconBehavior::writeLabel()
     if (spellLevel >= 2)
         label += " " + Int(spellLevel);
     ScriptNullCheck(myText)->set_text(S(label));
+    // The icon's picture is its face's spell, as its label is; a spell the
+    // data draws no picture for keeps the picture it has.
+    if (SpriteRenderer* picture = get_gameObject()->GetComponent<SpriteRenderer>(); Object::op_Implicit(picture))
+        if (auto* sprite = static_cast<Sprite*>(
+                AsClassOrNull(Resources::Load(S("Sprites/spells/" + U(mySpellName)), TypeOf<Sprite>()), ScriptClassSlot<Sprite>::klass)))
+            picture->set_sprite(sprite);
 }
 
 void spellIconBehavior::showFace(ScriptString* spell, int32_t level)

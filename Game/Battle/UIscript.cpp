@@ -430,5 +430,9 @@ void UIscript::updateUItext()
         Write(enemyDamageText, "???");
         Write(enemyDefenseText, "???");
     }
+    // The enemy's bar shows only while there is an enemy: left over from
+    // the last battle it told of a health that no longer is.
+    if (Object::op_Implicit(enemyHealthBar))
+        SetScale(enemyHealthBar, battleShown ? Vector3{1.0f, 1.0f, 1.0f} : Vector3{0.0f, 0.0f, 1.0f});
     Write(currencyText, Int(currentCurrency));
 }

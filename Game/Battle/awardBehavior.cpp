@@ -162,6 +162,7 @@ void awardBehavior::Construct()
     killAfterOpened = true;
     chestContents = NewStringList();
     delayBetweenRewards = 0.5f;
+    rewardsShown = 0;
 }
 
 void awardBehavior::Start()
@@ -244,6 +245,16 @@ void awardBehavior::popReward()
     const Vector3 here = PositionOf(get_gameObject());
     GameObject* text = ScriptNullCheck(InstantiateResource("treasureContents"));
     ScriptNullCheck(text->GetComponent<treasureContentsBehavior>())->setUpTreasure(S(kind), amount, here.x, here.y);
+    // Entries that come while the last is still read (half a second apart,
+    // or a twentieth once a tap hurries them) rise less, each by a line
+    // more than the one before, so that their words stand one below the
+    // other instead of on each other.
+    if (Rigidbody2D* body = text->GetComponent<Rigidbody2D>(); Object::op_Implicit(body))
+    {
+        const Vector2 v = body->get_velocity();
+        body->set_velocity(Vector2{v.x, v.y - 2.6f * float(rewardsShown % 3)});
+    }
+    ++rewardsShown;
     Apply(ScriptNullCheck(uiBehavior), kind, amount);
     ListRemoveAt(chestContents, 0);
     ListRemoveAt(chestContents, 0);

@@ -52,6 +52,9 @@ struct awardBehavior : TevloEngine::MonoBehaviour
     bool landed;
     ScriptListOf<ScriptString*>* chestContents;
     float delayBetweenRewards;
+    // The entries popped so far, which stack their words one below the
+    // other (not a saved field).
+    int32_t rewardsShown = 0;
 
     void Construct();
     void Start();

@@ -238,6 +238,9 @@ void dieBehavior::attackTarget(GameObject* theTarget)
     else
         isCritting = false;
     rotating = true;
+    // The spell's words stay with the die at rest: flown across the room
+    // with it they ran over the room's score line.
+    hideSpellBubble();
     const Vector3 target = PositionOf(theTarget);
     MoveTo(get_gameObject(), target.x, target.y, 0.5f, "easeInBack");
     Invoke(S("createImpact"), 0.49f);

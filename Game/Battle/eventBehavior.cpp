@@ -295,6 +295,10 @@ void eventBehavior::endRollEffects()
     GameObject* const mine[] = {playerDie1, playerDie2};
     GameObject* const theirs[] = {enemyDie1, enemyDie2};
     auto banner = [&](bool good) {
+        // One banner at a time: a lead that changes hands again before the
+        // last one has gone takes its place rather than landing on it.
+        if (Object::op_Implicit(winnerBanner))
+            Object::DestroyNow(winnerBanner);
         winnerBanner = ScriptNullCheck(InstantiateResource("winnerBanner"));
         winnerBanner->get_transform()->set_parent(ScriptNullCheck(ScriptNullCheck(theMapScript)->eventScreen)->get_transform());
         ScriptOf<winnerCalloutBehavior>(winnerBanner)->fallIn(good, false);

@@ -28,6 +28,19 @@ void Write(Glyx::Glyphwell* text, const std::string& value)
     if (text != nullptr)
         text->set_text(S(value));
 }
+// The roll button's words; without the gems for a roll ("MORE GEMS!") it
+// takes no press, and reads so: its plate greys.
+void WriteChance(GameObject* button, Glyx::Glyphwell* text, const std::string& value)
+{
+    Write(text, value);
+    if (!Object::op_Implicit(button))
+        return;
+    if (SpriteRenderer* plate = button->GetComponent<SpriteRenderer>(); Object::op_Implicit(plate))
+    {
+        const float shade = value == "MORE GEMS!" ? 0.45f : 1.0f;
+        plate->set_color(Color{shade, shade, shade, 1.0f});
+    }
+}
 bool InTutorial() { return PlayerPrefs::GetInt(S("currentTutorialCallout"), 0) <= 10; }
 // The map's tutorial asks for one re-roll at its step 6 and holds both of
 // the table's buttons back until it comes: a player without the gems for
@@ -173,7 +186,7 @@ void gambleBehavior::setUpNextItem()
         goalRollHigh = 10;
     }
     Write(goalRollText, "Goal: " + Int(goalRollLow) + " - " + Int(goalRollHigh));
-    Write(chanceBTNtext, "Roll");
+    WriteChance(chanceBTN, chanceBTNtext, "Roll");
     Write(acceptBTNtext, "Quit");
     playerRoll = 2;
     Write(currentRollText, "Current: ??");
@@ -217,7 +230,7 @@ void gambleBehavior::setButtonsAndCheckReRollValue()
     Write(reRollText, ": " + Int(Gems()));
     if (readyToRoll && Gems() >= rerollCost)
     {
-        Write(chanceBTNtext, "Roll[" + Int(rerollCost) + "]");
+        WriteChance(chanceBTN, chanceBTNtext, "Roll[" + Int(rerollCost) + "]");
         Write(acceptBTNtext, "Quit");
     }
 }
@@ -312,16 +325,16 @@ void gambleBehavior::diceRollComplete()
     {
         readyToRoll = true;
         if (TutorialRollIsFree(Gems(), rerollCost))
-            Write(chanceBTNtext, "Roll");
+            WriteChance(chanceBTN, chanceBTNtext, "Roll");
         else
-            Write(chanceBTNtext, Gems() < rerollCost ? std::string("MORE GEMS!") : "Roll[" + Int(rerollCost) + "]");
+            WriteChance(chanceBTN, chanceBTNtext, Gems() < rerollCost ? std::string("MORE GEMS!") : "Roll[" + Int(rerollCost) + "]");
         Write(acceptBTNtext, "Quit");
         return;
     }
     GameObject* banner = InstantiateResource("winnerBanner");
     if (Object::op_Implicit(banner) && GetItemsHooks().winnerFallInGamble != nullptr)
         GetItemsHooks().winnerFallInGamble(banner);
-    Write(chanceBTNtext, "Continue");
+    WriteChance(chanceBTN, chanceBTNtext, "Continue");
     Write(acceptBTNtext, "Claim");
     readyToRoll = false;
     roundWon = true;
@@ -332,7 +345,7 @@ void gambleBehavior::diceRollComplete()
             marker->chestOpened();
     if (finishedAllRound)
     {
-        Write(chanceBTNtext, "Keep");
+        WriteChance(chanceBTN, chanceBTNtext, "Keep");
         Pop(chanceBTN, Vector3{0.0f, 0.0f, 1.0f}, 0.25f, nullptr);
     }
 }
@@ -341,7 +354,7 @@ void gambleBehavior::moveToNextDiff()
 {
     currentOrderNumber += 1;
     roundWon = false;
-    Write(chanceBTNtext, "Roll");
+    WriteChance(chanceBTN, chanceBTNtext, "Roll");
     Write(acceptBTNtext, "Quit");
     GameObject* const markers[] = {marker1, marker2, marker3, marker4, marker5, marker6};
     GameObject* next = currentOrderNumber >= 1 && currentOrderNumber <= 6 ? markers[currentOrderNumber - 1] : nullptr;

@@ -165,6 +165,10 @@ void UIbtnBehavior::OnMouseDown()
             }
             else if (name == "itemsBTN")
             {
+                // Not while the figure travels, nor in the room it reaches:
+                // the room would open over the bag, or the bag over the room.
+                if (label == "Items" && map->lockedForBattle)
+                    return;
                 if (label == "Items")
                 {
                     relabel("Close");

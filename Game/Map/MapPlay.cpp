@@ -639,8 +639,14 @@ void mapScreenBehavior::setToMapClouds()
 void mapScreenBehavior::openSpellBook()
 {
     spellBookOpen = true;
+    // The panel names the faces of the book equipped now, though the bag
+    // that equipped it is still open.
+    if (HasEquipment())
+        setPlayerSpells();
+    // The panel keeps its depth, in front of the screen it opens on, so
+    // that its icons take the taps over what lies behind them.
     if (Object::op_Implicit(spellBook))
-        SetPosition(spellBook, Vector3{PositionOf(spellBook).x, 0.0f, 0.0f});
+        SetPosition(spellBook, Vector3{PositionOf(spellBook).x, 0.0f, PositionOf(spellBook).z});
     ShowButton(inventoryBTN, false);
     hideStats();
 }
@@ -649,8 +655,11 @@ void mapScreenBehavior::closeSpellBook()
 {
     spellBookOpen = false;
     if (Object::op_Implicit(spellBook))
-        SetPosition(spellBook, Vector3{PositionOf(spellBook).x, -3.21f, 0.0f});
-    ShowButton(inventoryBTN, true);
+        SetPosition(spellBook, Vector3{PositionOf(spellBook).x, -3.21f, PositionOf(spellBook).z});
+    // A room keeps the bag shut until it ends: its button opened the bag
+    // over the battle.
+    if (!lockedForBattle)
+        ShowButton(inventoryBTN, true);
     showStats();
 }
 

@@ -130,9 +130,9 @@ TEST_F(GameSprites, PlatesOfWordedButtonsArePlain)
 }
 
 // A revealed boss node shows its monster's boss icon: that icon keeps the
-// boss marker's look (the red disc, ring and crown, only the initial
-// differs), so the boss is still told from the others once the map has
-// shown it; the monster's ordinary icon looks less like the marker.
+// boss marker's look (the red disc, ring and crown), so the boss is still
+// told from the others once the map has shown it; the monster's ordinary
+// icon looks less like the marker.
 TEST_F(GameSprites, ARevealedBossKeepsTheBossMarkersLook)
 {
     for (const char* type : GameData::kEnemyTypes)
@@ -142,6 +142,24 @@ TEST_F(GameSprites, ARevealedBossKeepsTheBossMarkersLook)
         EXPECT_LT(Alike(std::string("icon") + type, "bossIcon"), boss - 0.1) << type;
         EXPECT_LT(Alike(std::string("icon") + type + "Elite", "bossIcon"), boss - 0.1) << type;
     }
+}
+
+// A node shows its kind: the treasure, the mystery room, the shop, the boss
+// and a battle each look unlike the others; and each of the HUD's ten
+// numbers has an icon unlike the other nine.
+TEST_F(GameSprites, NodeKindsAndHudNumbersEachHaveTheirOwnPicture)
+{
+    const std::vector<std::vector<std::string>> sets = {{"treasureIcon", "eventIcon", "spellIcon", "bossIcon", "iconSkeleton"},
+        {"hudHealth", "hudDamage", "hudDefense", "hudEnemyHealth", "hudEnemyDamage", "hudEnemyDefense", "hudMana", "hudGems", "hudStage",
+            "hudTime"}};
+    for (const auto& set : sets)
+        for (size_t i = 0; i < set.size(); ++i)
+            for (size_t j = i + 1; j < set.size(); ++j)
+            {
+                const double alike = Alike(set[i], set[j]);
+                EXPECT_GE(alike, 0.0) << set[i] << " " << set[j];
+                EXPECT_LT(alike, 0.9) << set[i] << " " << set[j];
+            }
 }
 
 // The tutorial's pointer stands 0.2 below the middle of what it points at,
@@ -185,12 +203,15 @@ TEST_F(GameSprites, DieFacesShowTheirNumberInPips)
 TEST_F(GameSprites, LoadedPicturesAreListedUnderTheirPaths)
 {
     const auto paths = GameData::ResourceSpritePaths();
-    EXPECT_EQ(paths.size(), 49u);
+    // The items' 49 and the spell book panel's face icons (ten spells and
+    // none).
+    EXPECT_EQ(paths.size(), 60u);
     std::set<std::string> listed;
     for (const auto& [path, name] : paths)
         listed.insert(path);
     for (const char* path : {"Sprites/attacker", "Sprites/nullHood", "Sprites/deflecterStaff", "Sprites/hiddenItemBG", "Sprites/bookHidden",
-             "Sprites/spellbooks/Mage's", "Sprites/spellbooks/Lightning Knight", "Sprites/spellbooks/Slar"})
+             "Sprites/spellbooks/Mage's", "Sprites/spellbooks/Lightning Knight", "Sprites/spellbooks/Slar", "Sprites/spells/rollUp",
+             "Sprites/spells/none"})
         EXPECT_EQ(listed.count(path), 1u) << path;
     EXPECT_EQ(listed.count("Sprites/attackerHood"), 0u);
     const auto& container = game.resources->GetContainer();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "Classes/Playthrough/Check/ScreenProbe.h"
 #include "Classes/Playthrough/Playthrough.h"
+#include "Game/Battle/awardBehavior.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Meshes/Renderer.h"
@@ -89,6 +90,49 @@ bool IsCallout(const GameObject* object)
     return false;
 }
 
+// Whether the object is in a spell's or a hit's effect (a moment's flash of
+// frames over the room): no plate that words belong on, nor a cover.
+bool IsEffect(const GameObject* object)
+{
+    for (const Transform* t = object != nullptr ? object->QueryComponentOfType<Transform>() : nullptr; t != nullptr; t = t->GetParent())
+    {
+        const GameObject* go = t->GetGameObjectPtr();
+        for (int i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
+        {
+            MonoBehaviour* behaviour = ScriptBehaviourAt(*go, i);
+            const std::string name = behaviour != nullptr && behaviour->GetClass() != nullptr ? behaviour->GetClass()->name.c_str() : "";
+            if (name == "spriteEffectBehavior" || name == "spriteAnimatorBehavior")
+                return true;
+            // The lead's banner while it slams down from ten times its size.
+            if (name == "winnerCalloutBehavior" && t->GetWorldScaleLossy().x > 3.05f)
+                return true;
+            // A chest that falls in through the room for half a second.
+            if (name == "awardBehavior" && !static_cast<const awardBehavior*>(behaviour->GetInstance())->landed)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether the object is a floating word (a callout's, a chest's reward
+// line), which flies over the scene on no plate of its own.
+bool IsFloating(const GameObject* object)
+{
+    if (IsCallout(object))
+        return true;
+    for (const Transform* t = object != nullptr ? object->QueryComponentOfType<Transform>() : nullptr; t != nullptr; t = t->GetParent())
+    {
+        const GameObject* go = t->GetGameObjectPtr();
+        for (int i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
+        {
+            MonoBehaviour* behaviour = ScriptBehaviourAt(*go, i);
+            if (behaviour != nullptr && behaviour->GetClass() != nullptr && std::string(behaviour->GetClass()->name.c_str()) == "treasureContentsBehavior")
+                return true;
+        }
+    }
+    return false;
+}
+
 // The top of the hierarchy the object is in.
 const GameObject* RootOf(const GameObject* object)
 {
@@ -126,7 +170,7 @@ void Collect(const ViewRect& screen, std::vector<ShownText>& texts, std::vector<
             continue;
         }
         auto* sprite = dynamic_cast<SpriteRenderer*>(renderer);
-        if (sprite != nullptr && !sprite->GetSprite().IsNull() && sprite->GetColor().a >= 0.9f)
+        if (sprite != nullptr && !sprite->GetSprite().IsNull() && sprite->GetColor().a >= 0.9f && !IsEffect(go))
             plates.push_back({go, rect, OrderOf(*renderer)});
     }
 }
@@ -238,9 +282,21 @@ std::vector<std::string> CheckLayout(const std::string& screenName, const RgbIma
     ViewRect screen;
     if (!ScreenRect(screen))
         return {screenName + ": no screen or main camera to look through"};
-    std::vector<ShownText> texts;
+    std::vector<ShownText> collected;
     std::vector<Plate> plates;
-    Collect(screen, texts, plates);
+    Collect(screen, collected, plates);
+    // A text that a plate of another hierarchy drawn after it hides whole
+    // (the base screen's title under an open window) is not shown.
+    std::vector<ShownText> texts;
+    for (const ShownText& t : collected)
+    {
+        bool hidden = false;
+        for (const Plate& plate : plates)
+            hidden = hidden || (!IsWithin(t.object, plate.object) && !IsWithin(plate.object, t.object) && !(plate.drawn <= t.drawn) &&
+                                   t.rect.Inside(plate.rect, 0.0f));
+        if (!hidden)
+            texts.push_back(t);
+    }
     for (size_t i = 0; i < texts.size(); ++i)
     {
         const ShownText& t = texts[i];
@@ -252,9 +308,12 @@ std::vector<std::string> CheckLayout(const std::string& screenName, const RgbIma
         // before the text, the last drawn.
         const float cx = (t.rect.left + t.rect.right) / 2, cy = (t.rect.top + t.rect.bottom) / 2;
         const float area = t.rect.Width() * t.rect.Height();
+        // A floating word keeps the screen's and the other words' rules, and
+        // belongs on no plate.
+        const bool floating = IsFloating(t.object);
         const Plate* plate = nullptr;
         for (const Plate& candidate : plates)
-            if (!IsWithin(candidate.object, t.object) && cx >= candidate.rect.left && cx <= candidate.rect.right && cy >= candidate.rect.top &&
+            if (!floating && !IsWithin(candidate.object, t.object) && cx >= candidate.rect.left && cx <= candidate.rect.right && cy >= candidate.rect.top &&
                 cy <= candidate.rect.bottom && candidate.rect.Width() * candidate.rect.Height() >= area / 2 && candidate.drawn <= t.drawn &&
                 (plate == nullptr || plate->drawn <= candidate.drawn))
                 plate = &candidate;

@@ -40,7 +40,9 @@
 #include "Classes/Playthrough/Check/LayoutCheck.h"
 #include "Classes/Playthrough/Check/ScreenProbe.h"
 #include "Classes/Playthrough/Check/PlaythroughWatch.h"
+#include "Game/Battle/BattleCallouts.h"
 #include "Game/Battle/BattleText.h"
+#include "Game/Battle/SpellBooks.h"
 #include "Game/Battle/UIscript.h"
 #include "Game/Battle/awardBehavior.h"
 #include "Game/Battle/enemyBuildList.h"
@@ -239,9 +241,10 @@ bool WaitForButton(Playthrough& p, const char* name)
 }
 
 // The options: the tutorial turned off, then back to the main buttons.
-bool StepOptions(Playthrough& p, RunState&)
+bool StepOptions(Playthrough& p, RunState& run)
 {
-    if (!WaitForButton(p, "frontEndMenuBTN") || !p.Tap("frontEndMenuBTN") || !p.RunFrames(5) || !p.Tap("tutorialOffBTN") ||
+    if (!WaitForButton(p, "frontEndMenuBTN") || !p.Tap("frontEndMenuBTN") || !p.RunFrames(5) || !Shot(p, run, "options") ||
+        !p.Tap("tutorialOffBTN") ||
         !p.RunFrames(5) || !ExpectKey(p, "currentTutorialCallout", 100) || !ExpectKey(p, "firstLevelPass", 1))
         return false;
     if (!p.Tap("optionsBackBTN") || !p.RunFrames(5))
@@ -407,7 +410,7 @@ bool StepMysteryRoom(Playthrough& p, RunState& run)
         !p.TapAt("node 3", target.x, target.y) ||
         !p.RunUntil("the mystery room at node 3",
             [&] { return p.Field("eventScreen", "inBattle") == "false" && ButtonShown("rollBTN"); }, 300) ||
-        !p.Tap("rollBTN") || !WaitForLanding(p))
+        !p.Tap("rollBTN") || !WaitForLanding(p) || !p.RunFrames(30) || !Shot(p, run, "mystery-dice"))
         return false;
     p.Note("the room's dice read " + p.Field("eventScreen", "dialogRoll"));
     if (!p.Tap("acceptBTN") || !p.RunFrames(40))
@@ -489,6 +492,24 @@ bool RoomClosedOn(Playthrough& p, RunState& run, size_t index)
     return Expect(p, index < nodes.size() && nodes[index].captured && nodes[index].playerHere,
                "the node save does not show node " + std::to_string(index) + " captured with the player on it") &&
            ExpectKey(p, "totalNodesVisited", run.rooms);
+}
+
+// The map's spell book opened over the map, its first face selected (the
+// panel names it on its own line), shot, and closed: the panel shows the
+// faces of the equipped book and takes its selected line away with it.
+bool StepSpellBook(Playthrough& p, RunState& run)
+{
+    if (!p.Tap("spellsBTN") || !p.RunUntil("the spell book", [] { return MapScript() != nullptr && MapScript()->spellBookOpen; }, 30) ||
+        !p.RunFrames(20) || !p.Tap("spellIcon1") || !p.RunFrames(10))
+        return false;
+    spellIconBehavior* first = nullptr;
+    for (const auto& [id, found] : ScriptBehaviours("spellIconBehavior"))
+        if (static_cast<spellIconBehavior*>(found.second)->slotNumber == 1)
+            first = static_cast<spellIconBehavior*>(found.second);
+    if (!Expect(p, first != nullptr && first->selected, "a tap on the first spell icon did not select it") || !Shot(p, run, "spell-book") ||
+        !p.Tap("spellsBTN") || !p.RunUntil("the spell book's close", [] { return !MapScript()->spellBookOpen; }, 30))
+        return false;
+    return p.RunFrames(30);
 }
 
 // A battle node won at once with the developer's Space, pressed before the
@@ -624,7 +645,15 @@ bool StepShop(Playthrough& p, RunState& run)
     if (!ReadBag(p, bag))
         return false;
     const std::vector<std::string> offered = ItemStrings(shop->shopEquipItem);
-    if (!p.Tap("shopItem3") || !Expect(p, Key("currentCurrency") == gems - 11 && shop->itemPurchased, "the item did not sell for 10 gems") ||
+    // The item's slot shows its card, which a tap opens: the item is
+    // bought through its offer's Buy.
+    shopItemBehavior* itemOffer =
+        TevloEngine::Object::op_Implicit(shop->item3) ? shop->item3->GetComponent<shopItemBehavior>() : nullptr;
+    if (!Expect(p, itemOffer != nullptr && TevloEngine::Object::op_Implicit(itemOffer->buyBTN), "the item's offer has no Buy"))
+        return false;
+    const TevloEngine::Vector3 buy = itemOffer->buyBTN->get_transform()->get_position();
+    if (!p.TapAt("the item's Buy", buy.x, buy.y) ||
+        !Expect(p, Key("currentCurrency") == gems - 11 && shop->itemPurchased, "the item did not sell for 10 gems") ||
         !ExpectBagGrew(p, bag, offered, "buying the item"))
         return false;
     run.bag.insert(run.bag.end(), offered.begin(), offered.end());
@@ -705,6 +734,18 @@ bool StepBoss(Playthrough& p, RunState& run)
     if (!TravelTo(p, 9, "boss") || !p.RunUntil("the boss battle", BattleShown, 300))
         return false;
     ++run.rooms;
+    // A re-roll makes the Skeleton boss roll again with its taunt, which
+    // stands in its bubble and is shot once it has grown to its size; the
+    // dice land before the boss is beaten.
+    auto taunt = [] {
+        traitCalloutBehavior* callout = FirstScript<traitCalloutBehavior>("traitCalloutBehavior");
+        return callout != nullptr && callout->get_transform()->get_localScale().x >= 0.99f ? callout : nullptr;
+    };
+    if (!p.Tap("rollBTN") || !WaitForLanding(p) || !Expect(p, ButtonShown("reRollBTN"), "the boss room offers no re-roll") ||
+        !p.Tap("reRollBTN") || !p.RunUntil("the boss's taunt", [&] { return taunt() != nullptr; }, 120) ||
+        !Expect(p, GameText::U(taunt()->myText->get_text()) == "We both roll!", "the level-1 boss's taunt is not \"We both roll!\"") ||
+        !Shot(p, run, "boss-taunt") || !WaitForLanding(p))
+        return false;
     eventBehavior* room = Room();
     UIscript* ui = MapScript()->theUIscript;
     // A Skeleton's health of 5 and damage of 3 grow 20 % per room played
@@ -942,12 +983,13 @@ const Step kSteps[] = {
     {"options", 200, StepOptions},
     {"play", 200, StepPlay},
     {"map set-up", 200, StepMapSetUp},
+    {"spell book", 200, StepSpellBook},
     {"battle", 3000, StepBattle},
-    {"mystery room", 500, StepMysteryRoom},
+    {"mystery room", 600, StepMysteryRoom},
     {"developer keys", 60, StepDeveloperKeys},
     {"shop", 7000, StepShop},
     {"gamble", 900, StepGamble},
-    {"boss", 800, StepBoss},
+    {"boss", 1600, StepBoss},
     {"game over", 4000, StepGameOver},
     {"quit", 300, StepQuit},
     {"final state", 10, StepFinalState},

@@ -18,8 +18,18 @@
 //     landing on it rather than on something over it;
 //   - every hit against the combat formula and every chest against the
 //     reward table (PlaythroughWatch.h);
-//   - the sums the battle room shows before Accept against the round's.
-// A failing seed prints its move list; "replay" plays it again.
+//   - the sums the battle room shows before Accept against the round's;
+//   - on the map, what its screens say of the player's things against what
+//     the game holds (CheckShownState), so that one screen never tells
+//     another story than the next: the HUD's gems, the Spells panel's faces
+//     (those of the book equipped now), the bag's row (every carried item
+//     in its order, no gap) and the equipment slots, and the bag's save
+//     once the bag is shut.
+// A failing seed prints its move list; "replay" plays it again. With
+// RANDOM_PLAYER_DEVICE=es3 the seeds play on OpenGL ES 3.0 instead of the
+// null device, and the layout check also holds every text's colour against
+// the frame drawn behind it (3:1); the frames it found a fault on are kept
+// beside the test's log.
 //
 //   tevlo_random_player_check seeds <first> <count>   (RANDOM_PLAYER_JOBS
 //   children at a time, 3 by default)
@@ -29,6 +39,7 @@
 //   from run to run cannot be replayed)
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <map>
 #include <cstdio>
@@ -44,14 +55,21 @@
 #include "Classes/Playthrough/Check/PlaythroughWatch.h"
 #include "Classes/Playthrough/Check/ScreenProbe.h"
 #include "Classes/Playthrough/Playthrough.h"
+#include "Game/Battle/BattleText.h"
+#include "Game/Battle/SpellBooks.h"
 #include "Game/Battle/UIscript.h"
+#include "Game/Battle/dieBehavior.h"
 #include "Game/Battle/eventBehavior.h"
+#include "Game/Items/inventory.h"
+#include "Game/Items/sliderBehavior.h"
 #include "Game/Map/MapSave.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Screens/ScreenCommon.h"
 #include "Libraries/Glyphwell/TextComponent.h"
+#include "Libraries/Tween/Tween.h"
 #include "Libraries/Vaultkeep/Vx2.h"
 #include "Platform/Host/Preferences.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/LogAssert.h"
@@ -59,6 +77,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Player/LoadSceneOperation.h"
+#include "Runtime/Player/ScreenShot.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace
@@ -236,6 +255,119 @@ void CheckRoundText(Playthrough& p)
         p.Fail("the room shows \"" + shown + "\" while the round stands at " + std::to_string(player) + " to " + std::to_string(enemy));
 }
 
+// The battle's dice roll or slam down (landing at two and a half times
+// their size and shrinking back): the words on them move with them, and the
+// room's texts are looked at once they have come to rest.
+bool DiceMoving()
+{
+    mapScreenBehavior* map = MapScript();
+    eventBehavior* room = map != nullptr ? map->theEventScript : nullptr;
+    if (room == nullptr || !room->eventActive)
+        return false;
+    for (TevloEngine::GameObject* object : {room->playerDie1, room->playerDie2, room->enemyDie1, room->enemyDie2})
+    {
+        dieBehavior* die = object != nullptr ? object->GetComponent<dieBehavior>() : nullptr;
+        if (die == nullptr)
+            continue;
+        if (die->rolling || TweenKit::IsTweening(object, TweenKit::TweenKind::Scale) || TweenKit::IsTweening(object, TweenKit::TweenKind::Move))
+            return true;
+    }
+    return false;
+}
+
+std::string Shown(Glyx::Glyphwell* text)
+{
+    return text != nullptr && text->m_text != nullptr ? ScriptStringToUtf8(text->m_text).c_str() : "";
+}
+
+std::string ItemText(item* thing)
+{
+    return thing == nullptr ? std::string("nothing")
+                            : ScriptStringToUtf8(thing->equipType).c_str() + std::string(" ") + ScriptStringToUtf8(thing->name).c_str() +
+                                  " " + std::to_string(thing->rarety) + " " + std::to_string(thing->itemLevel) + " " +
+                                  std::to_string(thing->powerRoll);
+}
+
+// What the map's screens say of the player's things against what the game
+// holds; a line a fault.
+std::vector<std::string> CheckShownState()
+{
+    std::vector<std::string> faults;
+    mapScreenBehavior* map = MapScript();
+    TevloEngine::GameObject* holder = map != nullptr ? TevloEngine::GameObject::FindGameObjectWithTag(GameText::S("inventory")) : nullptr;
+    inventory* bag = holder != nullptr ? holder->GetComponent<inventory>() : nullptr;
+    if (map == nullptr || bag == nullptr || bag->spellbook == nullptr || map->theUIscript == nullptr || map->theSpellBookData == nullptr)
+        return faults;
+    UIscript* ui = map->theUIscript;
+    if (ui->currencyText != nullptr && Shown(ui->currencyText) != std::to_string(ui->currentCurrency))
+        faults.push_back("the HUD shows the gems as \"" + Shown(ui->currencyText) + "\" while the player has " +
+                         std::to_string(ui->currentCurrency));
+    if (map->spellBookOpen)
+    {
+        ScriptArrayOf<TevloEngine::GameObject*>* icons = TevloEngine::GameObject::FindGameObjectsWithTag(GameText::S("spellIcons"));
+        for (uintptr_t i = 0; i < ScriptArrayLength(icons); ++i)
+        {
+            spellIconBehavior* icon = icons->Data()[i] != nullptr ? icons->Data()[i]->GetComponent<spellIconBehavior>() : nullptr;
+            if (icon == nullptr || icon->slotNumber < 1 || icon->slotNumber > 6)
+                continue;
+            ScriptString* face = map->theSpellBookData->getSpell(bag->spellbook->name, bag->spellbook->masteryLevel, icon->slotNumber, false);
+            const std::string wanted = face != nullptr ? ScriptStringToUtf8(face).c_str() : "";
+            if (Shown(icon->myText) != wanted)
+                faults.push_back("the Spells panel names face " + std::to_string(icon->slotNumber) + " \"" + Shown(icon->myText) +
+                                 "\" while the equipped " + ItemText(bag->spellbook) + " has " + wanted + " there");
+        }
+    }
+    const int32_t carried = ItemLists::Count(bag->playerInventory);
+    if (map->inventoryOpen && bag->inventoryActive)
+    {
+        std::vector<std::pair<float, inventorySlotBehavior*>> row;
+        ScriptArrayOf<TevloEngine::GameObject*>* slots = TevloEngine::GameObject::FindGameObjectsWithTag(GameText::S("inventorySlot"));
+        item* equipped[4] = {bag->helm, bag->weapon, bag->spellbook, bag->armor};
+        const char* kinds[4] = {"helm", "weapon", "spellbook", "armor"};
+        for (uintptr_t i = 0; i < ScriptArrayLength(slots); ++i)
+        {
+            TevloEngine::GameObject* object = slots->Data()[i];
+            inventorySlotBehavior* slot = object != nullptr ? object->GetComponent<inventorySlotBehavior>() : nullptr;
+            if (slot == nullptr)
+                continue;
+            const std::string kind = ScriptStringToUtf8(slot->whatSlotAmI).c_str();
+            for (int k = 0; k < 4; ++k)
+                if (kind == kinds[k] && slot->itemInformation != equipped[k])
+                    faults.push_back("the " + kind + " slot shows " + ItemText(slot->itemInformation) + " while " + ItemText(equipped[k]) +
+                                     " is equipped");
+            if (kind != "none" || !slot->isInSlider)
+                continue;
+            row.push_back({object->get_transform()->get_position().x, slot});
+            if (slot->slotNumber < 0 || slot->slotNumber >= carried ||
+                slot->itemInformation != ItemLists::At(bag->playerInventory, slot->slotNumber))
+                faults.push_back("bag slot " + std::to_string(slot->slotNumber) + " shows " + ItemText(slot->itemInformation) +
+                                 " while the bag holds " +
+                                 (slot->slotNumber >= 0 && slot->slotNumber < carried
+                                         ? ItemText(ItemLists::At(bag->playerInventory, slot->slotNumber))
+                                         : std::string("no such item")));
+        }
+        if (int32_t(row.size()) != carried)
+            faults.push_back("the bag's row shows " + std::to_string(row.size()) + " items of the " + std::to_string(carried) + " carried");
+        std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        sliderBehavior* strip = holder->GetComponent<sliderBehavior>();
+        for (size_t i = 1; strip != nullptr && i < row.size(); ++i)
+            if (std::abs(row[i].first - row[i - 1].first - strip->distanceBetweenSlots) > 0.01f || row[i].second->slotNumber != row[i - 1].second->slotNumber + 1)
+            {
+                faults.push_back("the bag's row has a gap or a step out of order between items " + std::to_string(row[i - 1].second->slotNumber) +
+                                 " and " + std::to_string(row[i].second->slotNumber));
+                break;
+            }
+    }
+    else if (!map->inventoryOpen)
+    {
+        // The bag shut: what it showed is what a restart reads back.
+        std::vector<std::string> saved;
+        if (Vx2::LoadList("playerInventory", saved) == kVx2Ok && saved.size() != size_t(carried) * 5)
+            faults.push_back("the bag's save holds " + std::to_string(saved.size() / 5) + " items while the bag carries " + std::to_string(carried));
+    }
+    return faults;
+}
+
 struct SeedRun
 {
     // Moves made on each scene, by scene, in the order first seen.
@@ -277,6 +409,14 @@ bool LayoutFails()
     return text != nullptr && std::string(text) == "1";
 }
 
+// The seeds play on OpenGL ES 3.0 with RANDOM_PLAYER_DEVICE=es3, on the
+// null device otherwise.
+bool OnDevice()
+{
+    const char* text = std::getenv("RANDOM_PLAYER_DEVICE");
+    return text != nullptr && std::string(text) == "es3";
+}
+
 // One seed; with `forced` the moves are those instead of random ones.
 SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned seed, const std::vector<std::string>* forced, bool verbose)
 {
@@ -285,8 +425,11 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
     g_ErrorLines = &errors;
     AddLogListener(&CollectError);
     {
-        Playthrough p({"-bundle", bundle, "-screen", "1136x640", "-fixed-delta", "1/60", "-seed", std::to_string(seed), "-data-home", home,
-            "-nosound", "-batchmode"});
+        std::vector<std::string> args = {"-bundle", bundle, "-screen", "1136x640", "-fixed-delta", "1/60", "-seed", std::to_string(seed),
+            "-data-home", home, "-nosound"};
+        if (!OnDevice())
+            args.push_back("-batchmode");
+        Playthrough p(args);
         HitWatch hits(p);
         ChestWatch chests(p);
         p.AddFrameWatch([&] {
@@ -297,7 +440,7 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
         p.BeginStep("random moves", 0);
         size_t scanned = 0, errorsSeen = 0;
         long calm = 0;
-        std::string state;
+        std::string state, laidOut;
         const long gameFrames = GameFrames();
         while (!p.Failed() && p.StepFrames() < gameFrames && !RunOver())
         {
@@ -350,14 +493,39 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
                     }
             CheckButtons(p, buttons);
             CheckRoundText(p);
+            if (settled)
+                for (const std::string& fault : CheckShownState())
+                    p.Fail("on " + GetLoadedLevelName() + " after move " + std::to_string(run.moves.size()) + ": " + fault);
             if (p.Failed())
                 break;
             const std::string now = GameState(buttons);
             if (now != state)
                 calm = 0;
-            if (now != state && LayoutFails())
+            if (now != laidOut && LayoutFails() && !DiceMoving())
             {
-                for (const std::string& fault : CheckLayout(GetLoadedLevelName() + " after move " + std::to_string(run.moves.size()), RgbImage()))
+                laidOut = now;
+                // On the device the frame as drawn, taken when the next frame
+                // is presented.
+                RgbImage frame;
+                const std::string shot = home + "/frame.png";
+                if (OnDevice())
+                {
+                    RequestScreenShot(shot, 1);
+                    if (!p.RunFrames(2))
+                        break;
+                    ScreenShot::WaitForWriterThread();
+                    if (!ReadRgbPng(shot, frame))
+                    {
+                        p.Fail("the screenshot " + shot + " does not read");
+                        break;
+                    }
+                }
+                const std::string screen = GetLoadedLevelName() + " after move " + std::to_string(run.moves.size());
+                const std::vector<std::string> found = CheckLayout(screen, frame);
+                if (!found.empty() && OnDevice() && run.layout.size() < 40)
+                    RunShowingOutputOnFailure({"/bin/cp", shot, CheckRootFolder() + "/random-player-es3-seed" + std::to_string(seed) + "-move" +
+                                                                   std::to_string(run.moves.size()) + ".png"});
+                for (const std::string& fault : found)
                 {
                     // The same fault on the same screen counts once.
                     const std::string what = fault.substr(fault.find(':'));

@@ -270,7 +270,7 @@ TEST_F(CombatStats, TheHeadsUpTexts)
         {false, false, false, false, false, 0, 0, 0, 0, "??? / ???", "20 / 20", "5", white, "0", white},
         {true, true, true, false, false, 2, 0, 2, 0.5f, "100 / 100", "20 / 20", "7", green, "2.5", green},
         // A bonus and a trait that cancel keep the text white; the table
-        // after a battle shows no enemy.
+        // after a battle shows no enemy, nor its bar.
         {true, true, true, false, true, 2, -2, -3, 0, "??? / ???", "", "5", white, "-3", red},
         {true, true, true, true, false, 0, -4, 0, 0, "??? / ???", "20 / 20", "1", red, "0", white},
         {true, false, true, false, false, 0, 0, 0, 0, "??? / ???", "20 / 20", "5", white, "0", white},
@@ -289,6 +289,9 @@ TEST_F(CombatStats, TheHeadsUpTexts)
         ui->playerTraitDefense = c.traitDefense;
         Frames(1);
         EXPECT_EQ(Text(ui->enemyHealthText), c.enemyHealth);
+        // The enemy's bar stands only beside an enemy's numbers.
+        const bool enemyShown = std::string(c.enemyHealth) != "??? / ???";
+        EXPECT_FLOAT_EQ(ui->enemyHealthBar->get_transform()->get_localScale().x, enemyShown ? 1.0f : 0.0f) << c.enemyHealth;
         EXPECT_EQ(Text(ui->manaText), c.mana);
         EXPECT_EQ(Text(ui->playerDamageText), c.damage);
         EXPECT_EQ(Text(ui->playerDefenseText), c.defense);

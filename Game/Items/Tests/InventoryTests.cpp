@@ -228,7 +228,8 @@ TEST_F(InventoryTest, EquipExchangesWithTheSlotOfTheItemsKind)
     EXPECT_EQ(before, AllSavedItems());
 }
 
-// Selling index 2 of 5 leaves 4 and renumbers the later slots; on the map
+// Selling index 2 of 5 leaves 4 and renumbers the later slots, which close
+// up the open bag's row; on the map
 // the gems are paid and, like the bag, saved at once; elsewhere nothing is
 // paid; an equipment slot is never sold.
 TEST_F(InventoryTest, SellRemovesOneItemAndSavesAtOnce)
@@ -254,12 +255,24 @@ TEST_F(InventoryTest, SellRemovesOneItemAndSavesAtOnce)
         bag->sellBTNclicked();
         EXPECT_TRUE(log.Contains("sell refused: the selected slot is not in the bag"));
 
+        std::vector<float> xs;
+        for (inventorySlotBehavior* slot : slots)
+            xs.push_back(slot->get_transform()->get_position().x);
         Select(slots[2]);
         bag->sellBTNclicked();
         ASSERT_EQ(4, ItemLists::Count(bag->playerInventory));
         EXPECT_EQ(2, slots[3]->slotNumber);
         EXPECT_EQ(3, slots[4]->slotNumber);
         EXPECT_EQ(1, slots[1]->slotNumber);
+        // The open bag's row closes up: the later items take the places
+        // (and the spots) one to the left, the earlier ones stay.
+        EXPECT_EQ(2, slots[3]->positionInSlider);
+        EXPECT_EQ(3, slots[4]->positionInSlider);
+        EXPECT_EQ(1, slots[1]->positionInSlider);
+        EXPECT_FLOAT_EQ(xs[2], slots[3]->get_transform()->get_position().x);
+        EXPECT_FLOAT_EQ(xs[3], slots[4]->get_transform()->get_position().x);
+        EXPECT_FLOAT_EQ(xs[3], slots[4]->homePosX);
+        EXPECT_FLOAT_EQ(xs[1], slots[1]->get_transform()->get_position().x);
         const int32_t paid = onMap ? 4 : 0; // level 5 sells for ceil(2.5) + 1
         EXPECT_EQ(10 + paid, ui->currentCurrency);
         EXPECT_EQ(10 + paid, TE::PlayerPrefs::GetInt(T("currentCurrency"), 0));

@@ -9,6 +9,7 @@
 #include "Game/Battle/dieBehavior.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Items/inventory.h"
+#include "Game/Map/MapPieces.h"
 #include "Game/Map/MapRules.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Map/nodeBehavior.h"
@@ -475,5 +476,66 @@ TEST_F(MapGeneration, PlayerDiceTakeTheEquippedBook)
     {
         EXPECT_EQ(U(icon->mySpellName), faces[icon->slotNumber - 1]) << "slot " << icon->slotNumber;
         EXPECT_EQ(U(icon->myText->get_text()), faces[icon->slotNumber - 1]) << "slot " << icon->slotNumber;
+    }
+}
+
+// The spell book panel opened while the bag that equipped a new book is
+// still open names the new book's faces, as the battle's dice carry them;
+// and the panel closed in a room leaves the bag's button away until the
+// room ends.
+TEST_F(MapGeneration, TheSpellBookPanelShowsTheBookJustEquipped)
+{
+    TE::GameObject* bagHolder = Make("inventoryHolder");
+    SetTag(bagHolder, "inventory");
+    inventory* bag = Add<inventory>(bagHolder);
+    item* books[2] = {};
+    Script([&] {
+        for (item*& book : books)
+            book = item::New(T("spellbook"), 1, 1, 1, 1, true);
+    });
+    ASSERT_NE(books[1], nullptr);
+    books[0]->name = T("Prophet");
+    books[0]->masteryLevel = 4;
+    books[1]->name = T("Fire Mage");
+    books[1]->masteryLevel = 5;
+    for (item** slot : {&bag->weapon, &bag->helm, &bag->armor})
+        Script([&] { *slot = item::New(T("weapon"), 1, 1, 1, 1, true); });
+    bag->spellbook = books[0];
+    map->theSpellBookData = Add<spellBookData>(Make("spellBookData"));
+    map->theEventScript = Add<eventBehavior>(Make("eventScreen"));
+    for (TE::GameObject** die : {&map->theEventScript->playerDie1, &map->theEventScript->playerDie2})
+        *die = Add<dieBehavior>(Make("playerDie"))->get_gameObject();
+    std::vector<spellIconBehavior*> icons;
+    for (int slot = 1; slot <= 6; ++slot)
+    {
+        TE::GameObject* object = Make("spellIcon");
+        SetTag(object, "spellIcons");
+        icons.push_back(Add<spellIconBehavior>(object));
+        icons.back()->slotNumber = slot;
+        icons.back()->myText = Add<Glyx::Glyphwell>(Make("label", object));
+    }
+    Script([&] { map->setPlayerSpells(); });
+    // The bag equips the other book; the panel opens before the bag closes.
+    bag->spellbook = books[1];
+    map->inventoryBTN = Make("itemsBTN");
+    UIbtnBehavior* items = Add<UIbtnBehavior>(map->inventoryBTN);
+    items->posY = -1.4f;
+    Script([&] { map->openSpellBook(); });
+    std::array<const char*, 6> faces;
+    ASSERT_TRUE(CombatRules::BookFaces("Fire Mage", 5, &faces));
+    for (spellIconBehavior* icon : icons)
+        EXPECT_EQ(U(icon->myText->get_text()), faces[icon->slotNumber - 1]) << "slot " << icon->slotNumber;
+    EXPECT_EQ(U(map->theEventScript->playerDie1->GetComponent<dieBehavior>()->spell1), faces[0]);
+
+    // Closed in a room: the bag's button stays away; on the map it returns.
+    for (bool inRoom : {true, false})
+    {
+        map->lockedForBattle = inRoom;
+        items->hide();
+        Script([&] {
+            map->openSpellBook();
+            map->closeSpellBook();
+        });
+        EXPECT_EQ(map->inventoryBTN->get_transform()->get_position().y < -4.0f, inRoom) << (inRoom ? "in a room" : "on the map");
     }
 }

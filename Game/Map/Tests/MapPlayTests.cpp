@@ -734,6 +734,8 @@ TEST_F(MapPlay, TheTutorialCalloutsStepThroughTaps)
         spellsButton->myText->set_text(T("Spells"));
     });
     map->inventoryBTN = items;
+    // Back on the map: the bag's button takes no press in a room.
+    map->lockedForBattle = false;
     SetPref("currentTutorialCallout", 10);
     map->tutorialCalloutReady = true;
     TE::GameObject::Find(T("fadeHolder"))->GetComponent<Fading>()->actionsLockedOut = false;

@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/Game/GameBattleRoomBuilder.h"
 #include <map>
 #include <string>
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -263,6 +264,14 @@ GlyphwellTextSettings Words(const char* text, float size)
     return settings;
 }
 
+// The selected spell's line on the spell book's panel, over the panel.
+GlyphwellTextSettings PanelWords()
+{
+    GlyphwellTextSettings words = Centred("", 0.14f);
+    words.sortingOrder = kSpellBookOrder + 2;
+    return words;
+}
+
 void AddRoomPrefabs(GameBuild& game)
 {
     const std::string file = kPrefabFile;
@@ -271,7 +280,9 @@ void AddRoomPrefabs(GameBuild& game)
         game.AddScript(file, banner->GetGameObject(), "winnerCalloutBehavior", WinnerCalloutFields(&game.builder));
     if (SpriteRenderer* plate = game.AddSpritePrefab("traitCallout", "calloutBubble", Placement(), Layer("ui", 21)))
     {
-        MonoBehaviour* text = game.AddText(file, "text", At(RootOf(plate), 0, 0), Words("", 0.12f));
+        // Dark words on the white bubble, small enough that the longest
+        // taunt stays inside it.
+        MonoBehaviour* text = game.AddText(file, "text", At(RootOf(plate), 0, 0.02f), Centred("", 0.075f, 30));
         game.AddScript(file, plate->GetGameObject(), "traitCalloutBehavior", TraitCalloutFields(&game.builder, text));
     }
     if (SpriteRenderer* chest = game.AddSpritePrefab("award", "chest1", Placement(), Layer("eventDialog", 15)))
@@ -288,8 +299,11 @@ void AddRoomPrefabs(GameBuild& game)
     if (SpriteRenderer* icon = game.AddSpritePrefab("treasureContents", "rewardGems", Placement(), Layer("ui", 16)))
     {
         GameObject& go = icon->GetGameObject();
-        // The floating text flies by its body and its script's own pull.
-        game.AddRigidbody2D(file, go, 0.0f);
+        // The floating text flies by its body and its script's own pull;
+        // the air slows it, so that it rises a little over its chest and
+        // is read there, not thrown up over the room's title and the HUD.
+        if (Rigidbody2D* body = game.AddRigidbody2D(file, go, 0.0f))
+            body->GetBody2D().m_LinearDrag = kFloatingWordsDrag;
         // The words start beside the icon (0.1 wide), however long they are,
         // and are small enough that a line thrown sideways from a chest at
         // the room's side stays on the screen while it is read.
@@ -311,7 +325,12 @@ GameObject* AddBattleDie(GameBuild& game, const std::string& file, const char* n
     if (die == nullptr)
         return nullptr;
     Transform* t = RootOf(die);
-    Transform* bubble = game.AddObject(file, "spellBubble", At(t, 0, 0.25f));
+    // Neighbouring dice hold their spells' words at two heights, so that
+    // two long names ("Attack Up", "Roll Up") never run together; low
+    // enough that a critting die, twice its size, keeps them below the
+    // room's score line.
+    const bool second = std::string(name).back() == '2';
+    Transform* bubble = game.AddObject(file, "spellBubble", At(t, 0, second ? 0.29f : 0.2f));
     MonoBehaviour* text = bubble != nullptr ? game.AddText(file, "spellText", At(bubble, 0, 0), Words("", 0.08f)) : nullptr;
     SpriteRenderer* shadow = game.AddSprite(file, "shadow", "shadow", At(screen, x, y - 0.28f), Layer("eventDice", 4));
     ParticleSystem* flame = AddPipBurst(game, file);
@@ -426,7 +445,14 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
     links.refs["myText"] = game.AddText(file, "myText", At(screen, 0, 0.75f), Words("", 0.14f));
     links.refs["rollScores"] = game.AddText(file, "rollScores", At(screen, 0, 0.2f), Words("", 0.12f));
     links.refs["nodeText"] = game.AddText(file, "nodeText", At(screen, -2.4f, 1.4f), Words("Nodes: 0", 0.08f));
-    links.refs["spellDescriptionText"] = game.AddText(file, "spellDescriptionText", At(screen, 0, -0.9f), Words("", 0.08f));
+    // The selected spell icon's line belongs on the spell book's panel,
+    // below its icons: it comes and goes with the panel instead of staying
+    // over the room's buttons once the panel has closed.
+    auto* book = dynamic_cast<GameObject*>(game.Named(file, "spellBookPanel"));
+    Transform* bookTransform = book != nullptr ? book->QueryComponentOfType<Transform>() : nullptr;
+    links.refs["spellDescriptionText"] = bookTransform != nullptr
+                                             ? game.AddText(file, "spellDescriptionText", At(bookTransform, 0, -0.5f), PanelWords())
+                                             : game.AddText(file, "spellDescriptionText", At(screen, 0, -0.9f), Words("", 0.08f));
 
     struct ButtonPlace
     {
@@ -483,6 +509,8 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         return made;
     links.refs["dialog"] = panel->GetGameObjectPtr();
     DialogLinks dialog;
+    // The story's line on a band of its own, over the storm's clouds.
+    game.AddSprite(file, "storyBand", "storyPanel", At(panel, 0, 1.0f, 0.5f), Layer("ui", 55));
     dialog.story = game.AddText(file, "storyText", At(panel, 0, 1.0f), Words("", 0.1f));
     const float xs[3] = {-0.8f, 0.0f, 0.8f};
     for (int i = 0; i < 3; ++i)
@@ -494,6 +522,7 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
             dialog.labels[i] = game.AddText(file, "label", At(anchor, 0, -0.1f), Words("", 0.07f));
         }
         const std::string resultName = "result" + std::to_string(i + 1);
+        game.AddSprite(file, (resultName + "Plate").c_str(), "resultPlate", At(panel, xs[i], -0.3f), Layer("ui", 55));
         dialog.results[i] = game.AddText(file, resultName.c_str(), At(panel, xs[i], -0.3f), Words("", 0.09f));
     }
     const Object* faces[6] = {};

@@ -61,6 +61,12 @@ uint32_t SortingLayerID(const char* name);
 // A label centred on what it names, drawn over the plates and panels in the
 // "ui" layer, in the grey given.
 GlyphwellTextSettings Centred(const std::string& text, float size, uint8_t grey = 255);
+// Where the map's spell book panel sorts in "ui": over every word of the
+// screens it opens on (the words sort at 60), its icons and words above it.
+constexpr int16_t kSpellBookOrder = 70;
+// The air's drag on the battle's floating words (damage numbers, chest
+// rewards): thrown up at 3 to 5 units a second, they rise about a unit.
+constexpr float kFloatingWordsDrag = 4.0f;
 
 // Where a new object goes and how it sits under its parent.
 struct Placement

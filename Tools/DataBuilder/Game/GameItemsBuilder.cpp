@@ -383,9 +383,10 @@ void AddGambleTable(GameBuild& game, const std::string& file, MonoBehaviour* bag
         return;
     GameObject* accept = ObjectNamed(game, file, "acceptBTN");
     GameObject* chance = ObjectNamed(game, file, "chanceBTN");
-    for (GameObject* button : {accept, chance})
-        if (button != nullptr)
-            game.AddBoxCollider2D(file, *button, Vector2f(0.48f, 0.16f));
+    if (accept != nullptr)
+        game.AddBoxCollider2D(file, *accept, Vector2f(0.48f, 0.16f));
+    if (chance != nullptr)
+        game.AddBoxCollider2D(file, *chance, Vector2f(0.64f, 0.16f));
     MonoBehaviour* acceptText = ButtonLabel(game, file, accept, "Leave");
     MonoBehaviour* chanceText = ButtonLabel(game, file, chance, "Roll");
     MonoBehaviour* goal = game.AddText(file, "gambleGoal", At(TransformOf(window), 0, -0.02f), Words(0.1f));
@@ -517,9 +518,16 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
     // The item offer's card, a gambling table's item holder in the shop.
     // Above the item offer's "item" label, with its name clear of it, and
     // away from the offer's plate, whose tap buys.
-    SpriteRenderer* card = game.AddSprite(file, "shopItemHolder", "hiddenItemBG", At(at, 0.9f, 0.72f), OnCard(33));
+    // On the item offer's own slot, in front of it, so that a tap on the
+    // card opens the card rather than buying; its name between the card
+    // and the price.
+    // The card hides the slot whole: nothing of the slot's own plate shows
+    // around it to be tapped.
+    Placement onSlot = At(at, 0.9f, 0.1f, 1.75f);
+    onSlot.position.z = -0.05f;
+    SpriteRenderer* card = game.AddSprite(file, "shopItemHolder", "hiddenItemBG", onSlot, OnCard(33));
     SpriteRenderer* picture = card != nullptr ? game.AddSprite(file, "itemPicture", "weaponHidden", At(RootOf(card), 0, 0), OnCard(34)) : nullptr;
-    MonoBehaviour* cardName = card != nullptr ? game.AddText(file, "itemName", At(RootOf(card), 0, -0.15f), Words(0.05f)) : nullptr;
+    MonoBehaviour* cardName = card != nullptr ? game.AddText(file, "itemName", At(RootOf(card), 0, -0.12f), Words(0.03f)) : nullptr;
     SpriteRenderer* close = game.AddSprite(file, "shopCloseBTN", "shopCloseBTN", At(at, 1.4f, 0.9f), OnCard(33));
     if (close != nullptr)
         game.AddBoxCollider2D(file, close->GetGameObject(), Vector2f(0.3f, 0.16f));
@@ -596,7 +604,7 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
     if (card != nullptr)
     {
         game.AddScript(file, card->GetGameObject(), "gambleItemHolderBehavior",
-            ItemHolderFields(game, cardName, 0.72f, card, picture, true, script));
+            ItemHolderFields(game, cardName, 0.1f, card, picture, true, script));
         game.AddBoxCollider2D(file, card->GetGameObject(), Vector2f(0.3f, 0.3f));
     }
 }

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 #include "Libraries/Vaultkeep/Vx2Type.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -292,11 +293,16 @@ void AddProjectile(GameBuild& game)
 // The figure's floating words: a text that rises and falls by its body.
 void AddCharacterCallout(GameBuild& game)
 {
-    MonoBehaviour* text = game.AddText(kFile, "characterCallout", Placement(), Centred("", 0.3f));
+    // Small enough that a critical hit's "Crit! 13" over a figure stays
+    // clear of the dice's words beside it.
+    MonoBehaviour* text = game.AddText(kFile, "characterCallout", Placement(), Centred("", 0.2f));
     if (text == nullptr)
         return;
     GameObject& go = text->GetGameObject();
-    game.AddRigidbody2D(kFile, go, 0.0f);
+    // Slowed by the air: a number rises a little over its figure and is
+    // read there, below the HUD, instead of flying up over the HUD's bars.
+    if (Rigidbody2D* body = game.AddRigidbody2D(kFile, go, 0.0f))
+        body->GetBody2D().m_LinearDrag = kFloatingWordsDrag;
     game.AddScript(kFile, go, "characterCalloutBehavior", CalloutFields(game.builder, text));
     game.AddResource("characterCallout", go);
 }

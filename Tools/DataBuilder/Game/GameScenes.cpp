@@ -367,6 +367,8 @@ void AddWindows(GameBuild& game, const std::string& file)
         // Keep; Quit, Claim).
         AddButton(game, file, "chanceBTN", "tableRollBTN", nullptr, At(window, -0.6f, -0.9f), "baseBTN", false, "ui", 34);
         AddButton(game, file, "acceptBTN", "tableQuitBTN", nullptr, At(window, 0.6f, -0.9f), "baseBTN", false, "ui", 34);
+        // The title on a plate of its own, which the markers fall in behind.
+        game.AddSprite(file, "gambleTitlePlate", "titlePlate", At(window, 0, 1.1f, 0.6f), Layer("ui", 35));
         game.AddText(file, "gambleTitle", At(window, 0, 1.1f), Centred("Gamble", 0.16f));
         game.AddText(file, "gambleCost", At(window, 0, -0.6f), Centred("", 0.1f));
         // Below the won item's card, whose name reaches down to 0.12.
@@ -399,17 +401,19 @@ constexpr int16_t kOverWindows = 45;
 // sit wherever their holder does).
 float HudColumnX(int column) { return -1.8f + float(column) * 0.9f; }
 
+// Five columns of two rows, each column about one thing: the player's
+// health and defence, mana and damage, gems and stage, the enemy's health
+// and defence, its damage and the time. The bars sit under the health and
+// mana columns.
+constexpr int kHudColumn[10] = {0, 1, 0, 3, 4, 3, 1, 2, 2, 4};
+constexpr int kHudRow[10] = {0, 1, 1, 0, 0, 1, 0, 0, 1, 1};
+float HudRowY(int row) { return row == 0 ? 1.45f : 1.3f; }
+
 void AddHudTexts(GameBuild& game, const std::string& file, Transform* parent, HudLinks& links)
 {
-    // Five columns of two rows, each column about one thing: the player's
-    // health and defence, mana and damage, gems and stage, the enemy's
-    // health and defence, its damage and the time. The bars sit under the
-    // health and mana columns.
-    const int column[10] = {0, 1, 0, 3, 4, 3, 1, 2, 2, 4};
-    const int row[10] = {0, 1, 1, 0, 0, 1, 0, 0, 1, 1};
     for (int i = 0; i < 10; ++i)
     {
-        const float x = HudColumnX(column[i]), y = row[i] == 0 ? 1.45f : 1.3f;
+        const float x = HudColumnX(kHudColumn[i]), y = HudRowY(kHudRow[i]);
         // Over the HUD's band and the room, under the map's windows (30 and
         // up), which would otherwise show the second row on their tops.
         MonoBehaviour* text = game.AddText(file, kHudTexts[i], At(parent, x, y), HudWords());
@@ -608,6 +612,12 @@ void AddMap(GameBuild& game)
         game.AddSprite(file, "hudPanel", "hudPanel", strip, Layer("ui", 0));
         HudLinks links;
         AddHudTexts(game, file, hud, links);
+        // Each number's icon on its left, clear of the widest of them
+        // ("100 / 100"): the enemy's on a red badge.
+        const char* icons[10] = {"hudHealth", "hudDamage", "hudDefense", "hudEnemyHealth", "hudEnemyDamage", "hudEnemyDefense", "hudMana",
+            "hudGems", "hudStage", "hudTime"};
+        for (int i = 0; i < 10; ++i)
+            game.AddSprite(file, icons[i], icons[i], At(hud, HudColumnX(kHudColumn[i]) - 0.33f, HudRowY(kHudRow[i])), Layer("ui", kHudTextOrder));
         const char* bars[3] = {"playerHealthBar", "enemyHealthBar", "manaBar"};
         const ColorRGBAf colours[3] = {ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.3f, 0.45f, 0.9f, 1)};
         const int barColumns[3] = {0, 3, 1};
@@ -647,20 +657,28 @@ void AddMap(GameBuild& game)
             game.Name(file, "menuPanel", &menu->GetGameObject());
             AddButton(game, file, "quitBTN", "quitBTN", nullptr, At(RootOf(menu), 0, 0, 2.0f), nullptr, true, "ui", kOverWindows);
         }
-        // The spell book: six icons on their slots.
-        if (SpriteRenderer* book = game.AddSprite(file, "spellBookPanel", "windowPanel", At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.6f), Layer("ui", 40)))
+        // The spell book: six icons on their slots. The panel is drawn over
+        // every word of the screen it opens on (the room's, the bag's), its
+        // icons and their words over it.
+        // In front of the screen as well, so that its icons take the taps
+        // over what lies under them.
+        Placement bookPlace = At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.6f);
+        bookPlace.position.z = -0.5f;
+        if (SpriteRenderer* book = game.AddSprite(file, "spellBookPanel", "windowPanel", bookPlace, Layer("ui", kSpellBookOrder)))
         {
             game.Name(file, "spellBookPanel", &book->GetGameObject());
             const char* spells[6] = {"spellFire", "spellIce", "spellHeal", "spellShield", "spellRollUp", "spellCrit"};
             for (int i = 0; i < 6; ++i)
                 if (SpriteRenderer* icon = game.AddSprite(file, ("spellIcon" + std::to_string(i + 1)).c_str(), spells[i],
-                        At(RootOf(book), -1.25f + float(i) * 0.5f, 0.2f, 1.6f), Layer("ui", 41)))
+                        At(RootOf(book), -1.25f + float(i) * 0.5f, 0.2f, 1.6f), Layer("ui", kSpellBookOrder + 1)))
                 {
                     // Each stands for one die face: its label names the
                     // face's spell, a tap selects it.
                     GameObject& go = icon->GetGameObject();
                     go.SetTag(TagNumber("spellIcons"));
-                    MonoBehaviour* label = game.AddText(file, "spellText", At(RootOf(icon), 0, -0.12f), Centred("", 0.05f));
+                    GlyphwellTextSettings words = Centred("", 0.05f);
+                    words.sortingOrder = kSpellBookOrder + 2;
+                    MonoBehaviour* label = game.AddText(file, "spellText", At(RootOf(icon), 0, -0.12f), words);
                     game.AddBoxCollider2D(file, go, Vector2f(0.14f, 0.14f));
                     game.AddScript(file, go, "spellIconBehavior", SpellIconFields(game.builder, i + 1, label));
                     game.Name(file, "spellIcon" + std::to_string(i + 1), &go);

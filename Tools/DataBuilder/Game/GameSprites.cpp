@@ -323,11 +323,14 @@ void AddPanels(Catalogue& c)
     c.Plate("cardCloseBTN", 28, 28, 200.0f, {200, 60, 50, 255}, "X", {255, 255, 255, 255});
     // Landed at three times its size: about a sixth of the view wide.
     // Low enough, three times its size where it lands over the figure, to
-    // stay clear of the room's buttons below it.
-    c.Plate("calloutBanner", 96, 14, 300.0f, {240, 200, 80, 255}, "AHEAD");
-    c.Add("calloutBubble", 80, 40, 100.0f, [](Picture& p) {
-        p.Ellipse(40, 22, 39, 17, {250, 250, 250, 255});
-        p.Triangle(30, 8, 40, 8, 26, 0, kInk);
+    // stay clear of the room's buttons below it. Drawn with a texel for each
+    // pixel of the landed banner, so that its word is sharp where it is read.
+    c.Plate("calloutBanner", 192, 28, 600.0f, {240, 200, 80, 255}, "AHEAD");
+    // The taunt's bubble: a texel a pixel, wide enough for the longest
+    // taunt in its dark words.
+    c.Add("calloutBubble", 320, 72, 200.0f, [](Picture& p) {
+        p.Ellipse(160, 40, 158, 31, {250, 250, 250, 255}, kInk, 2.0f);
+        p.Triangle(112, 12, 150, 12, 100, 0, kInk);
     });
     c.Plate("titlePlate", 160, 32, 80.0f, {60, 50, 90, 255});
     c.Add("vignette", 64, 32, 10.0f, [](Picture& p) {
@@ -362,7 +365,12 @@ void AddPanels(Catalogue& c)
         p.Triangle(2, 16, 22, 16, 12, 32, {255, 120, 40, 255});
         p.Box(7, 0, 17, 16, {255, 120, 40, 255});
     });
-    c.Plate("tapItemCallout", 64, 20, 200.0f, {250, 250, 230, 255}, "TAP");
+    // The tap hint stands over the card it is put on, never on the card's
+    // picture: its bottom edge a little above the card.
+    c.Add("tapItemCallout", 64, 20, 200.0f, [](Picture& p) {
+        p.Frame({250, 250, 230, 255});
+        p.Label("TAP", float(p.Width()) / 2.0f, float(p.Height()) / 2.0f, float(p.Height()) * 0.6f, kInk);
+    }, 0.5f, -1.7f);
     c.Add("slotFrame", 40, 40, 200.0f, [](Picture& p) { p.Frame({90, 80, 120, 255}); });
     c.Add("slotSelected", 44, 44, 200.0f, [](Picture& p) {
         p.Rect(0, 0, 44, 44, {255, 220, 60, 255});
@@ -370,6 +378,9 @@ void AddPanels(Catalogue& c)
     });
     c.Add("letterbox", 64, 4, 10.0f, [](Picture& p) { p.Rect(0, 0, 64, 4, {0, 0, 0, 255}); });
     c.Plate("storyPanel", 160, 16, 40.0f, {20, 18, 36, 230});
+    // Under each of the mystery room's three ranges: the chosen one turns
+    // red, which a dark plate keeps readable on every hall's walls.
+    c.Plate("resultPlate", 72, 26, 200.0f, {20, 18, 36, 255});
     c.Add("crystal", 16, 24, 200.0f, [](Picture& p) {
         p.Triangle(8, 24, 1, 12, 15, 12, kInk);
         p.Triangle(8, 0, 1, 12, 15, 12, kInk);
@@ -446,7 +457,8 @@ void AddButtons(Catalogue& c)
     c.Plate("buyGreyBTN", 96, 32, 200.0f, grey, "Buy");
     // The gambling table's two buttons, dark enough for the white words
     // its script writes on them.
-    c.Plate("tableRollBTN", 96, 32, 200.0f, {170, 90, 20, 255});
+    // Wide enough for its longest words, "MORE GEMS!".
+    c.Plate("tableRollBTN", 128, 32, 200.0f, {170, 90, 20, 255});
     c.Plate("tableQuitBTN", 96, 32, 200.0f, {170, 40, 40, 255});
     c.Plate("optionGrey", 112, 28, 200.0f, {130, 130, 130, 255});
     c.Plate("optionGreen", 112, 28, 200.0f, green);
@@ -519,19 +531,38 @@ void AddNodes(Catalogue& c)
         p.Label("?", 12, 12, 16, kWhite);
     });
     c.Add("spellIcon", 24, 24, 200.0f, [](Picture& p) {
-        p.Ellipse(12, 12, 11, 11, {70, 120, 230, 255});
-        p.Label("M", 12, 12, 14, kWhite);
+        // The shop: a stall under a striped awning, a gem on its counter.
+        p.Box(4, 2, 20, 12, {170, 120, 70, 255});
+        p.Rect(3, 12, 21, 19, kInk);
+        for (int x = 4; x < 20; x += 4)
+            p.Rect(x, 13, x + 2, 18, {230, 60, 60, 255});
+        for (int x = 6; x < 20; x += 4)
+            p.Rect(x, 13, x + 2, 18, {250, 245, 235, 255});
+        p.Triangle(12, 11, 8, 7, 16, 7, {120, 230, 250, 255});
+        p.Triangle(12, 3, 8, 7, 16, 7, {60, 180, 220, 255});
     });
-    // The boss's marker, and the boss's icon once revealed, which shows the
-    // monster's initial in the same marker: the red disc in a gold ring
-    // under a gold crown, never the look of an ordinary monster.
-    auto bossMarker = [](Picture& p, const std::string& initial) {
+    // Two swords crossed: the mark of a battle.
+    auto swords = [](Picture& p, Colour blade) {
+        for (int i = 0; i < 13; ++i)
+        {
+            p.Rect(5 + i, 5 + i, 7 + i, 7 + i, blade);
+            p.Rect(17 - i, 5 + i, 19 - i, 7 + i, blade);
+        }
+        p.Rect(4, 7, 9, 9, {240, 190, 60, 255});
+        p.Rect(15, 7, 20, 9, {240, 190, 60, 255});
+    };
+    // The boss's marker, which a revealed boss keeps: the red disc in a
+    // gold ring under a gold crown, with the battle's swords.
+    auto bossMarker = [swords](Picture& p) {
         p.Ellipse(12, 12, 11, 11, {200, 40, 40, 255});
         p.Ring(12, 12, 9, 11, {255, 210, 60, 255});
-        p.Rect(5, 17, 19, 21, {255, 210, 60, 255});
-        p.Label(initial, 12, 10, 12, kWhite);
+        swords(p, kWhite);
+        p.Rect(6, 17, 18, 20, {255, 210, 60, 255});
+        p.Triangle(6, 19, 6, 23, 9, 19, {255, 210, 60, 255});
+        p.Triangle(10, 19, 12, 23.5f, 14, 19, {255, 210, 60, 255});
+        p.Triangle(18, 19, 18, 23, 15, 19, {255, 210, 60, 255});
     };
-    c.Add("bossIcon", 24, 24, 200.0f, [bossMarker](Picture& p) { bossMarker(p, "B"); });
+    c.Add("bossIcon", 24, 24, 200.0f, [bossMarker](Picture& p) { bossMarker(p); });
     // What a node not yet revealed shows over its dark platform: a dim
     // lock, and no monster it may not hold.
     c.Add("hiddenNodeIcon", 24, 24, 200.0f, [](Picture& p) {
@@ -558,27 +589,80 @@ void AddNodes(Catalogue& c)
     {
         const std::string type = kEnemyTypes[t];
         const Colour colour = kEnemyColours[t];
-        const std::string initial = type.substr(0, 1);
         for (int rank = 0; rank < 3; ++rank)
         {
             const char* suffix = rank == 0 ? "" : rank == 1 ? "Elite" : "Boss";
-            // A revealed node turns its monster's icon round to face left:
-            // the initial is drawn mirrored, so that it reads the right way
-            // on the map.
-            c.Add("icon" + type + suffix, 24, 24, 200.0f, [colour, initial, rank, bossMarker](Picture& p) {
+            // A battle's node: the crossed swords on a disc of the monster's
+            // colour (an elite's in a white ring); a boss keeps its marker.
+            // The map turns the icon round; the picture is the same both ways.
+            c.Add("icon" + type + suffix, 24, 24, 200.0f, [colour, rank, bossMarker, swords](Picture& p) {
                 if (rank == 2)
-                    bossMarker(p, initial);
+                    bossMarker(p);
                 else
                 {
                     p.Ellipse(12, 11, 10, 10, colour);
                     if (rank == 1)
                         p.Ring(12, 11, 10, 12, {250, 250, 250, 255});
-                    p.Label(initial, 12, 11, 13, kInk);
+                    swords(p, kInk);
                 }
-                p.MirrorX();
             });
         }
     }
+}
+
+// The HUD's icons, one beside each of its numbers: the player's health,
+// mana, damage and defence, the gems, the stage and the time, and the
+// enemy's health, damage and defence on a red badge of its own.
+void AddHudIcons(Catalogue& c)
+{
+    using Glyph = std::function<void(Picture&)>;
+    const Glyph heart = [](Picture& p) {
+        p.Ellipse(7, 12.5f, 4.5f, 4.5f, {230, 60, 70, 255}, {230, 60, 70, 255});
+        p.Ellipse(13, 12.5f, 4.5f, 4.5f, {230, 60, 70, 255}, {230, 60, 70, 255});
+        p.Triangle(2.6f, 11.5f, 17.4f, 11.5f, 10, 3, {230, 60, 70, 255});
+    };
+    const Glyph sword = [](Picture& p) {
+        p.Rect(9, 7, 11, 17, {225, 225, 235, 255});
+        p.Triangle(9, 17, 11, 17, 10, 19.5f, {225, 225, 235, 255});
+        p.Rect(5, 5, 15, 7, {240, 190, 60, 255});
+        p.Rect(9, 1, 11, 5, {150, 100, 60, 255});
+    };
+    const Glyph shield = [](Picture& p) {
+        p.Rect(4, 9, 16, 18, {110, 150, 230, 255});
+        p.Triangle(4, 9.5f, 16, 9.5f, 10, 1.5f, {110, 150, 230, 255});
+        p.Rect(9, 4, 11, 16, {230, 235, 250, 255});
+    };
+    auto add = [&c](const std::string& name, Glyph glyph, bool enemy) {
+        c.Add(name, 20, 20, 200.0f, [glyph, enemy](Picture& p) {
+            if (enemy)
+                p.Ellipse(10, 10, 9.8f, 9.8f, {110, 20, 30, 255}, {250, 90, 90, 255});
+            glyph(p);
+        });
+    };
+    add("hudHealth", heart, false);
+    add("hudDamage", sword, false);
+    add("hudDefense", shield, false);
+    add("hudEnemyHealth", heart, true);
+    add("hudEnemyDamage", sword, true);
+    add("hudEnemyDefense", shield, true);
+    add("hudMana", [](Picture& p) {
+        p.Ellipse(10, 8, 6, 6, {80, 140, 250, 255}, {80, 140, 250, 255});
+        p.Triangle(4.4f, 9, 15.6f, 9, 10, 19, {80, 140, 250, 255});
+        p.Ellipse(8, 7, 1.5f, 2, {200, 225, 255, 255}, {200, 225, 255, 255});
+    }, false);
+    add("hudGems", [](Picture& p) {
+        p.Triangle(10, 19, 2, 11, 18, 11, {120, 230, 250, 255});
+        p.Triangle(10, 1, 2, 11, 18, 11, {60, 180, 220, 255});
+    }, false);
+    add("hudStage", [](Picture& p) {
+        p.Rect(4, 1, 6, 19, {210, 200, 180, 255});
+        p.Triangle(6, 18.5f, 6, 9.5f, 17, 14, {240, 190, 60, 255});
+    }, false);
+    add("hudTime", [](Picture& p) {
+        p.Ellipse(10, 10, 8.5f, 8.5f, {235, 235, 240, 255}, {150, 150, 170, 255}, 1.5f);
+        p.Rect(9, 9, 11, 16, kInk);
+        p.Rect(9, 9, 15, 11, kInk);
+    }, false);
 }
 
 void AddFigures(Catalogue& c)
@@ -780,6 +864,22 @@ std::vector<ResourcePicture> ResourcePictures()
         const Colour col = colour;
         out.push_back({std::string("Sprites/") + staff, staff, [col](Picture& p) { KindGlyph(p, "staff", col); }});
     }
+    // The spell book panel's face icons, one per spell a face can carry
+    // (and none): each icon shows the picture of the spell on its face.
+    const std::pair<const char*, Colour> faces[] = {{"fire", {240, 100, 30, 255}}, {"ice", {120, 200, 255, 255}},
+        {"lightning", {250, 240, 80, 255}}, {"heal", {90, 220, 110, 255}}, {"vamp", {170, 30, 60, 255}},
+        {"reflect", {200, 200, 235, 255}}, {"shield", {80, 120, 220, 255}}, {"rollUp", {250, 160, 40, 255}},
+        {"attackUp", {230, 50, 50, 255}}, {"crit", {250, 210, 60, 255}}, {"none", {110, 110, 120, 255}}};
+    for (const auto& [spell, colour] : faces)
+    {
+        const Colour col = colour;
+        const std::string id = spell;
+        const std::string mark = id == "none" ? "-" : id == "rollUp" ? "+1" : id == "attackUp" ? "A+" : std::string(1, char(id[0] - 'a' + 'A'));
+        out.push_back({"Sprites/spells/" + id, "spells/" + id, [col, mark](Picture& p) {
+                           p.Frame(col);
+                           p.Label(mark, float(p.Width()) / 2, float(p.Height()) / 2, 18, kInk);
+                       }});
+    }
     for (size_t i = 0; i < kSpellBookNames.size(); ++i)
     {
         const std::string& book = kSpellBookNames[i];
@@ -801,6 +901,7 @@ Catalogue BuildCatalogue()
     AddDice(c);
     AddBackdrops(c);
     AddNodes(c);
+    AddHudIcons(c);
     AddFigures(c);
     AddChestsAndRewards(c);
     AddEffects(c);

@@ -15,7 +15,7 @@
 //             "vignette", "loadingScreen", "cloud", "sparkle", "shadow",
 //             "pathYellow", "pathGreen", "pathGrey", "chestShadow",
 //             "tutorialMarker", "tapItemCallout", "slotFrame", "slotSelected",
-//             "letterbox", "storyPanel", "crystal", "shieldIcon", "hudPanel",
+//             "letterbox", "storyPanel", "resultPlate", "crystal", "shieldIcon", "hudPanel",
 //             "heroHead", "heroHand", "demonBody", "demonHead", "demonHand",
 //             "dieOfFate", "introSky", "introGround", "introWorld", "introCloud"
 //   buttons:  "<name>BTN" for gamble, shop, dungeon, continue, inventory,
@@ -32,6 +32,9 @@
 //             "nodeRevealed1Boss".."8Boss", "nodeHidden1".."8",
 //             "nodeHidden1Boss".."8Boss", and "icon<Type>", "icon<Type>Elite",
 //             "icon<Type>Boss" for the eight enemy types
+//   HUD:      "hudHealth", "hudMana", "hudDamage", "hudDefense", "hudGems",
+//             "hudStage", "hudTime", "hudEnemyHealth", "hudEnemyDamage",
+//             "hudEnemyDefense"
 //   figures:  "enemy<Type>Body", "enemy<Type>Head", "enemy<Type>Legs", and the
 //             same with "Boss" after the type; "dress/<field>" for the
 //             figure's 23 dress pictures (the characterBehavior field names)
