@@ -15,7 +15,7 @@ set(TEVLO_BATCH_ALONE_FOLDERS
 set(TEVLO_BATCH_ALONE
   Classes/NotificationServicesBindings.cpp
   Classes/OnScreenKeyboard.cpp
-  Classes/Playthrough/Check/PlaythroughWatch.cpp
+  Checks/Playthrough/Check/PlaythroughWatch.cpp
   Classes/Sensors.cpp
   Classes/Tests/PlatformServicesScriptTests.cpp
   Classes/Tests/ScreenShotGLESTests.cpp

@@ -5,7 +5,7 @@
 # PLAY_SECONDS) unless its run ends first, the layout rules on (LAYOUT=0
 # turns them off). Each failing seed prints its fault
 # and its move list; replay one (with RANDOM_PLAYER_SECONDS the same) with
-#   build/Classes/Playthrough/tevlo_random_player_check replay <seed> <moves>
+#   build/Checks/Playthrough/tevlo_random_player_check replay <seed> <moves>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +29,7 @@ work=$(mktemp -d)
 log="$work/random-player.log"
 status=0
 TEVLO_TEST_TMP="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" RANDOM_PLAYER_JOBS="$JOBS" RANDOM_PLAYER_SECONDS="$PLAY_SECONDS" RANDOM_PLAYER_LAYOUT="$LAYOUT" \
-  "$BUILD_DIR/Classes/Playthrough/tevlo_random_player_check" seeds "$FIRST" "$SEEDS" >"$log" 2>&1 || status=$?
+  "$BUILD_DIR/Checks/Playthrough/tevlo_random_player_check" seeds "$FIRST" "$SEEDS" >"$log" 2>&1 || status=$?
 grep '^random player:' "$log" || true
 echo "random player: the whole output is in $log"
 exit $status

@@ -136,11 +136,13 @@ const LayerRule kLayers[] = {
     // Harnesses: their code is held to the rules of tests.
     {"Benchmarks", {"Classes", "Tools/DataBuilder", "Tools/ScriptTestSupport", "Runtime/Navigation/TileBuilder"}},
     {"Fuzz", {"Classes", "Tools/DataBuilder", "Runtime/Navigation/TileBuilder"}},
+    // The whole-system checks run the player and the data builder.
+    {"Checks", {"Classes", "Tools/DataBuilder", "Tools/ScriptTestSupport", "Runtime/Navigation/TileBuilder"}},
     // Lists every registered engine class, to compare a class change against.
     {"Tools/ClassDump", {"Classes"}},
 };
 
-const char* const kHarnesses[] = {"Benchmarks", "Fuzz"};
+const char* const kHarnesses[] = {"Benchmarks", "Fuzz", "Checks"};
 
 // Tests may reach further than the code they test, and only this far:
 // - the test tools: the test main, the script test support, the data

@@ -4,7 +4,7 @@
 # display number and runs the game-window check on it (see
 # GameWindowCheck.cpp). The server is stopped however the check ends.
 set -euo pipefail
-source "$(dirname "$0")/../../Main/virtual_display.sh"
+source "$(dirname "$0")/../../Tours/virtual_display.sh"
 databuilder=$1
 check=$2
 work=$3

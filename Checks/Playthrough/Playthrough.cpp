@@ -1,4 +1,4 @@
-#include "Classes/Playthrough/Playthrough.h"
+#include "Checks/Playthrough/Playthrough.h"
 #include <algorithm>
 #include <cerrno>
 #include <cmath>

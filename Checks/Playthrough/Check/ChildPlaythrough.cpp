@@ -1,7 +1,7 @@
-#include "Classes/Playthrough/Check/ChildPlaythrough.h"
+#include "Checks/Playthrough/Check/ChildPlaythrough.h"
 #include <cstdio>
 #include <vector>
-#include "Classes/GameChecks/GameRunCheck.h"
+#include "Checks/Support/GameRunCheck.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
 int ReportVerdict(const char* check, const std::string& failure, const std::string& passed)

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include "Classes/Playthrough/Playthrough.h"
+#include "Checks/Playthrough/Playthrough.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Game/Battle/UIscript.h"
 #include "Game/Battle/eventBehavior.h"

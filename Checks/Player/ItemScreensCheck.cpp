@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Classes/GameChecks/GameRunCheck.h"
+#include "Checks/Support/GameRunCheck.h"
 #include "Classes/PlayerRun.h"
 #include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"

@@ -1,4 +1,4 @@
-#include "Classes/GameChecks/GameRunCheck.h"
+#include "Checks/Support/GameRunCheck.h"
 #include <cmath>
 #include <cstdlib>
 #include <fstream>

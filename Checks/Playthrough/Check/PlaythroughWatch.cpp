@@ -1,9 +1,9 @@
-#include "Classes/Playthrough/Check/PlaythroughWatch.h"
+#include "Checks/Playthrough/Check/PlaythroughWatch.h"
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include "Classes/Playthrough/Playthrough.h"
-#include "Classes/Playthrough/Check/ScreenProbe.h"
+#include "Checks/Playthrough/Playthrough.h"
+#include "Checks/Playthrough/Check/ScreenProbe.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Runtime/Objects/Transform.h"
 #include "Game/Battle/BattleText.h"

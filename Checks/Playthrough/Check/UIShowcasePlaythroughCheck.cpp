@@ -37,10 +37,10 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "Classes/GameChecks/GameRunCheck.h"
-#include "Classes/GameChecks/UIShowcaseImage.h"
-#include "Classes/Playthrough/Check/ChildPlaythrough.h"
-#include "Classes/Playthrough/Playthrough.h"
+#include "Checks/Support/GameRunCheck.h"
+#include "Checks/Support/UIShowcaseImage.h"
+#include "Checks/Playthrough/Check/ChildPlaythrough.h"
+#include "Checks/Playthrough/Playthrough.h"
 #include "Libraries/UI/InputField.h"
 #include "Libraries/UI/ScrollRect.h"
 #include "Libraries/UI/Selectable.h"

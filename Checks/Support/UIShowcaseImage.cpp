@@ -1,4 +1,4 @@
-#include "Classes/GameChecks/UIShowcaseImage.h"
+#include "Checks/Support/UIShowcaseImage.h"
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

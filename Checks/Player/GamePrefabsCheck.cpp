@@ -15,7 +15,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include "Classes/GameChecks/GameRunCheck.h"
+#include "Checks/Support/GameRunCheck.h"
 #include "Classes/PlayerRun.h"
 #include "Libraries/Vaultkeep/Vx2.h"
 #include "Libraries/Vaultkeep/Vx2Type.h"

@@ -36,9 +36,9 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Classes/GameChecks/GameRunCheck.h"
-#include "Classes/Playthrough/Check/ChildPlaythrough.h"
-#include "Classes/Playthrough/Playthrough.h"
+#include "Checks/Support/GameRunCheck.h"
+#include "Checks/Playthrough/Check/ChildPlaythrough.h"
+#include "Checks/Playthrough/Playthrough.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Mono/MonoBehaviour.h"

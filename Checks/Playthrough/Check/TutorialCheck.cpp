@@ -21,9 +21,9 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Classes/GameChecks/GameRunCheck.h"
-#include "Classes/Playthrough/Playthrough.h"
-#include "Classes/Playthrough/Check/ChildPlaythrough.h"
+#include "Checks/Support/GameRunCheck.h"
+#include "Checks/Playthrough/Playthrough.h"
+#include "Checks/Playthrough/Check/ChildPlaythrough.h"
 #include "Game/Battle/BattleText.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Battle/SpellBooks.h"

@@ -1,10 +1,10 @@
-#include "Classes/Playthrough/Check/LayoutCheck.h"
+#include "Checks/Playthrough/Check/LayoutCheck.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include "Classes/Playthrough/Check/ScreenProbe.h"
-#include "Classes/Playthrough/Playthrough.h"
+#include "Checks/Playthrough/Check/ScreenProbe.h"
+#include "Checks/Playthrough/Playthrough.h"
 #include "Game/Battle/awardBehavior.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"

@@ -1,10 +1,10 @@
-#include "Classes/Playthrough/Check/ScreenProbe.h"
+#include "Checks/Playthrough/Check/ScreenProbe.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
-#include "Classes/Playthrough/Playthrough.h"
+#include "Checks/Playthrough/Playthrough.h"
 #include "Game/Items/gambleBehavior.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Camera/Camera.h"

@@ -35,7 +35,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include "Classes/GameChecks/UIShowcaseImage.h"
+#include "Checks/Support/UIShowcaseImage.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/DefaultScripts/ShowcaseScripts.h"
 #include "Tools/DefaultScripts/UIShowcaseScripts.h"

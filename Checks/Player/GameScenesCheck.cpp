@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Classes/GameChecks/GameRunCheck.h"
+#include "Checks/Support/GameRunCheck.h"
 #include "Classes/PlayerRun.h"
 #include "Game/Battle/SpellBooks.h"
 #include "Game/Battle/characterBehavior.h"

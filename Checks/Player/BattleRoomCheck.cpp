@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Classes/GameChecks/GameRunCheck.h"
+#include "Checks/Support/GameRunCheck.h"
 #include "Classes/PlayerRun.h"
 #include "Game/Battle/awardBehavior.h"
 #include "Game/Battle/dialogBehavior.h"

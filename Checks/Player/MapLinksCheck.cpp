@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Classes/GameChecks/GameRunCheck.h"
+#include "Checks/Support/GameRunCheck.h"
 #include "Game/Battle/UIscript.h"
 #include "Game/Battle/enemyBuildList.h"
 #include "Game/Battle/eventBehavior.h"
