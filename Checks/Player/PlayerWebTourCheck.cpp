@@ -63,25 +63,6 @@ int Fail(const std::string& what, const std::string& output) { return FailWithOu
 // The exit status of a case this machine cannot run (ctest's skip).
 constexpr int kSkipped = 77;
 
-// This machine's name when every address it resolves to is a loopback one
-// (a Debian hosts file lists it so), else empty: the web layer may try any
-// of them.
-std::string LoopbackHostName()
-{
-    char name[256] = {};
-    if (gethostname(name, sizeof(name) - 1) != 0 || std::string(name).empty() || std::string(name) == "localhost")
-        return "";
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    addrinfo* results = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &results) != 0)
-        return "";
-    bool loopback = results != nullptr;
-    for (addrinfo* r = results; r != nullptr; r = r->ai_next)
-        loopback = loopback && NetworkPolicy::IsLoopbackAddress(r->ai_addr, r->ai_addrlen);
-    freeaddrinfo(results);
-    return loopback ? name : "";
-}
 
 // The last resort against a hang: a run that has not ended by then fails.
 // Everything the check waits for is an event (a line, a held tail, the
@@ -234,7 +215,7 @@ int main(int argc, char** argv)
     // The name the script reaches the server by: loopback's address, or
     // this machine's name, which the game may reach only once the setting
     // allows it.
-    const std::string hostName = which == "named" ? LoopbackHostName() : "127.0.0.1";
+    const std::string hostName = which == "named" ? NetworkPolicy::LoopbackOnlyHostName(AF_UNSPEC) : "127.0.0.1";
     if (hostName.empty())
     {
         std::printf("tevlo_player_web_tour: this machine's name does not resolve to loopback alone; the named case is skipped\n");

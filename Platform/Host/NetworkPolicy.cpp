@@ -3,8 +3,10 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <mutex>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -81,6 +83,23 @@ bool IsLoopbackAddress(const sockaddr* address, size_t length)
     if (address->sa_family == AF_INET6 && length >= sizeof(sockaddr_in6))
         return IsLoopbackIPv6(reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
     return false;
+}
+
+std::string LoopbackOnlyHostName(int family)
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0 || std::string(name).empty() || std::string(name) == "localhost")
+        return "";
+    addrinfo hints{};
+    hints.ai_family = family;
+    addrinfo* results = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &results) != 0)
+        return "";
+    bool loopback = results != nullptr;
+    for (addrinfo* r = results; r != nullptr; r = r->ai_next)
+        loopback = loopback && IsLoopbackAddress(r->ai_addr, r->ai_addrlen);
+    freeaddrinfo(results);
+    return loopback ? name : "";
 }
 
 bool AllowsAddress(const sockaddr* address, size_t length, const std::string& host)

@@ -30,6 +30,10 @@ bool IsLoopbackAddress(const sockaddr* address, size_t length);
 // A host text that stands for this machine: "localhost" or a loopback
 // literal (no setting consulted).
 bool IsLoopbackHost(const std::string& host);
+// This machine's own name when every address of `family` (AF_INET,
+// AF_UNSPEC, ...) it resolves to is a loopback one, as a Debian hosts file
+// has it; else empty.
+std::string LoopbackOnlyHostName(int family);
 
 // The setting: the hosts allowed beside the machine itself; empty unless
 // set.

@@ -191,25 +191,6 @@ TEST_P(NetworkPeerTest, StartsOnLoopbackAndConnectsWithTheKitsEvents)
 
 namespace
 {
-// The machine's own name when it resolves to loopback addresses only (as a
-// Debian hosts file has it), else empty.
-std::string LoopbackHostName()
-{
-    char name[256] = {};
-    if (gethostname(name, sizeof(name) - 1) != 0 || std::string(name).empty() || std::string(name) == "localhost")
-        return "";
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* results = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &results) != 0)
-        return "";
-    bool loopback = results != nullptr;
-    for (addrinfo* r = results; r != nullptr; r = r->ai_next)
-        loopback = loopback && NetworkPolicy::IsLoopbackAddress(r->ai_addr, r->ai_addrlen);
-    freeaddrinfo(results);
-    return loopback ? name : "";
-}
-
 // Puts the process's network setting back at the end of a test.
 struct SavedNetworkSetting
 {
@@ -247,7 +228,7 @@ TEST(EnetPeerSetting, TheUserSettingMovesTheBindAndAdmitsANamedHost)
 
     // A name that is not "localhost" is refused before any lookup, until the
     // setting lists it.
-    const std::string name = LoopbackHostName();
+    const std::string name = NetworkPolicy::LoopbackOnlyHostName(AF_INET);
     if (name.empty())
         GTEST_SKIP() << "this machine's name does not resolve to loopback alone";
     uint32_t address = 0;

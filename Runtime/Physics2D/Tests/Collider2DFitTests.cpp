@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Tests/BlockSprite.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestScene.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -18,31 +19,9 @@ namespace
 // and a sprite over all of it at 100 pixels per unit, pivot in the middle:
 // the renderer's bounds are 0.8 x 0.4 units, the outline a tighter
 // 0.6 x 0.3 block, which the tracer pushes out by two pixels a side.
-struct TightSprite
+struct TightSprite : BlockSprite
 {
-    Texture2D* texture = nullptr;
-    Sprite* sprite = nullptr;
-
-    TightSprite()
-    {
-        EnsurePhysics2DEngine();
-        texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        texture->Reset();
-        EXPECT_TRUE(texture->InitTexture(80, 40, kTexFormatRGBA32, 0, 1, 0));
-        std::vector<ColorRGBAf> colors(80 * 40, ColorRGBAf(1, 1, 1, 0));
-        for (int y = 5; y < 35; ++y)
-            for (int x = 10; x < 70; ++x)
-                colors[size_t(y) * 80 + size_t(x)].a = 1.0f;
-        texture->SetPixels(0, 0, 80, 40, int64_t(colors.size()), colors.data(), 0, 0);
-        sprite = static_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        sprite->Reset();
-        sprite->CreateSprite(texture, Rectf(0, 0, 80, 40), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshFullRect, Vector4f(0, 0, 0, 0));
-    }
-    ~TightSprite()
-    {
-        Object::DestroyImmediate(sprite);
-        Object::DestroyImmediate(texture);
-    }
+    TightSprite() : BlockSprite(80, 40, 10, 5, 70, 35) {}
 };
 
 class Collider2DFitTest : public Physics2DSceneTest

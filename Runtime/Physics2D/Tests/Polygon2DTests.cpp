@@ -1,4 +1,5 @@
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Tests/BlockSprite.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestScene.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Textures/Sprite.h"
@@ -49,31 +50,9 @@ TEST(Polygon2DPaths, SetPathAddsTheFirstPathAndRefusesIndicesOutside)
 
 // An RGBA texture of 64 x 64 pixels whose middle 32 x 32 square is opaque,
 // with pixels kept in memory, and a 100-pixels-per-unit sprite over it.
-struct SpriteFixture
+struct SpriteFixture : BlockSprite
 {
-    Texture2D* texture = nullptr;
-    Sprite* sprite = nullptr;
-
-    SpriteFixture()
-    {
-        EnsurePhysics2DEngine();
-        texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        texture->Reset();
-        EXPECT_TRUE(texture->InitTexture(64, 64, kTexFormatRGBA32, 0, 1, 0));
-        std::vector<ColorRGBAf> colors(64 * 64, ColorRGBAf(1, 1, 1, 0));
-        for (int y = 16; y < 48; ++y)
-            for (int x = 16; x < 48; ++x)
-                colors[size_t(y) * 64 + size_t(x)].a = 1.0f;
-        texture->SetPixels(0, 0, 64, 64, int64_t(colors.size()), colors.data(), 0, 0);
-        sprite = static_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        sprite->Reset();
-        sprite->CreateSprite(texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshFullRect, Vector4f(0, 0, 0, 0));
-    }
-    ~SpriteFixture()
-    {
-        Object::DestroyImmediate(sprite);
-        Object::DestroyImmediate(texture);
-    }
+    SpriteFixture() : BlockSprite(64, 64, 16, 16, 48, 48) {}
 };
 
 void Extent(const Polygon2D& polygon, float& minX, float& maxX, float& minY, float& maxY)

@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/Sprite.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
+#include "ScriptApi/Core/Tests/BuiltLevel.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
 #include "ScriptApi/Rendering/MaterialScriptClasses.h"
 #include "ScriptApi/Rendering/RendererScriptClasses.h"
@@ -68,28 +69,14 @@ protected:
     {
         GetTestMonoManager();
         ASSERT_NE(IconSwapClass(), nullptr);
-        const char* tmp = std::getenv("TEVLO_TEST_TMP");
-        m_Folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/animator-script-references-" + std::to_string(::getpid());
-        DeleteFileOrDirectory(m_Folder);
-        CreateDirectoryRecursive(m_Folder);
-        {
-            DataFolderBuilder builder;
+        m_Folder = WriteBuiltLevel("animator-script-references", [](DataFolderBuilder& builder) {
             AddAnimatedScriptReferenceScene(builder, "level0", "sharedassets0.assets", AnimatedScriptClass{"AnimatedFields", "IconSwap", "Tests.dll"});
-            ASSERT_TRUE(builder.WriteFolder(m_Folder));
-        }
-        SetBaseDirectoryForRelativePaths(m_Folder);
+        });
+        ASSERT_FALSE(m_Folder.empty());
         m_Manager = CreatePersistentManager();
         LogCapture log;
-        SerializedFile* file = m_Manager->GetSerializedFile("level0");
-        ASSERT_NE(file, nullptr);
-        for (const SerializedObjectInfo& info : file->GetObjects())
-        {
-            const int32_t id = m_Manager->GetInstanceIDFromPathAndFileID("level0", info.localIdentifier);
-            ASSERT_NE(m_Manager->ReadObject(id), nullptr);
-            m_IDs.push_back(id);
-        }
-        for (int32_t id : m_IDs)
-            m_Manager->MakeObjectUnpersistent(id, 1);
+        m_IDs = ReadLevelObjects(*m_Manager, "level0");
+        ASSERT_FALSE(HasFailure());
         for (int32_t id : m_IDs)
             if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
             {

@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
+#include "ScriptApi/Core/Tests/BuiltLevel.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
 #include "Tools/DataBuilder/AnimatedScriptSceneBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
@@ -55,28 +56,14 @@ protected:
     {
         GetTestMonoManager();
         ASSERT_NE(FieldSwayClass(), nullptr);
-        const char* tmp = std::getenv("TEVLO_TEST_TMP");
-        m_Folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/legacy-script-fields-" + std::to_string(::getpid());
-        DeleteFileOrDirectory(m_Folder);
-        CreateDirectoryRecursive(m_Folder);
-        {
-            DataFolderBuilder builder;
+        m_Folder = WriteBuiltLevel("legacy-script-fields", [](DataFolderBuilder& builder) {
             AddAnimatedScriptScene(builder, "level0", "sharedassets0.assets", AnimatedScriptClass{"AnimatedFields", "FieldSway", "Tests.dll"});
-            ASSERT_TRUE(builder.WriteFolder(m_Folder));
-        }
-        SetBaseDirectoryForRelativePaths(m_Folder);
+        });
+        ASSERT_FALSE(m_Folder.empty());
         m_Manager = CreatePersistentManager();
         LogCapture log;
-        SerializedFile* file = m_Manager->GetSerializedFile("level0");
-        ASSERT_NE(file, nullptr);
-        for (const SerializedObjectInfo& info : file->GetObjects())
-        {
-            const int32_t id = m_Manager->GetInstanceIDFromPathAndFileID("level0", info.localIdentifier);
-            ASSERT_NE(m_Manager->ReadObject(id), nullptr);
-            m_IDs.push_back(id);
-        }
-        for (int32_t id : m_IDs)
-            m_Manager->MakeObjectUnpersistent(id, 1);
+        m_IDs = ReadLevelObjects(*m_Manager, "level0");
+        ASSERT_FALSE(HasFailure());
         for (int32_t id : m_IDs)
             if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
             {
