@@ -122,9 +122,10 @@ private:
             {
                 Shot("open", frame);
                 Report("rollBTN", m_Room->rollBTN);
-                // A stretch of the backdrop's wall between two pillars.
+                // A stretch of the backdrop's wall between two pillars,
+                // below the plate of the story's line.
                 const TE::Vector3 camera = TE::Camera::get_main()->get_transform()->get_position();
-                ReportPoint("backdrop", TE::Vector3{camera.x - 1.0f, camera.y + 0.95f, 0.0f});
+                ReportPoint("backdrop", TE::Vector3{camera.x - 1.0f, camera.y + 0.75f, 0.0f});
                 m_Stage = kTapRoll;
             }
             break;
