@@ -8,7 +8,7 @@
 # CI's time, so it is skipped there (ASAN_STAGE=1 or 0 decides it either way;
 # tools/stress.sh always runs it), and so are the whole-player and game
 # checks in both sanitizer trees (label player), which run with it. The main
-# test stage runs with the C library's allocator checks on. At its end, pass
+# test stage runs with the allocator's fixed fill (MALLOC_PERTURB_). At its end, pass
 # or fail, it prints each stage's wall time and the machine's core count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,7 +32,7 @@ trap print_stages EXIT
 echo "== main build"
 stage "configure" cmake -S . -B "$BUILD_DIR" -G Ninja "${main_config[@]}"
 stage "main build" cmake --build "$BUILD_DIR" -j "$JOBS"
-stage "main tests" env "${gl_env[@]}" "${malloc_check_env[@]}" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
+stage "main tests" env "${gl_env[@]}" "${malloc_perturb_env[@]}" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
 
 if [ -z "${ASAN_STAGE:-}" ]; then
   ASAN_STAGE=0

@@ -41,14 +41,15 @@ tsan_env=("TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}
 asan_env=("ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}"
   "UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}")
 
-# The allocator's own checks of the C library, for the main test stage: a
-# stray write into freed or foreign heap memory or a block released twice
-# fails near its cause, and every block is filled with a fixed byte when it
-# is handed out and when it comes back (MALLOC_PERTURB_), so memory read
-# before it is written or after it is released reads the same wrong bytes
-# in every run. The checks live in the C library's debugging library since
-# glibc 2.34; without it preloaded MALLOC_CHECK_ does nothing.
-malloc_check_env=("MALLOC_CHECK_=3" "MALLOC_PERTURB_=165" "LD_PRELOAD=libc_malloc_debug.so.0")
+# The allocator's own checks for the main test stage: every block is filled
+# with a fixed byte when it is handed out and when it comes back
+# (MALLOC_PERTURB_), so memory read before it is written or after it is
+# released reads the same wrong bytes in every run. The C library's
+# debugging allocator (MALLOC_CHECK_ with libc_malloc_debug preloaded) stays
+# out of it: it takes the main arena's lock outside the fork handling, so the
+# child of a test that forks while another thread allocates waits on that
+# lock for ever.
+malloc_perturb_env=("MALLOC_PERTURB_=165")
 
 # ThreadSanitizer build (clang): only the test binaries marked TSAN.
 build_tsan() {
