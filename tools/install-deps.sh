@@ -19,6 +19,8 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  # the stacks a stuck whole-player check prints before it stops
+  gdb
   # core services
   libsparsehash-dev
   # CRC-32 of shader property names

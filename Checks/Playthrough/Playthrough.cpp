@@ -1,11 +1,17 @@
 #include "Checks/Playthrough/Playthrough.h"
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include "Classes/TouchInput.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
@@ -22,6 +28,65 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/RectTransform.h"
 #include "ScriptApi/Player/SendMouseEvents.h"
+
+namespace
+{
+// A run that stops making progress (a frame, or the player's start or
+// shutdown, that never ends) is stopped with every thread's stack on the
+// output, so a stuck run says where it stuck rather than running into the
+// test's time limit silently. Progress is counted, not timed: only a run in
+// which nothing moved for TEVLO_STALL_SECONDS (default 300) of wall time,
+// far beyond any frame, is stopped.
+std::atomic<long> g_Progress{0};
+std::atomic<bool> g_StallWatchStarted{false};
+
+void ShowStacksAndAbort(long seconds)
+{
+    char pid[32];
+    std::snprintf(pid, sizeof(pid), "%d", int(getpid()));
+    std::fprintf(stderr, "playthrough: stuck: nothing moved for %ld s; every thread's stack follows\n", seconds);
+    std::fflush(stderr);
+    // Let the debugger attach to this process whatever the machine's
+    // attach policy.
+    prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        execlp("gdb", "gdb", "-batch", "-nx", "-p", pid, "-ex", "thread apply all bt", static_cast<char*>(nullptr));
+        std::fprintf(stderr, "playthrough: no debugger to show the stacks (gdb)\n");
+        _exit(127);
+    }
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    std::fflush(stderr);
+    std::abort();
+}
+
+void StartStallWatch()
+{
+    if (g_StallWatchStarted.exchange(true))
+        return;
+    long limit = 300;
+    if (const char* text = std::getenv("TEVLO_STALL_SECONDS"); text != nullptr && std::atol(text) > 0)
+        limit = std::atol(text);
+    // Detached: it lives as long as the process and touches nothing that
+    // is torn down at exit.
+    std::thread([limit] {
+        long last = g_Progress.load();
+        long still = 0;
+        for (;;)
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const long now = g_Progress.load();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            if (still >= limit)
+                ShowStacksAndAbort(still);
+        }
+    }).detach();
+}
+} // namespace
 
 std::vector<GameObject*> ActiveGameObjects()
 {
@@ -198,6 +263,8 @@ Playthrough::Playthrough(std::vector<std::string> playerArguments) : m_Arguments
     for (std::string& argument : m_Arguments)
         m_Argv.push_back(argument.data());
     m_Argv.push_back(nullptr);
+    StartStallWatch();
+    ++g_Progress;
     g_Current = this;
     AddLogListener(&CollectLine);
     m_Session.emplace(int(m_Argv.size() - 1), m_Argv.data(), this);
@@ -207,8 +274,11 @@ Playthrough::Playthrough(std::vector<std::string> playerArguments) : m_Arguments
 
 Playthrough::~Playthrough()
 {
+    ++g_Progress;
     Finish();
+    ++g_Progress;
     m_Session.reset();
+    ++g_Progress;
     RemoveLogListener(&CollectLine);
     g_Current = nullptr;
 }
@@ -239,6 +309,7 @@ bool Playthrough::PumpOne()
 {
     if (Failed())
         return false;
+    ++g_Progress;
     if (!m_Session->PumpFrame())
         return Fail("the application ended"), false;
     for (const std::function<void()>& watch : m_Watches)

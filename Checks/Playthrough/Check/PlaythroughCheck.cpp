@@ -33,6 +33,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 #include "Checks/Support/GameRunCheck.h"
 #include "Checks/Playthrough/Playthrough.h"
@@ -1116,8 +1117,28 @@ int RunFault(const std::string& bundle, const std::string& home, const std::stri
     return Fail("no fault " + name);
 }
 
+// A run that stops moving: the player started, then the main thread blocks
+// for good, as a frame that never ends would.
+int RunStuck(const std::string& bundle, const std::string& home)
+{
+    Playthrough p({"-bundle", bundle, "-screen", "1136x640", "-fixed-delta", "1/60", "-data-home", home, "-nosound", "-batchmode"});
+    if (!p.RunFrames(5))
+        return Fail(p.Failure());
+    for (;;)
+        pause();
+}
+
 int CheckHarnessFaults(const char* self, const std::string& work)
 {
+    // The stuck run is stopped and says so, with the stacks of its threads.
+    {
+        std::string output;
+        const int status = RunCapturingOutput({self, "--stuck", work, EmptyHome(work)}, {"TEVLO_STALL_SECONDS=2"}, output);
+        if (status == 0 || output.find("playthrough: stuck: nothing moved for 2 s; every thread's stack follows") == std::string::npos)
+            return Fail("a stuck run was not stopped with its stacks (status " + std::to_string(status) + "):\n" + output);
+        if (output.find("no debugger to show the stacks") == std::string::npos && output.find("#0 ") == std::string::npos)
+            return Fail("the stuck run's stacks do not show where it stuck:\n" + output);
+    }
     for (const HarnessFault& fault : kHarnessFaults)
     {
         std::string output;
@@ -1141,6 +1162,8 @@ int main(int argc, char** argv)
         return RunChild(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 5 && std::string(argv[1]) == "--fault")
         return RunFault(argv[2], argv[3], argv[4]);
+    if (argc == 4 && std::string(argv[1]) == "--stuck")
+        return RunStuck(argv[2], argv[3]);
     const std::string which = argc == 2 ? argv[1] : "";
     if (which != "null" && which != "es3" && which != "harness")
         return Fail("usage: tevlo_playthrough_check null|es3|harness");
