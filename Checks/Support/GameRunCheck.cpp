@@ -46,6 +46,9 @@ int RunChildShowingOutput(const std::vector<std::string>& args, const std::vecto
 {
     const int status = RunCapturingOutput(args, environment, output);
     std::fputs(output.c_str(), stdout);
+    // All of it now: a later run that is stopped from outside must not take
+    // this one's tail with it.
+    std::fflush(stdout);
     return status;
 }
 
