@@ -1136,7 +1136,9 @@ int CheckHarnessFaults(const char* self, const std::string& work)
         const int status = RunCapturingOutput({self, "--stuck", work, EmptyHome(work)}, {"TEVLO_STALL_SECONDS=2"}, output);
         if (status == 0 || output.find("playthrough: stuck: nothing moved for 2 s; every thread's stack follows") == std::string::npos)
             return Fail("a stuck run was not stopped with its stacks (status " + std::to_string(status) + "):\n" + output);
-        if (output.find("no debugger to show the stacks") == std::string::npos && output.find("#0 ") == std::string::npos)
+        // The stacks, unless the machine has no debugger or lets none attach.
+        if (output.find("#0 ") == std::string::npos && output.find("no debugger to show the stacks") == std::string::npos &&
+            output.find("ptrace") == std::string::npos)
             return Fail("the stuck run's stacks do not show where it stuck:\n" + output);
     }
     for (const HarnessFault& fault : kHarnessFaults)
