@@ -34,8 +34,10 @@ int RunCapturingOutput(const std::vector<std::string>& args, const std::vector<s
 {
     if (args.empty())
         return -1;
+    // Not inherited by any other child this process starts meanwhile, which
+    // would hold the pipe open after this child ended.
     int pipeFDs[2];
-    if (pipe(pipeFDs) != 0)
+    if (pipe2(pipeFDs, O_CLOEXEC) != 0)
         return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
