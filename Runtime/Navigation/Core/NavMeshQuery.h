@@ -93,8 +93,21 @@ private:
     // The search's estimate from a node to the end.
     float heuristicFrom(unsigned int ref, const float* endPos) const;
     // `bestCostFactor`: the cost factor of the best node's reference, the
-    // same for each of its neighbours.
-    void expandNeighbour(unsigned int neighbourRef, unsigned int parentRef, NavNode* bestNode, float bestCostFactor);
+    // same for each of its neighbours. `link`: the best node's tile link to
+    // the neighbour, with its tile and polygon (null for a run-time link);
+    // `failed` is set once a portal of the best node could not be found.
+    struct BestLink
+    {
+        const dtMeshTile* tile;
+        const NavPoly* poly;
+        const NavLink* link;
+        bool failed;
+    };
+    void expandNeighbour(unsigned int neighbourRef, unsigned int parentRef, NavNode* bestNode, float bestCostFactor,
+        BestLink* link = nullptr);
+    // The portal of a tile link between two ground polygons, read from the
+    // link itself; false where getPortalPoints must decide.
+    bool groundPortalOfLink(const BestLink& from, unsigned int to, float* left, float* right) const;
     void resetSearch();
 
     struct SlicedSearch

@@ -168,7 +168,41 @@ NavStatus dtNavMeshQuery::initSlicedFindPath(unsigned int startRef, unsigned int
     return m_query.status = kNavInProgress;
 }
 
-void dtNavMeshQuery::expandNeighbour(unsigned int neighbourRef, unsigned int parentRef, NavNode* bestNode, float bestCostFactor)
+bool dtNavMeshQuery::groundPortalOfLink(const BestLink& from, unsigned int to, float* left, float* right) const
+{
+    // The same portal as getPortalPoints gives: a node's portal is worked out
+    // on its first visit, which comes through the first of the best node's
+    // links to it, the one getPortalPoints looks up (unless a portal of this
+    // best node failed, left its node unvisited and so let a later link
+    // through: then getPortalPoints decides).
+    const NavPoly* fromPoly = from.poly;
+    const NavLink* link = from.link;
+    const dtMeshTile* toTile;
+    const NavPoly* toPoly;
+    if (fromPoly->getType() != kNavPolyTypeGround || link->edge >= fromPoly->vertCount ||
+        NavStatusFailed(m_nav->getTileAndPolyByRef(to, &toTile, &toPoly)) || toPoly->getType() != kNavPolyTypeGround)
+        return false;
+    const dtMeshTile* fromTile = from.tile;
+    const float* v0 = &fromTile->verts[fromPoly->verts[link->edge] * 3];
+    const float* v1 = &fromTile->verts[fromPoly->verts[(link->edge + 1) % fromPoly->vertCount] * 3];
+    if (link->side != kNavInsideTile && (link->bmin != 0 || link->bmax != 255))
+    {
+        const float s = 1.0f / 255.0f;
+        const float tmin = std::fmax(float(link->bmin) * s, 0.0f);
+        const float tmax = std::fmin(float(link->bmax) * s, 1.0f);
+        NavLerp(left, v0, v1, tmin);
+        NavLerp(right, v0, v1, tmax);
+    }
+    else
+    {
+        NavCopy(left, v0);
+        NavCopy(right, v1);
+    }
+    return true;
+}
+
+void dtNavMeshQuery::expandNeighbour(unsigned int neighbourRef, unsigned int parentRef, NavNode* bestNode, float bestCostFactor,
+    BestLink* link)
 {
     if (neighbourRef == 0 || neighbourRef == parentRef || !passFilter(neighbourRef, *m_query.filter))
         return;
@@ -182,8 +216,13 @@ void dtNavMeshQuery::expandNeighbour(unsigned int neighbourRef, unsigned int par
     {
         float left[3], right[3];
         unsigned char fromType, toType;
-        if (NavStatusFailed(getPortalPoints(bestNode->id, neighbourRef, left, right, &fromType, &toType)))
+        if ((link == nullptr || link->failed || !groundPortalOfLink(*link, neighbourRef, left, right)) &&
+            NavStatusFailed(getPortalPoints(bestNode->id, neighbourRef, left, right, &fromType, &toType)))
+        {
+            if (link != nullptr)
+                link->failed = true;
             return;
+        }
         float edge[3];
         NavSub(edge, right, left);
         const float lengthSqr = NavDot(edge, edge);
@@ -287,8 +326,14 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         const dtMeshTile* tile;
         const NavPoly* poly;
         if (!NavStatusFailed(m_nav->getTileAndPolyByRef(bestRef, &tile, &poly)))
+        {
+            BestLink link{tile, poly, nullptr, false};
             for (unsigned int i = poly->firstLink; i != kNavNullLink; i = tile->links[i].next)
-                expandNeighbour(tile->links[i].ref, parentRef, best, bestCostFactor);
+            {
+                link.link = &tile->links[i];
+                expandNeighbour(tile->links[i].ref, parentRef, best, bestCostFactor, &link);
+            }
+        }
     }
     if (m_openList->empty())
         m_query.status = kNavSuccess | (m_query.status & kNavStatusDetailMask);
