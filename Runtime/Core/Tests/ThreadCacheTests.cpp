@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <barrier>
+#include <cstdint>
 #include <iterator>
 #include <cstring>
 #include <latch>
@@ -460,4 +462,217 @@ TEST(ThreadCacheOutOfMemoryTest, ARefusedRequestIsTriedOnceMoreAfterTheCallingTh
     }
     EXPECT_EQ(refusing.GetNumberOfAllocations(), 0);
     SmallBlockClasses::ReleaseCallingThreadCaches();
+}
+
+namespace
+{
+// Blocks handed from thread to thread while every cache fills, empties and
+// ends. Each block carries its own number at both ends from the moment it is
+// handed out until it is released: a block handed out twice, or written by
+// an allocator while someone holds it, shows another number.
+constexpr int kPassingThreads = 4;
+constexpr int kPassingRounds = 20000;
+constexpr int kMailboxSlots = 16;
+
+struct Mailbox
+{
+    std::atomic<void*> slots[kMailboxSlots] = {};
+};
+
+struct BlockMark
+{
+    uint64_t number;
+    size_t size;
+};
+
+size_t PassingSize(uint64_t number)
+{
+    // From the first size class to beyond the largest one cached.
+    const size_t sizes[] = {24, 40, 72, 100, 250, 700, 1500, 4000, 20000, 40000};
+    return sizes[(number * 2654435761u >> 7) % std::size(sizes)];
+}
+
+void MarkBlock(void* p, uint64_t number, size_t size)
+{
+    const BlockMark mark{number, size};
+    memcpy(p, &mark, sizeof(mark));
+    memcpy(static_cast<char*>(p) + size - sizeof(number), &number, sizeof(number));
+}
+
+bool MarkHolds(const void* p, uint64_t& number, size_t& size)
+{
+    BlockMark mark;
+    memcpy(&mark, p, sizeof(mark));
+    // A size that is not its number's was written by someone else; the tail
+    // is read only within the block.
+    if (mark.size != PassingSize(mark.number))
+        return false;
+    uint64_t tail = 0;
+    memcpy(&tail, static_cast<const char*>(p) + mark.size - sizeof(tail), sizeof(tail));
+    number = mark.number;
+    size = mark.size;
+    return tail == mark.number;
+}
+
+// Runs `kPassingThreads` threads that allocate, pass every block to the next
+// thread's mailbox and release what arrives in their own, while a further
+// thread starts and ends short-lived threads that take part for a moment.
+// `allocate`, `release` (false when the allocator refused the block), `owns`
+// and `flush` are the allocator's calls.
+template<class Allocate, class Release, class Owns, class Flush>
+void PassBlocksBetweenThreads(Allocate allocate, Release release, Owns owns, Flush flush)
+{
+    std::vector<Mailbox> mailboxes(kPassingThreads + 1);
+    std::atomic<uint64_t> nextNumber{1};
+    std::atomic<int> changed{0};
+    std::atomic<int> unowned{0};
+    std::atomic<bool> passersDone{false};
+
+    auto takeFrom = [&](Mailbox& box) {
+        for (auto& slot : box.slots)
+        {
+            if (void* p = slot.exchange(nullptr, std::memory_order_acq_rel))
+            {
+                uint64_t number = 0;
+                size_t size = 0;
+                if (!MarkHolds(p, number, size))
+                    changed.fetch_add(1, std::memory_order_relaxed);
+                // The block is this thread's now: the registry must know it
+                // whatever leaves others release meanwhile.
+                if (!owns(p))
+                    unowned.fetch_add(1, std::memory_order_relaxed);
+                if (!release(p))
+                    changed.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    };
+    auto passOne = [&](Mailbox& to) {
+        const uint64_t number = nextNumber.fetch_add(1, std::memory_order_relaxed);
+        const size_t size = PassingSize(number);
+        void* p = allocate(size);
+        if (p == nullptr)
+        {
+            changed.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        MarkBlock(p, number, size);
+        void* expected = nullptr;
+        if (!to.slots[number % kMailboxSlots].compare_exchange_strong(expected, p, std::memory_order_acq_rel))
+        {
+            // The mailbox is full there: a block of its own, kept a moment
+            // and released on this thread.
+            uint64_t held = 0;
+            size_t heldSize = 0;
+            if (!MarkHolds(p, held, heldSize) || held != number)
+                changed.fetch_add(1, std::memory_order_relaxed);
+            if (!release(p))
+                changed.fetch_add(1, std::memory_order_relaxed);
+        }
+    };
+
+    std::barrier start(kPassingThreads + 1);
+    std::vector<std::thread> passers;
+    for (int t = 0; t < kPassingThreads; ++t)
+    {
+        passers.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int round = 0; round < kPassingRounds; ++round)
+            {
+                passOne(mailboxes[(t + 1) % kPassingThreads]);
+                passOne(mailboxes[kPassingThreads]);
+                takeFrom(mailboxes[t]);
+                // Caches emptied now and then, blocks of other threads held
+                // in them meanwhile.
+                if (round % 257 == 0)
+                    flush();
+            }
+            takeFrom(mailboxes[t]);
+        });
+    }
+    // Short-lived threads take from the shared mailbox and pass into the
+    // passers' ones, then end with their caches full.
+    std::thread spawner([&] {
+        start.arrive_and_wait();
+        for (int generation = 0; !passersDone.load(std::memory_order_acquire) || generation < 20; ++generation)
+        {
+            std::latch ready(2);
+            std::thread a([&] {
+                ready.arrive_and_wait();
+                for (int i = 0; i < 40; ++i)
+                {
+                    passOne(mailboxes[i % kPassingThreads]);
+                    takeFrom(mailboxes[kPassingThreads]);
+                }
+            });
+            std::thread b([&] {
+                ready.arrive_and_wait();
+                for (int i = 0; i < 40; ++i)
+                {
+                    takeFrom(mailboxes[kPassingThreads]);
+                    passOne(mailboxes[(i + 1) % kPassingThreads]);
+                }
+            });
+            a.join();
+            b.join();
+        }
+    });
+    for (auto& thread : passers)
+        thread.join();
+    passersDone.store(true, std::memory_order_release);
+    spawner.join();
+    for (auto& box : mailboxes)
+        takeFrom(box);
+    flush();
+    EXPECT_EQ(changed.load(), 0) << "blocks handed out twice or written while held";
+    EXPECT_EQ(unowned.load(), 0) << "blocks held but unknown to their allocator";
+}
+}
+
+TEST(ThreadCacheAcrossThreadsTest, DefaultAllocatorBlocksReleasedOnOtherThreadsAreHandedOutOnce)
+{
+    TevloDefaultAllocator allocator("TEST_PASSING");
+    // Blocks of another allocator asked about meanwhile: never taken.
+    IphoneNewLabelAllocator foreign;
+    std::atomic<int> foreignTaken{0};
+    PassBlocksBetweenThreads(
+        [&](size_t size) { return allocator.Allocate(size, 16); },
+        [&](void* p) { return allocator.TryDeallocate(p); },
+        [&](void* p) {
+            void* other = foreign.Allocate(48, 16);
+            if (allocator.TryDeallocate(other))
+                foreignTaken.fetch_add(1, std::memory_order_relaxed);
+            else
+                foreign.Deallocate(other);
+            return allocator.Owns(p);
+        },
+        [&] { allocator.ThreadCleanup(); });
+    EXPECT_EQ(foreignTaken.load(), 0);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(allocator.GetUsedBytes(), 0u);
+    EXPECT_EQ(allocator.GetReservedBytes(), 0u);
+    foreign.ThreadCleanup();
+}
+
+TEST(ThreadCacheAcrossThreadsTest, NewDeleteBlocksReleasedOnOtherThreadsAreHandedOutOnce)
+{
+    IphoneNewLabelAllocator allocator;
+    TevloDefaultAllocator other("TEST_OTHER");
+    std::atomic<int> otherTaken{0};
+    PassBlocksBetweenThreads(
+        [&](size_t size) { return allocator.Allocate(size, 16); },
+        [&](void* p) { return allocator.TryDeallocate(p); },
+        [&](void* p) {
+            // A block of the default allocator, released through the
+            // new/delete one, is refused and goes back to its own.
+            void* block = other.Allocate(48, 16);
+            if (allocator.TryDeallocate(block))
+                otherTaken.fetch_add(1, std::memory_order_relaxed);
+            else
+                other.Deallocate(block);
+            return allocator.Owns(p);
+        },
+        [&] { SmallBlockClasses::ReleaseCallingThreadCaches(); });
+    EXPECT_EQ(otherTaken.load(), 0);
+    EXPECT_EQ(other.GetNumberOfAllocations(), 0);
+    other.ThreadCleanup();
 }
