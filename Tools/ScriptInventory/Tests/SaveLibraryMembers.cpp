@@ -44,7 +44,7 @@ const InventoryRow kRows[] = {
     Static("Vx2", "LoadAll", S "," SET, "Vx2Data"),
     Static("Vx2", "LoadImage", S, TE "Texture2D"),
     Static("Vx2", "LoadImage", BYTES, TE "Texture2D"),
-    Later(Static("Vx2", "LoadAudio", S, TE "AudioClip")),
+    Static("Vx2", "LoadAudio", S, TE "AudioClip"),
     Static("Vx2", "CacheFile", S, V),
     Static("Vx2", "Exists", S, B),
     Static("Vx2", "Exists", S "," SET, B),
@@ -60,7 +60,7 @@ const InventoryRow kRows[] = {
     Static("Vx2", "GetFolders", S "," SET, TEXTS),
     Static("Vx2", "GetTags", S, TEXTS),
     Static("Vx2", "GetTags", S "," SET, TEXTS),
-    Later(StaticField("Vx2", "initialised", B)),
+    StaticField("Vx2", "initialised", B),
     Base("Vx2InvalidDataException", "System.Exception"),
 
     // ---- Settings and their enumerations
