@@ -225,7 +225,53 @@ TEST(Vx2Script, TheSettingsClassesKeepTheirFieldsInOrder)
     const ScriptField* filename = FieldNamed(settings, "filenameData");
     ASSERT_NE(filename, nullptr);
     ASSERT_NE(filename->type.klass, nullptr);
-    EXPECT_EQ(filename->type.klass->fields.size(), 10u);
+    size_t instanceFields = 0;
+    for (const ScriptField* f : filename->type.klass->fields)
+        instanceFields += (f->flags & kScriptFieldStatic) ? 0 : 1;
+    EXPECT_EQ(instanceFields, 10u);
+}
+
+// The class-wide texts and the started flag have one copy, the script
+// classes' static fields: what a script stores there is what the library
+// takes, and what the library stores a script reads.
+TEST(Vx2Script, TheClassWideTextsAreTheScriptClassesStaticFields)
+{
+    Vx2Folder folder;
+    ScriptImage* image = RegisterVaultkeepAssembly();
+    const ScriptClass* global = ScriptClassFromName(image, "", "Vx2GlobalSettings");
+    const ScriptClass* record = ScriptClassFromName(image, "", "Vx2FilenameData");
+    ASSERT_NE(global, nullptr);
+    ASSERT_NE(record, nullptr);
+    auto slot = [](const ScriptClass* klass, const char* name) {
+        const ScriptField* f = FieldNamed(klass, name);
+        EXPECT_TRUE(f != nullptr && (f->flags & kScriptFieldStatic) && f->staticAddress != nullptr) << name;
+        return f != nullptr ? static_cast<ScriptString**>(f->staticAddress) : nullptr;
+    };
+    ScriptString** password = slot(global, "defaultEncryptionPassword");
+    ScriptString** file = slot(global, "defaultWebFilename");
+    ScriptString** persistent = slot(record, "persistentDataPath");
+    ASSERT_TRUE(password != nullptr && file != nullptr && persistent != nullptr);
+
+    EXPECT_EQ(U(*password), Vx2GlobalSettings::defaultEncryptionPassword.Get());
+    EXPECT_EQ(U(*file), "file.vx2");
+    EXPECT_EQ(U(*persistent), folder.path);
+
+    *password = S("script key");
+    *file = S("script.vx2");
+    EXPECT_EQ(Vx2Settings().encryptionPassword, "script key");
+    EXPECT_EQ(U(Settings()->webFilename), "script.vx2");
+    Vx2GlobalSettings::defaultWebUsername = "native user";
+    EXPECT_EQ(U(*slot(global, "defaultWebUsername")), "native user");
+
+    // The persistent folder's cache: a relative identifier resolves there.
+    const std::string other = folder.path + "/elsewhere";
+    *persistent = S(other.c_str());
+    EXPECT_EQ(U(Settings("a.dat")->filenameData.filePath), other + "/a.dat");
+
+    const ScriptField* started = FieldNamed(ScriptClassFromName(image, "", "Vx2"), "initialised");
+    ASSERT_TRUE(started != nullptr && started->staticAddress != nullptr);
+    Vx2::Init();
+    EXPECT_TRUE(*static_cast<bool*>(started->staticAddress));
 }
 
 TEST(Vx2Script, ASettingsObjectParsesItsIdentifierAndClonesAsTheLibraryDoes)
