@@ -251,8 +251,10 @@ void RegisterSendMouseEventsClasses(ScriptImage* image)
     {
         cameraType.klass = g_CameraClass;
         cameraType.resolve = nullptr;
-        camerasType.klass = ScriptClassGetArrayClass(g_CameraClass, 1);
-        camerasType.resolve = nullptr;
+        // The array class is made once every class is registered, as the
+        // other members' array types are.
+        camerasType.klass = nullptr;
+        camerasType.resolve = [] { return ScriptClassGetArrayClass(g_CameraClass, 1); };
     }
     ScriptClassBuilder<SendMouseEvents::HitInfo> hit(image, ns, "SendMouseEvents/HitInfo", nullptr);
     hit.Field("target", &SendMouseEvents::HitInfo::target);
