@@ -142,6 +142,7 @@ public:
         std::lock_guard<std::recursive_mutex> lock(g_ConnectionsMutex);
         AsDelegate(delegate)->Abort();
     }
+    void PumpWWWDelegates() override { PumpWebRequests(); }
 
 private:
     static void* Start(iPhoneWWW* download, const WWWHeaderList& headers, const char* url, const char* method, const char* postData, int postLength)

@@ -42,6 +42,8 @@ public:
     uint64_t GetWWWDelegateLength(void* delegate) override { return static_cast<FuzzTransfer*>(delegate)->bytes.size(); }
     const char* GetWWWDelegateURL(void* delegate) override { return static_cast<FuzzTransfer*>(delegate)->url.c_str(); }
     void AbortWWWDelegate(void*) override {}
+    // The input's bytes are handed over by the run itself.
+    void PumpWWWDelegates() override {}
 };
 FuzzDelegateHost g_Host;
 

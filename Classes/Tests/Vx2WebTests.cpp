@@ -90,7 +90,10 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         return m_Forms;
     }
-    std::string password = MD5ToHex(ComputeMD5(Vx2GlobalSettings::defaultWebPassword.data(), Vx2GlobalSettings::defaultWebPassword.size()));
+    std::string password = [] {
+        const std::string text = Vx2GlobalSettings::defaultWebPassword;
+        return MD5ToHex(ComputeMD5(text.data(), text.size()));
+    }();
 
 private:
     TestHttpServer::Reply Answer(const TestHttpServer::Request& request)

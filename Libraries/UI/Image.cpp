@@ -15,12 +15,6 @@ namespace
 using Support::Virtual;
 constexpr int32_t kMaxTilesPerAxis = 100;
 
-struct Quad
-{
-    Vector2 xy[4];
-    Vector2 uv[4];
-};
-
 void Emit(UIVertexList* vbo, Color32 color, const Vector2* xy, const Vector2* uv) { AddQuadVertices(vbo, color, xy, uv); }
 
 void AddQuad(UIVertexList* vbo, Color32 color, Vector2 posMin, Vector2 posMax, Vector2 uvMin, Vector2 uvMax)
@@ -96,16 +90,27 @@ void CutPoints(Vector2* p, float c, float s, bool invert, int32_t corner)
     }
 }
 
-void Corners(Quad& q, Vector4 v, float tx0, float ty0, float tx1, float ty1)
+void Corners(Vector2* xy, Vector2* uv, Vector4 v, float tx0, float ty0, float tx1, float ty1)
 {
-    q.xy[0] = {v.x, v.y};
-    q.xy[1] = {v.x, v.w};
-    q.xy[2] = {v.z, v.w};
-    q.xy[3] = {v.z, v.y};
-    q.uv[0] = {tx0, ty0};
-    q.uv[1] = {tx0, ty1};
-    q.uv[2] = {tx1, ty1};
-    q.uv[3] = {tx1, ty0};
+    xy[0] = {v.x, v.y};
+    xy[1] = {v.x, v.w};
+    xy[2] = {v.z, v.w};
+    xy[3] = {v.z, v.y};
+    uv[0] = {tx0, ty0};
+    uv[1] = {tx0, ty1};
+    uv[2] = {tx1, ty1};
+    uv[3] = {tx1, ty0};
+}
+
+// The scratch arrays live in static fields the collector does not scan: a
+// pinned handle keeps each alive.
+ScriptArrayOf<Vector2>* NewScratch()
+{
+    auto* points = static_cast<ScriptArrayOf<Vector2>*>(ScriptArrayNew(ScriptClassSlot<Vector2>::klass, 4));
+    if (points == nullptr)
+        ScriptRaiseCorlib("System", "OutOfMemoryException", "the vertex scratch arrays could not be made");
+    ScriptGCHandleNew(points, true);
+    return points;
 }
 
 bool Finite(float f) { return std::isfinite(f); }
@@ -149,6 +154,23 @@ bool RadialCut(Vector2* xy, Vector2* uv, float fill, bool invert, int32_t corner
     CutPoints(xy, c, s, invert, corner);
     CutPoints(uv, c, s, invert, corner);
     return true;
+}
+
+ScriptArrayOf<Vector2>* Image::s_VertScratch = nullptr;
+ScriptArrayOf<Vector2>* Image::s_UVScratch = nullptr;
+ScriptArrayOf<Vector2>* Image::s_Xy = nullptr;
+ScriptArrayOf<Vector2>* Image::s_Uv = nullptr;
+
+void Image::StaticConstruct()
+{
+    if (s_VertScratch == nullptr)
+        s_VertScratch = NewScratch();
+    if (s_UVScratch == nullptr)
+        s_UVScratch = NewScratch();
+    if (s_Xy == nullptr)
+        s_Xy = NewScratch();
+    if (s_Uv == nullptr)
+        s_Uv = NewScratch();
 }
 
 void Image::Construct()
@@ -390,10 +412,29 @@ void Image::GenerateSlicedSprite(UIVertexList* vbo)
 {
     Sprite* sprite = get_overrideSprite();
     SlicedCells cells;
-    if (Object::op_Implicit(sprite) && SlicedCellsOf(sprite, cells, nullptr))
-        AddSlicedQuads(vbo, cells);
-    else
+    if (!Object::op_Implicit(sprite) || !SlicedCellsOf(sprite, cells, nullptr))
+    {
         GenerateSimpleSprite(vbo, false);
+        return;
+    }
+    // The grid lines and their UVs go through the class's scratch arrays;
+    // the quads are written from them.
+    StaticConstruct();
+    Vector2* lines = s_VertScratch->Data();
+    Vector2* uvs = s_UVScratch->Data();
+    for (int i = 0; i < 4; ++i)
+    {
+        lines[i] = {cells.xs[i], cells.ys[i]};
+        uvs[i] = {cells.us[i], cells.vs[i]};
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        cells.xs[i] = lines[i].x;
+        cells.ys[i] = lines[i].y;
+        cells.us[i] = uvs[i].x;
+        cells.vs[i] = uvs[i].y;
+    }
+    AddSlicedQuads(vbo, cells);
 }
 
 bool Image::FillRendererDirectly(Graphic* graphic, CanvasRenderer* renderer, const Rect& rect)
@@ -548,20 +589,22 @@ void Image::GenerateFilledSprite(UIVertexList* vbo, bool preserveAspect)
         }
     }
     const Color32 color = Color32::FromColor(m_Color);
-    Quad q;
-    Corners(q, v, tx0, ty0, tx1, ty1);
+    // The piece's corners and their UVs go through the class's scratch
+    // arrays; the quad is written from them.
+    StaticConstruct();
+    Vector2* xy = s_Xy->Data();
+    Vector2* uv = s_Uv->Data();
+    Corners(xy, uv, v, tx0, ty0, tx1, ty1);
     if (amount < 1.0f && m_FillMethod != Horizontal && m_FillMethod != Vertical)
     {
         auto piece = [&](float xa, float xb, float ya, float yb) {
-            Quad p;
-            Corners(p, {Lerp(v.x, v.z, xa), Lerp(v.y, v.w, ya), Lerp(v.x, v.z, xb), Lerp(v.y, v.w, yb)}, Lerp(tx0, tx1, xa),
+            Corners(xy, uv, {Lerp(v.x, v.z, xa), Lerp(v.y, v.w, ya), Lerp(v.x, v.z, xb), Lerp(v.y, v.w, yb)}, Lerp(tx0, tx1, xa),
                 Lerp(ty0, ty1, ya), Lerp(tx0, tx1, xb), Lerp(ty0, ty1, yb));
-            return p;
         };
         if (m_FillMethod == Radial90)
         {
-            if (RadialCut(q.xy, q.uv, amount, m_FillClockwise, origin))
-                Emit(vbo, color, q.xy, q.uv);
+            if (RadialCut(xy, uv, amount, m_FillClockwise, origin))
+                Emit(vbo, color, xy, uv);
             return;
         }
         if (m_FillMethod == Radial180)
@@ -569,11 +612,13 @@ void Image::GenerateFilledSprite(UIVertexList* vbo, bool preserveAspect)
             for (int32_t side = 0; side < 2; ++side)
             {
                 const int32_t odd = origin > 1 ? 1 : 0;
-                Quad p = (origin == 0 || origin == 2) ? (side == odd ? piece(0, 0.5f, 0, 1) : piece(0.5f, 1, 0, 1))
-                                                      : (side == odd ? piece(0, 1, 0.5f, 1) : piece(0, 1, 0, 0.5f));
+                if (origin == 0 || origin == 2)
+                    side == odd ? piece(0, 0.5f, 0, 1) : piece(0.5f, 1, 0, 1);
+                else
+                    side == odd ? piece(0, 1, 0.5f, 1) : piece(0, 1, 0, 0.5f);
                 const float value = amount * 2.0f - float(m_FillClockwise ? side : 1 - side);
-                if (RadialCut(p.xy, p.uv, Mathf::Clamp01(value), m_FillClockwise, (side + origin + 3) % 4))
-                    Emit(vbo, color, p.xy, p.uv);
+                if (RadialCut(xy, uv, Mathf::Clamp01(value), m_FillClockwise, (side + origin + 3) % 4))
+                    Emit(vbo, color, xy, uv);
             }
             return;
         }
@@ -582,16 +627,16 @@ void Image::GenerateFilledSprite(UIVertexList* vbo, bool preserveAspect)
             for (int32_t corner = 0; corner < 4; ++corner)
             {
                 const float xa = corner < 2 ? 0.0f : 0.5f, ya = (corner == 0 || corner == 3) ? 0.0f : 0.5f;
-                Quad p = piece(xa, xa + 0.5f, ya, ya + 0.5f);
+                piece(xa, xa + 0.5f, ya, ya + 0.5f);
                 const int32_t o = (corner + origin) % 4;
                 const float value = amount * 4.0f - float(m_FillClockwise ? o : 3 - o);
-                if (RadialCut(p.xy, p.uv, Mathf::Clamp01(value), m_FillClockwise, (corner + 2) % 4))
-                    Emit(vbo, color, p.xy, p.uv);
+                if (RadialCut(xy, uv, Mathf::Clamp01(value), m_FillClockwise, (corner + 2) % 4))
+                    Emit(vbo, color, xy, uv);
             }
             return;
         }
     }
-    Emit(vbo, color, q.xy, q.uv);
+    Emit(vbo, color, xy, uv);
 }
 
 float Image::get_preferredWidth()
@@ -690,6 +735,8 @@ void RegisterImageClass(ScriptImage* image)
     constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
     constexpr uint32_t kStored = kScriptFieldPrivate;
     const char* ns = "TevloEngine.UI";
+    // The arrays of an earlier runtime are gone with it.
+    Image::s_VertScratch = Image::s_UVScratch = Image::s_Xy = Image::s_Uv = nullptr;
     ScriptRegisterEnum<Image::Type>(image, ns, "Image/Type",
         {{"Simple", Image::Simple}, {"Sliced", Image::Sliced}, {"Tiled", Image::Tiled}, {"Filled", Image::Filled}});
     ScriptRegisterEnum<Image::FillMethod>(image, ns, "Image/FillMethod",
@@ -733,6 +780,11 @@ void RegisterImageClass(ScriptImage* image)
         .Field("m_FillOrigin", &Image::m_FillOrigin, kStored)
         .FieldRecord(SerializeFieldRecord())
         .Field("m_EventAlphaThreshold", &Image::m_EventAlphaThreshold, kScriptFieldPrivate | kScriptFieldNotSerialized)
+        .StaticField("s_VertScratch", &Image::s_VertScratch, kScriptFieldPrivate)
+        .StaticField("s_UVScratch", &Image::s_UVScratch, kScriptFieldPrivate)
+        .StaticField("s_Xy", &Image::s_Xy, kScriptFieldPrivate)
+        .StaticField("s_Uv", &Image::s_Uv, kScriptFieldPrivate)
+        .Method<&Image::StaticConstruct>(".cctor", kScriptMethodPrivate)
         .Method<&Image::Construct>(".ctor", kScriptMethodFamily)
         .Method<&Image::get_sprite>("get_sprite")
         .Method<&Image::set_sprite>("set_sprite")

@@ -73,6 +73,17 @@ struct Image : MaskableGraphic
     int32_t m_FillOrigin;
     float m_EventAlphaThreshold;
 
+    // Four points each, shared by every image: the vertex code writes them
+    // and reads them back within one call (the sliced grid lines and their
+    // UVs, the filled piece's corners and their UVs).
+    static ScriptArrayOf<Vector2>* s_VertScratch;
+    static ScriptArrayOf<Vector2>* s_UVScratch;
+    static ScriptArrayOf<Vector2>* s_Xy;
+    static ScriptArrayOf<Vector2>* s_Uv;
+    // Makes the four arrays (the class constructor); native callers reach
+    // the vertex code without it having run, and call it there.
+    static void StaticConstruct();
+
     void Construct();
     Sprite* get_sprite() { return m_Sprite; }
     void set_sprite(Sprite* value);

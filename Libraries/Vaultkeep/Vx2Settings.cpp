@@ -83,16 +83,41 @@ Vx2Settings::SaveLocation Vx2GlobalSettings::defaultSaveLocation = Vx2Settings::
 Vx2Settings::OptimizeMode Vx2GlobalSettings::defaultOptimizeMode = Vx2Settings::Fast;
 Vx2Settings::Format Vx2GlobalSettings::defaultFormat = Vx2Settings::Binary;
 bool Vx2GlobalSettings::defaultEncrypt = false;
-std::string Vx2GlobalSettings::defaultEncryptionPassword = kBuiltInEncryptionPassword;
+std::string Vx2DefaultText::Get() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Store != nullptr ? m_Store->Read(m_Slot) : m_Own;
+}
+
+void Vx2DefaultText::Set(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Store != nullptr)
+        m_Store->Write(m_Slot, text);
+    else
+        m_Own = text;
+}
+
+void Vx2DefaultText::Attach(const Store* store, void* slot)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const std::string current = m_Store != nullptr ? m_Store->Read(m_Slot) : m_Own;
+    m_Store = store;
+    m_Slot = slot;
+    m_Store->Write(m_Slot, current);
+    m_Own.clear();
+}
+
+Vx2DefaultText Vx2GlobalSettings::defaultEncryptionPassword{kBuiltInEncryptionPassword};
 Vx2Settings::EncryptionType Vx2GlobalSettings::defaultEncryptionType = Vx2Settings::AES128;
-std::string Vx2GlobalSettings::defaultWebUsername = "Vx2";
-std::string Vx2GlobalSettings::defaultWebPassword = kBuiltInWebPassword;
-std::string Vx2GlobalSettings::defaultWebFilename = "file.vx2";
+Vx2DefaultText Vx2GlobalSettings::defaultWebUsername{"Vx2"};
+Vx2DefaultText Vx2GlobalSettings::defaultWebPassword{kBuiltInWebPassword};
+Vx2DefaultText Vx2GlobalSettings::defaultWebFilename{"file.vx2"};
 int32_t Vx2GlobalSettings::defaultBufferSize = 4098;
-std::string Vx2GlobalSettings::defaultPCDataPath;
-std::string Vx2GlobalSettings::defaultMacDataPath;
+Vx2DefaultText Vx2GlobalSettings::defaultPCDataPath{""};
+Vx2DefaultText Vx2GlobalSettings::defaultMacDataPath{""};
 std::string Vx2GlobalSettings::defaultEncryptionSalt = kBuiltInSalt;
-std::string Vx2GlobalSettings::persistentDataPath;
+Vx2DefaultText Vx2GlobalSettings::persistentDataPath{""};
 
 void Vx2GlobalSettings::ResetToBuiltInDefaults()
 {
@@ -229,9 +254,13 @@ Vx2FilenameData::PathType Vx2FilenameData::GetPathType(const std::string& path)
 
 std::string Vx2FilenameData::GetPersistentPath()
 {
-    if (Vx2GlobalSettings::persistentDataPath.empty())
-        Vx2GlobalSettings::persistentDataPath = GetPersistentDataPath();
-    return Vx2GlobalSettings::persistentDataPath;
+    std::string path = Vx2GlobalSettings::persistentDataPath.Get();
+    if (path.empty())
+    {
+        path = GetPersistentDataPath();
+        Vx2GlobalSettings::persistentDataPath = path;
+    }
+    return path;
 }
 
 Vx2FilenameData::Vx2FilenameData(const std::string& path, Vx2Settings& settings, bool useParameters)

@@ -1,8 +1,51 @@
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 struct Vx2Settings;
+
+// A class-wide text default. It has one copy: here, until a store takes it
+// over (the script library hands it to the script class's static field),
+// and then the store's, which every read and write reaches. Reads and writes
+// through it may come from any thread.
+class Vx2DefaultText
+{
+public:
+    // Reads and writes the copy at a slot; called under the text's lock.
+    struct Store
+    {
+        virtual ~Store() = default;
+        virtual std::string Read(const void* slot) const = 0;
+        virtual void Write(void* slot, const std::string& text) const = 0;
+    };
+
+    explicit Vx2DefaultText(const char* builtIn) : m_Own(builtIn) {}
+    Vx2DefaultText(const Vx2DefaultText&) = delete;
+    Vx2DefaultText& operator=(const Vx2DefaultText&) = delete;
+
+    std::string Get() const;
+    void Set(const std::string& text);
+    Vx2DefaultText& operator=(const std::string& text)
+    {
+        Set(text);
+        return *this;
+    }
+    operator std::string() const { return Get(); }
+    bool empty() const { return Get().empty(); }
+    void clear() { Set(std::string()); }
+    friend bool operator==(const Vx2DefaultText& a, const std::string& b) { return a.Get() == b; }
+
+    // The store's copy at `slot` takes the current text and is the copy from
+    // then on.
+    void Attach(const Store* store, void* slot);
+
+private:
+    mutable std::mutex m_Mutex;
+    std::string m_Own;
+    const Store* m_Store = nullptr;
+    void* m_Slot = nullptr;
+};
 
 // A parsed identifier: the path part names a file, folder or web address, the
 // part after '?' carries parameters.
@@ -97,20 +140,20 @@ struct Vx2GlobalSettings
     static Vx2Settings::OptimizeMode defaultOptimizeMode;
     static Vx2Settings::Format defaultFormat;
     static bool defaultEncrypt;
-    static std::string defaultEncryptionPassword;
+    static Vx2DefaultText defaultEncryptionPassword;
     static Vx2Settings::EncryptionType defaultEncryptionType;
-    static std::string defaultWebUsername;
-    static std::string defaultWebPassword;
-    static std::string defaultWebFilename;
+    static Vx2DefaultText defaultWebUsername;
+    static Vx2DefaultText defaultWebPassword;
+    static Vx2DefaultText defaultWebFilename;
     static int32_t defaultBufferSize;
     // Data folders of desktop players; this platform never uses them.
-    static std::string defaultPCDataPath;
-    static std::string defaultMacDataPath;
+    static Vx2DefaultText defaultPCDataPath;
+    static Vx2DefaultText defaultMacDataPath;
     // The key-derivation salt of AES bodies, as hexadecimal text.
     static std::string defaultEncryptionSalt;
     // The folder relative identifiers resolve against; empty: the engine's
     // persistent data folder, asked once.
-    static std::string persistentDataPath;
+    static Vx2DefaultText persistentDataPath;
 
     // Puts every default back to its built-in value.
     static void ResetToBuiltInDefaults();

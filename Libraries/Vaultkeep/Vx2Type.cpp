@@ -138,7 +138,9 @@ void AddLocked(Registry& r, const Vx2Type& type)
     r.types.push_back(added);
 }
 
-std::atomic<bool> g_Initialised{false};
+// The started flag is the script class's static field `initialised` too (a
+// byte a script may write): the library reads and writes it atomically.
+alignas(std::atomic_ref<bool>::required_alignment) bool g_Initialised = false;
 std::atomic<Vx2::StartFunction> g_Start{nullptr};
 // Set while this thread starts the library: a lookup made by the start
 // itself finds what is registered so far rather than starting again.
@@ -237,7 +239,7 @@ namespace Vx2
 {
 void Init()
 {
-    g_Initialised.store(true);
+    std::atomic_ref<bool>(g_Initialised).store(true);
     const bool wasStarting = t_Starting;
     t_Starting = true;
     StartFunction start = g_Start.load();
@@ -255,7 +257,9 @@ void Init()
         AddLocked(r, type);
 }
 
-bool IsInitialised() { return g_Initialised.load(); }
+bool IsInitialised() { return std::atomic_ref<bool>(g_Initialised).load(); }
+
+bool* InitialisedField() { return &g_Initialised; }
 
 void SetStart(StartFunction start) { g_Start.store(start); }
 } // namespace Vx2

@@ -77,6 +77,9 @@ namespace Vx2
 void Init();
 // Whether the library has been started in this process.
 bool IsInitialised();
+// The flag's storage, for the script class's static field: whoever reads or
+// writes it beside the library does so on the main thread.
+bool* InitialisedField();
 // The host's start: makes the registration object and answers whether it
 // did (the host logs why not). Runs on the thread of the lookup that starts
 // the library; null for none.

@@ -10,6 +10,11 @@ WWWDelegateHost* g_DelegateHost = nullptr;
 
 void SetWWWDelegateHost(WWWDelegateHost* host) { g_DelegateHost = host; }
 WWWDelegateHost* GetWWWDelegateHost() { return g_DelegateHost; }
+void PumpWWWDelegateHost()
+{
+    if (WWWDelegateHost* host = g_DelegateHost)
+        host->PumpWWWDelegates();
+}
 
 iPhoneWWW::iPhoneWWW(const char* url, const char* postData, int postLength, const WWWHeaders& headers, bool cached, int cacheVersion,
     uint32_t crc)

@@ -33,9 +33,16 @@ public:
     virtual const char* GetWWWDelegateURL(void* delegate) = 0;
     // Stops the transfer: no event follows.
     virtual void AbortWWWDelegate(void* delegate) = 0;
+    // Delivers the events of the transfers that have moved on since the last
+    // call, on the calling (main) thread: a caller that waits for a download
+    // inside one frame calls it between its looks.
+    virtual void PumpWWWDelegates() = 0;
 };
 void SetWWWDelegateHost(WWWDelegateHost* host);
 WWWDelegateHost* GetWWWDelegateHost();
+// The installed host's PumpWWWDelegates; nothing without a host (its
+// downloads end at once).
+void PumpWWWDelegateHost();
 
 // Without a host (an engine run without the shell) a download ends at once
 // with this error.

@@ -89,6 +89,28 @@ void SendMouseEvents::StaticConstruct()
     m_MouseRayHits2D = static_cast<ScriptArrayOf<RaycastHit2D>*>(ScriptArrayNew(ScriptClassSlot<RaycastHit2D>::klass, 1));
 }
 
+namespace
+{
+ScriptClass* g_CameraClass = nullptr;
+
+// The script's view of the cameras the query found: m_Cameras holds them in
+// order, a new array only when their number differs from the last.
+void FillCameraBuffer(int count)
+{
+    if (g_CameraClass == nullptr)
+        return;
+    if (SendMouseEvents::m_Cameras == nullptr || ScriptArrayLength(SendMouseEvents::m_Cameras) != size_t(count))
+    {
+        SendMouseEvents::m_Cameras = ScriptArrayNew(g_CameraClass, count);
+        if (SendMouseEvents::m_Cameras == nullptr)
+            RaiseTevloException("SendMouseEvents: no array of %d cameras could be made", count);
+    }
+    auto* cameras = static_cast<ScriptObject**>(ScriptArrayElementAddress(SendMouseEvents::m_Cameras, 0, sizeof(ScriptObject*)));
+    for (int c = 0; c < count; ++c)
+        cameras[c] = ScriptObjectOf<Object>((*s_Cameras)[size_t(c)].camera);
+}
+} // namespace
+
 void SendMouseEvents::DoSendMouseEvents(int32_t mouseUsed, int32_t skipRTCameras)
 {
     EnsureState();
@@ -112,6 +134,8 @@ void SendMouseEvents::DoSendMouseEvents(int32_t mouseUsed, int32_t skipRTCameras
         }
         count = std::max(0, std::min(count, int(s_Cameras->size())));
     }
+
+    FillCameraBuffer(count);
 
     for (int c = 0; c < count; ++c)
     {
@@ -217,10 +241,27 @@ void RegisterSendMouseEventsClasses(ScriptImage* image)
     const char* ns = "TevloEngine";
     const ScriptCorlibClasses& corlib = ScriptGetCorlib();
     constexpr uint32_t kSealed = kScriptClassPublic | kScriptClassSealed;
-    ScriptClassBuilder<SendMouseEvents::HitInfo>(image, ns, "SendMouseEvents/HitInfo", nullptr)
-        .Field("target", &SendMouseEvents::HitInfo::target)
-        .Field("camera", &SendMouseEvents::HitInfo::camera)
-        .Method<&SendMouseEvents::HitInfo::SendMessage>("SendMessage")
+    // The camera class is registered before this one; the field and the
+    // buffer take its type (the native record holds the object as an Object).
+    g_CameraClass = ScriptClassFromName(image, ns, "Camera");
+    SendMouseEvents::m_Cameras = nullptr;
+    ScriptType cameraType = ScriptMakeType<Object*>();
+    ScriptType camerasType = ScriptMakeType<ScriptArrayOf<Object*>*>();
+    if (g_CameraClass != nullptr)
+    {
+        cameraType.klass = g_CameraClass;
+        cameraType.resolve = nullptr;
+        // The array class is made once every class is registered, as the
+        // other members' array types are.
+        camerasType.klass = nullptr;
+        camerasType.resolve = [] { return ScriptClassGetArrayClass(g_CameraClass, 1); };
+    }
+    ScriptClassBuilder<SendMouseEvents::HitInfo> hit(image, ns, "SendMouseEvents/HitInfo", nullptr);
+    hit.Field("target", &SendMouseEvents::HitInfo::target);
+    ScriptClassAddField(hit.Get(), "camera", kScriptFieldPublic, cameraType,
+        ScriptMemberOffset(&SendMouseEvents::HitInfo::camera) + int32_t(kObjectHeaderSize), int32_t(sizeof(Object*)),
+        int32_t(alignof(Object*)), nullptr);
+    hit.Method<&SendMouseEvents::HitInfo::SendMessage>("SendMessage")
         .Method<&SendMouseEvents::HitInfo::Compare>("Compare")
         .Method<&SendMouseEvents::HitInfo::op_Implicit>("op_Implicit");
     static int32_t s_GUI = SendMouseEvents::m_HitIndexGUI;
@@ -233,7 +274,12 @@ void RegisterSendMouseEventsClasses(ScriptImage* image)
         .StaticField("m_LastHit", &SendMouseEvents::m_LastHit, kScriptFieldPrivate)
         .StaticField("m_MouseDownHit", &SendMouseEvents::m_MouseDownHit, kScriptFieldPrivate)
         .StaticField("m_CurrentHit", &SendMouseEvents::m_CurrentHit, kScriptFieldPrivate)
-        .StaticField("m_MouseRayHits2D", &SendMouseEvents::m_MouseRayHits2D, kScriptFieldPrivate)
+        .StaticField("m_MouseRayHits2D", &SendMouseEvents::m_MouseRayHits2D, kScriptFieldPrivate);
+    ScriptClass* sender = ScriptClassFromName(image, ns, "SendMouseEvents");
+    ScriptClassAddField(sender, "m_Cameras", kScriptFieldPrivate | kScriptFieldStatic,
+        camerasType, 0,
+        int32_t(sizeof(ScriptArray*)), int32_t(alignof(ScriptArray*)), &SendMouseEvents::m_Cameras);
+    ScriptClassBuilder<SendMouseEvents>(sender)
         .Method<&SendMouseEvents::StaticConstruct>(".cctor", kScriptMethodPrivate)
         .Method<&SendMouseEvents::DoSendMouseEvents>("DoSendMouseEvents")
         .Method<&SendMouseEvents::SendEvents>("SendEvents", kScriptMethodPrivate);

@@ -34,6 +34,9 @@ struct SendMouseEvents : ScriptObject
     static inline ScriptArrayOf<HitInfo>* m_MouseDownHit = nullptr;
     static inline ScriptArrayOf<HitInfo>* m_CurrentHit = nullptr;
     static inline ScriptArrayOf<RaycastHit2D>* m_MouseRayHits2D = nullptr;
+    // The cameras of the last frame's query, in their order; made anew only
+    // when their number changes. Null before the first query.
+    static inline ScriptArray* m_Cameras = nullptr;
 
     static void StaticConstruct();
     static void DoSendMouseEvents(int32_t mouseUsed, int32_t skipRTCameras);

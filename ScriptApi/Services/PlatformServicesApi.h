@@ -151,7 +151,7 @@ TEVLO_REMOTE_NOTIFICATION_MEMBERS(TEVLO_SCRIPT_SLOT_DECLARATION)
     X(NotificationServices, StaticCall, Public, void, ClearRemoteNotifications, (), (), { ::ClearRemoteNotifications(); }) \
     X(NotificationServices, StaticCall, Public, void, RegisterForRemoteNotificationTypes, (RemoteNotificationType notificationTypes), \
         (notificationTypes), { ::RegisterForRemoteNotificationTypes(int(notificationTypes)); }) \
-    X(NotificationServices, StaticCall, Public, ScriptArray*, get_deviceToken, (), (), { return DeviceTokenBytes(); })
+    X(NotificationServices, StaticCall, Public, ScriptArrayOf<uint8_t>*, get_deviceToken, (), (), { return static_cast<ScriptArrayOf<uint8_t>*>(DeviceTokenBytes()); })
 
 struct NotificationServices : ScriptObject
 {

@@ -81,14 +81,17 @@ void FontTextureRebuildCallback::Invoke() { ScriptDelegateInvoke(this, nullptr);
 
 bool TextGenerationSettings::Equals(TextGenerationSettings other)
 {
-    return SameColor32(color, other.color) && fontSize == other.fontSize && Mathf::Approximately(scaleFactor, other.scaleFactor) &&
+    return CompareColors(color, other.color) && fontSize == other.fontSize && Mathf::Approximately(scaleFactor, other.scaleFactor) &&
         resizeTextMinSize == other.resizeTextMinSize && resizeTextMaxSize == other.resizeTextMaxSize &&
         Mathf::Approximately(lineSpacing, other.lineSpacing) && fontStyle == other.fontStyle && richText == other.richText &&
         textAnchor == other.textAnchor && resizeTextForBestFit == other.resizeTextForBestFit && updateBounds == other.updateBounds &&
         horizontalOverflow == other.horizontalOverflow && verticalOverflow == other.verticalOverflow &&
-        SameVector2(generationExtents, other.generationExtents) && SameVector2(pivot, other.pivot) &&
+        CompareVector2(generationExtents, other.generationExtents) && CompareVector2(pivot, other.pivot) &&
         Object::CompareBaseObjects(font, other.font);
 }
+
+bool TextGenerationSettings::CompareColors(Color left, Color right) { return SameColor32(left, right); }
+bool TextGenerationSettings::CompareVector2(Vector2 left, Vector2 right) { return SameVector2(left, right); }
 
 void TextGenerator::ConstructWithCapacity(int32_t initialCapacity)
 {
@@ -115,11 +118,30 @@ bool TextGenerator::PopulateAlways(ScriptString* str, TextGenerationSettings set
     m_CachedLines = false;
     m_LastSettings = settings;
     TextGenerationSettings s = ValidatedSettings(settings);
-    m_LastValid = INTERNAL_CALL_Populate_Internal_cpp(this, str, s.font, &s.color, s.fontSize, s.scaleFactor, s.lineSpacing, s.fontStyle,
-        s.richText, s.resizeTextForBestFit, s.resizeTextMinSize, s.resizeTextMaxSize, int32_t(s.verticalOverflow),
-        int32_t(s.horizontalOverflow), s.updateBounds, s.textAnchor, s.generationExtents.x, s.generationExtents.y, s.pivot.x, s.pivot.y,
-        s.generateOutOfBounds);
+    m_LastValid = Populate_Internal(str, s.font, s.color, s.fontSize, s.scaleFactor, s.lineSpacing, s.fontStyle, s.richText,
+        s.resizeTextForBestFit, s.resizeTextMinSize, s.resizeTextMaxSize, s.verticalOverflow, s.horizontalOverflow, s.updateBounds,
+        s.textAnchor, s.generationExtents, s.pivot, s.generateOutOfBounds);
     return m_LastValid;
+}
+
+bool TextGenerator::Populate_Internal(ScriptString* str, Font* font, Color color, int32_t fontSize, float scaleFactor, float lineSpacing,
+    FontStyle style, bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize, int32_t resizeTextMaxSize,
+    VerticalWrapMode verticalOverFlow, HorizontalWrapMode horizontalOverflow, bool updateBounds, TextAnchor anchor, Vector2 extents,
+    Vector2 pivot, bool generateOutOfBounds)
+{
+    return Populate_Internal_cpp(str, font, color, fontSize, scaleFactor, lineSpacing, style, richText, resizeTextForBestFit,
+        resizeTextMinSize, resizeTextMaxSize, int32_t(verticalOverFlow), int32_t(horizontalOverflow), updateBounds, anchor, extents.x,
+        extents.y, pivot.x, pivot.y, generateOutOfBounds);
+}
+
+bool TextGenerator::Populate_Internal_cpp(ScriptString* str, Font* font, Color color, int32_t fontSize, float scaleFactor,
+    float lineSpacing, FontStyle style, bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize, int32_t resizeTextMaxSize,
+    int32_t verticalOverFlow, int32_t horizontalOverflow, bool updateBounds, TextAnchor anchor, float extentsX, float extentsY,
+    float pivotX, float pivotY, bool generateOutOfBounds)
+{
+    return INTERNAL_CALL_Populate_Internal_cpp(this, str, font, &color, fontSize, scaleFactor, lineSpacing, style, richText,
+        resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, verticalOverFlow, horizontalOverflow, updateBounds, anchor, extentsX,
+        extentsY, pivotX, pivotY, generateOutOfBounds);
 }
 
 TextGenerationSettings TextGenerator::ValidatedSettings(TextGenerationSettings settings)
@@ -278,7 +300,9 @@ void RegisterTextScriptClasses(ScriptImage* image, ScriptClass* object, ScriptCl
         .Field("generationExtents", &TextGenerationSettings::generationExtents)
         .Field("pivot", &TextGenerationSettings::pivot)
         .Field("generateOutOfBounds", &TextGenerationSettings::generateOutOfBounds)
-        .Method<&TextGenerationSettings::Equals>("Equals");
+        .Method<&TextGenerationSettings::Equals>("Equals")
+        .Method<&TextGenerationSettings::CompareColors>("CompareColors", kScriptMethodPrivate)
+        .Method<&TextGenerationSettings::CompareVector2>("CompareVector2", kScriptMethodPrivate);
     ScriptClassBuilder<TextGenerator>(image, ns, "TextGenerator", corlib.objectClass, kSealed)
         .Field("m_Ptr", &TextGenerator::m_Ptr, kScriptFieldPrivate)
         .Field("m_LastString", &TextGenerator::m_LastString, kScriptFieldPrivate)

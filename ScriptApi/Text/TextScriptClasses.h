@@ -225,6 +225,9 @@ struct TextGenerationSettings
     bool generateOutOfBounds;
 
     bool Equals(TextGenerationSettings other);
+    // Equal as 8-bit colours; within Mathf.Approximately on x and on y.
+    bool CompareColors(Color left, Color right);
+    bool CompareVector2(Vector2 left, Vector2 right);
 };
 
 // The native generator lives in the record's m_Ptr, made by Init and freed
@@ -266,6 +269,21 @@ struct TextGenerationSettings
     X(TextGenerator, Row, Public, void, GetVertices, (ScriptListOf<UIVertex> * vertices), (vertices)) \
     X(TextGenerator, Row, Public, void, GetCharacters, (ScriptListOf<UICharInfo> * characters), (characters)) \
     X(TextGenerator, Row, Public, void, GetLines, (ScriptListOf<UILineInfo> * lines), (lines)) \
+    X(TextGenerator, Row, Private, bool, Populate_Internal, \
+        (ScriptString * str, Font * font, Color color, int32_t fontSize, float scaleFactor, float lineSpacing, FontStyle style, \
+            bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize, int32_t resizeTextMaxSize, \
+            VerticalWrapMode verticalOverFlow, HorizontalWrapMode horizontalOverflow, bool updateBounds, TextAnchor anchor, \
+            Vector2 extents, Vector2 pivot, bool generateOutOfBounds), \
+        (str, font, color, fontSize, scaleFactor, lineSpacing, style, richText, resizeTextForBestFit, resizeTextMinSize, \
+            resizeTextMaxSize, verticalOverFlow, horizontalOverflow, updateBounds, anchor, extents, pivot, generateOutOfBounds)) \
+    X(TextGenerator, Row, Private, bool, Populate_Internal_cpp, \
+        (ScriptString * str, Font * font, Color color, int32_t fontSize, float scaleFactor, float lineSpacing, FontStyle style, \
+            bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize, int32_t resizeTextMaxSize, \
+            int32_t verticalOverFlow, int32_t horizontalOverflow, bool updateBounds, TextAnchor anchor, float extentsX, \
+            float extentsY, float pivotX, float pivotY, bool generateOutOfBounds), \
+        (str, font, color, fontSize, scaleFactor, lineSpacing, style, richText, resizeTextForBestFit, resizeTextMinSize, \
+            resizeTextMaxSize, verticalOverFlow, horizontalOverflow, updateBounds, anchor, extentsX, extentsY, pivotX, pivotY, \
+            generateOutOfBounds)) \
     X(TextGenerator, StaticCall, Private, bool, INTERNAL_CALL_Populate_Internal_cpp, \
         (TextGenerator * self, ScriptString * str, Font * font, Color * color, int32_t fontSize, float scaleFactor, float lineSpacing, \
             FontStyle style, bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize, int32_t resizeTextMaxSize, \
@@ -313,6 +331,16 @@ struct TextGenerator : ScriptObject
     void GetVertices(ScriptListOf<UIVertex>* vertices) { GetVerticesInternal(vertices); }
     void GetCharacters(ScriptListOf<UICharInfo>* characters) { GetCharactersInternal(characters); }
     void GetLines(ScriptListOf<UILineInfo>* lines) { GetLinesInternal(lines); }
+    // The layout of `str` into the native generator: the extents and pivot
+    // split into their coordinates, then the internal call.
+    bool Populate_Internal(ScriptString* str, Font* font, Color color, int32_t fontSize, float scaleFactor, float lineSpacing,
+        FontStyle style, bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize, int32_t resizeTextMaxSize,
+        VerticalWrapMode verticalOverFlow, HorizontalWrapMode horizontalOverflow, bool updateBounds, TextAnchor anchor, Vector2 extents,
+        Vector2 pivot, bool generateOutOfBounds);
+    bool Populate_Internal_cpp(ScriptString* str, Font* font, Color color, int32_t fontSize, float scaleFactor, float lineSpacing,
+        FontStyle style, bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize, int32_t resizeTextMaxSize,
+        int32_t verticalOverFlow, int32_t horizontalOverflow, bool updateBounds, TextAnchor anchor, float extentsX, float extentsY,
+        float pivotX, float pivotY, bool generateOutOfBounds);
     TEVLO_TEXT_GENERATOR_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
 TEVLO_TEXT_GENERATOR_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Network/iPhoneWWW.h"
+#include "ScriptApi/Core/WWWApi.h"
 #include "ScriptApi/Rendering/TextureScriptClasses.h"
 
 namespace
@@ -14,12 +16,18 @@ using Bytes = ScriptArrayOf<uint8_t>;
 using Texts = ScriptArrayOf<ScriptString*>;
 using TevloEngine::TextAsset;
 using TevloEngine::Texture2D;
+using TevloEngine::AudioClip;
+using TevloEngine::WWW;
+
+std::string Lower(std::string e)
+{
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return e;
+}
 
 std::string LowerExtension(ScriptString* identifier)
 {
-    std::string e = Vx2Settings(Vx2ScriptIdentifier(ScriptNullCheck(identifier))).filenameData.extension;
-    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return e;
+    return Lower(Vx2Settings(Vx2ScriptIdentifier(ScriptNullCheck(identifier))).filenameData.extension);
 }
 
 struct Vx2Class : ScriptObject
@@ -58,6 +66,21 @@ struct Vx2Class : ScriptObject
         if (e != ".jpg" && e != ".png" && e != ".jpeg")
             ErrorString("Vx2.LoadImage can only be used to load JPG and PNG files.\nThe exception thrown is as follows:\n");
         return LoadImageBytes(Vx2::LoadRaw(path));
+    }
+    // The clip of a sound file, read by a download of its "file://"
+    // address; the call waits for the download on this thread. A kind the
+    // device does not play is named in the log and loaded all the same.
+    static AudioClip* LoadAudio(ScriptString* path)
+    {
+        const Vx2Settings settings(Vx2ScriptIdentifier(ScriptNullCheck(path)));
+        if (Lower(settings.filenameData.extension) == ".ogg")
+            ErrorString("Vaultkeep 2 Error: You can only load MP3, WAV,XM, IT, MOD or S3M with Tevlo on Mobile Platforms");
+        auto* www = static_cast<WWW*>(ScriptObjectNew(ScriptClassSlot<WWW>::klass));
+        ScriptNullCheck(www)->Construct(ScriptStringNew(("file://" + settings.filenameData.filePath).c_str()));
+        AudioClip* clip = www->get_audioClip();
+        while (!www->get_isDone())
+            PumpWWWDelegateHost();
+        return clip;
     }
     static Bytes* LoadRaw(ScriptString* identifier) { return Vx2::LoadRaw(identifier); }
     static Bytes* LoadRawWith(ScriptString* identifier, Vx2ScriptSettings* s) { return Vx2::LoadRaw(identifier, s); }
@@ -108,6 +131,7 @@ void RegisterVx2ApiClass(ScriptImage* image)
         .Method<&C::LoadAllWith>("LoadAll")
         .Method<&C::LoadImage>("LoadImage")
         .Method<&C::LoadImageBytes>("LoadImage")
+        .Method<&C::LoadAudio>("LoadAudio")
         .Method<&C::CacheFile>("CacheFile")
         .Method<&C::Exists>("Exists")
         .Method<&C::ExistsWith>("Exists")
@@ -122,5 +146,6 @@ void RegisterVx2ApiClass(ScriptImage* image)
         .Method<&C::GetFolders>("GetFolders")
         .Method<&C::GetFoldersWith>("GetFolders")
         .Method<&C::GetTags>("GetTags")
-        .Method<&C::GetTagsWith>("GetTags");
+        .Method<&C::GetTagsWith>("GetTags")
+        .StaticField("initialised", Vx2::InitialisedField());
 }

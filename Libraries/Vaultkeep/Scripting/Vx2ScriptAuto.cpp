@@ -52,9 +52,9 @@ void Vx2ScriptAuto::Construct()
     saveInterval = 20;
     saveFile = ScriptStringNew("defaultFile.txt");
     saveLocation = Vx2Settings::File;
-    encryptionPassword = ScriptStringNew(Vx2GlobalSettings::defaultEncryptionPassword.c_str());
-    webUsername = ScriptStringNew(Vx2GlobalSettings::defaultWebUsername.c_str());
-    webPassword = ScriptStringNew(Vx2GlobalSettings::defaultWebPassword.c_str());
+    encryptionPassword = ScriptStringNew(Vx2GlobalSettings::defaultEncryptionPassword.Get().c_str());
+    webUsername = ScriptStringNew(Vx2GlobalSettings::defaultWebUsername.Get().c_str());
+    webPassword = ScriptStringNew(Vx2GlobalSettings::defaultWebPassword.Get().c_str());
 }
 
 ScriptString* Vx2ScriptAuto::GetFullFilename(ScriptString* tagExtension)

@@ -1,5 +1,6 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptSettings.h"
 #include <cstring>
+#include <iterator>
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -11,6 +12,34 @@ ScriptClass* g_SettingsClass = nullptr;
 
 std::string Text(const ScriptString* s) { return s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : std::string(); }
 ScriptString* Managed(const std::string& s) { return ScriptStringNewWithLength(s.data(), s.size()); }
+
+// The class-wide texts are the script classes' static fields: each field is
+// the text's one copy, which the library reads and writes through this
+// store (under the text's lock; a script writes the field on the main
+// thread).
+struct FieldTextStore final : Vx2DefaultText::Store
+{
+    std::string Read(const void* slot) const override { return Text(*static_cast<ScriptString* const*>(slot)); }
+    void Write(void* slot, const std::string& text) const override { *static_cast<ScriptString**>(slot) = Managed(text); }
+};
+const FieldTextStore g_FieldTextStore;
+
+struct DefaultTextField
+{
+    const char* name;
+    Vx2DefaultText* text;
+};
+const DefaultTextField kGlobalTexts[] = {
+    {"defaultPCDataPath", &Vx2GlobalSettings::defaultPCDataPath},
+    {"defaultMacDataPath", &Vx2GlobalSettings::defaultMacDataPath},
+    {"defaultEncryptionPassword", &Vx2GlobalSettings::defaultEncryptionPassword},
+    {"defaultWebUsername", &Vx2GlobalSettings::defaultWebUsername},
+    {"defaultWebPassword", &Vx2GlobalSettings::defaultWebPassword},
+    {"defaultWebFilename", &Vx2GlobalSettings::defaultWebFilename},
+};
+// The fields' storage (the collector scans it as it scans every static).
+ScriptString* g_GlobalTextFields[std::size(kGlobalTexts)];
+ScriptString* g_PersistentDataPathField;
 
 Vx2FilenameData FilenameDataFromScript(const Vx2ScriptFilenameData& f)
 {
@@ -312,6 +341,7 @@ void RegisterVx2SettingsClasses(ScriptImage* image)
         .Field("filePath", &Vx2ScriptFilenameData::filePath)
         .Field("pathType", &Vx2ScriptFilenameData::pathType)
         .Field("isAbsolute", &Vx2ScriptFilenameData::isAbsolute)
+        .StaticField("persistentDataPath", &g_PersistentDataPathField)
         .Method<&Vx2ScriptFilenameData::Construct>(".ctor")
         .Method<&Vx2ScriptFilenameData::ConstructWith>(".ctor")
         .Method<&Vx2ScriptFilenameData::ProcessParameter>("ProcessParameter", kScriptMethodPrivate)
@@ -382,8 +412,18 @@ void RegisterVx2SettingsClasses(ScriptImage* image)
         .StaticField("defaultEncrypt", &Vx2GlobalSettings::defaultEncrypt)
         .StaticField("defaultEncryptionType", &Vx2GlobalSettings::defaultEncryptionType)
         .StaticField("defaultBufferSize", &Vx2GlobalSettings::defaultBufferSize)
+        .StaticField("defaultPCDataPath", &g_GlobalTextFields[0])
+        .StaticField("defaultMacDataPath", &g_GlobalTextFields[1])
+        .StaticField("defaultEncryptionPassword", &g_GlobalTextFields[2])
+        .StaticField("defaultWebUsername", &g_GlobalTextFields[3])
+        .StaticField("defaultWebPassword", &g_GlobalTextFields[4])
+        .StaticField("defaultWebFilename", &g_GlobalTextFields[5])
         .Method<&Vx2ScriptGlobalSettings::Construct>(".ctor")
         .Method<&Vx2ScriptGlobalSettings::Awake>("Awake", kScriptMethodPrivate)
         .Method<&Vx2ScriptGlobalSettings::get_defaultSaveLocation>("get_defaultSaveLocation")
         .Method<&Vx2ScriptGlobalSettings::set_defaultSaveLocation>("set_defaultSaveLocation");
+    // From here on the fields are the texts' copies.
+    for (size_t i = 0; i < std::size(kGlobalTexts); ++i)
+        kGlobalTexts[i].text->Attach(&g_FieldTextStore, &g_GlobalTextFields[i]);
+    Vx2GlobalSettings::persistentDataPath.Attach(&g_FieldTextStore, &g_PersistentDataPathField);
 }

@@ -36,6 +36,8 @@ public:
     uint64_t GetWWWDelegateLength(void* d) override { return Of(d).bytes.size(); }
     const char* GetWWWDelegateURL(void* d) override { return Of(d).url.c_str(); }
     void AbortWWWDelegate(void* d) override { Of(d).aborted = true; }
+    // The tests deliver every event themselves.
+    void PumpWWWDelegates() override {}
 
     FakeDelegate* last = nullptr;
 

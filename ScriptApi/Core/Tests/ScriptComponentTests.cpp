@@ -953,6 +953,8 @@ public:
     uint64_t GetWWWDelegateLength(void*) override { return 0; }
     const char* GetWWWDelegateURL(void*) override { return "http://127.0.0.1/"; }
     void AbortWWWDelegate(void*) override {}
+    // The test delivers every event itself.
+    void PumpWWWDelegates() override {}
     iPhoneWWW* started = nullptr;
 };
 

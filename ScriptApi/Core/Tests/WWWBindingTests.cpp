@@ -36,6 +36,8 @@ public:
     uint64_t GetWWWDelegateLength(void* d) override { return Of(d).bytes.size(); }
     const char* GetWWWDelegateURL(void* d) override { return "http://127.0.0.1/"; }
     void AbortWWWDelegate(void* d) override { Of(d).aborted = true; }
+    // The tests deliver every event themselves.
+    void PumpWWWDelegates() override {}
 
     StartedTransfer* last = nullptr;
 

@@ -60,6 +60,8 @@ public:
     uint64_t GetWWWDelegateLength(void* d) override { return Of(d).bytes.size(); }
     const char* GetWWWDelegateURL(void*) override { return "http://127.0.0.1/"; }
     void AbortWWWDelegate(void*) override {}
+    // The test delivers every event itself.
+    void PumpWWWDelegates() override {}
     Transfer* last = nullptr;
 
     // Ends the last transfer with a body and a header block.

@@ -6,6 +6,7 @@
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 #include "Tools/TestMain/LogCapture.h"
 #include "Libraries/Vaultkeep/Vx2Cache.h"
+#include "Runtime/Network/iPhoneWWW.h"
 #include <functional>
 
 namespace
@@ -225,7 +226,53 @@ TEST(Vx2Script, TheSettingsClassesKeepTheirFieldsInOrder)
     const ScriptField* filename = FieldNamed(settings, "filenameData");
     ASSERT_NE(filename, nullptr);
     ASSERT_NE(filename->type.klass, nullptr);
-    EXPECT_EQ(filename->type.klass->fields.size(), 10u);
+    size_t instanceFields = 0;
+    for (const ScriptField* f : filename->type.klass->fields)
+        instanceFields += (f->flags & kScriptFieldStatic) ? 0 : 1;
+    EXPECT_EQ(instanceFields, 10u);
+}
+
+// The class-wide texts and the started flag have one copy, the script
+// classes' static fields: what a script stores there is what the library
+// takes, and what the library stores a script reads.
+TEST(Vx2Script, TheClassWideTextsAreTheScriptClassesStaticFields)
+{
+    Vx2Folder folder;
+    ScriptImage* image = RegisterVaultkeepAssembly();
+    const ScriptClass* global = ScriptClassFromName(image, "", "Vx2GlobalSettings");
+    const ScriptClass* record = ScriptClassFromName(image, "", "Vx2FilenameData");
+    ASSERT_NE(global, nullptr);
+    ASSERT_NE(record, nullptr);
+    auto slot = [](const ScriptClass* klass, const char* name) {
+        const ScriptField* f = FieldNamed(klass, name);
+        EXPECT_TRUE(f != nullptr && (f->flags & kScriptFieldStatic) && f->staticAddress != nullptr) << name;
+        return f != nullptr ? static_cast<ScriptString**>(f->staticAddress) : nullptr;
+    };
+    ScriptString** password = slot(global, "defaultEncryptionPassword");
+    ScriptString** file = slot(global, "defaultWebFilename");
+    ScriptString** persistent = slot(record, "persistentDataPath");
+    ASSERT_TRUE(password != nullptr && file != nullptr && persistent != nullptr);
+
+    EXPECT_EQ(U(*password), Vx2GlobalSettings::defaultEncryptionPassword.Get());
+    EXPECT_EQ(U(*file), "file.vx2");
+    EXPECT_EQ(U(*persistent), folder.path);
+
+    *password = S("script key");
+    *file = S("script.vx2");
+    EXPECT_EQ(Vx2Settings().encryptionPassword, "script key");
+    EXPECT_EQ(U(Settings()->webFilename), "script.vx2");
+    Vx2GlobalSettings::defaultWebUsername = "native user";
+    EXPECT_EQ(U(*slot(global, "defaultWebUsername")), "native user");
+
+    // The persistent folder's cache: a relative identifier resolves there.
+    const std::string other = folder.path + "/elsewhere";
+    *persistent = S(other.c_str());
+    EXPECT_EQ(U(Settings("a.dat")->filenameData.filePath), other + "/a.dat");
+
+    const ScriptField* started = FieldNamed(ScriptClassFromName(image, "", "Vx2"), "initialised");
+    ASSERT_TRUE(started != nullptr && started->staticAddress != nullptr);
+    Vx2::Init();
+    EXPECT_TRUE(*static_cast<bool*>(started->staticAddress));
 }
 
 TEST(Vx2Script, ASettingsObjectParsesItsIdentifierAndClonesAsTheLibraryDoes)
@@ -568,4 +615,65 @@ TEST(Vx2Script, AnIdentifierRecordMadeByNameParsesIntoItsSettings)
     EXPECT_EQ(settings->saveLocation, Vx2Settings::Memory);
     EXPECT_TRUE(Vx2ScriptFilenameData::PathIsAbsolute(S("/tmp/x")));
     EXPECT_EQ(Vx2ScriptFilenameData::GetPathType(S("http://127.0.0.1/x")), Vx2FilenameData::URL);
+}
+
+namespace
+{
+// A download host whose transfers end on the first pump after they start,
+// as a local file's transfer ends on the main thread.
+class PumpedHost : public WWWDelegateHost
+{
+public:
+    void* StartWWWGet(iPhoneWWW* download, const WWWHeaderList&, const char* url) override
+    {
+        started = download;
+        this->url = url;
+        return this;
+    }
+    void* StartWWWPost(iPhoneWWW*, const WWWHeaderList&, const char*, const char*, int) override { return nullptr; }
+    void DestroyWWWDelegate(void*) override {}
+    const uint8_t* GetWWWDelegateBytes(void*) override { return body.empty() ? nullptr : body.data(); }
+    uint64_t GetWWWDelegateLength(void*) override { return body.size(); }
+    const char* GetWWWDelegateURL(void*) override { return url.c_str(); }
+    void AbortWWWDelegate(void*) override {}
+    void PumpWWWDelegates() override
+    {
+        ++pumps;
+        if (started == nullptr)
+            return;
+        iPhoneWWW* download = started;
+        started = nullptr;
+        download->OnResponse(200, body.size(), "");
+        download->OnFinished();
+    }
+
+    iPhoneWWW* started = nullptr;
+    std::string url;
+    std::vector<uint8_t> body = std::vector<uint8_t>(16, 0);
+    int pumps = 0;
+};
+} // namespace
+
+// A script's LoadAudio reads the file through a download of its "file://"
+// address and returns once the download is done, pumping the host's
+// transfers while it waits; a kind the device does not play is named.
+TEST(Vx2Script, LoadAudioWaitsForTheFilesDownloadThroughTheHost)
+{
+    Vx2Folder folder;
+    PumpedHost host;
+    SetWWWDelegateHost(&host);
+    ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", "Vx2");
+    ASSERT_NE(klass, nullptr);
+    ScriptMethod* load = ScriptClassFindMethod(klass, "LoadAudio", 1, 0);
+    ASSERT_NE(load, nullptr);
+    LogCapture log;
+    void* args[] = {S("sounds/roll.ogg")};
+    ScriptObject* exception = nullptr;
+    ScriptRuntimeInvoke(load, nullptr, args, &exception);
+    SetWWWDelegateHost(nullptr);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(host.url, "file://" + folder.path + "/sounds/roll.ogg");
+    EXPECT_GE(host.pumps, 1);
+    EXPECT_EQ(host.started, nullptr);
+    EXPECT_TRUE(log.Contains("Vaultkeep 2 Error: You can only load MP3, WAV,XM, IT, MOD or S3M with Tevlo on Mobile Platforms"));
 }
