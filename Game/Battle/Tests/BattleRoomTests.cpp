@@ -712,6 +712,39 @@ TEST_F(BattleRoom, ATapOnALandedChestPopsTwoAtOnce)
     ASSERT_TRUE(RunUntil([&] { return GameText::ListCount(chest->chestContents) == 0; }, 20));
 }
 
+// A boss chest's reward lines, two at the tap and the rest hurried after
+// them, stand in one column a line apart for as long as they float: thrown
+// and falling, a tap's two lines started on each other and later ones fell
+// onto the lines before them.
+TEST_F(BattleRoom, RewardLinesStandALineApartWhileTheyFloat)
+{
+    awardBehavior* chest = nullptr;
+    Script([&] {
+        chest = InstantiateResource("award")->GetComponent<awardBehavior>();
+        chest->setReward(T("boss"), 1, 1, true);
+    });
+    ASSERT_TRUE(RunUntil([&] { return chest->landed; }, 40));
+    TapAt(TE::Vector3{0.0f, -1.4f, 0.0f});
+    size_t most = 0;
+    for (int frame = 0; frame < 150; ++frame)
+    {
+        const std::vector<treasureContentsBehavior*> lines = Alive<treasureContentsBehavior>();
+        most = std::max(most, lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            for (size_t j = i + 1; j < lines.size(); ++j)
+            {
+                const TE::Vector3 a = lines[i]->get_transform()->get_position(), b = lines[j]->get_transform()->get_position();
+                EXPECT_NEAR(a.x, b.x, 1e-4f) << "frame " << frame;
+                EXPECT_GE(std::fabs(a.y - b.y), 0.199f) << "frame " << frame << ": \"" << U(lines[i]->myText->get_text()) << "\" and \""
+                                                        << U(lines[j]->myText->get_text()) << "\"";
+            }
+        if (HasFailure())
+            return;
+        Frames(1);
+    }
+    EXPECT_GE(most, 4u) << "the hurried lines floated together";
+}
+
 // An Attacker trait that kills the enemy while the roll is still open ends
 // the battle at once: the buttons go, no dice attack comes, and the chest
 // falls 0.5 s after the death.
