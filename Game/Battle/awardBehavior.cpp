@@ -22,10 +22,12 @@ using namespace GameText;
 
 namespace
 {
-// The height of a reward line's words and a little air, and how far a
-// line rises while it is read.
+// The height of a reward line's words and a little air; the first line's
+// height over the chest, and how far a line rises while it is read: its
+// icon stays below the room's title over a chest on the floor.
 constexpr float kRewardLineSpacing = 0.2f;
-constexpr float kRewardLineRise = 0.25f;
+constexpr float kRewardLineFirst = 0.1f;
+constexpr float kRewardLineRise = 0.1f;
 
 Sprite* awardBehavior::*const kClosed[] = {&awardBehavior::chest1Closed, &awardBehavior::chest2Closed, &awardBehavior::chest3Closed,
     &awardBehavior::chest4Closed, &awardBehavior::chest5Closed, &awardBehavior::chest6Closed, &awardBehavior::chest7Closed};
@@ -252,8 +254,8 @@ void awardBehavior::popReward()
     ScriptNullCheck(text->GetComponent<treasureContentsBehavior>())->setUpTreasure(S(kind), amount, here.x, here.y);
     // Entries that come while the last is still read (half a second apart,
     // or a twentieth once a tap hurries them, two at the tap) each stand a
-    // line lower than the one before, just over the chest, and all rise
-    // slowly alike until they fade, so that their words stay one below the
+    // line lower than the one before, the first just over the chest, and
+    // all rise a little alike until they fade, so that their words stay one below the
     // other for as long as they are read: thrown and falling, they met.
     if (treasureContentsBehavior* line = text->GetComponent<treasureContentsBehavior>(); Object::op_Implicit(line))
     {
@@ -263,7 +265,7 @@ void awardBehavior::popReward()
         // A battle chest's lines stand by its resting place, not where the
         // shaking room has it this frame.
         const float x = amIBattleChest && landed ? finalX : here.x;
-        const float y = (amIBattleChest && landed ? finalY : here.y) + kRewardLineSpacing * (1.0f - float(rewardsShown));
+        const float y = (amIBattleChest && landed ? finalY : here.y) + kRewardLineFirst - kRewardLineSpacing * float(rewardsShown);
         SetPosition(text, Vector3{x, y, 0.0f});
         MoveTo(text, x, y + kRewardLineRise, 1.0f, "linear");
     }
