@@ -129,6 +129,10 @@ void Apply(UIscript* ui, const std::string& kind, int32_t amount)
         ScriptString* key = S("currentCurrency");
         PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key, 0) + amount);
         ui->currentCurrency = PlayerPrefs::GetInt(key, 0);
+        // A pop runs after the frame's updates: the HUD says the new gems
+        // now, not only from the next frame on.
+        if (Object::op_Implicit(ui->currencyText))
+            ui->currencyText->set_text(S(Int(ui->currentCurrency)));
     }
     else if (kind == "mana")
         ui->increaseMaxMana(amount);

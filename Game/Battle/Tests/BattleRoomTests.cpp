@@ -670,6 +670,22 @@ TEST_F(BattleRoom, LossesStopAtOneAndShowInRed)
     EXPECT_TRUE(TE::Object::op_Implicit(damage->get_gameObject())) << "an event chest stays until its room removes it";
 }
 
+// A chest's gems show on the HUD in the frame they are paid: a pop runs
+// after the frame's updates, and the HUD said the old count until the next.
+TEST_F(BattleRoom, AChestsGemsShowOnTheHudAtOnce)
+{
+    awardBehavior* chest = nullptr;
+    Script([&] {
+        chest = InstantiateResource("award")->GetComponent<awardBehavior>();
+        chest->setReward(T("bestCurrency"), 1, 1, false);
+    });
+    Frames(1);
+    const int32_t before = ui->currentCurrency;
+    Script([&] { chest->open(); });
+    EXPECT_EQ(ui->currentCurrency, before + 4);
+    EXPECT_EQ(U(ui->currencyText->get_text()), std::to_string(before + 4));
+}
+
 // A reward line's words stand on the side of its icon that faces the middle
 // of the view: to the icon's right from a chest left of the middle, to its
 // left from one right of it, where words to the right ran off the screen.
