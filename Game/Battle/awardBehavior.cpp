@@ -22,6 +22,13 @@ using namespace GameText;
 
 namespace
 {
+// The height of a reward line's words and a little air; the first line's
+// height over the chest, and how far a line rises while it is read: its
+// icon stays below the room's title over a chest on the floor.
+constexpr float kRewardLineSpacing = 0.2f;
+constexpr float kRewardLineFirst = 0.1f;
+constexpr float kRewardLineRise = 0.1f;
+
 Sprite* awardBehavior::*const kClosed[] = {&awardBehavior::chest1Closed, &awardBehavior::chest2Closed, &awardBehavior::chest3Closed,
     &awardBehavior::chest4Closed, &awardBehavior::chest5Closed, &awardBehavior::chest6Closed, &awardBehavior::chest7Closed};
 Sprite* awardBehavior::*const kOpened[] = {&awardBehavior::chest1Opened, &awardBehavior::chest2Opened, &awardBehavior::chest3Opened,
@@ -122,6 +129,10 @@ void Apply(UIscript* ui, const std::string& kind, int32_t amount)
         ScriptString* key = S("currentCurrency");
         PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key, 0) + amount);
         ui->currentCurrency = PlayerPrefs::GetInt(key, 0);
+        // A pop runs after the frame's updates: the HUD says the new gems
+        // now, not only from the next frame on.
+        if (Object::op_Implicit(ui->currencyText))
+            ui->currencyText->set_text(S(Int(ui->currentCurrency)));
     }
     else if (kind == "mana")
         ui->increaseMaxMana(amount);
@@ -246,13 +257,21 @@ void awardBehavior::popReward()
     GameObject* text = ScriptNullCheck(InstantiateResource("treasureContents"));
     ScriptNullCheck(text->GetComponent<treasureContentsBehavior>())->setUpTreasure(S(kind), amount, here.x, here.y);
     // Entries that come while the last is still read (half a second apart,
-    // or a twentieth once a tap hurries them) rise less, each by a line
-    // more than the one before, so that their words stand one below the
-    // other instead of on each other.
-    if (Rigidbody2D* body = text->GetComponent<Rigidbody2D>(); Object::op_Implicit(body))
+    // or a twentieth once a tap hurries them, two at the tap) each stand a
+    // line lower than the one before, the first just over the chest, and
+    // all rise a little alike until they fade, so that their words stay one below the
+    // other for as long as they are read: thrown and falling, they met.
+    if (treasureContentsBehavior* line = text->GetComponent<treasureContentsBehavior>(); Object::op_Implicit(line))
     {
-        const Vector2 v = body->get_velocity();
-        body->set_velocity(Vector2{v.x, v.y - 2.6f * float(rewardsShown % 3)});
+        line->isFalling = false;
+        if (Rigidbody2D* body = text->GetComponent<Rigidbody2D>(); Object::op_Implicit(body))
+            body->set_velocity(Vector2{0.0f, 0.0f});
+        // A battle chest's lines stand by its resting place, not where the
+        // shaking room has it this frame.
+        const float x = amIBattleChest && landed ? finalX : here.x;
+        const float y = (amIBattleChest && landed ? finalY : here.y) + kRewardLineFirst - kRewardLineSpacing * float(rewardsShown);
+        SetPosition(text, Vector3{x, y, 0.0f});
+        MoveTo(text, x, y + kRewardLineRise, 1.0f, "linear");
     }
     ++rewardsShown;
     Apply(ScriptNullCheck(uiBehavior), kind, amount);
@@ -379,7 +398,19 @@ void treasureContentsBehavior::Update()
     Color32 color{};
     if (!StepFloatingText(*this, isFalling, maxDownwardSpeed, gravityValue, canFade, fadeValue, theColor, color))
         return;
+    // A window open over the room (the spell book, the menu) covers the
+    // line: neither its words nor its icon show over the window's.
+    mapScreenBehavior* map = mapScreenBehavior::OfMainCamera();
+    const bool covered = map != nullptr && map->spellBookOpen;
+    if (covered)
+        color.a = 0;
     ScriptNullCheck(myText)->set_color(color);
+    if (Object::op_Implicit(myRenderer))
+    {
+        Color icon = myRenderer->get_color();
+        icon.a = covered ? 0.0f : 1.0f;
+        myRenderer->set_color(icon);
+    }
 }
 
 void treasureContentsBehavior::killSelf() { Object::DestroyNow(get_gameObject()); }

@@ -75,7 +75,8 @@ bool StepFloatingText(MonoBehaviour& self, bool isFalling, float maxDownwardSpee
     if (Is(colorName, "green"))
         color = Color32{0, 255, 0, fadeValue};
     else if (Is(colorName, "red"))
-        color = Color32{255, 0, 0, fadeValue};
+        // A light red, which reads at 3:1 on the halls' dark red walls too.
+        color = Color32{255, 120, 120, fadeValue};
     return true;
 }
 

@@ -330,6 +330,9 @@ bool WaitForLanding(Playthrough& p)
         [&] { return p.Field("eventScreen", "rollsLeftBeforeCalc") == "0" && ButtonShown("acceptBTN"); }, 400);
 }
 
+// How many of a chest's reward lines are in the air.
+int RewardLines() { return int(ScriptInstances("treasureContentsBehavior").size()); }
+
 // The first attack node, reached from the start with a tap: rounds of
 // roll and accept until a side dies, the first round re-rolled once for
 // mana; the chest the win drops opens by itself, and the node is saved as
@@ -380,6 +383,10 @@ bool StepBattle(Playthrough& p, RunState& run)
     if (!Expect(p, p.Field("UI", "playerHealthCurrent") != "0" && std::atoi(p.Field("UI", "playerHealthCurrent").c_str()) > 0,
             "the player lost the first battle"))
         return false;
+    // The chest's first two reward lines in the air at once.
+    if (!p.RunUntil("the chest's second reward line", [] { return RewardLines() >= 2; }, 300) || !p.RunFrames(10) ||
+        !Shot(p, run, "chest-rewards"))
+        return false;
     if (!p.RunUntil("the room's close after the chest", [&] { return p.Field("eventScreen", "eventActive") == "false"; }, 600) ||
         !p.RunFrames(10))
         return false;
@@ -414,7 +421,8 @@ bool StepMysteryRoom(Playthrough& p, RunState& run)
         !p.Tap("rollBTN") || !WaitForLanding(p) || !p.RunFrames(30) || !Shot(p, run, "mystery-dice"))
         return false;
     p.Note("the room's dice read " + p.Field("eventScreen", "dialogRoll"));
-    if (!p.Tap("acceptBTN") || !p.RunFrames(40))
+    if (!p.Tap("acceptBTN") || !p.RunUntil("the mystery chest's reward line", [] { return RewardLines() >= 1; }, 300) || !p.RunFrames(15) ||
+        !Shot(p, run, "mystery-chest"))
         return false;
     const int opened = OpenedChests();
     if (!Expect(p, opened == 1, std::to_string(opened) + " chests opened in the mystery room, not one"))

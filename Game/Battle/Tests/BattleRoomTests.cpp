@@ -670,6 +670,22 @@ TEST_F(BattleRoom, LossesStopAtOneAndShowInRed)
     EXPECT_TRUE(TE::Object::op_Implicit(damage->get_gameObject())) << "an event chest stays until its room removes it";
 }
 
+// A chest's gems show on the HUD in the frame they are paid: a pop runs
+// after the frame's updates, and the HUD said the old count until the next.
+TEST_F(BattleRoom, AChestsGemsShowOnTheHudAtOnce)
+{
+    awardBehavior* chest = nullptr;
+    Script([&] {
+        chest = InstantiateResource("award")->GetComponent<awardBehavior>();
+        chest->setReward(T("bestCurrency"), 1, 1, false);
+    });
+    Frames(1);
+    const int32_t before = ui->currentCurrency;
+    Script([&] { chest->open(); });
+    EXPECT_EQ(ui->currentCurrency, before + 4);
+    EXPECT_EQ(U(ui->currencyText->get_text()), std::to_string(before + 4));
+}
+
 // A reward line's words stand on the side of its icon that faces the middle
 // of the view: to the icon's right from a chest left of the middle, to its
 // left from one right of it, where words to the right ran off the screen.
@@ -710,6 +726,39 @@ TEST_F(BattleRoom, ATapOnALandedChestPopsTwoAtOnce)
     EXPECT_FLOAT_EQ(chest->delayBetweenRewards, 0.05f);
     EXPECT_EQ(GameText::ListCount(chest->chestContents), entries - 4) << "two entries at the tap";
     ASSERT_TRUE(RunUntil([&] { return GameText::ListCount(chest->chestContents) == 0; }, 20));
+}
+
+// A boss chest's reward lines, two at the tap and the rest hurried after
+// them, stand in one column a line apart for as long as they float: thrown
+// and falling, a tap's two lines started on each other and later ones fell
+// onto the lines before them.
+TEST_F(BattleRoom, RewardLinesStandALineApartWhileTheyFloat)
+{
+    awardBehavior* chest = nullptr;
+    Script([&] {
+        chest = InstantiateResource("award")->GetComponent<awardBehavior>();
+        chest->setReward(T("boss"), 1, 1, true);
+    });
+    ASSERT_TRUE(RunUntil([&] { return chest->landed; }, 40));
+    TapAt(TE::Vector3{0.0f, -1.4f, 0.0f});
+    size_t most = 0;
+    for (int frame = 0; frame < 150; ++frame)
+    {
+        const std::vector<treasureContentsBehavior*> lines = Alive<treasureContentsBehavior>();
+        most = std::max(most, lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            for (size_t j = i + 1; j < lines.size(); ++j)
+            {
+                const TE::Vector3 a = lines[i]->get_transform()->get_position(), b = lines[j]->get_transform()->get_position();
+                EXPECT_NEAR(a.x, b.x, 1e-4f) << "frame " << frame;
+                EXPECT_GE(std::fabs(a.y - b.y), 0.199f) << "frame " << frame << ": \"" << U(lines[i]->myText->get_text()) << "\" and \""
+                                                        << U(lines[j]->myText->get_text()) << "\"";
+            }
+        if (HasFailure())
+            return;
+        Frames(1);
+    }
+    EXPECT_GE(most, 4u) << "the hurried lines floated together";
 }
 
 // An Attacker trait that kills the enemy while the roll is still open ends

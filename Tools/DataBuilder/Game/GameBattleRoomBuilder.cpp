@@ -444,7 +444,10 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
     // figures.
     links.refs["myText"] = game.AddText(file, "myText", At(screen, 0, 0.75f), Words("", 0.14f));
     links.refs["rollScores"] = game.AddText(file, "rollScores", At(screen, 0, 0.2f), Words("", 0.12f));
-    links.refs["nodeText"] = game.AddText(file, "nodeText", At(screen, -2.4f, 1.4f), Words("Nodes: 0", 0.08f));
+    // The room's node count in the view's top left corner below the HUD's
+    // band, clear of its edge however the room shakes (a chest's landing
+    // lifts the room by up to an eighth of a unit).
+    links.refs["nodeText"] = game.AddText(file, "nodeText", At(screen, -2.4f, 0.8f), Words("Nodes: 0", 0.08f));
     // The selected spell icon's line belongs on the spell book's panel,
     // below its icons: it comes and goes with the panel instead of staying
     // over the room's buttons once the panel has closed.
