@@ -116,7 +116,7 @@ const InventoryRow kRows[] = {
     Base(TE "Sprite", OBJ),
     Base(TE "TerrainData", OBJ),
     Base(TE "Texture", OBJ),
-    Later(Base(TE "QualitySettings", OBJ)),
+    Base(TE "QualitySettings", OBJ),
     Base(TE "GUISkin", SO),
     Base(BE, CO),
     Base(TE "Transform", CO),
