@@ -50,6 +50,7 @@ void RegisterAnimatorScriptClasses(ScriptImage* image, ScriptClass* object, Scri
     constexpr uint32_t kSealed = kScriptClassPublic | kScriptClassSealed;
     ScriptClassBuilder<AnimationClip>(image, ns, "AnimationClip", object, kSealed);
     ScriptClassBuilder<RuntimeAnimatorController>(image, ns, "RuntimeAnimatorController", object);
+    ScriptClassBuilder<Motion>(image, ns, "Motion", object, kScriptClassPublic | kScriptClassAbstract);
     ScriptClassBuilder<AnimationInfo>(image, ns, "AnimationInfo", nullptr)
         .Field("m_ClipInstanceID", &AnimationInfo::m_ClipInstanceID, kScriptFieldPrivate)
         .Field("m_Weight", &AnimationInfo::m_Weight, kScriptFieldPrivate)

@@ -22,6 +22,11 @@ struct RuntimeAnimatorController : Object
 {
 };
 
+// The asset class of what an animator state plays.
+struct Motion : Object
+{
+};
+
 // The members over internal calls of the animation classes, in the order of
 // their method rows; the bodies are expanded in AnimatorScriptBindings.cpp.
 // An ID of no object gives a null clip.

@@ -26,6 +26,22 @@ struct Transform;
 struct GameObject;
 struct Rigidbody;
 struct Rigidbody2D;
+struct Camera;
+struct Light;
+struct Renderer;
+struct AudioSource;
+struct GUIText;
+struct GUITexture;
+struct ParticleSystem;
+// A component shortcut's result as its class: the engine answers with the
+// component of that class (or one derived from it), whose wrapper is an
+// object of that script class; the classes are plain structs over the
+// object layout, declared by their own modules.
+template<class T>
+T* AsShortcut(ScriptObject* o)
+{
+    return static_cast<T*>(static_cast<void*>(o));
+}
 
 // Object's member that reaches level loading, the last of its method rows;
 // the body of its internal call is expanded in
@@ -164,13 +180,13 @@ GameObject* ScriptNullCheckObject(GameObject* go);
     X(Component, Call, Public, GameObject*, InternalGetGameObject, (), (), { return AsGameObject(ObjectToScriptingObject(ScriptingObjectToObject<::Component>(self).GetGameObjectPtr())); }) \
     X(Component, Call, Public, Rigidbody*, get_rigidbody, (), (), { return AsBody(ComponentShortcut<54, false>(self)); }) \
     X(Component, Call, Public, Rigidbody2D*, get_rigidbody2D, (), (), { return AsBody2D(ComponentShortcut<50, true>(self)); }) \
-    X(Component, Call, Public, Component*, get_camera, (), (), { return AsComponent(ComponentShortcut<20, true>(self)); }) \
-    X(Component, Call, Public, Component*, get_light, (), (), { return AsComponent(ComponentShortcut<108, true>(self)); }) \
-    X(Component, Call, Public, Component*, get_renderer, (), (), { return AsComponent(ComponentShortcut<25, false>(self)); }) \
-    X(Component, Call, Public, Component*, get_audio, (), (), { return AsComponent(ComponentShortcut<82, false>(self)); }) \
-    X(Component, Call, Public, Component*, get_guiText, (), (), { return AsComponent(ComponentShortcut<132, false>(self)); }) \
-    X(Component, Call, Public, Component*, get_guiTexture, (), (), { return AsComponent(ComponentShortcut<131, false>(self)); }) \
-    X(Component, Call, Public, Component*, get_particleSystem, (), (), { return AsComponent(ComponentShortcut<198, false>(self)); }) \
+    X(Component, Call, Public, Camera*, get_camera, (), (), { return AsShortcut<Camera>(ComponentShortcut<20, true>(self)); }) \
+    X(Component, Call, Public, Light*, get_light, (), (), { return AsShortcut<Light>(ComponentShortcut<108, true>(self)); }) \
+    X(Component, Call, Public, Renderer*, get_renderer, (), (), { return AsShortcut<Renderer>(ComponentShortcut<25, false>(self)); }) \
+    X(Component, Call, Public, AudioSource*, get_audio, (), (), { return AsShortcut<AudioSource>(ComponentShortcut<82, false>(self)); }) \
+    X(Component, Call, Public, GUIText*, get_guiText, (), (), { return AsShortcut<GUIText>(ComponentShortcut<132, false>(self)); }) \
+    X(Component, Call, Public, GUITexture*, get_guiTexture, (), (), { return AsShortcut<GUITexture>(ComponentShortcut<131, false>(self)); }) \
+    X(Component, Call, Public, ParticleSystem*, get_particleSystem, (), (), { return AsShortcut<ParticleSystem>(ComponentShortcut<198, false>(self)); }) \
     X(Component, Call, Public, Component*, GetComponent, (ScriptTypeObject* type), (type), { return AsComponent(GetComponentOfScriptingType(ComponentGameObject(self), type)); }) \
     X(Component, Record, , , , , , TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument)) \
     X(Component, Call, Private, ScriptArray*, GetComponentsWithCorrectReturnType, (ScriptTypeObject* type), (type), { return GetComponentsInternal(ComponentGameObject(self), type, true, false, true, false); }) \
@@ -445,11 +461,11 @@ ScriptClass* RegisterTransformClass(ScriptImage* image, ScriptClass* component);
     X(GameObject, Call, Private, void, GetComponentsForListInternal, (ScriptTypeObject* searchType, ScriptTypeObject* listElementType, bool recursive, bool includeInactive, bool reverse, ScriptObject* resultList), (searchType, listElementType, recursive, includeInactive, reverse, resultList), { NativeGameObjectGetComponentsForListInternal(self, searchType, listElementType, recursive, includeInactive, reverse, resultList); }) \
     X(GameObject, Call, Public, Rigidbody*, get_rigidbody, (), (), { return AsBody(NativeGameObjectGetRigidbody(self)); }) \
     X(GameObject, Call, Public, Rigidbody2D*, get_rigidbody2D, (), (), { return AsBody2D(NativeGameObjectGetRigidbody2D(self)); }) \
-    X(GameObject, Call, Public, Component*, get_light, (), (), { return AsComponent(NativeGameObjectGetLight(self)); }) \
-    X(GameObject, Call, Public, Component*, get_renderer, (), (), { return AsComponent(NativeGameObjectGetRenderer(self)); }) \
-    X(GameObject, Call, Public, Component*, get_audio, (), (), { return AsComponent(NativeGameObjectGetAudio(self)); }) \
-    X(GameObject, Call, Public, Component*, get_guiText, (), (), { return AsComponent(NativeGameObjectGetGuiText(self)); }) \
-    X(GameObject, Call, Public, Component*, get_guiTexture, (), (), { return AsComponent(NativeGameObjectGetGuiTexture(self)); }) \
+    X(GameObject, Call, Public, Light*, get_light, (), (), { return AsShortcut<Light>(NativeGameObjectGetLight(self)); }) \
+    X(GameObject, Call, Public, Renderer*, get_renderer, (), (), { return AsShortcut<Renderer>(NativeGameObjectGetRenderer(self)); }) \
+    X(GameObject, Call, Public, AudioSource*, get_audio, (), (), { return AsShortcut<AudioSource>(NativeGameObjectGetAudio(self)); }) \
+    X(GameObject, Call, Public, GUIText*, get_guiText, (), (), { return AsShortcut<GUIText>(NativeGameObjectGetGuiText(self)); }) \
+    X(GameObject, Call, Public, GUITexture*, get_guiTexture, (), (), { return AsShortcut<GUITexture>(NativeGameObjectGetGuiTexture(self)); }) \
     X(GameObject, Call, Public, int32_t, get_layer, (), (), { return NativeGameObjectGetLayer(self); }) \
     X(GameObject, Call, Public, void, set_layer, (int32_t value), (value), { NativeGameObjectSetLayer(self, value); }) \
     X(GameObject, Call, Public, void, set_isStatic, (bool value), (value), { NativeGameObjectSetIsStatic(self, value); }) \

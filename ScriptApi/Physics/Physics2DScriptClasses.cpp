@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -94,10 +95,21 @@ ScriptClass* g_Collision2DClass = nullptr;
 ScriptClass* g_ContactPoint2DClass = nullptr;
 } // namespace
 
+namespace
+{
+int32_t s_Physics2DDefaultRaycastLayers = Physics2D::kDefaultRaycastLayers;
+} // namespace
+
+void Physics2D::StaticConstruct()
+{
+    m_LastDisabledRigidbody2D = static_cast<ScriptListOf<Rigidbody2D*>*>(
+        ScriptCollectionNew(ScriptGetGenericListClass(ScriptClassSlot<Rigidbody2D>::klass)));
+}
+
 void RegisterPhysics2DScriptClasses(ScriptImage* image, ScriptClass* component, ScriptClass* behaviour)
 {
     const char* const ns = "TevloEngine";
-    ScriptRegisterEnum<ForceMode2D>(image, ns, "ForceMode2D");
+    ScriptRegisterEnum<ForceMode2D>(image, ns, "ForceMode2D", {{"Force", ForceMode2D::Force}, {"Impulse", ForceMode2D::Impulse}});
     ScriptClassBuilder<Rigidbody2D>(image, ns, "Rigidbody2D", component, kScriptClassPublic | kScriptClassSealed)
         TEVLO_RIGIDBODY2D_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<Collider2D>(image, ns, "Collider2D", behaviour) TEVLO_COLLIDER2D_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
@@ -115,6 +127,9 @@ void RegisterPhysics2DScriptClasses(ScriptImage* image, ScriptClass* component, 
         .Method<&RaycastHit2D::get_rigidbody>("get_rigidbody")
         .Method<&RaycastHit2D::get_transform>("get_transform");
     ScriptClassBuilder<Physics2D>(image, ns, "Physics2D", ScriptGetCorlib().objectClass, kScriptClassPublic | kScriptClassSealed)
+        .StaticField("DefaultRaycastLayers", &s_Physics2DDefaultRaycastLayers, kScriptFieldPublic | kScriptFieldLiteral)
+        .StaticField("m_LastDisabledRigidbody2D", &Physics2D::m_LastDisabledRigidbody2D, kScriptFieldPrivate)
+        .Method<&Physics2D::StaticConstruct>(".cctor", kScriptMethodPrivate)
         .Method<&Physics2D::Internal_Raycast>("Internal_Raycast", kScriptMethodPrivate)
         .Method<&Physics2D::Raycast>("Raycast")
         .Method<&Physics2D::RaycastWithMask>("Raycast")

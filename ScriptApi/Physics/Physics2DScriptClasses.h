@@ -111,6 +111,9 @@ struct Physics2D : ScriptObject
     TEVLO_PHYSICS2D_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 
     static constexpr int32_t kDefaultRaycastLayers = -5;
+    // The bodies last disabled; the static constructor makes the list.
+    static inline ScriptListOf<Rigidbody2D*>* m_LastDisabledRigidbody2D = nullptr;
+    static void StaticConstruct();
 
     static void Internal_Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth, float maxDepth,
         RaycastHit2D* raycastHit);

@@ -123,12 +123,22 @@ void RegisterOtherPhysicsClasses(ScriptImage* image, const char* ns, ScriptClass
 }
 } // namespace
 
+namespace
+{
+int32_t s_PhysicsDefaultRaycastLayers = Physics::kDefaultRaycastLayers;
+} // namespace
+
 void RegisterPhysicsScriptClasses(ScriptImage* image, ScriptClass* object, ScriptClass* component)
 {
     const char* const ns = "TevloEngine";
     constexpr uint32_t kSealed = kScriptClassPublic | kScriptClassSealed;
-    ScriptRegisterEnum<ForceMode>(image, ns, "ForceMode");
-    ScriptRegisterEnum<CollisionFlags>(image, ns, "CollisionFlags");
+    ScriptRegisterEnum<ForceMode>(image, ns, "ForceMode",
+        {{"Force", ForceMode::Force}, {"Impulse", ForceMode::Impulse}, {"VelocityChange", ForceMode::VelocityChange},
+            {"Acceleration", ForceMode::Acceleration}});
+    using C = CollisionFlags;
+    ScriptRegisterEnum<CollisionFlags>(image, ns, "CollisionFlags",
+        {{"None", C::None}, {"Sides", C::Sides}, {"Above", C::Above}, {"Below", C::Below}, {"CollidedSides", C::CollidedSides},
+            {"CollidedAbove", C::CollidedAbove}, {"CollidedBelow", C::CollidedBelow}});
     ScriptClassBuilder<Rigidbody>(image, ns, "Rigidbody", component, kSealed)
         TEVLO_RIGIDBODY_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClass* joint = ScriptClassBuilder<Joint>(image, ns, "Joint", component)
@@ -163,6 +173,7 @@ void RegisterPhysicsScriptClasses(ScriptImage* image, ScriptClass* object, Scrip
         .Method<&RaycastHit::get_rigidbody>("get_rigidbody")
         .Method<&RaycastHit::get_transform>("get_transform");
     ScriptClassBuilder<Physics>(image, ns, "Physics", ScriptGetCorlib().objectClass, kSealed)
+        .StaticField("DefaultRaycastLayers", &s_PhysicsDefaultRaycastLayers, kScriptFieldPublic | kScriptFieldLiteral)
         TEVLO_PHYSICS_MEMBERS(TEVLO_SCRIPT_METHOD_ROW)
         .Method<&Physics::Internal_Raycast>("Internal_Raycast", kScriptMethodPrivate)
         .Method<&Physics::Raycast>("Raycast")

@@ -209,7 +209,7 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
         .Method<&StackTraceUtility::ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal")
         .Method<&StackTraceUtility::PostprocessStacktrace>("PostprocessStacktrace");
     ScriptClassBuilder<Screen>(image, ns, "Screen", corlib.objectClass, kSealed) TEVLO_SCREEN_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
-    ScriptClassBuilder<QualitySettings>(image, ns, "QualitySettings", corlib.objectClass, kSealed)
+    ScriptClassBuilder<QualitySettings>(image, ns, "QualitySettings", ScriptClassSlot<Object>::klass, kSealed)
         TEVLO_QUALITY_SETTINGS_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<Gizmos>(image, ns, "Gizmos", corlib.objectClass, kSealed) TEVLO_GIZMOS_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 }

@@ -187,7 +187,7 @@ TEVLO_SCREEN_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 #define TEVLO_QUALITY_SETTINGS_MEMBERS(X) \
     X(QualitySettings, StaticCall, Public, int32_t, get_vSyncCount, (), (), { const ::QualitySettings* settings = GetQualitySettingsPtr(); return settings != nullptr ? settings->GetCurrentVSyncCount() : 0; })
 
-struct QualitySettings : ScriptObject
+struct QualitySettings : Object
 {
     TEVLO_QUALITY_SETTINGS_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };

@@ -151,7 +151,7 @@ TEST_F(GameObjectBindingTest, AddingComponentsAndShortcuts)
 
     Obj added = addByName(W(go), S("Light"));
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(light(W(go)), added);
+    EXPECT_EQ(static_cast<void*>(light(W(go))), static_cast<void*>(added));
     {
         LogCapture log;
         EXPECT_EQ(addByName(W(go), S("NoSuchClass")), nullptr);

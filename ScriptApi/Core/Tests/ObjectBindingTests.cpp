@@ -41,7 +41,7 @@ TEST(ObjectBindings, ComponentsReachTheirGameObjectsTagAndSiblings)
     EXPECT_EQ(ScriptingStringToCoreString(getTag(transform)), "MainCamera");
     EXPECT_EQ(RaisedBy([&] { setTag(transform, ScriptingStringNew("Nobody")); }),
         "TevloEngine.TevloException: Tag: Nobody is not defined!");
-    EXPECT_EQ(camera(transform), W(go.QueryComponent(20)));
+    EXPECT_EQ(static_cast<void*>(camera(transform)), static_cast<void*>(W(go.QueryComponent(20))));
     EXPECT_NE(renderer(transform), nullptr);
     EXPECT_EQ(light(transform), nullptr);
 
