@@ -299,7 +299,7 @@ void RegisterUIScriptClasses(ScriptImage* image, ScriptClass* behaviour, ScriptC
     ScriptClassBuilder<ICanvasRaycastFilter>(image, ns, "ICanvasRaycastFilter", nullptr,
         kScriptClassPublic | kScriptClassInterface | kScriptClassAbstract)
         .AbstractMethod<bool, Vector2, Camera*>("IsRaycastLocationValid");
-    ScriptClassBuilder<CanvasGroup>(image, ns, "CanvasGroup", behaviour, kSealed)
+    ScriptClassBuilder<CanvasGroup>(image, ns, "CanvasGroup", component, kSealed)
         .Interface(::ScriptClassSlot<ICanvasRaycastFilter>::klass)
         TEVLO_CANVAS_GROUP_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<CanvasRenderer>(image, ns, "CanvasRenderer", component, kSealed)

@@ -218,7 +218,7 @@ struct ICanvasRaycastFilter : ScriptObject
     X(CanvasGroup, Call, Public, bool, get_ignoreParentGroups, (), (), { return SelfCanvasGroup(self).GetIgnoreParentGroups(); }) \
     X(CanvasGroup, Row, Public, bool, IsRaycastLocationValid, (Vector2 sp, Camera * eventCamera), (sp, eventCamera))
 
-struct CanvasGroup : Behaviour
+struct CanvasGroup : Component
 {
     TEVLO_CANVAS_GROUP_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     bool IsRaycastLocationValid(Vector2, Camera*) { return get_blocksRaycasts(); }

@@ -102,7 +102,7 @@ TEST_F(UIBindingTest, TheClassesSitUnderTheirEngineBases)
     {
         const char* name;
         const char* base;
-    } rows[] = {{"RectTransform", "Transform"}, {"Canvas", "Behaviour"}, {"CanvasGroup", "Behaviour"}, {"CanvasRenderer", "Component"}};
+    } rows[] = {{"RectTransform", "Transform"}, {"Canvas", "Behaviour"}, {"CanvasGroup", "Component"}, {"CanvasRenderer", "Component"}};
     for (const auto& row : rows)
     {
         ScriptingClassPtr klass = GetTestClass("TevloEngine", row.name);

@@ -128,7 +128,7 @@ const InventoryRow kRows[] = {
     Base(TE "Rigidbody", CO),
     Base(TE "Rigidbody2D", CO),
     Base(TE "TextMesh", CO),
-    Later(Base(TE "CanvasGroup", CO)),
+    Base(TE "CanvasGroup", CO),
     Base(TE "CanvasRenderer", CO),
     Base(MB, BE),
     Base(TE "Animation", BE),

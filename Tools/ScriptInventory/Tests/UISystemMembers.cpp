@@ -130,7 +130,7 @@ const InventoryRow kUISystemRows[] = {
     Interface("TevloEngine.ICanvasRaycastFilter"),
     Method("TevloEngine.ICanvasRaycastFilter", "IsRaycastLocationValid", "TevloEngine.Vector2,TevloEngine.Camera", "System.Boolean"),
     // ---- CanvasGroup
-    Base("TevloEngine.CanvasGroup", "TevloEngine.Behaviour"),
+    Base("TevloEngine.CanvasGroup", "TevloEngine.Component"),
     Method("TevloEngine.CanvasGroup", "get_interactable", "", "System.Boolean"),
     Method("TevloEngine.CanvasGroup", "get_blocksRaycasts", "", "System.Boolean"),
     Method("TevloEngine.CanvasGroup", "get_ignoreParentGroups", "", "System.Boolean"),
