@@ -14,6 +14,27 @@ bool SamePoint(const float* a, const float* b)
     // (1/16384)^2
     return NavDistSqr(a, b) < 3.7252903e-9f;
 }
+
+// The portal of a polygon edge that a link crosses: the whole edge, or the
+// part of it a link to a neighbouring tile covers.
+void EdgePortal(const dtMeshTile* tile, const NavPoly* poly, const NavLink* link, float* left, float* right)
+{
+    const float* v0 = &tile->verts[poly->verts[link->edge] * 3];
+    const float* v1 = &tile->verts[poly->verts[(link->edge + 1) % poly->vertCount] * 3];
+    if (link->side != kNavInsideTile && (link->bmin != 0 || link->bmax != 255))
+    {
+        const float s = 1.0f / 255.0f;
+        const float tmin = std::fmax(float(link->bmin) * s, 0.0f);
+        const float tmax = std::fmin(float(link->bmax) * s, 1.0f);
+        NavLerp(left, v0, v1, tmin);
+        NavLerp(right, v0, v1, tmax);
+    }
+    else
+    {
+        NavCopy(left, v0);
+        NavCopy(right, v1);
+    }
+}
 } // namespace
 
 const dtMeshTile* dtNavMeshQuery::tileOf(unsigned int ref) const
@@ -94,21 +115,7 @@ NavStatus dtNavMeshQuery::getPortalPoints(unsigned int from, unsigned int to, fl
         }
         if (link->edge >= fromPoly->vertCount)
             return kNavFailure | kNavInvalidParam;
-        const float* v0 = &fromTile->verts[fromPoly->verts[link->edge] * 3];
-        const float* v1 = &fromTile->verts[fromPoly->verts[(link->edge + 1) % fromPoly->vertCount] * 3];
-        if (link->side != kNavInsideTile && (link->bmin != 0 || link->bmax != 255))
-        {
-            const float s = 1.0f / 255.0f;
-            const float tmin = std::fmax(float(link->bmin) * s, 0.0f);
-            const float tmax = std::fmin(float(link->bmax) * s, 1.0f);
-            NavLerp(left, v0, v1, tmin);
-            NavLerp(right, v0, v1, tmax);
-        }
-        else
-        {
-            NavCopy(left, v0);
-            NavCopy(right, v1);
-        }
+        EdgePortal(fromTile, fromPoly, link, left, right);
         return kNavSuccess;
     }
 
@@ -182,22 +189,7 @@ bool dtNavMeshQuery::groundPortalOfLink(const BestLink& from, unsigned int to, f
     if (fromPoly->getType() != kNavPolyTypeGround || link->edge >= fromPoly->vertCount ||
         NavStatusFailed(m_nav->getTileAndPolyByRef(to, &toTile, &toPoly)) || toPoly->getType() != kNavPolyTypeGround)
         return false;
-    const dtMeshTile* fromTile = from.tile;
-    const float* v0 = &fromTile->verts[fromPoly->verts[link->edge] * 3];
-    const float* v1 = &fromTile->verts[fromPoly->verts[(link->edge + 1) % fromPoly->vertCount] * 3];
-    if (link->side != kNavInsideTile && (link->bmin != 0 || link->bmax != 255))
-    {
-        const float s = 1.0f / 255.0f;
-        const float tmin = std::fmax(float(link->bmin) * s, 0.0f);
-        const float tmax = std::fmin(float(link->bmax) * s, 1.0f);
-        NavLerp(left, v0, v1, tmin);
-        NavLerp(right, v0, v1, tmax);
-    }
-    else
-    {
-        NavCopy(left, v0);
-        NavCopy(right, v1);
-    }
+    EdgePortal(from.tile, fromPoly, link, left, right);
     return true;
 }
 
