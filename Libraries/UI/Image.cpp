@@ -412,29 +412,10 @@ void Image::GenerateSlicedSprite(UIVertexList* vbo)
 {
     Sprite* sprite = get_overrideSprite();
     SlicedCells cells;
-    if (!Object::op_Implicit(sprite) || !SlicedCellsOf(sprite, cells, nullptr))
-    {
+    if (Object::op_Implicit(sprite) && SlicedCellsOf(sprite, cells, nullptr))
+        AddSlicedQuads(vbo, cells);
+    else
         GenerateSimpleSprite(vbo, false);
-        return;
-    }
-    // The grid lines and their UVs go through the class's scratch arrays;
-    // the quads are written from them.
-    StaticConstruct();
-    Vector2* lines = s_VertScratch->Data();
-    Vector2* uvs = s_UVScratch->Data();
-    for (int i = 0; i < 4; ++i)
-    {
-        lines[i] = {cells.xs[i], cells.ys[i]};
-        uvs[i] = {cells.us[i], cells.vs[i]};
-    }
-    for (int i = 0; i < 4; ++i)
-    {
-        cells.xs[i] = lines[i].x;
-        cells.ys[i] = lines[i].y;
-        cells.us[i] = uvs[i].x;
-        cells.vs[i] = uvs[i].y;
-    }
-    AddSlicedQuads(vbo, cells);
 }
 
 bool Image::FillRendererDirectly(Graphic* graphic, CanvasRenderer* renderer, const Rect& rect)
