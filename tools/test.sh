@@ -22,9 +22,6 @@ JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
 source tools/lib/builds.sh
-# Mesa's software rasterizer starts a thread per processor of the machine,
-# not of the cores this run may use (a pinned or limited CI runner).
-gl_env=("LP_NUM_THREADS=${LP_NUM_THREADS:-$(nproc)}")
 stage_names=(install)
 stage_seconds=($((SECONDS - install_started)))
 trap print_stages EXIT
@@ -32,7 +29,7 @@ trap print_stages EXIT
 echo "== main build"
 stage "configure" cmake -S . -B "$BUILD_DIR" -G Ninja "${main_config[@]}"
 stage "main build" cmake --build "$BUILD_DIR" -j "$JOBS"
-stage "main tests" env "${gl_env[@]}" "${malloc_perturb_env[@]}" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
+stage "main tests" env "${malloc_perturb_env[@]}" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
 
 if [ -z "${ASAN_STAGE:-}" ]; then
   ASAN_STAGE=0
@@ -53,7 +50,7 @@ if [ "$ASAN_STAGE" = 1 ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
   stage "ASan build" build_asan
   # The unit tests, and the whole-player and game checks (label player).
-  stage "ASan tests" env "${asan_env[@]}" "${gl_env[@]}" ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -L "^(unit|player)$" --timeout 1800
+  stage "ASan tests" env "${asan_env[@]}" ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -L "^(unit|player)$" --timeout 1800
   # The fuzzers were built in that tree.
   FUZZ_DIR=$ASAN_DIR
 fi

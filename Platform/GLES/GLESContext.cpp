@@ -14,6 +14,13 @@ namespace
 // override, read when the display is initialised, caps it at 2.0.
 const char kVersionOverride[] = "MESA_GLES_VERSION_OVERRIDE";
 
+// Mesa's software rasterizer (22.3) with threads of its own can free a
+// scene's fence while the thread that signalled it is still waking its
+// waiters: the player then hangs in the next frame or the C library finds its
+// heap broken. It rasterizes on the calling thread, with the same pixels,
+// unless the user's environment asks for threads. Read when a display starts.
+void KeepSoftwareRasterizerOnCallingThread() { setenv("LP_NUM_THREADS", "0", 0); }
+
 EGLDisplay OpenSurfacelessDisplay(int majorVersion)
 {
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -26,6 +33,7 @@ EGLDisplay OpenSurfacelessDisplay(int majorVersion)
     const std::string saved = previous != nullptr ? previous : "";
     if (majorVersion == 2)
         setenv(kVersionOverride, "2.0", 1);
+    KeepSoftwareRasterizerOnCallingThread();
     EGLint major = 0, minor = 0;
     const bool initialized = eglInitialize(display, &major, &minor) == EGL_TRUE;
     if (majorVersion == 2)

@@ -125,6 +125,10 @@ bool SdlHostDriver::CreateGLContext(int majorVersion, int width, int height, GLC
     const std::string saved = previous != nullptr ? previous : "";
     if (majorVersion == 2)
         setenv(kVersionOverride, "2.0", 1);
+    // Mesa's software rasterizer frees a fence under its own threads now and
+    // then (the GLES context's layer tells how); it keeps to the calling
+    // thread unless the user's environment asks for threads.
+    setenv("LP_NUM_THREADS", "0", 0);
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, majorVersion);
