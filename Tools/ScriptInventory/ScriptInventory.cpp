@@ -264,6 +264,12 @@ std::string Check(const InventoryRow& row, const char* assembly)
         const bool isStatic = (m->flags & kScriptMethodStatic) != 0;
         if (isStatic != (row.kind == InventoryKind::kStaticMethod))
             return isStatic ? "static" : "not static";
+        // A constructor is never inherited: a base class's does not make one.
+        if ((member == ".ctor" || member == ".cctor") && m->klass != klass)
+            return std::string("only ") + m->klass->fullName.c_str() + " declares it";
+        // A class that can be made must implement what its base leaves abstract.
+        if ((m->flags & kScriptMethodAbstract) != 0 && !ScriptClassIsAbstract(klass) && !ScriptClassIsInterface(klass))
+            return std::string("abstract in ") + m->klass->fullName.c_str() + ", not implemented";
         // An abstract method (an interface's) is called through its
         // implementation's thunk.
         if (m->thunk == nullptr && (m->flags & kScriptMethodAbstract) == 0)
