@@ -36,6 +36,23 @@ TEST(ScriptInventoryHarness, RowsThatDifferFromTheRuntimeFailAndAreNamed)
         {Method("TevloEngine.UI.Text", "set_text", "NoSuch.Type", nullptr), "parameter type NoSuch.Type not found"},
         {InternalCall("TevloEngine.GUI", "NoSuchCall()"), "internal call not registered"},
         {Later(Method("TevloEngine.UI.Text", "get_text", "", "System.String")), "drop the mark"},
+        {Serialized("TevloEngine.GUIContent", "s_Text"), "no SerializeField record"},
+        {FormerName("TevloEngine.Events.PersistentCall", "m_CallState", "state"), "former names are \"m_Enabled\", \"enabled\""},
+        {DefaultValue("TevloEngine.Transform", "Translate", "TevloEngine.Vector3,TevloEngine.Space", 1, "Space.World"),
+            "default is \"Space.Self\""},
+        {DefaultValue("TevloEngine.Transform", "Rotate", "TevloEngine.Vector3", 0, "Space.Self"), "no DefaultValue record"},
+        {ClassAttribute("TevloEngine.Terrain", "TevloEngine.AddComponentMenu", "m_AddComponentMenu", "Terrain"),
+            "m_AddComponentMenu is \"\""},
+        {ClassAttribute("TevloEngine.GUIContent", "TevloEngine.ExecuteInEditMode"), "no such record"},
+        {Implements("TevloEngine.Transform", "System.IDisposable"), "does not implement it"},
+        {Implements("TevloEngine.WWW", "TevloEngine.Object"), "is not an interface"},
+        {FieldDefault("TevloEngine.Events.PersistentCall", "m_CallState", "Off"), "holds 2"},
+        {FieldDefault("TevloEngine.Events.PersistentCall", "m_Arguments", "null"), "holds an object"},
+        {FieldAttribute("TevloEngine.TextureFormat", "PVRTC_RGB2", "System.ObsoleteAttribute"), "no such record"},
+        {MethodAttribute("TevloEngine.Terrain", "get_splatmapDistance", "", "System.ObsoleteAttribute", "_message", "x"),
+            "_message is \"use basemapDistance\""},
+        {RequiredComponents("TevloEngine.UI.Graphic", "TevloEngine.Camera"), "answer is [TevloEngine."},
+        {DisallowsMultiple("TevloEngine.UI.Button", ""), "answer is TevloEngine.UI.Selectable"},
     };
     for (const Case& c : cases)
     {
