@@ -351,6 +351,15 @@ ScriptAttributeRecord* WritableRecord() { return NewRecord<WritableAttribute>();
 ScriptAttributeRecord* WrapperlessIcallRecord() { return NewRecord<WrapperlessIcall>(); }
 ScriptAttributeRecord* NotRenamedRecord() { return NewRecord<NotRenamedAttribute>(); }
 
+void AddFieldRecord(ScriptClass* klass, const char* field, ScriptAttributeRecord* record)
+{
+    ScriptField* f = klass != nullptr ? ScriptClassGetFieldFromName(klass, field) : nullptr;
+    if (f == nullptr || record == nullptr)
+        return;
+    f->records.push_back(record);
+    f->attributes.push_back(record->attributeClass);
+}
+
 void RegisterAttributeClasses(ScriptImage* image)
 {
     using namespace TevloEngineInternal;
@@ -387,6 +396,7 @@ void RegisterAttributeClasses(ScriptImage* image)
     Plain<SerializeField>(image, kNs, "SerializeField");
     ScriptClassBuilder<SerializePrivateVariables>(image, kNs, "SerializePrivateVariables", ScriptGetCorlib().attributeClass,
         kScriptClassPublic | kScriptClassSealed)
+        .Record(ObsoleteRecord("Use SerializeField on the private variables that you want to be serialized instead"))
         .SelfMethod<&ConstructNothing>(".ctor");
     ScriptClassBuilder<Serialization::FormerlySerializedAsAttribute>(image, "TevloEngine.Serialization", "FormerlySerializedAsAttribute",
         ScriptGetCorlib().attributeClass, kScriptClassPublic | kScriptClassSealed)

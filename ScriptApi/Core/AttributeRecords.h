@@ -210,3 +210,6 @@ ScriptAttributeRecord* TypeInferenceRuleRecord(TevloEngineInternal::TypeInferenc
 ScriptAttributeRecord* WritableRecord();
 ScriptAttributeRecord* WrapperlessIcallRecord();
 ScriptAttributeRecord* NotRenamedRecord();
+// Puts a record on a field the class has already registered, such as a named
+// value of an enumeration.
+void AddFieldRecord(ScriptClass* klass, const char* field, ScriptAttributeRecord* record);

@@ -1005,8 +1005,11 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         TEVLO_EVENT_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<GUIContent>(image, ns, "GUIContent", corlib.objectClass)
         .Field("m_Text", &GUIContent::m_Text, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
         .Field("m_Image", &GUIContent::m_Image, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
         .Field("m_Tooltip", &GUIContent::m_Tooltip, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
         .StaticField("s_Text", &GUIContent::s_Text, kPrivateStatic)
         .StaticField("s_Image", &GUIContent::s_Image, kPrivateStatic)
         .StaticField("s_TextImage", &GUIContent::s_TextImage, kPrivateStatic)
@@ -1086,6 +1089,7 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
     ScriptClassBuilder<SkinChangedDelegate>(image, ns, "GUISkin/SkinChangedDelegate", corlib.multicastDelegateClass, kSealed)
         .Method<&SkinChangedDelegate::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);
     auto skin = ScriptClassBuilder<GUISkin>(image, ns, "GUISkin", scriptableObject, kSealed);
+    skin.Record(ExecuteInEditModeRecord());
     skin.Field("m_Font", &GUISkin::m_Font, kScriptFieldPrivate).FieldRecord(SerializeFieldRecord());
     skin.Field("m_box", &GUISkin::m_box, kScriptFieldPrivate)
         .FieldRecord(SerializeFieldRecord())
@@ -1127,7 +1131,8 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .FieldRecord(SerializeFieldRecord())
         .Field("m_ScrollView", &GUISkin::m_ScrollView, kScriptFieldPrivate)
         .FieldRecord(SerializeFieldRecord())
-        .Field("m_CustomStyles", &GUISkin::m_CustomStyles, kScriptFieldPublic)
+        .Field("m_CustomStyles", &GUISkin::m_CustomStyles, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
         .Field("m_Settings", &GUISkin::m_Settings, kScriptFieldPrivate)
         .FieldRecord(SerializeFieldRecord())
         .StaticField("current", &GUISkin::current, kInternalField | kScriptFieldStatic)

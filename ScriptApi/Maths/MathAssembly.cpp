@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Maths/MathTypes.h"
+#include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/Core/NativeValueWrappers.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/TevloString.h"
@@ -97,6 +98,8 @@ void RegisterVectors(ScriptImage* image)
         .Method<&Vector3::Lerp>("Lerp")
         TEVLO_VECTOR3_MEMBERS(TEVLO_SCRIPT_METHOD_ROW)
         .Method<&Vector3::SmoothDamp>("SmoothDamp")
+        .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 4)
+        .MethodRecord(DefaultValueRecord("Time.deltaTime"), 5)
         .Method<&Vector3::SmoothDampShort>("SmoothDamp")
         .Method<&Vector3::Equals>("Equals", kVirtual)
         .Method<&Vector3::GetHashCode>("GetHashCode", kVirtual)
@@ -334,8 +337,12 @@ void RegisterColorsAndScalars(ScriptImage* image)
         .Method<&Mathf::InverseLerp>("InverseLerp")
         .Method<&Mathf::Approximately>("Approximately")
         .Method<&Mathf::SmoothDamp>("SmoothDamp")
+        .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 4)
+        .MethodRecord(DefaultValueRecord("Time.deltaTime"), 5)
         .Method<&Mathf::SmoothDampShort>("SmoothDamp")
         .Method<&Mathf::SmoothDampAngle>("SmoothDampAngle")
+        .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 4)
+        .MethodRecord(DefaultValueRecord("Time.deltaTime"), 5)
         .Method<&Mathf::SmoothDampAngleMaxSpeed>("SmoothDampAngle")
         .Method<&Mathf::SmoothDampAngleShort>("SmoothDampAngle")
         TEVLO_MATHF_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
