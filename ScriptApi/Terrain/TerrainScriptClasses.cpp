@@ -231,12 +231,13 @@ void RegisterTerrainScriptClasses(ScriptImage* image, ScriptClass* object, Scrip
 {
     const char* const ns = "TevloEngine";
     constexpr uint32_t kSealed = kScriptClassPublic | kScriptClassSealed;
-    ScriptRegisterEnum<TerrainChangedFlags>(image, ns, "TerrainChangedFlags",
+    AddClassRecord(ScriptRegisterEnum<TerrainChangedFlags>(image, ns, "TerrainChangedFlags",
         {{"NoChange", TerrainChangedFlags::NoChange}, {"Heightmap", TerrainChangedFlags::Heightmap},
             {"TreeInstances", TerrainChangedFlags::TreeInstances}, {"DelayedHeightmapUpdate", TerrainChangedFlags::DelayedHeightmapUpdate},
             {"FlushEverythingImmediately", TerrainChangedFlags::FlushEverythingImmediately},
             {"RemoveDirtyDetailsImmediately", TerrainChangedFlags::RemoveDirtyDetailsImmediately},
-            {"WillBeDestroyed", TerrainChangedFlags::WillBeDestroyed}});
+            {"WillBeDestroyed", TerrainChangedFlags::WillBeDestroyed}}),
+        FlagsRecord());
     ScriptRegisterEnum<TerrainRenderFlags>(image, ns, "TerrainRenderFlags",
         {{"heightmap", TerrainRenderFlags::heightmap}, {"trees", TerrainRenderFlags::trees}, {"details", TerrainRenderFlags::details},
             {"all", TerrainRenderFlags::all}});

@@ -321,6 +321,7 @@ std::string Key(const InventoryRow& row)
     case InventoryKind::kFieldDefault: return key + "." + row.member + " = " + row.value + " in a new object";
     case InventoryKind::kMemberAttribute:
         return key + (row.parameters ? "::" + std::string(row.member) + "(" + row.parameters + ")" : "." + std::string(row.member)) +
+            (row.index >= 0 ? " parameter " + std::to_string(row.index) : std::string()) +
             " [" + row.type + (*row.recordField ? std::string(" ") + row.recordField + " \"" + row.value + "\"" : "") + "]";
     case InventoryKind::kRequiredComponents: return key + " requires [" + row.value + "]";
     case InventoryKind::kDisallowsMultiple: return key + " is single through [" + row.value + "]";
@@ -514,8 +515,10 @@ std::string RecordText(ScriptObject* record, const char* name)
     const char* at = reinterpret_cast<const char*>(record) + f->offset;
     if (f->type.klass->fullName == "System.Boolean")
         return *at ? "true" : "false";
-    if (f->type.klass->fullName == "System.Int32")
+    if (f->type.klass->fullName == "System.Int32" || (f->type.klass->enumType && f->type.klass->valueSize == 4))
         return std::to_string(*reinterpret_cast<const int32_t*>(at));
+    if (f->type.klass->valueType)
+        return "(a " + std::string(f->type.klass->fullName.c_str()) + ")";
     ScriptObject* value = *reinterpret_cast<ScriptObject* const*>(at);
     if (value == nullptr)
         return "(null)";
@@ -627,7 +630,9 @@ std::string CheckRecord(const InventoryRow& row, ScriptClass* klass, const char*
             const ScriptMethod* m = FindMethod(klass, row.member, row.parameters, assembly, problem);
             if (m == nullptr)
                 return "method " + problem;
-            records = Records(ScriptMethodGetCustomAttributes(m, filter, -1));
+            if (row.index >= 0 && size_t(row.index) >= m->parameters.size())
+                return "no parameter " + std::to_string(row.index);
+            records = Records(ScriptMethodGetCustomAttributes(m, filter, row.index < 0 ? -1 : row.index));
         }
         if (records.empty())
             return "no such record";

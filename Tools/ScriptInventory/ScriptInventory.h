@@ -54,8 +54,9 @@ enum class InventoryKind
     // member: a field; value: what it holds in a new object, in the text of
     // property rows ("null" for a null reference, "new" for any object)
     kFieldDefault,
-    // type: the attribute class a field (parameters null) or a method carries;
-    // recordField, when set: a field of that record, value: its text
+    // type: the attribute class a field (parameters null), a method or, with
+    // index 0 and up, one of its parameters carries; recordField, when set: a
+    // field of that record, value: its text
     kMemberAttribute,
     // What the engine's component rules answer for the class, asked through
     // TevloEngine.AttributeHelperEngine as component addition asks:
@@ -148,6 +149,12 @@ constexpr InventoryRow FieldAttribute(const char* klass, const char* field, cons
     const char* text = nullptr)
 {
     return {InventoryKind::kMemberAttribute, klass, field, nullptr, attribute, false, text, -1, recordField};
+}
+// The same on a method's parameter (0 and up).
+constexpr InventoryRow ParameterAttribute(const char* klass, const char* method, const char* parameters, int parameter,
+    const char* attribute)
+{
+    return {InventoryKind::kMemberAttribute, klass, method, parameters, attribute, false, nullptr, parameter, ""};
 }
 // The same on a method; a property's record is on its accessors.
 constexpr InventoryRow MethodAttribute(const char* klass, const char* method, const char* parameters, const char* attribute,

@@ -44,6 +44,12 @@ namespace EngineRecordInventory
 #define OPEN S "," KBT "," B "," B "," B "," B "," S
 #define DRAW TE "Rect," TE "Texture," TE "ScaleMode," B "," F
 #define OBS "System.ObsoleteAttribute"
+#define DM "System.Reflection.DefaultMemberAttribute"
+#define USAGE "System.AttributeUsageAttribute"
+#define TIR "TevloEngineInternal.TypeInferenceRuleAttribute"
+#define NR TE "NotRenamedAttribute"
+#define WR TE "WritableAttribute"
+#define T "System.Type"
 #define UI "TevloEngine.UI."
 #define ES "TevloEngine.EventSystems."
 #define IN_UI ", TevloUserInterface"
@@ -204,6 +210,70 @@ const InventoryRow kRows[] = {
     ClassAttribute(SKIN, TE "ExecuteInEditMode"),
     ClassAttribute(TE "UserAuthorizationDialog", TE "AddComponentMenu", "m_AddComponentMenu", ""),
 
+    // ---- Class records of the class library: bit flags, the member reached
+    // without its name, and the attribute classes' own usage
+    ClassAttribute(TE "HideFlags", "System.FlagsAttribute"),
+    ClassAttribute(TE "TerrainChangedFlags", "System.FlagsAttribute"),
+    ClassAttribute(TE "DrivenTransformProperties", "System.FlagsAttribute"),
+    ClassAttribute(TE "EventModifiers", "System.FlagsAttribute"),
+    ClassAttribute(TE "AnimationCurve", DM, "m_MemberName", "Item"),
+    ClassAttribute(TE "Animation", DM, "m_MemberName", "Item"),
+    ClassAttribute(TE "Vector2", DM, "m_MemberName", "Item"),
+    ClassAttribute(TE "Vector3", DM, "m_MemberName", "Item"),
+    ClassAttribute(TE "Vector4", DM, "m_MemberName", "Item"),
+    ClassAttribute(TE "Color", DM, "m_MemberName", "Item"),
+    ClassAttribute(TE "Quaternion", DM, "m_MemberName", "Item"),
+    ClassAttribute(TE "Matrix4x4", DM, "m_MemberName", "Item"),
+    ClassAttribute(TE "PropertyAttribute", USAGE, "m_AttributeTarget", "256"),
+    ClassAttribute(TE "PropertyAttribute", USAGE, "m_AllowMultiple", "false"),
+    ClassAttribute(TE "PropertyAttribute", USAGE, "m_Inherited", "true"),
+    ClassAttribute(TE "TooltipAttribute", USAGE, "m_AttributeTarget", "256"),
+    ClassAttribute(TE "TooltipAttribute", USAGE, "m_AllowMultiple", "false"),
+    ClassAttribute(TE "TooltipAttribute", USAGE, "m_Inherited", "true"),
+    ClassAttribute(TE "SpaceAttribute", USAGE, "m_AttributeTarget", "256"),
+    ClassAttribute(TE "SpaceAttribute", USAGE, "m_AllowMultiple", "true"),
+    ClassAttribute(TE "SpaceAttribute", USAGE, "m_Inherited", "true"),
+    ClassAttribute(TE "RangeAttribute", USAGE, "m_AttributeTarget", "256"),
+    ClassAttribute(TE "RangeAttribute", USAGE, "m_AllowMultiple", "false"),
+    ClassAttribute(TE "RangeAttribute", USAGE, "m_Inherited", "true"),
+    ClassAttribute(TE "TextAreaAttribute", USAGE, "m_AttributeTarget", "256"),
+    ClassAttribute(TE "TextAreaAttribute", USAGE, "m_AllowMultiple", "false"),
+    ClassAttribute(TE "TextAreaAttribute", USAGE, "m_Inherited", "true"),
+    ClassAttribute(TE "SelectionBaseAttribute", USAGE, "m_AttributeTarget", "4"),
+    ClassAttribute(TE "SelectionBaseAttribute", USAGE, "m_AllowMultiple", "false"),
+    ClassAttribute(TE "SelectionBaseAttribute", USAGE, "m_Inherited", "true"),
+    ClassAttribute(TE "RequireComponent", USAGE, "m_AttributeTarget", "4"),
+    ClassAttribute(TE "RequireComponent", USAGE, "m_AllowMultiple", "true"),
+    ClassAttribute(TE "RequireComponent", USAGE, "m_Inherited", "true"),
+    ClassAttribute(TE "DisallowMultipleComponent", USAGE, "m_AttributeTarget", "4"),
+    ClassAttribute(TE "DisallowMultipleComponent", USAGE, "m_AllowMultiple", "false"),
+    ClassAttribute(TE "DisallowMultipleComponent", USAGE, "m_Inherited", "false"),
+    ClassAttribute(TE "Serialization.FormerlySerializedAsAttribute", USAGE, "m_AttributeTarget", "256"),
+    ClassAttribute(TE "Serialization.FormerlySerializedAsAttribute", USAGE, "m_AllowMultiple", "true"),
+    ClassAttribute(TE "Serialization.FormerlySerializedAsAttribute", USAGE, "m_Inherited", "false"),
+    ClassAttribute(TE "Internal.DefaultValueAttribute", USAGE, "m_AttributeTarget", "18432"),
+    ClassAttribute(TE "Internal.DefaultValueAttribute", USAGE, "m_AllowMultiple", "false"),
+    ClassAttribute(TE "Internal.DefaultValueAttribute", USAGE, "m_Inherited", "true"),
+    ClassAttribute(TE "Internal.ExcludeFromDocsAttribute", USAGE, "m_AttributeTarget", "64"),
+    ClassAttribute(TE "Internal.ExcludeFromDocsAttribute", USAGE, "m_AllowMultiple", "false"),
+    ClassAttribute(TE "Internal.ExcludeFromDocsAttribute", USAGE, "m_Inherited", "true"),
+    ClassAttribute("TevloEngineInternal.TypeInferenceRuleAttribute", USAGE, "m_AttributeTarget", "64"),
+    ClassAttribute("TevloEngineInternal.TypeInferenceRuleAttribute", USAGE, "m_AllowMultiple", "false"),
+    ClassAttribute("TevloEngineInternal.TypeInferenceRuleAttribute", USAGE, "m_Inherited", "true"),
+    ClassAttribute(TE "WritableAttribute", USAGE, "m_AttributeTarget", "2048"),
+    ClassAttribute(TE "WritableAttribute", USAGE, "m_AllowMultiple", "false"),
+    ClassAttribute(TE "WritableAttribute", USAGE, "m_Inherited", "true"),
+    ClassAttribute(TE "NotConvertedAttribute", USAGE, "m_AttributeTarget", "132"),
+    ClassAttribute(TE "NotConvertedAttribute", USAGE, "m_AllowMultiple", "false"),
+    ClassAttribute(TE "NotConvertedAttribute", USAGE, "m_Inherited", "true"),
+    ClassAttribute(TE "NotRenamedAttribute", USAGE, "m_AttributeTarget", "1516"),
+    ClassAttribute(TE "NotRenamedAttribute", USAGE, "m_AllowMultiple", "false"),
+    ClassAttribute(TE "NotRenamedAttribute", USAGE, "m_Inherited", "true"),
+    ClassAttribute(TE "AssemblyIsEditorAssembly", USAGE, "m_AttributeTarget", "1"),
+    ClassAttribute(TE "AssemblyIsEditorAssembly", USAGE, "m_AllowMultiple", "false"),
+    ClassAttribute(TE "AssemblyIsEditorAssembly", USAGE, "m_Inherited", "true"),
+    ClassAttribute(TE "NotRenamedAttribute", TE "NotConvertedAttribute"),
+
     // ---- Obsolete members and classes
     FieldAttribute(TE "TextureFormat", "PVRTC_2BPP_RGB", OBS, "_message", "Use PVRTC_RGB2"),
     FieldAttribute(TE "TextureFormat", "PVRTC_2BPP_RGBA", OBS, "_message", "Use PVRTC_RGBA2"),
@@ -219,6 +289,42 @@ const InventoryRow kRows[] = {
     ClassAttribute(TE "SerializePrivateVariables", OBS, "_message",
         "Use SerializeField on the private variables that you want to be serialized instead"),
     ClassAttribute(TE "CacheIndex", OBS, "_message", "this API is not for public use."),
+
+    // ---- What a call returns relative to its type argument
+    MethodAttribute(TE "GameObject", "GetComponent", T, TIR, "_rule", "TypeReferencedByFirstArgument"),
+    MethodAttribute(TE "GameObject", "AddComponent", T, TIR, "_rule", "TypeReferencedByFirstArgument"),
+    MethodAttribute(TE "Component", "GetComponent", T, TIR, "_rule", "TypeReferencedByFirstArgument"),
+    MethodAttribute(TE "Resources", "GetBuiltinResource", T "," S, TIR, "_rule", "TypeReferencedByFirstArgument"),
+    MethodAttribute(OBJ, "FindObjectOfType", T, TIR, "_rule", "TypeReferencedByFirstArgument"),
+    MethodAttribute(TE "AssetBundle", "Load", S "," T, TIR, "_rule", "TypeReferencedBySecondArgument"),
+    MethodAttribute(TE "Resources", "Load", S "," T, TIR, "_rule", "TypeReferencedBySecondArgument"),
+    MethodAttribute(OBJ, "FindObjectsOfType", T, TIR, "_rule", "ArrayOfTypeReferencedByFirstArgument"),
+    MethodAttribute(OBJ, "Instantiate", OBJ, TIR, "_rule", "TypeOfFirstArgument"),
+    MethodAttribute(OBJ, "Instantiate", OBJ "," V3 "," TE "Quaternion", TIR, "_rule", "TypeOfFirstArgument"),
+
+    // ---- Members kept under their names, and wrappers the native side fills
+    FieldAttribute(TE "TrackedReference", "m_Ptr", NR),
+    FieldAttribute(TE "AnimationEvent", "m_Ptr", NR),
+    FieldAttribute(TE "GUIStyleState", "m_Ptr", NR),
+    FieldAttribute(TE "RectOffset", "m_Ptr", NR),
+    FieldAttribute(TE "GUIStyle", "m_Ptr", NR),
+    FieldAttribute(KB, "m_Ptr", NR),
+    FieldAttribute(TE "Event", "m_Ptr", NR),
+    FieldAttribute(TE "AsyncOperation", "m_Ptr", NR),
+    FieldAttribute(TE "GUIUtility", "s_SkinMode", NR),
+    FieldAttribute(TE "GUIUtility", "s_OriginalID", NR),
+    MethodAttribute(TE "SendMouseEvents", "DoSendMouseEvents", I "," I, NR),
+    MethodAttribute(OBJ, "GetInstanceID", "", NR),
+    ParameterAttribute(TE "GameObject", "Internal_CreateGameObject", TE "GameObject," S, 0, WR),
+    ParameterAttribute(TE "ScriptableObject", "Internal_CreateScriptableObject", TE "ScriptableObject", 0, WR),
+    ParameterAttribute(TE "Mesh", "Internal_Create", TE "Mesh", 0, WR),
+    ParameterAttribute(TE "Texture2D", "Internal_Create", TE "Texture2D," I "," I "," TE "TextureFormat," B "," B ",System.IntPtr", 0, WR),
+    ParameterAttribute(TE "Material", "Internal_CreateWithShader", TE "Material," TE "Shader", 0, WR),
+    ParameterAttribute(TE "Material", "Internal_CreateWithMaterial", TE "Material," TE "Material", 0, WR),
+    ParameterAttribute(TE "Debug", "Internal_Log", I "," S "," OBJ, 2, WR),
+    ParameterAttribute(TE "Debug", "Internal_LogException", "System.Exception," OBJ, 1, WR),
+    ParameterAttribute(OBJ, "CompareBaseObjectsInternal", OBJ "," OBJ, 0, WR),
+    ParameterAttribute(OBJ, "CompareBaseObjectsInternal", OBJ "," OBJ, 1, WR),
 
     // ---- The component rules of the other script assemblies' classes
     RequiredComponents(UI "Graphic" IN_UI, TE "CanvasRenderer;" TE "RectTransform"),
@@ -368,6 +474,12 @@ TEVLO_INVENTORY_MEMBERS(EngineRecords, "TevloEngine", EngineRecordInventory::kRo
 #undef OPEN
 #undef DRAW
 #undef OBS
+#undef DM
+#undef USAGE
+#undef TIR
+#undef NR
+#undef WR
+#undef T
 #undef UI
 #undef ES
 #undef IN_UI
