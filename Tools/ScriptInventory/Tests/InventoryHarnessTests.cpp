@@ -36,6 +36,7 @@ TEST(ScriptInventoryHarness, RowsThatDifferFromTheRuntimeFailAndAreNamed)
         {Method("TevloEngine.UI.Text", "set_text", "NoSuch.Type", nullptr), "parameter type NoSuch.Type not found"},
         {InternalCall("TevloEngine.GUI", "NoSuchCall()"), "internal call not registered"},
         {Later(Method("TevloEngine.UI.Text", "get_text", "", "System.String")), "drop the mark"},
+        {Method("TevloEngine.AttributeHelperEngine", ".ctor", "", "System.Void"), "only System.Object declares it"},
         {Serialized("TevloEngine.GUIContent", "s_Text"), "no SerializeField record"},
         {FormerName("TevloEngine.Events.PersistentCall", "m_CallState", "state"), "former names are \"m_Enabled\", \"enabled\""},
         {DefaultValue("TevloEngine.Transform", "Translate", "TevloEngine.Vector3,TevloEngine.Space", 1, "Space.World"),
