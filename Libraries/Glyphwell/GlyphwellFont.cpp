@@ -280,7 +280,8 @@ void RegisterFontClasses(ScriptImage* image)
         .Field("uv0", &Glyph2D::uv0)
         .Field("uv1", &Glyph2D::uv1)
         .Field("uv2", &Glyph2D::uv2)
-        .Field("uv3", &Glyph2D::uv3);
+        .Field("uv3", &Glyph2D::uv3)
+        .Method<&Glyph2D::Construct>(".ctor");
     ScriptClassBuilder<KerningPairKey>(image, "Glyx", "KerningPairKey", corlib.valueTypeClass)
         .Field("ascii_Left", &KerningPairKey::ascii_Left)
         .Field("ascii_Right", &KerningPairKey::ascii_Right)

@@ -53,6 +53,7 @@ struct Glyph2D : ScriptObject
     TevloEngine::Vector2 uv1;
     TevloEngine::Vector2 uv2;
     TevloEngine::Vector2 uv3;
+    void Construct() {}
 };
 
 // The dictionary key of a kerning pair: the left code in the low half, the

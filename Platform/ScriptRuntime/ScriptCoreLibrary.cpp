@@ -247,6 +247,21 @@ void ObsoleteCtorMessageError(ScriptObsoleteAttribute* self, ScriptString* messa
 ScriptString* ObsoleteGetMessage(ScriptObsoleteAttribute* self) { return ScriptNullCheck(self)->_message; }
 bool ObsoleteGetIsError(ScriptObsoleteAttribute* self) { return ScriptNullCheck(self)->_error; }
 
+void UsageCtor(ScriptAttributeUsageAttribute* self, ScriptAttributeTargets validOn)
+{
+    ScriptNullCheck(self)->m_AttributeTarget = validOn;
+    self->m_AllowMultiple = false;
+    self->m_Inherited = true;
+}
+ScriptAttributeTargets UsageGetValidOn(ScriptAttributeUsageAttribute* self) { return ScriptNullCheck(self)->m_AttributeTarget; }
+bool UsageGetAllowMultiple(ScriptAttributeUsageAttribute* self) { return ScriptNullCheck(self)->m_AllowMultiple; }
+void UsageSetAllowMultiple(ScriptAttributeUsageAttribute* self, bool value) { ScriptNullCheck(self)->m_AllowMultiple = value; }
+bool UsageGetInherited(ScriptAttributeUsageAttribute* self) { return ScriptNullCheck(self)->m_Inherited; }
+void UsageSetInherited(ScriptAttributeUsageAttribute* self, bool value) { ScriptNullCheck(self)->m_Inherited = value; }
+void FlagsCtor(ScriptFlagsAttribute*) {}
+void DefaultMemberCtor(ScriptDefaultMemberAttribute* self, ScriptString* memberName) { ScriptNullCheck(self)->m_MemberName = memberName; }
+ScriptString* DefaultMemberGetMemberName(ScriptDefaultMemberAttribute* self) { return ScriptNullCheck(self)->m_MemberName; }
+
 ScriptClass* PlainClass(ScriptImage* image, const char* nameSpace, const char* name, ScriptClass* parent, uint32_t flags,
     int32_t size)
 {
@@ -686,6 +701,28 @@ void ScriptRegisterCoreLibrary()
         .SelfMethod<&ObsoleteCtorMessageError>(".ctor")
         .SelfMethod<&ObsoleteGetMessage>("get_Message")
         .SelfMethod<&ObsoleteGetIsError>("get_IsError");
+    using Targets = ScriptAttributeTargets;
+    ScriptRegisterEnum<Targets>(img, "System", "AttributeTargets",
+        {{"Assembly", Targets::Assembly}, {"Class", Targets::Class}, {"Struct", Targets::Struct}, {"Constructor", Targets::Constructor},
+            {"Method", Targets::Method}, {"Property", Targets::Property}, {"Field", Targets::Field}, {"Interface", Targets::Interface},
+            {"Parameter", Targets::Parameter}, {"GenericParameter", Targets::GenericParameter}});
+    ScriptClassBuilder<ScriptAttributeUsageAttribute>(img, "System", "AttributeUsageAttribute", g_Corlib.attributeClass, pub | kScriptClassSealed)
+        .Field("m_AttributeTarget", &ScriptAttributeUsageAttribute::m_AttributeTarget, kScriptFieldPrivate)
+        .Field("m_AllowMultiple", &ScriptAttributeUsageAttribute::m_AllowMultiple, kScriptFieldPrivate)
+        .Field("m_Inherited", &ScriptAttributeUsageAttribute::m_Inherited, kScriptFieldPrivate)
+        .SelfMethod<&UsageCtor>(".ctor")
+        .SelfMethod<&UsageGetValidOn>("get_ValidOn")
+        .SelfMethod<&UsageGetAllowMultiple>("get_AllowMultiple")
+        .SelfMethod<&UsageSetAllowMultiple>("set_AllowMultiple")
+        .SelfMethod<&UsageGetInherited>("get_Inherited")
+        .SelfMethod<&UsageSetInherited>("set_Inherited");
+    ScriptClassBuilder<ScriptFlagsAttribute>(img, "System", "FlagsAttribute", g_Corlib.attributeClass, pub)
+        .SelfMethod<&FlagsCtor>(".ctor");
+    ScriptClassBuilder<ScriptDefaultMemberAttribute>(img, "System.Reflection", "DefaultMemberAttribute", g_Corlib.attributeClass,
+        pub | kScriptClassSealed)
+        .Field("m_MemberName", &ScriptDefaultMemberAttribute::m_MemberName, kScriptFieldPrivate)
+        .SelfMethod<&DefaultMemberCtor>(".ctor")
+        .SelfMethod<&DefaultMemberGetMemberName>("get_MemberName");
 
     g_Corlib.exceptionClass = ScriptClassBuilder<ScriptExceptionObject>(img, "System", "Exception", g_Corlib.objectClass, pub)
                                   .Field("_message", &ScriptExceptionObject::_message, kScriptFieldPrivate)

@@ -63,6 +63,40 @@ struct ScriptObsoleteAttribute : ScriptObject
     bool _error;
 };
 
+// System.AttributeTargets: the members an attribute class may be put on.
+enum class ScriptAttributeTargets : int32_t
+{
+    Assembly = 1,
+    Class = 4,
+    Struct = 8,
+    Constructor = 32,
+    Method = 64,
+    Property = 128,
+    Field = 256,
+    Interface = 1024,
+    Parameter = 2048,
+    GenericParameter = 16384,
+};
+// System.AttributeUsageAttribute: an attribute class's own record of where
+// it may go, whether one member may carry several and whether derived
+// classes inherit it (single and inherited unless it says otherwise).
+struct ScriptAttributeUsageAttribute : ScriptObject
+{
+    ScriptAttributeTargets m_AttributeTarget;
+    bool m_AllowMultiple;
+    bool m_Inherited;
+};
+// System.FlagsAttribute: the enumeration's values combine as bits.
+struct ScriptFlagsAttribute : ScriptObject
+{
+};
+// System.Reflection.DefaultMemberAttribute: the member a class's users reach
+// without naming it ("Item", an indexer).
+struct ScriptDefaultMemberAttribute : ScriptObject
+{
+    ScriptString* m_MemberName;
+};
+
 // System.DateTime: 100-nanosecond ticks since 0001-01-01 00:00:00 in the low
 // 62 bits, the kind (0 unspecified, 1 UTC, 2 local) in the top two.
 struct ScriptDateTime

@@ -113,7 +113,8 @@ void RegisterAnimatorScriptClasses(ScriptImage* image, ScriptClass* object, Scri
             {"PingPong", WrapMode::PingPong}, {"ClampForever", WrapMode::ClampForever}});
     ScriptClassBuilder<AnimationState>(image, ns, "AnimationState", ScriptClassFromName(image, ns, "TrackedReference"), kSealed)
         TEVLO_ANIMATION_STATE_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
-    ScriptClassBuilder<Animation>(image, ns, "Animation", behaviour, kSealed) TEVLO_ANIMATION_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
+    ScriptClassBuilder<Animation>(image, ns, "Animation", behaviour, kSealed)
+        .Record(DefaultMemberRecord("Item")) TEVLO_ANIMATION_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     g_AnimationEnumeratorClass = ScriptClassBuilder<Animation::Enumerator>(image, ns, "Animation/Enumerator", ScriptGetCorlib().objectClass,
         kScriptClassSealed)
         .Field("m_Outer", &Animation::Enumerator::m_Outer, kScriptFieldPrivate)

@@ -351,6 +351,55 @@ ScriptAttributeRecord* WritableRecord() { return NewRecord<WritableAttribute>();
 ScriptAttributeRecord* WrapperlessIcallRecord() { return NewRecord<WrapperlessIcall>(); }
 ScriptAttributeRecord* NotRenamedRecord() { return NewRecord<NotRenamedAttribute>(); }
 
+// numbers[1] holds the settings: 1 several allowed, 2 not inherited.
+void BuildAttributeUsage(ScriptObject* o, const ScriptAttributeRecord& r)
+{
+    auto* usage = static_cast<ScriptAttributeUsageAttribute*>(o);
+    const int32_t settings = int32_t(r.numbers[1]);
+    usage->m_AttributeTarget = ScriptAttributeTargets(int32_t(r.numbers[0]));
+    usage->m_AllowMultiple = (settings & 1) != 0;
+    usage->m_Inherited = (settings & 2) == 0;
+}
+ScriptAttributeRecord* AttributeUsageRecord(int32_t targets, bool allowMultiple, bool inherited)
+{
+    ScriptAttributeRecord* r = NewRecord<ScriptAttributeUsageAttribute>(&BuildAttributeUsage);
+    if (r != nullptr)
+    {
+        r->numbers[0] = double(targets);
+        r->numbers[1] = double((allowMultiple ? 1 : 0) | (inherited ? 0 : 2));
+    }
+    return r;
+}
+ScriptAttributeRecord* FlagsRecord() { return NewRecord<ScriptFlagsAttribute>(); }
+void BuildDefaultMember(ScriptObject* o, const ScriptAttributeRecord& r)
+{
+    static_cast<ScriptDefaultMemberAttribute*>(o)->m_MemberName = TextOrNull(r.texts[0]);
+}
+ScriptAttributeRecord* DefaultMemberRecord(const char* memberName)
+{
+    ScriptAttributeRecord* r = NewRecord<ScriptDefaultMemberAttribute>(&BuildDefaultMember);
+    if (r != nullptr)
+        r->texts[0] = memberName;
+    return r;
+}
+
+void AddClassRecord(ScriptClass* klass, ScriptAttributeRecord* record)
+{
+    if (klass == nullptr || record == nullptr)
+        return;
+    klass->records.push_back(record);
+    klass->attributes.push_back(record->attributeClass);
+}
+
+void AddFieldRecord(ScriptClass* klass, const char* field, ScriptAttributeRecord* record)
+{
+    ScriptField* f = klass != nullptr ? ScriptClassGetFieldFromName(klass, field) : nullptr;
+    if (f == nullptr || record == nullptr)
+        return;
+    f->records.push_back(record);
+    f->attributes.push_back(record->attributeClass);
+}
+
 void RegisterAttributeClasses(ScriptImage* image)
 {
     using namespace TevloEngineInternal;
@@ -387,6 +436,7 @@ void RegisterAttributeClasses(ScriptImage* image)
     Plain<SerializeField>(image, kNs, "SerializeField");
     ScriptClassBuilder<SerializePrivateVariables>(image, kNs, "SerializePrivateVariables", ScriptGetCorlib().attributeClass,
         kScriptClassPublic | kScriptClassSealed)
+        .Record(ObsoleteRecord("Use SerializeField on the private variables that you want to be serialized instead"))
         .SelfMethod<&ConstructNothing>(".ctor");
     ScriptClassBuilder<Serialization::FormerlySerializedAsAttribute>(image, "TevloEngine.Serialization", "FormerlySerializedAsAttribute",
         ScriptGetCorlib().attributeClass, kScriptClassPublic | kScriptClassSealed)
@@ -418,6 +468,35 @@ void RegisterAttributeClasses(ScriptImage* image)
         .SelfMethod<&ConstructNothing>(".ctor")
         .Record(NewRecord<NotConvertedAttribute>());
     Plain<AssemblyIsEditorAssembly>(image, kNs, "AssemblyIsEditorAssembly");
+
+    // The attribute classes' own usage records.
+    constexpr int32_t kFields = 256, kClasses = 4, kMethods = 64, kParameters = 2048 | 16384;
+    const struct
+    {
+        ScriptClass* klass;
+        int32_t targets;
+        bool allowMultiple;
+        bool inherited;
+    } usages[] = {
+        {property, kFields, false, true},
+        {ScriptClassOf<TooltipAttribute>(), kFields, false, true},
+        {ScriptClassOf<SpaceAttribute>(), kFields, true, true},
+        {ScriptClassOf<RangeAttribute>(), kFields, false, true},
+        {ScriptClassOf<TextAreaAttribute>(), kFields, false, true},
+        {ScriptClassOf<SelectionBaseAttribute>(), kClasses, false, true},
+        {ScriptClassOf<RequireComponent>(), kClasses, true, true},
+        {ScriptClassOf<DisallowMultipleComponent>(), kClasses, false, false},
+        {ScriptClassOf<Serialization::FormerlySerializedAsAttribute>(), kFields, true, false},
+        {ScriptClassOf<Internal::DefaultValueAttribute>(), kParameters, false, true},
+        {ScriptClassOf<Internal::ExcludeFromDocsAttribute>(), kMethods, false, true},
+        {ScriptClassOf<TypeInferenceRuleAttribute>(), kMethods, false, true},
+        {ScriptClassOf<WritableAttribute>(), 2048, false, true},
+        {ScriptClassOf<NotConvertedAttribute>(), 4 | 128, false, true},
+        {ScriptClassOf<NotRenamedAttribute>(), 4 | 8 | 32 | 64 | 128 | 256 | 1024, false, true},
+        {ScriptClassOf<AssemblyIsEditorAssembly>(), 1, false, true},
+    };
+    for (const auto& u : usages)
+        AddClassRecord(u.klass, AttributeUsageRecord(u.targets, u.allowMultiple, u.inherited));
 
     ScriptClassBuilder<ISerializationCallbackReceiver>(image, kNs, "ISerializationCallbackReceiver", nullptr,
         kScriptClassPublic | kScriptClassInterface | kScriptClassAbstract)

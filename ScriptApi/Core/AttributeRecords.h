@@ -210,3 +210,13 @@ ScriptAttributeRecord* TypeInferenceRuleRecord(TevloEngineInternal::TypeInferenc
 ScriptAttributeRecord* WritableRecord();
 ScriptAttributeRecord* WrapperlessIcallRecord();
 ScriptAttributeRecord* NotRenamedRecord();
+// The class library's records: an attribute class's usage (targets as
+// System.AttributeTargets bits), an enumeration of bit flags, and the member
+// a class's users reach without naming it.
+ScriptAttributeRecord* AttributeUsageRecord(int32_t targets, bool allowMultiple = false, bool inherited = true);
+ScriptAttributeRecord* FlagsRecord();
+ScriptAttributeRecord* DefaultMemberRecord(const char* memberName);
+// Puts a record on a field the class has already registered, such as a named
+// value of an enumeration, or on a class registered without a builder.
+void AddFieldRecord(ScriptClass* klass, const char* field, ScriptAttributeRecord* record);
+void AddClassRecord(ScriptClass* klass, ScriptAttributeRecord* record);

@@ -105,7 +105,9 @@ TEVLO_ANIMATION_CURVE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
     X(AnimationEvent, Call, Private, void, Destroy, (), (), { NativeAnimationEventDestroy(self); }) \
     X(AnimationEvent, Row, FamilyVirtual, void, Finalize, (), ()) \
     X(AnimationEvent, Call, Public, ScriptString*, get_data, (), (), { return NativeAnimationEventGetData(self); }) \
+    X(AnimationEvent, Record, , , , , , ObsoleteRecord("Use stringParameter instead")) \
     X(AnimationEvent, Call, Public, void, set_data, (ScriptString* value), (value), { NativeAnimationEventSetData(self, value); }) \
+    X(AnimationEvent, Record, , , , , , ObsoleteRecord("Use stringParameter instead")) \
     X(AnimationEvent, Call, Public, ScriptString*, get_stringParameter, (), (), { return NativeAnimationEventGetData(self); }) \
     X(AnimationEvent, Call, Public, void, set_stringParameter, (ScriptString* value), (value), { NativeAnimationEventSetData(self, value); }) \
     X(AnimationEvent, Call, Public, float, get_floatParameter, (), (), { return NativeAnimationEventGetFloatParameter(self); }) \

@@ -152,9 +152,10 @@ void LastParameterListOfT0(ScriptMethod* instance)
 void RegisterClasses(ScriptImage* image)
 {
     const ScriptCorlibClasses& corlib = ScriptGetCorlib();
-    ScriptRegisterEnum<HideFlags>(image, kNs, "HideFlags",
+    AddClassRecord(ScriptRegisterEnum<HideFlags>(image, kNs, "HideFlags",
         {{"None", HideFlags::None}, {"HideInHierarchy", HideFlags::HideInHierarchy}, {"HideInInspector", HideFlags::HideInInspector},
-            {"DontSave", HideFlags::DontSave}, {"NotEditable", HideFlags::NotEditable}, {"HideAndDontSave", HideFlags::HideAndDontSave}});
+            {"DontSave", HideFlags::DontSave}, {"NotEditable", HideFlags::NotEditable}, {"HideAndDontSave", HideFlags::HideAndDontSave}}),
+        FlagsRecord());
     ScriptClassBuilder<ScriptReferenceData>(image, kNs, "ReferenceData", nullptr)
         .Field("instanceID", &ScriptReferenceData::instanceID)
         .Field("cachedPtr", &ScriptReferenceData::cachedPtr);
@@ -207,6 +208,7 @@ void RegisterClasses(ScriptImage* image)
         TEVLO_RESOURCES_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<TrackedReference>(image, kNs, "TrackedReference", corlib.objectClass)
         .Field("m_Ptr", &TrackedReference::m_Ptr, kScriptFieldPrivate)
+        .FieldRecord(NotRenamedRecord())
         .Method<&TrackedReference::op_Equality>("op_Equality")
         .Method<&TrackedReference::op_Inequality>("op_Inequality")
         .Method<&TrackedReference::Equals>("Equals", kVirtual)

@@ -986,10 +986,11 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
             {"keyDown", EventType::KeyDown}, {"keyUp", EventType::KeyUp}, {"scrollWheel", EventType::ScrollWheel},
             {"repaint", EventType::Repaint}, {"layout", EventType::Layout}, {"dragUpdated", EventType::DragUpdated},
             {"dragPerform", EventType::DragPerform}, {"ignore", EventType::Ignore}, {"used", EventType::Used}});
-    ScriptRegisterEnum<EventModifiers>(image, ns, "EventModifiers",
+    AddClassRecord(ScriptRegisterEnum<EventModifiers>(image, ns, "EventModifiers",
         {{"None", EventModifiers::None}, {"Shift", EventModifiers::Shift}, {"Control", EventModifiers::Control},
             {"Alt", EventModifiers::Alt}, {"Command", EventModifiers::Command}, {"Numeric", EventModifiers::Numeric},
-            {"CapsLock", EventModifiers::CapsLock}, {"FunctionKey", EventModifiers::FunctionKey}});
+            {"CapsLock", EventModifiers::CapsLock}, {"FunctionKey", EventModifiers::FunctionKey}}),
+        FlagsRecord());
     ScriptRegisterEnum<FocusType>(image, ns, "FocusType",
         {{"Native", FocusType::Native}, {"Keyboard", FocusType::Keyboard}, {"Passive", FocusType::Passive}});
     ScriptRegisterEnum<ScaleMode>(image, ns, "ScaleMode",
@@ -1000,13 +1001,17 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
 
     ScriptClassBuilder<Event>(image, ns, "Event", corlib.objectClass, kSealed)
         .Field("m_Ptr", &Event::m_Ptr, kScriptFieldPrivate)
+        .FieldRecord(NotRenamedRecord())
         .StaticField("s_Current", &Event::s_Current, kPrivateStatic)
         .StaticField("s_MasterEvent", &Event::s_MasterEvent, kPrivateStatic)
         TEVLO_EVENT_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<GUIContent>(image, ns, "GUIContent", corlib.objectClass)
         .Field("m_Text", &GUIContent::m_Text, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
         .Field("m_Image", &GUIContent::m_Image, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
         .Field("m_Tooltip", &GUIContent::m_Tooltip, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
         .StaticField("s_Text", &GUIContent::s_Text, kPrivateStatic)
         .StaticField("s_Image", &GUIContent::s_Image, kPrivateStatic)
         .StaticField("s_TextImage", &GUIContent::s_TextImage, kPrivateStatic)
@@ -1022,6 +1027,7 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .Method<&GUIContent::ClearStaticCache>("ClearStaticCache", kInternalMethod);
     ScriptClass* styleClass = ScriptClassBuilder<GUIStyle>(image, ns, "GUIStyle", corlib.objectClass, kSealed)
         .Field("m_Ptr", &GUIStyle::m_Ptr, kInternalField)
+        .FieldRecord(NotRenamedRecord())
         .Field("m_Normal", &GUIStyle::m_Normal, kScriptFieldPrivate)
         .Field("m_Hover", &GUIStyle::m_Hover, kScriptFieldPrivate)
         .Field("m_Active", &GUIStyle::m_Active, kScriptFieldPrivate)
@@ -1041,6 +1047,7 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
     (void)styleClass;
     ScriptClassBuilder<GUIStyleState>(image, ns, "GUIStyleState", corlib.objectClass, kSealed)
         .Field("m_Ptr", &GUIStyleState::m_Ptr, kInternalField)
+        .FieldRecord(NotRenamedRecord())
         .Field("m_SourceStyle", &GUIStyleState::m_SourceStyle, kScriptFieldPrivate)
         .Field("m_BackgroundInternal", &GUIStyleState::m_BackgroundInternal, kScriptFieldPrivate)
         TEVLO_GUI_STYLE_STATE_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
@@ -1069,6 +1076,7 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .Method<&TextEditor::Paste>("Paste");
     ScriptClassBuilder<RectOffset>(image, ns, "RectOffset", corlib.objectClass, kSealed)
         .Field("m_Ptr", &RectOffset::m_Ptr, kInternalField)
+        .FieldRecord(NotRenamedRecord())
         .Field("m_SourceStyle", &RectOffset::m_SourceStyle, kScriptFieldPrivate)
         TEVLO_RECT_OFFSET_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<GUISettings>(image, ns, "GUISettings", corlib.objectClass, kSealed)
@@ -1086,6 +1094,7 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
     ScriptClassBuilder<SkinChangedDelegate>(image, ns, "GUISkin/SkinChangedDelegate", corlib.multicastDelegateClass, kSealed)
         .Method<&SkinChangedDelegate::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);
     auto skin = ScriptClassBuilder<GUISkin>(image, ns, "GUISkin", scriptableObject, kSealed);
+    skin.Record(ExecuteInEditModeRecord());
     skin.Field("m_Font", &GUISkin::m_Font, kScriptFieldPrivate).FieldRecord(SerializeFieldRecord());
     skin.Field("m_box", &GUISkin::m_box, kScriptFieldPrivate)
         .FieldRecord(SerializeFieldRecord())
@@ -1127,7 +1136,8 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .FieldRecord(SerializeFieldRecord())
         .Field("m_ScrollView", &GUISkin::m_ScrollView, kScriptFieldPrivate)
         .FieldRecord(SerializeFieldRecord())
-        .Field("m_CustomStyles", &GUISkin::m_CustomStyles, kScriptFieldPublic)
+        .Field("m_CustomStyles", &GUISkin::m_CustomStyles, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
         .Field("m_Settings", &GUISkin::m_Settings, kScriptFieldPrivate)
         .FieldRecord(SerializeFieldRecord())
         .StaticField("current", &GUISkin::current, kInternalField | kScriptFieldStatic)
@@ -1217,7 +1227,9 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .Method<&ExitGUIException::Construct>(".ctor", kInternalMethod);
     ScriptClassBuilder<GUIUtility>(image, ns, "GUIUtility", corlib.objectClass)
         .StaticField("s_SkinMode", &GUIUtility::s_SkinMode, kPrivateStatic)
+        .FieldRecord(NotRenamedRecord())
         .StaticField("s_OriginalID", &GUIUtility::s_OriginalID, kPrivateStatic)
+        .FieldRecord(NotRenamedRecord())
         TEVLO_GUI_UTILITY_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     RegisterIMGUILayoutScriptClasses(image);
 }

@@ -236,6 +236,7 @@ TEVLO_RECT_OFFSET_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
     X(GUIStyle, Row, Public, void, Draw, (Rect position, GUIContent * content, int32_t controlID), (position, content, controlID)) \
     X(GUIStyle, NamedRow, Public, void, DrawOn, (Rect position, GUIContent * content, int32_t controlID, bool on), \
         (position, content, controlID, on), Draw) \
+    X(GUIStyle, Record, , , , , , DefaultValueRecord("false"), 3) \
     X(GUIStyle, Row, Public, Vector2, CalcSize, (GUIContent * content), (content)) \
     X(GUIStyle, Row, Public, float, CalcHeight, (GUIContent * content, float width), (content, width)) \
     X(GUIStyle, Row, Public, void, CalcMinMaxWidth, (GUIContent * content, float* minWidth, float* maxWidth), (content, minWidth, maxWidth)) \
@@ -491,6 +492,9 @@ struct WindowFunction : ScriptMulticastDelegate
     X(GUI, StaticNamedRow, Public, void, DrawTextureFull, \
         (Rect position, Texture * image, ScaleMode scaleMode, bool alphaBlend, float imageAspect), \
         (position, image, scaleMode, alphaBlend, imageAspect), DrawTexture) \
+    X(GUI, Record, , , , , , DefaultValueRecord("ScaleMode.StretchToFill"), 2) \
+    X(GUI, Record, , , , , , DefaultValueRecord("true"), 3) \
+    X(GUI, Record, , , , , , DefaultValueRecord("0"), 4) \
     X(GUI, StaticRow, Public, void, Box, (Rect position, GUIContent * content, GUIStyle * style), (position, content, style)) \
     X(GUI, NativeStaticCall, Private, bool, INTERNAL_CALL_DoButton, (Rect * position, GUIContent * content, void* style), \
         (position, content, style), { return DoButtonControl(position, content, style); }) \

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Maths/MathTypes.h"
+#include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/Core/NativeValueWrappers.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/TevloString.h"
@@ -26,6 +27,7 @@ float s_Infinity = std::numeric_limits<float>::infinity();
 void RegisterVectors(ScriptImage* image)
 {
     ScriptClassBuilder<Vector2>(image, kNs, "Vector2", nullptr)
+        .Record(DefaultMemberRecord("Item"))
         .Field("x", &Vector2::x)
         .Field("y", &Vector2::y)
         .StaticField("kEpsilon", &s_Vector2Epsilon, kConstant)
@@ -55,6 +57,7 @@ void RegisterVectors(ScriptImage* image)
         .Method<&Vector2::ToString>("ToString", kVirtual);
 
     ScriptClassBuilder<Vector3>(image, kNs, "Vector3", nullptr)
+        .Record(DefaultMemberRecord("Item"))
         .Field("x", &Vector3::x)
         .Field("y", &Vector3::y)
         .Field("z", &Vector3::z)
@@ -97,6 +100,8 @@ void RegisterVectors(ScriptImage* image)
         .Method<&Vector3::Lerp>("Lerp")
         TEVLO_VECTOR3_MEMBERS(TEVLO_SCRIPT_METHOD_ROW)
         .Method<&Vector3::SmoothDamp>("SmoothDamp")
+        .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 4)
+        .MethodRecord(DefaultValueRecord("Time.deltaTime"), 5)
         .Method<&Vector3::SmoothDampShort>("SmoothDamp")
         .Method<&Vector3::Equals>("Equals", kVirtual)
         .Method<&Vector3::GetHashCode>("GetHashCode", kVirtual)
@@ -104,6 +109,7 @@ void RegisterVectors(ScriptImage* image)
         .Method<&Vector3::ToStringFormat>("ToString");
 
     ScriptClassBuilder<Vector4>(image, kNs, "Vector4", nullptr)
+        .Record(DefaultMemberRecord("Item"))
         .Field("x", &Vector4::x)
         .Field("y", &Vector4::y)
         .Field("z", &Vector4::z)
@@ -129,6 +135,7 @@ void RegisterVectors(ScriptImage* image)
 void RegisterRotations(ScriptImage* image)
 {
     ScriptClassBuilder<Quaternion>(image, kNs, "Quaternion", nullptr)
+        .Record(DefaultMemberRecord("Item"))
         .Field("x", &Quaternion::x)
         .Field("y", &Quaternion::y)
         .Field("z", &Quaternion::z)
@@ -150,6 +157,7 @@ void RegisterRotations(ScriptImage* image)
         TEVLO_QUATERNION_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 
     ScriptClassBuilder<Matrix4x4> matrix(image, kNs, "Matrix4x4", nullptr);
+    matrix.Record(DefaultMemberRecord("Item"));
     matrix.Field("m00", &Matrix4x4::m00)
         .Field("m10", &Matrix4x4::m10)
         .Field("m20", &Matrix4x4::m20)
@@ -272,6 +280,7 @@ void RegisterColorsAndScalars(ScriptImage* image)
 {
     const ScriptCorlibClasses& corlib = ScriptGetCorlib();
     ScriptClassBuilder<Color>(image, kNs, "Color", nullptr)
+        .Record(DefaultMemberRecord("Item"))
         .Field("r", &Color::r)
         .Field("g", &Color::g)
         .Field("b", &Color::b)
@@ -334,8 +343,12 @@ void RegisterColorsAndScalars(ScriptImage* image)
         .Method<&Mathf::InverseLerp>("InverseLerp")
         .Method<&Mathf::Approximately>("Approximately")
         .Method<&Mathf::SmoothDamp>("SmoothDamp")
+        .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 4)
+        .MethodRecord(DefaultValueRecord("Time.deltaTime"), 5)
         .Method<&Mathf::SmoothDampShort>("SmoothDamp")
         .Method<&Mathf::SmoothDampAngle>("SmoothDampAngle")
+        .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 4)
+        .MethodRecord(DefaultValueRecord("Time.deltaTime"), 5)
         .Method<&Mathf::SmoothDampAngleMaxSpeed>("SmoothDampAngle")
         .Method<&Mathf::SmoothDampAngleShort>("SmoothDampAngle")
         TEVLO_MATHF_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
@@ -375,6 +388,7 @@ void RegisterNativeWrappers(ScriptImage* image)
         .Field("m_OutTangent", &Keyframe::m_OutTangent, kScriptFieldPrivate)
         .Method<&Keyframe::Construct>(".ctor");
     ScriptClassBuilder<AnimationCurve>(image, kNs, "AnimationCurve", corlib.objectClass, kSealed)
+        .Record(DefaultMemberRecord("Item"))
         .Field("m_Ptr", &AnimationCurve::m_Ptr, kScriptFieldPrivate)
         TEVLO_ANIMATION_CURVE_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 
@@ -382,6 +396,7 @@ void RegisterNativeWrappers(ScriptImage* image)
         {{"RequireReceiver", SendMessageOptions::RequireReceiver}, {"DontRequireReceiver", SendMessageOptions::DontRequireReceiver}});
     ScriptClassBuilder<AnimationEvent>(image, kNs, "AnimationEvent", corlib.objectClass, kSealed)
         .Field("m_Ptr", &AnimationEvent::m_Ptr, kScriptFieldPrivate)
+        .FieldRecord(NotRenamedRecord())
         .Field("m_OwnsData", &AnimationEvent::m_OwnsData, kScriptFieldPrivate)
         TEVLO_ANIMATION_EVENT_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 }

@@ -82,6 +82,7 @@ struct Vector2
         (fromDirection, toDirection), \
         { return MathValue<Quaternion>(NativeQuaternionFromToRotation(MathValue<Vector3f>(*fromDirection), MathValue<Vector3f>(*toDirection))); }) \
     X(Quaternion, StaticRow, Public, Quaternion, LookRotation, (Vector3 forward, Vector3 upwards), (forward, upwards)) \
+    X(Quaternion, Record, , , , , , DefaultValueRecord("Vector3.up"), 1) \
     X(Quaternion, StaticNamedRow, Public, Quaternion, LookRotationForward, (Vector3 forward), (forward), LookRotation) \
     X(Quaternion, StaticCall, Private, Quaternion, INTERNAL_CALL_LookRotation, (Vector3* forward, Vector3* upwards), (forward, upwards), \
         { return MathValue<Quaternion>(NativeQuaternionLookRotation(MathValue<Vector3f>(*forward), MathValue<Vector3f>(*upwards))); }) \

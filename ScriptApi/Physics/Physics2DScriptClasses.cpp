@@ -13,6 +13,7 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "ScriptApi/Core/AttributeRecords.h"
 
 namespace TevloEngine
 {
@@ -132,10 +133,16 @@ void RegisterPhysics2DScriptClasses(ScriptImage* image, ScriptClass* component, 
         .Method<&Physics2D::StaticConstruct>(".cctor", kScriptMethodPrivate)
         .Method<&Physics2D::Internal_Raycast>("Internal_Raycast", kScriptMethodPrivate)
         .Method<&Physics2D::Raycast>("Raycast")
+        .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 2)
+        .MethodRecord(DefaultValueRecord("DefaultRaycastLayers"), 3)
+        .MethodRecord(DefaultValueRecord("-Mathf.Infinity"), 4)
+        .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 5)
         .Method<&Physics2D::RaycastWithMask>("Raycast")
         .Method<&Physics2D::RaycastDefault>("Raycast")
         .Method<&Physics2D::RaycastAll>("RaycastAll")
         .Method<&Physics2D::GetRayIntersectionNonAlloc>("GetRayIntersectionNonAlloc")
+        .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 2)
+        .MethodRecord(DefaultValueRecord("DefaultRaycastLayers"), 3)
         .Method<&Physics2D::GetRayIntersectionNonAllocDefault>("GetRayIntersectionNonAlloc");
     g_ContactPoint2DClass = ScriptClassBuilder<ContactPoint2D>(image, ns, "ContactPoint2D", nullptr)
         .Field("m_Point", &ContactPoint2D::m_Point, kScriptFieldPrivate)

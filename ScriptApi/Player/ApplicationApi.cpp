@@ -179,7 +179,7 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
         {{"Error", LogType::Error}, {"Assert", LogType::Assert}, {"Warning", LogType::Warning}, {"Log", LogType::Log},
             {"Exception", LogType::Exception}});
     using P = RuntimePlatform;
-    ScriptRegisterEnum<P>(image, ns, "RuntimePlatform",
+    ScriptClass* platforms = ScriptRegisterEnum<P>(image, ns, "RuntimePlatform",
         {{"OSXEditor", P::OSXEditor}, {"OSXPlayer", P::OSXPlayer}, {"WindowsPlayer", P::WindowsPlayer}, {"OSXWebPlayer", P::OSXWebPlayer},
             {"OSXDashboardPlayer", P::OSXDashboardPlayer}, {"WindowsWebPlayer", P::WindowsWebPlayer}, {"WindowsEditor", P::WindowsEditor},
             {"IPhonePlayer", P::IPhonePlayer}, {"PS3", P::PS3}, {"XBOX360", P::XBOX360}, {"Android", P::Android}, {"NaCl", P::NaCl},
@@ -187,6 +187,7 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
             {"MetroPlayerX64", P::MetroPlayerX64}, {"MetroPlayerARM", P::MetroPlayerARM}, {"WP8Player", P::WP8Player},
             {"BB10Player", P::BB10Player}, {"BlackBerryPlayer", P::BlackBerryPlayer}, {"TizenPlayer", P::TizenPlayer}, {"PSP2", P::PSP2},
             {"PS4", P::PS4}, {"PSMPlayer", P::PSMPlayer}, {"XboxOne", P::XboxOne}, {"SamsungTVPlayer", P::SamsungTVPlayer}});
+    AddFieldRecord(platforms, "BB10Player", ObsoleteRecord("Use BlackBerryPlayer instead"));
     ScriptRegisterEnum<NetworkReachability>(image, ns, "NetworkReachability",
         {{"NotReachable", NetworkReachability::NotReachable},
             {"ReachableViaCarrierDataNetwork", NetworkReachability::ReachableViaCarrierDataNetwork},

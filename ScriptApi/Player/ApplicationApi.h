@@ -78,7 +78,9 @@ struct LogCallback : ScriptMulticastDelegate
 // the internal calls' bodies are expanded in ApplicationBindings.cpp.
 #define TEVLO_DEBUG_MEMBERS(X) \
     X(Debug, StaticCall, Private, void, Internal_Log, (int32_t level, ScriptString* msg, Object* obj), (level, msg, obj), { LogFromScript(level, msg, obj); }) \
+    X(Debug, Record, , , , , , WritableRecord(), 2) \
     X(Debug, StaticCall, Private, void, Internal_LogException, (ScriptExceptionObject* exception, Object* obj), (exception, obj), { LogScriptingException(exception, obj != nullptr ? GetInstanceIDFromScriptingObject(obj) : 0, ""); }) \
+    X(Debug, Record, , , , , , WritableRecord(), 1) \
     X(Debug, StaticRow, Public, void, Log, (ScriptObject* message), (message)) \
     X(Debug, StaticNamedRow, Public, void, LogContext, (ScriptObject* message, Object* context), (message, context), Log) \
     X(Debug, StaticRow, Public, void, LogWarning, (ScriptObject* message), (message)) \

@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PointerRays.h"
+#include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
 
@@ -282,6 +283,7 @@ void RegisterSendMouseEventsClasses(ScriptImage* image)
     ScriptClassBuilder<SendMouseEvents>(sender)
         .Method<&SendMouseEvents::StaticConstruct>(".cctor", kScriptMethodPrivate)
         .Method<&SendMouseEvents::DoSendMouseEvents>("DoSendMouseEvents")
+        .MethodRecord(NotRenamedRecord())
         .Method<&SendMouseEvents::SendEvents>("SendEvents", kScriptMethodPrivate);
 }
 } // namespace TevloEngine

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/IMGUI/IMGUILayoutScriptClasses.h"
 
@@ -195,6 +196,7 @@ void UserAuthorizationDialog::DoUserAuthorizationDialog(int32_t)
 void RegisterUserAuthorizationDialogClass(ScriptImage* image, ScriptClass* monoBehaviour)
 {
     g_DialogClass = ScriptClassBuilder<UserAuthorizationDialog>(image, "TevloEngine", "UserAuthorizationDialog", monoBehaviour)
+        .Record(AddComponentMenuRecord(""))
         .Field("windowRect", &UserAuthorizationDialog::windowRect, kScriptFieldPrivate)
         .Field("warningIcon", &UserAuthorizationDialog::warningIcon, kScriptFieldPrivate)
         .Method<&UserAuthorizationDialog::Start>("Start", kScriptMethodPrivate)

@@ -29,7 +29,7 @@ void RegisterTextureScriptClasses(ScriptImage* image, ScriptClass* object, Scrip
     // Their names are the stored numbers' names, which scripts and
     // persistent calls give.
     using F = TextureFormat;
-    ScriptRegisterEnum<TextureFormat>(image, ns, "TextureFormat",
+    ScriptClass* formats = ScriptRegisterEnum<TextureFormat>(image, ns, "TextureFormat",
         {
         {"Alpha8", F::Alpha8}, {"ARGB4444", F::ARGB4444}, {"RGB24", F::RGB24}, {"RGBA32", F::RGBA32}, {"ARGB32", F::ARGB32},
         {"RGB565", F::RGB565}, {"DXT1", F::DXT1}, {"DXT5", F::DXT5}, {"RGBA4444", F::RGBA4444}, {"BGRA32", F::BGRA32},
@@ -45,6 +45,10 @@ void RegisterTextureScriptClasses(ScriptImage* image, ScriptClass* object, Scrip
         {"PVRTC_2BPP_RGB", F::PVRTC_2BPP_RGB}, {"PVRTC_2BPP_RGBA", F::PVRTC_2BPP_RGBA}, {"PVRTC_4BPP_RGB", F::PVRTC_4BPP_RGB},
         {"PVRTC_4BPP_RGBA", F::PVRTC_4BPP_RGBA}
         });
+    AddFieldRecord(formats, "PVRTC_2BPP_RGB", ObsoleteRecord("Use PVRTC_RGB2"));
+    AddFieldRecord(formats, "PVRTC_2BPP_RGBA", ObsoleteRecord("Use PVRTC_RGBA2"));
+    AddFieldRecord(formats, "PVRTC_4BPP_RGB", ObsoleteRecord("Use PVRTC_RGB4"));
+    AddFieldRecord(formats, "PVRTC_4BPP_RGBA", ObsoleteRecord("Use PVRTC_RGBA4"));
     ScriptRegisterEnum<FilterMode>(image, ns, "FilterMode",
         {{"Point", FilterMode::Point}, {"Bilinear", FilterMode::Bilinear}, {"Trilinear", FilterMode::Trilinear}});
     ScriptRegisterEnum<TextureWrapMode>(image, ns, "TextureWrapMode", {{"Repeat", TextureWrapMode::Repeat}, {"Clamp", TextureWrapMode::Clamp}});

@@ -117,7 +117,9 @@ TEVLO_TEXTURE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
     X(Texture2D, Call, Public, Color, GetPixel, (int32_t x, int32_t y), (x, y), { return std::bit_cast<Color>(ReadableTexture2D(self).GetPixel(0, x, y)); }) \
     X(Texture2D, Call, Public, Color, GetPixelBilinear, (float u, float v), (u, v), { return std::bit_cast<Color>(ReadableTexture2D(self).GetPixelBilinear(0, u, v)); }) \
     X(Texture2D, Call, Public, void, SetPixels, (int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, ScriptArrayOf<Color>* colors, int32_t miplevel), (x, y, blockWidth, blockHeight, colors, miplevel), { SetTexturePixels(self, x, y, blockWidth, blockHeight, colors, miplevel); }) \
+    X(Texture2D, Record, , , , , , DefaultValueRecord("0"), 5) \
     X(Texture2D, NamedRow, Public, void, SetPixelsLevel, (ScriptArrayOf<Color>* colors, int32_t miplevel), (colors, miplevel), SetPixels) \
+    X(Texture2D, Record, , , , , , DefaultValueRecord("0"), 1) \
     X(Texture2D, NamedRow, Public, void, SetPixelsAll, (ScriptArrayOf<Color>* colors), (colors), SetPixels) \
     X(Texture2D, Call, Public, bool, LoadImage, (ScriptArrayOf<uint8_t>* data), (data), { return LoadTextureImage(self, data); }) \
     X(Texture2D, Call, Public, void, Apply, (bool updateMipmaps, bool makeNoLongerReadable), (updateMipmaps, makeNoLongerReadable), { ReadableTexture2D(self).Apply(updateMipmaps, makeNoLongerReadable); }) \

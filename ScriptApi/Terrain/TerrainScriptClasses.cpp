@@ -231,12 +231,13 @@ void RegisterTerrainScriptClasses(ScriptImage* image, ScriptClass* object, Scrip
 {
     const char* const ns = "TevloEngine";
     constexpr uint32_t kSealed = kScriptClassPublic | kScriptClassSealed;
-    ScriptRegisterEnum<TerrainChangedFlags>(image, ns, "TerrainChangedFlags",
+    AddClassRecord(ScriptRegisterEnum<TerrainChangedFlags>(image, ns, "TerrainChangedFlags",
         {{"NoChange", TerrainChangedFlags::NoChange}, {"Heightmap", TerrainChangedFlags::Heightmap},
             {"TreeInstances", TerrainChangedFlags::TreeInstances}, {"DelayedHeightmapUpdate", TerrainChangedFlags::DelayedHeightmapUpdate},
             {"FlushEverythingImmediately", TerrainChangedFlags::FlushEverythingImmediately},
             {"RemoveDirtyDetailsImmediately", TerrainChangedFlags::RemoveDirtyDetailsImmediately},
-            {"WillBeDestroyed", TerrainChangedFlags::WillBeDestroyed}});
+            {"WillBeDestroyed", TerrainChangedFlags::WillBeDestroyed}}),
+        FlagsRecord());
     ScriptRegisterEnum<TerrainRenderFlags>(image, ns, "TerrainRenderFlags",
         {{"heightmap", TerrainRenderFlags::heightmap}, {"trees", TerrainRenderFlags::trees}, {"details", TerrainRenderFlags::details},
             {"all", TerrainRenderFlags::all}});
@@ -324,7 +325,9 @@ void RegisterTerrainScriptClasses(ScriptImage* image, ScriptClass* object, Scrip
         .Method<&Terrain::get_basemapDistance>("get_basemapDistance")
         .Method<&Terrain::set_basemapDistance>("set_basemapDistance")
         .Method<&Terrain::get_splatmapDistance>("get_splatmapDistance")
+        .MethodRecord(ObsoleteRecord("use basemapDistance", true))
         .Method<&Terrain::set_splatmapDistance>("set_splatmapDistance")
+        .MethodRecord(ObsoleteRecord("use basemapDistance", true))
         .Method<&Terrain::get_lightmapIndex>("get_lightmapIndex")
         .Method<&Terrain::set_lightmapIndex>("set_lightmapIndex")
         .Method<&Terrain::SetLightmapIndex>("SetLightmapIndex", TEVLO_SCRIPT_ACCESS_Assembly)

@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/Core/TevloString.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 
@@ -269,14 +270,15 @@ void RegisterUIScriptClasses(ScriptImage* image, ScriptClass* behaviour, ScriptC
         {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay}, {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
             {"WorldSpace", RenderMode::WorldSpace}});
     using P = DrivenTransformProperties;
-    ScriptRegisterEnum<DrivenTransformProperties>(image, ns, "DrivenTransformProperties",
+    AddClassRecord(ScriptRegisterEnum<DrivenTransformProperties>(image, ns, "DrivenTransformProperties",
         {{"None", P::None}, {"All", P::All}, {"AnchoredPositionX", P::AnchoredPositionX}, {"AnchoredPositionY", P::AnchoredPositionY},
             {"AnchoredPositionZ", P::AnchoredPositionZ}, {"Rotation", P::Rotation}, {"ScaleX", P::ScaleX}, {"ScaleY", P::ScaleY},
             {"ScaleZ", P::ScaleZ}, {"AnchorMinX", P::AnchorMinX}, {"AnchorMinY", P::AnchorMinY}, {"AnchorMaxX", P::AnchorMaxX},
             {"AnchorMaxY", P::AnchorMaxY}, {"SizeDeltaX", P::SizeDeltaX}, {"SizeDeltaY", P::SizeDeltaY}, {"PivotX", P::PivotX},
             {"PivotY", P::PivotY}, {"AnchoredPosition", P::AnchoredPosition}, {"AnchoredPosition3D", P::AnchoredPosition3D},
             {"Scale", P::Scale}, {"AnchorMin", P::AnchorMin}, {"AnchorMax", P::AnchorMax}, {"Anchors", P::Anchors},
-            {"SizeDelta", P::SizeDelta}, {"Pivot", P::Pivot}});
+            {"SizeDelta", P::SizeDelta}, {"Pivot", P::Pivot}}),
+        FlagsRecord());
     ScriptRegisterEnum<RectTransformEdge>(image, ns, "RectTransform/Edge",
         {{"Left", RectTransformEdge::Left}, {"Right", RectTransformEdge::Right}, {"Top", RectTransformEdge::Top},
             {"Bottom", RectTransformEdge::Bottom}});

@@ -1,5 +1,6 @@
 #include "Tools/ScriptInventory/ScriptInventory.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -202,6 +203,16 @@ bool SameType(const ScriptType& type, const char* expected, const char* assembly
     return r.klass != nullptr && type.klass == r.klass && type.byRef == r.byRef;
 }
 
+std::string CheckRecord(const InventoryRow& row, ScriptClass* klass, const char* assembly);
+
+bool IsRecord(InventoryKind kind)
+{
+    return kind == InventoryKind::kImplements || kind == InventoryKind::kSerialized || kind == InventoryKind::kFormerName ||
+        kind == InventoryKind::kDefaultValue || kind == InventoryKind::kClassAttribute || kind == InventoryKind::kFieldDefault ||
+        kind == InventoryKind::kMemberAttribute || kind == InventoryKind::kRequiredComponents ||
+        kind == InventoryKind::kDisallowsMultiple;
+}
+
 // What is wrong with the row, or "" when the runtime has it as written.
 std::string Check(const InventoryRow& row, const char* assembly)
 {
@@ -215,6 +226,8 @@ std::string Check(const InventoryRow& row, const char* assembly)
     ScriptClass* klass = FindClass(row.klass, assembly);
     if (klass == nullptr)
         return "class not found";
+    if (IsRecord(row.kind))
+        return CheckRecord(row, klass, assembly);
     switch (row.kind)
     {
     case InventoryKind::kBase:
@@ -264,13 +277,19 @@ std::string Check(const InventoryRow& row, const char* assembly)
         const bool isStatic = (m->flags & kScriptMethodStatic) != 0;
         if (isStatic != (row.kind == InventoryKind::kStaticMethod))
             return isStatic ? "static" : "not static";
+        // A constructor is never inherited: a base class's does not make one.
+        if ((member == ".ctor" || member == ".cctor") && m->klass != klass)
+            return std::string("only ") + m->klass->fullName.c_str() + " declares it";
+        // A class that can be made must implement what its base leaves abstract.
+        if ((m->flags & kScriptMethodAbstract) != 0 && !ScriptClassIsAbstract(klass) && !ScriptClassIsInterface(klass))
+            return std::string("abstract in ") + m->klass->fullName.c_str() + ", not implemented";
         // An abstract method (an interface's) is called through its
         // implementation's thunk.
         if (m->thunk == nullptr && (m->flags & kScriptMethodAbstract) == 0)
             return "no invoke thunk";
         return SameType(m->returnType, row.type, assembly) ? "" : "returns " + TypeName(m->returnType);
     }
-    case InventoryKind::kInternalCall: break;
+    default: break;
     }
     return "unknown row kind";
 }
@@ -291,6 +310,21 @@ std::string Key(const InventoryRow& row)
     case InventoryKind::kEnum: return key + " is an enumeration";
     case InventoryKind::kEnumValue: return key + "." + row.member + " = " + row.type;
     case InventoryKind::kInternalCall: return key + "::" + row.member + " internal call";
+    case InventoryKind::kImplements: return key + " implements " + row.type;
+    case InventoryKind::kSerialized: return key + "." + row.member + " [SerializeField]";
+    case InventoryKind::kFormerName: return key + "." + row.member + " [FormerlySerializedAs(\"" + row.value + "\")]";
+    case InventoryKind::kDefaultValue:
+        return key + "::" + row.member + "(" + row.parameters + ") parameter " + std::to_string(row.index) + " [DefaultValue(\"" +
+            (row.value ? row.value : "(null)") + "\")]";
+    case InventoryKind::kClassAttribute:
+        return key + " [" + row.type + (*row.member ? std::string(" ") + row.member + " \"" + row.value + "\"" : "") + "]";
+    case InventoryKind::kFieldDefault: return key + "." + row.member + " = " + row.value + " in a new object";
+    case InventoryKind::kMemberAttribute:
+        return key + (row.parameters ? "::" + std::string(row.member) + "(" + row.parameters + ")" : "." + std::string(row.member)) +
+            (row.index >= 0 ? " parameter " + std::to_string(row.index) : std::string()) +
+            " [" + row.type + (*row.recordField ? std::string(" ") + row.recordField + " \"" + row.value + "\"" : "") + "]";
+    case InventoryKind::kRequiredComponents: return key + " requires [" + row.value + "]";
+    case InventoryKind::kDisallowsMultiple: return key + " is single through [" + row.value + "]";
     }
     return key;
 }
@@ -471,6 +505,234 @@ std::string CheckProperty(const PropertyRow& row, const char* assembly)
     }
     return "";
 }
+// The text of a string field of a record object; "(none)" without the
+// field, "(null)" for a null string.
+std::string RecordText(ScriptObject* record, const char* name)
+{
+    const ScriptField* f = FindField(ScriptObjectGetClass(record), name);
+    if (f == nullptr || f->type.klass == nullptr)
+        return "(none)";
+    const char* at = reinterpret_cast<const char*>(record) + f->offset;
+    if (f->type.klass->fullName == "System.Boolean")
+        return *at ? "true" : "false";
+    if (f->type.klass->fullName == "System.Int32" || (f->type.klass->enumType && f->type.klass->valueSize == 4))
+        return std::to_string(*reinterpret_cast<const int32_t*>(at));
+    if (f->type.klass->valueType)
+        return "(a " + std::string(f->type.klass->fullName.c_str()) + ")";
+    ScriptObject* value = *reinterpret_cast<ScriptObject* const*>(at);
+    if (value == nullptr)
+        return "(null)";
+    if (ScriptClass* named = ScriptTypeObjectGetClass(value))
+        return named->fullName.c_str();
+    if (ScriptObjectGetClass(value)->fullName != "System.String")
+        return std::string("(a ") + ScriptObjectGetClass(value)->fullName.c_str() + ")";
+    return ScriptStringToUtf8(reinterpret_cast<ScriptString*>(value)).c_str();
+}
+
+std::vector<ScriptObject*> Records(ScriptArray* array)
+{
+    std::vector<ScriptObject*> out;
+    for (uintptr_t i = 0; i < ScriptArrayLength(array); ++i)
+        out.push_back(reinterpret_cast<ScriptObject**>(ScriptArrayData(array))[i]);
+    return out;
+}
+
+std::string Texts(const std::vector<ScriptObject*>& records, const char* field)
+{
+    std::string s;
+    for (ScriptObject* r : records)
+        s += (s.empty() ? "" : ", ") + ("\"" + RecordText(r, field) + "\"");
+    return s;
+}
+
+// A record row, read through the runtime's reflection of the class's, the
+// field's or the parameter's own attribute records.
+std::string CheckRecord(const InventoryRow& row, ScriptClass* klass, const char* assembly)
+{
+    switch (row.kind)
+    {
+    case InventoryKind::kImplements:
+    {
+        ScriptClass* interface = FindClass(row.type, assembly);
+        if (interface == nullptr)
+            return std::string("interface ") + row.type + " not found";
+        if (!ScriptClassIsInterface(interface))
+            return std::string(row.type) + " is not an interface";
+        return ScriptClassIsSubclassOf(klass, interface) ? "" : "does not implement it";
+    }
+    case InventoryKind::kSerialized:
+    case InventoryKind::kFormerName:
+    {
+        const ScriptField* f = FindField(klass, row.member);
+        if (f == nullptr)
+            return "field missing";
+        const bool serialized = row.kind == InventoryKind::kSerialized;
+        const char* attribute = serialized ? "TevloEngine.SerializeField" : "TevloEngine.Serialization.FormerlySerializedAsAttribute";
+        ScriptClass* filter = FindClass(attribute, "TevloEngine");
+        if (filter == nullptr)
+            return std::string(attribute) + " not found";
+        const std::vector<ScriptObject*> records = Records(ScriptFieldGetCustomAttributes(f, filter));
+        if (serialized)
+            return records.empty() ? "no SerializeField record" : "";
+        for (ScriptObject* r : records)
+            if (RecordText(r, "m_oldName") == row.value)
+                return "";
+        return records.empty() ? "no former names" : "former names are " + Texts(records, "m_oldName");
+    }
+    case InventoryKind::kDefaultValue:
+    {
+        std::string problem;
+        const ScriptMethod* m = FindMethod(klass, row.member, row.parameters, assembly, problem);
+        if (m == nullptr)
+            return "method " + problem;
+        if (row.index < 0 || size_t(row.index) >= m->parameters.size())
+            return "no parameter " + std::to_string(row.index);
+        ScriptClass* filter = FindClass("TevloEngine.Internal.DefaultValueAttribute", "TevloEngine");
+        if (filter == nullptr)
+            return "TevloEngine.Internal.DefaultValueAttribute not found";
+        const std::vector<ScriptObject*> records = Records(ScriptMethodGetCustomAttributes(m, filter, row.index));
+        if (records.empty())
+            return "no DefaultValue record";
+        const std::string want = row.value ? row.value : "(null)";
+        return RecordText(records[0], "DefaultValue") == want ? "" : "default is " + Texts(records, "DefaultValue");
+    }
+    case InventoryKind::kClassAttribute:
+    {
+        ScriptClass* filter = FindClass(row.type, assembly);
+        if (filter == nullptr)
+            return std::string("attribute class ") + row.type + " not found";
+        const std::vector<ScriptObject*> records = Records(ScriptClassGetCustomAttributes(klass, filter));
+        if (records.empty())
+            return "no such record";
+        if (*row.member == 0)
+            return "";
+        for (ScriptObject* r : records)
+            if (RecordText(r, row.member) == (row.value ? row.value : "(null)"))
+                return "";
+        return std::string(row.member) + " is " + Texts(records, row.member);
+    }
+    case InventoryKind::kMemberAttribute:
+    {
+        ScriptClass* filter = FindClass(row.type, assembly);
+        if (filter == nullptr)
+            return std::string("attribute class ") + row.type + " not found";
+        std::vector<ScriptObject*> records;
+        if (row.parameters == nullptr)
+        {
+            const ScriptField* f = FindField(klass, row.member);
+            if (f == nullptr)
+                return "field missing";
+            records = Records(ScriptFieldGetCustomAttributes(f, filter));
+        }
+        else
+        {
+            std::string problem;
+            const ScriptMethod* m = FindMethod(klass, row.member, row.parameters, assembly, problem);
+            if (m == nullptr)
+                return "method " + problem;
+            if (row.index >= 0 && size_t(row.index) >= m->parameters.size())
+                return "no parameter " + std::to_string(row.index);
+            records = Records(ScriptMethodGetCustomAttributes(m, filter, row.index < 0 ? -1 : row.index));
+        }
+        if (records.empty())
+            return "no such record";
+        if (*row.recordField == 0)
+            return "";
+        for (ScriptObject* r : records)
+            if (RecordText(r, row.recordField) == (row.value ? row.value : "(null)"))
+                return "";
+        return std::string(row.recordField) + " is " + Texts(records, row.recordField);
+    }
+    case InventoryKind::kRequiredComponents:
+    case InventoryKind::kDisallowsMultiple:
+    {
+        ScriptClass* helper = FindClass("TevloEngine.AttributeHelperEngine", "TevloEngine");
+        ScriptClass* typeClass = FindClass("System.Type", "mscorlib");
+        const bool required = row.kind == InventoryKind::kRequiredComponents;
+        const char* name = required ? "GetRequiredComponents" : "GetParentTypeDisallowingMultipleInclusion";
+        const ScriptMethod* m = helper ? ScriptClassFindMethodByTypes(helper, name, &typeClass, 1, kAnyMember) : nullptr;
+        if (m == nullptr)
+            return std::string("AttributeHelperEngine.") + name + "(System.Type) not found";
+        std::string problem;
+        void* args[] = {ScriptClassGetTypeObject(klass)};
+        ScriptObject* result = Call(m, nullptr, args, problem);
+        if (!problem.empty())
+            return problem;
+        if (!required)
+        {
+            ScriptClass* owner = result ? ScriptTypeObjectGetClass(result) : nullptr;
+            ScriptClass* want = *row.value ? FindClass(row.value, assembly) : nullptr;
+            if (*row.value && want == nullptr)
+                return std::string("class ") + row.value + " not found";
+            return owner == want ? "" : std::string("answer is ") + (owner ? owner->fullName.c_str() : "null");
+        }
+        std::vector<std::string> got, want;
+        for (ScriptObject* t : Records(reinterpret_cast<ScriptArray*>(result)))
+            if (t != nullptr)
+                got.push_back(ScriptTypeObjectGetClass(t)->fullName.c_str());
+        std::vector<std::string> names;
+        std::stringstream list(row.value);
+        for (std::string name; std::getline(list, name, ';');)
+            if (!name.empty())
+                names.push_back(name);
+        for (const std::string& w : names)
+        {
+            ScriptClass* k = FindClass(w, assembly);
+            if (k == nullptr)
+                return "class " + w + " not found";
+            want.push_back(k->fullName.c_str());
+        }
+        std::string gotText;
+        for (const std::string& g : got)
+            gotText += (gotText.empty() ? "" : ",") + g;
+        // A class and its base may both ask for one component.
+        for (std::vector<std::string>* v : {&got, &want})
+        {
+            std::sort(v->begin(), v->end());
+            v->erase(std::unique(v->begin(), v->end()), v->end());
+        }
+        return got == want ? "" : "answer is [" + gotText + "]";
+    }
+    case InventoryKind::kFieldDefault:
+    {
+        const ScriptField* f = FindField(klass, row.member);
+        if (f == nullptr)
+            return "field missing";
+        std::string problem;
+        ScriptObject* self = MakeHost(klass, problem);
+        if (self == nullptr)
+            return problem;
+        const char* at = reinterpret_cast<const char*>(self) + f->offset;
+        const std::string want = row.value;
+        ScriptClass* type = f->type.klass;
+        if (type == nullptr || !type->valueType)
+        {
+            ScriptObject* value = *reinterpret_cast<ScriptObject* const*>(at);
+            if (want == "null" || want == "new")
+                return (value == nullptr) == (want == "null") ? "" : value ? "holds an object" : "holds null";
+            const std::string got = value == nullptr ? "null" : RecordText(self, row.member);
+            return got == want ? "" : "holds " + got;
+        }
+        std::vector<char> bytes;
+        ScriptObject* reference = nullptr;
+        if (!Encode(type, want, bytes, reference))
+            return "value " + want + " does not fit " + TypeName(f->type);
+        if (std::memcmp(at, bytes.data(), bytes.size()) == 0)
+            return "";
+        std::ostringstream got;
+        if (type->fullName == "System.Boolean")
+            got << (*at ? "true" : "false");
+        else if (type->fullName == "System.Int32" || type->enumType)
+            got << *reinterpret_cast<const int32_t*>(at);
+        else
+            for (size_t i = 0; i + sizeof(float) <= bytes.size(); i += sizeof(float))
+                got << (i ? "," : "") << *reinterpret_cast<const float*>(at + i);
+        return "holds " + got.str();
+    }
+    default: break;
+    }
+    return "unknown row kind";
+}
 } // namespace
 
 void CheckInventoryTable(const InventoryTable& table)
@@ -478,9 +740,11 @@ void CheckInventoryTable(const InventoryTable& table)
     std::ostringstream missing, absent, built;
     std::map<std::string, int> perClass;
     int absentCount = 0;
+    int records = 0;
     for (size_t i = 0; i < table.rowCount; ++i)
     {
         const InventoryRow& row = table.rows[i];
+        records += IsRecord(row.kind);
         if (row.kind == InventoryKind::kMethod || row.kind == InventoryKind::kStaticMethod || row.kind == InventoryKind::kField ||
             row.kind == InventoryKind::kStaticField || row.kind == InventoryKind::kEnumValue ||
             row.kind == InventoryKind::kInternalCall)
@@ -513,8 +777,8 @@ void CheckInventoryTable(const InventoryTable& table)
         counts << "  " << klass << ": " << count << "\n";
         total += count;
     }
-    std::cout << table.area << ": " << total << " members in " << perClass.size() << " classes, " << absentCount
-              << " not built yet\n"
+    std::cout << table.area << ": " << total << " members in " << perClass.size() << " classes, " << records << " records, "
+              << absentCount << " not built yet\n"
               << counts.str();
     if (absentCount > 0)
         std::cout << "not built yet:\n" << absent.str();

@@ -41,6 +41,30 @@ enum class InventoryKind
     // member: the internal call's full name as its managed caller resolves
     // it, "Class::name(parameter types)"; klass: the class it serves.
     kInternalCall,
+    // The records scripts and the engine read through reflection:
+    kImplements,   // type: the interface the class implements (its own or a base's)
+    kSerialized,   // member: a field that carries TevloEngine.SerializeField
+    kFormerName,   // member: the field; value: one of its FormerlySerializedAs names
+    // member, parameters: the method; index: the parameter; value: the text
+    // of its DefaultValue record
+    kDefaultValue,
+    // type: the attribute class the class itself carries; member, when set:
+    // a text field of that record, value: its text
+    kClassAttribute,
+    // member: a field; value: what it holds in a new object, in the text of
+    // property rows ("null" for a null reference, "new" for any object)
+    kFieldDefault,
+    // type: the attribute class a field (parameters null), a method or, with
+    // index 0 and up, one of its parameters carries; recordField, when set: a
+    // field of that record, value: its text
+    kMemberAttribute,
+    // What the engine's component rules answer for the class, asked through
+    // TevloEngine.AttributeHelperEngine as component addition asks:
+    // value: the required component classes, separated by ";", in any
+    // order ("" for none);
+    kRequiredComponents,
+    // value: the class that forbids a second instance ("" for none).
+    kDisallowsMultiple,
 };
 
 struct InventoryRow
@@ -53,6 +77,9 @@ struct InventoryRow
     // Set for a row whose member is not built yet: the test lists it as
     // absent without failing, and fails once it is there.
     bool later;
+    const char* value = nullptr;
+    int index = -1;
+    const char* recordField = "";
 };
 
 constexpr InventoryRow Method(const char* klass, const char* name, const char* parameters, const char* result = nullptr)
@@ -90,6 +117,62 @@ constexpr InventoryRow EnumValue(const char* klass, const char* name, const char
 constexpr InventoryRow InternalCall(const char* klass, const char* call)
 {
     return {InventoryKind::kInternalCall, klass, call, "", nullptr, false};
+}
+constexpr InventoryRow Implements(const char* klass, const char* interface)
+{
+    return {InventoryKind::kImplements, klass, "", "", interface, false};
+}
+constexpr InventoryRow Serialized(const char* klass, const char* field)
+{
+    return {InventoryKind::kSerialized, klass, field, "", nullptr, false};
+}
+constexpr InventoryRow FormerName(const char* klass, const char* field, const char* oldName)
+{
+    return {InventoryKind::kFormerName, klass, field, "", nullptr, false, oldName};
+}
+// DefaultValue("TevloEngine.Transform", "Translate", "TevloEngine.Vector3,TevloEngine.Space", 1, "Space.Self"):
+// the text is the record's, source notation as written ("null", "0.0F", "").
+constexpr InventoryRow DefaultValue(const char* klass, const char* method, const char* parameters, int parameter,
+    const char* text)
+{
+    return {InventoryKind::kDefaultValue, klass, method, parameters, nullptr, false, text, parameter};
+}
+// ClassAttribute("TevloEngine.Terrain", "TevloEngine.ExecuteInEditMode"), or with
+// one of the record's text fields: (..., "TevloEngine.AddComponentMenu", "m_AddComponentMenu", "").
+constexpr InventoryRow ClassAttribute(const char* klass, const char* attribute, const char* field = "",
+    const char* text = nullptr)
+{
+    return {InventoryKind::kClassAttribute, klass, field, "", attribute, false, text};
+}
+// FieldAttribute("TevloEngine.TextureFormat", "PVRTC_2BPP_RGB", "System.ObsoleteAttribute", "_message", "Use PVRTC_RGB2")
+constexpr InventoryRow FieldAttribute(const char* klass, const char* field, const char* attribute, const char* recordField = "",
+    const char* text = nullptr)
+{
+    return {InventoryKind::kMemberAttribute, klass, field, nullptr, attribute, false, text, -1, recordField};
+}
+// The same on a method's parameter (0 and up).
+constexpr InventoryRow ParameterAttribute(const char* klass, const char* method, const char* parameters, int parameter,
+    const char* attribute)
+{
+    return {InventoryKind::kMemberAttribute, klass, method, parameters, attribute, false, nullptr, parameter, ""};
+}
+// The same on a method; a property's record is on its accessors.
+constexpr InventoryRow MethodAttribute(const char* klass, const char* method, const char* parameters, const char* attribute,
+    const char* recordField = "", const char* text = nullptr)
+{
+    return {InventoryKind::kMemberAttribute, klass, method, parameters, attribute, false, text, -1, recordField};
+}
+constexpr InventoryRow RequiredComponents(const char* klass, const char* components)
+{
+    return {InventoryKind::kRequiredComponents, klass, "", "", nullptr, false, components};
+}
+constexpr InventoryRow DisallowsMultiple(const char* klass, const char* owner)
+{
+    return {InventoryKind::kDisallowsMultiple, klass, "", "", nullptr, false, owner};
+}
+constexpr InventoryRow FieldDefault(const char* klass, const char* field, const char* value)
+{
+    return {InventoryKind::kFieldDefault, klass, field, "", nullptr, false, value};
 }
 constexpr InventoryRow Later(InventoryRow row)
 {

@@ -517,8 +517,9 @@ const Member kMembers[] = {
 
     // ---- Colours, Mathf, Random, layer masks and gradients
 
-    // ---- Persistent events: the records, the event base and its callables are in
-    // the script inventory's tables; their generic instances follow in
+    // ---- Persistent events: the records, the event base, its callables and
+    // their generic instances are in the script inventory's tables; the
+    // listener calls of the events of two to four arguments follow in
     // GenericEventMembers.
 
     // ---- Logging and stack traces
@@ -789,13 +790,11 @@ const Member kMembers[] = {
 // when one of them turns up, so this list stays true.
 const std::map<std::string, const char*> kAbsent = {};
 
-// The generic instances of the events that the library's users have, each
-// with every member of its generic form.
+// The listener calls that the events of two to four arguments also have;
+// everything else of the generic instances is in the script inventory's
+// table of the persistent events.
 std::vector<Member> GenericEventMembers(std::deque<std::string>& names)
 {
-    const std::vector<std::vector<std::string>> events = {
-        {O}, {TE "Color"}, {F}, {V2}, {B}, {O, O}, {O, O, O}, {O, O, O, O}};
-    const std::vector<std::vector<std::string>> oneArgument = {{O}, {TE "Color"}, {F}, {V2}, {B}, {I}};
     const std::vector<std::vector<std::string>> more = {{O, O}, {O, O, O}, {O, O, O, O}};
     std::vector<Member> out;
     // The texts live in `names`, whose strings never move.
@@ -815,48 +814,15 @@ std::vector<Member> GenericEventMembers(std::deque<std::string>& names)
     auto add = [&](const std::string& klass, const char* member, const std::string& parameters, const char* type) {
         out.push_back({keep(klass), member, keep(parameters), type ? keep(type) : nullptr});
     };
-    for (const auto& a : events)
+    for (const auto& a : more)
     {
         const std::string e = generic("TevloEvent", a);
         const std::string action = generic("TevloAction", a);
-        add(e, "parent", "", EV "TevloEventBase");
-        add(e, "field m_InvokeArray", "", O "[]");
-        add(e, ".ctor", "", nullptr);
         add(e, "AddListener", action, nullptr);
         add(e, "RemoveListener", action, nullptr);
-        add(e, "FindMethod_Impl", S "," O, MI);
-        add(e, "GetDelegate", O "," MI, EV "BaseInvokableCall");
         add(e, "GetDelegate", action, EV "BaseInvokableCall");
         add(e, "Invoke", join(a), nullptr);
     }
-    std::vector<std::vector<std::string>> actions = oneArgument;
-    actions.insert(actions.end(), more.begin(), more.end());
-    for (const auto& a : actions)
-    {
-        const std::string action = generic("TevloAction", a);
-        const std::string call = generic("InvokableCall", a);
-        add(action, "parent", "", "System.MulticastDelegate");
-        add(action, "Invoke", join(a), nullptr);
-        add(action, "BeginInvoke", join(a) + ",System.AsyncCallback," O, "System.IAsyncResult");
-        add(action, "EndInvoke", "System.IAsyncResult", nullptr);
-        add(call, "parent", "", EV "BaseInvokableCall");
-        add(call, "field Delegate", "", action.c_str());
-        add(call, ".ctor", O "," MI, nullptr);
-        add(call, "Invoke", O "[]", nullptr);
-        add(call, "Find", O "," MI, B);
-    }
-    for (const auto& a : oneArgument)
-        add(generic("InvokableCall", a), ".ctor", generic("TevloAction", a), nullptr);
-    for (const std::string& t : {std::string(O), std::string(F), std::string(I), std::string(B), std::string(S)})
-    {
-        const std::string cached = generic("CachedInvokableCall", {t});
-        add(cached, "parent", "", generic("InvokableCall", {t}).c_str());
-        add(cached, "field m_Arg1", "", O "[]");
-        add(cached, ".ctor", TE "Object," MI "," + t, nullptr);
-        add(cached, "Invoke", O "[]", nullptr);
-    }
-    for (const auto& a : oneArgument)
-        add(EV "BaseInvokableCall", keep("ThrowOnInvalidArg<" + a[0] + ">"), O, nullptr);
     return out;
 }
 
