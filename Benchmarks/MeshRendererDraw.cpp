@@ -2,7 +2,9 @@
 // (Mesa), each drawn as a render loop draws it: the object matrix, the
 // material's pass and MeshRenderer::Render through the mesh's shared buffer.
 // Beside it, the GL calls one such draw amounts to, written by hand with
-// everything prepared beforehand (goal: at most 1.5 times that), and the same
+// everything prepared beforehand: the pass's program and render state set
+// again for every draw, as a render loop applies each renderer's material,
+// then the draw (goal: at most 1.5 times that), and the same
 // renderers handed to the batcher in one run (dynamically batched) against
 // drawing them one by one.
 #include <benchmark/benchmark.h>
@@ -85,6 +87,10 @@ struct Scene
         GLint current = 0;
         gGL.GetIntegerv(GL_CURRENT_PROGRAM, &current);
         program = GLuint(current);
+        for (PassToggle& t : toggles)
+            t.on = gGL.IsEnabled(t.capability) == GL_TRUE;
+        gGL.GetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+        gGL.GetIntegerv(GL_DEPTH_WRITEMASK, &depthWrite);
         gGL.GenBuffers(1, &vertexBuffer);
         gGL.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
         gGL.BufferData(GL_ARRAY_BUFFER, sizeof(positions), positions, GL_STATIC_DRAW);
@@ -133,6 +139,15 @@ struct Scene
     std::vector<MeshBatchInstance> instances;
     GLuint program = 0, vertexBuffer = 0, indexBuffer = 0, uniformBuffer = 0;
     std::vector<UInt8> blockData;
+    // The render state the engine's pass leaves on: what the hand-written
+    // draws set for each draw.
+    struct PassToggle
+    {
+        GLenum capability;
+        bool on;
+    };
+    PassToggle toggles[4] = {{GL_BLEND, false}, {GL_CULL_FACE, false}, {GL_DEPTH_TEST, false}, {GL_STENCIL_TEST, false}};
+    GLint depthFunc = GL_ALWAYS, depthWrite = 0;
 };
 
 // Made once and kept for the process: the benchmarks share one context.
@@ -151,17 +166,21 @@ void BM_MeshRenderersOneByOne(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRenderers);
 }
 
-// One draw in GL once the pass state is on the device: the matrix into the
-// uniform block, the position array, the index buffer and the draw.
+// One draw in GL: the pass (its program and render state), the matrix into
+// the uniform block, the position array, the index buffer and the draw.
 void BM_HandWrittenGLMeshDraws(benchmark::State& state)
 {
     Scene& s = GetScene();
-    gGL.UseProgram(s.program);
     gGL.EnableVertexAttribArray(0);
     for (auto _ : state)
     {
         for (const MeshBatchInstance& i : s.instances)
         {
+            gGL.UseProgram(s.program);
+            for (const Scene::PassToggle& t : s.toggles)
+                (t.on ? gGL.Enable : gGL.Disable)(t.capability);
+            gGL.DepthFunc(GLenum(s.depthFunc));
+            gGL.DepthMask(s.depthWrite != 0 ? GL_TRUE : GL_FALSE);
             std::memcpy(s.blockData.data(), i.xform.GetPtr(), sizeof(float) * 16);
             gGL.BindBuffer(GL_UNIFORM_BUFFER, s.uniformBuffer);
             gGL.BufferData(GL_UNIFORM_BUFFER, GLsizeiptr(s.blockData.size()), s.blockData.data(), GL_DYNAMIC_DRAW);

@@ -76,7 +76,10 @@ public:
     void ComputeCustomPropertiesHash();
     uint32_t GetCustomPropertiesHash() const { return m_CustomPropertiesHash; }
 
-    Vector4f m_LightmapTilingOffset{1.0f, 1.0f, 0.0f, 0.0f};
+    // What a draw reads of every renderer comes first and together (the
+    // flags, the transform type, the property block and the world matrix),
+    // so a frame over many scattered renderers loads few cache lines of
+    // each; the bounds and the lightmap offset follow.
     uint8_t m_RendererType;
     uint8_t m_LightmapIndex = kNoLightmap;
     bool m_CastShadows = true;
@@ -86,12 +89,15 @@ protected:
     bool m_IsVisibleInScene = false;
     bool m_TransformDirty = true;
     bool m_BoundsDirty = true;
+    int m_TransformType = 0;
+    uint32_t m_CustomPropertiesHash = 0;
+    int32_t m_SortingKey = 0;
+    float m_InverseScale = 1.0f;
+    ShaderPropertyBlock* m_CustomProperties = nullptr;
     Matrix4x4f m_WorldMatrix = Matrix4x4f::identity();
     AABB m_WorldAABB;
     AABB m_LocalAABB;
-    float m_InverseScale = 1.0f;
-    int m_TransformType = 0;
-    ShaderPropertyBlock* m_CustomProperties = nullptr;
-    uint32_t m_CustomPropertiesHash = 0;
-    int32_t m_SortingKey = 0;
+
+public:
+    Vector4f m_LightmapTilingOffset{1.0f, 1.0f, 0.0f, 0.0f};
 };

@@ -60,6 +60,26 @@ public:
     const std::vector<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
     void ClearSubsetIndices();
 
+    // Starts loading the fields a draw reads (the base's flags and matrix,
+    // then the materials and the sorting fields), for loops that walk many
+    // renderers lying apart in memory; `sortingOnly` loads just the line of
+    // the enabled, visible and sorting fields.
+    void PrefetchDrawFields(bool sortingOnly) const
+    {
+        const char* end = reinterpret_cast<const char*>(&m_SortingLayerIndex + 1);
+        const char* at = sortingOnly ? reinterpret_cast<const char*>(&m_Enabled)
+                                     : reinterpret_cast<const char*>(static_cast<const BaseRenderer*>(this));
+        for (; at < end; at += 64)
+            __builtin_prefetch(at);
+        __builtin_prefetch(end - 1);
+    }
+    // Starts loading the first material reference (its own allocation).
+    void PrefetchMaterials() const
+    {
+        if (!m_Materials.empty())
+            __builtin_prefetch(m_Materials.data());
+    }
+
     bool GetEnabled() const { return m_Enabled; }
     void SetEnabled(bool enabled);
     bool GetVisible() const { return m_Visible; }
@@ -111,6 +131,17 @@ public:
     int GetLODGroup() const { return m_LODGroup; }
     void SetLODGroup(int instanceID) { m_LODGroup = instanceID; }
 
+private:
+    // Read for every renderer a frame draws: right after the base's fields
+    // a draw reads, so they share its cache lines.
+    std::vector<PPtr<Material>> m_Materials;
+    std::vector<uint32_t> m_SubsetIndices;
+    bool m_Enabled = true;
+    bool m_Visible = true;
+    int16_t m_SortingOrder = 0;
+    int16_t m_SortingLayerIndex = 0;
+
+public:
     PPtr<Transform> m_StaticBatchRoot;
     bool m_UseLightProbes = false;
     PPtr<Transform> m_LightProbeAnchor;
@@ -133,14 +164,8 @@ private:
     static Renderer* s_QueueHead;
     static PPtr<Transform> s_StaticBatchFallback;
 
-    std::vector<PPtr<Material>> m_Materials;
-    std::vector<uint32_t> m_SubsetIndices;
     ShaderPropertyBlock* m_OwnedProperties = nullptr;
-    bool m_Enabled = true;
-    bool m_Visible = true;
     uint32_t m_SortingLayerID = 0;
-    int16_t m_SortingOrder = 0;
-    int16_t m_SortingLayerIndex = 0;
 };
 // The LOD module's answer for a renderer entering the scene: its group's
 // index and the mask of the LODs that list it.

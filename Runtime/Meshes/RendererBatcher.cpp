@@ -83,8 +83,12 @@ void DrawRenderersInSortingOrder(Renderer* const* renderers, size_t count, Rende
     };
     std::vector<Entry, StlAllocatorWithLabel<Entry, kMemTempAlloc>> order;
     order.reserve(count);
+    // The renderers lie apart in memory: each is fetched a few ahead.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < count; ++i)
     {
+        if (i + kAhead < count && renderers[i + kAhead] != nullptr)
+            renderers[i + kAhead]->PrefetchDrawFields(true);
         Renderer* r = renderers[i];
         if (r == nullptr || !r->GetEnabled() || !r->GetVisible())
             continue;
@@ -99,8 +103,16 @@ void DrawRenderersInSortingOrder(Renderer* const* renderers, size_t count, Rende
     int32_t lastMaterialID = 0;
     uint32_t lastProperties = 0;
     const VertexChannelMap* channels = nullptr;
-    for (const Entry& entry : order)
+    const size_t drawn = order.size();
+    for (size_t i = 0; i < drawn; ++i)
     {
+        // The fields of a renderer further ahead, then the materials of a
+        // nearer one, whose vector those fields hold.
+        if (i + 2 * kAhead < drawn)
+            order[i + 2 * kAhead].renderer->PrefetchDrawFields(false);
+        if (i + kAhead < drawn)
+            order[i + kAhead].renderer->PrefetchMaterials();
+        const Entry& entry = order[i];
         Renderer* renderer = entry.renderer;
         renderer->GetWorldAABB(); // refreshes the world matrix
         for (int m = 0; m < renderer->GetMaterialCount(); ++m)

@@ -183,9 +183,18 @@ namespace
 template<class T>
 using TempVector = std::vector<T, StlAllocatorWithLabel<T, kMemTempAlloc>>;
 
-// One dynamic batch of sprites resolved by the caller (null: nothing to draw).
-void DrawResolvedSprites(const BatchInstanceData* instances, Sprite* const* sprites, size_t count, uint32_t indexCount,
-                         uint32_t vertexCount, const VertexChannelMap& channels)
+// Each renderer's sprite (null: nothing to draw) and the colour it draws in,
+// read in one pass over the renderers: the two fields lie side by side in a
+// renderer, which the drawing then need not load again.
+struct ResolvedSprites
+{
+    TempVector<Sprite*> sprites;
+    TempVector<ColorRGBA32> colors;
+};
+
+// One dynamic batch of sprites resolved by the caller.
+void DrawResolvedSprites(const BatchInstanceData* instances, Sprite* const* sprites, const ColorRGBA32* colors, size_t count,
+                         uint32_t indexCount, uint32_t vertexCount, const VertexChannelMap& channels)
 {
     GfxDevice& device = GetGfxDevice();
     if (count != 0)
@@ -201,44 +210,54 @@ void DrawResolvedSprites(const BatchInstanceData* instances, Sprite* const* spri
             continue;
         sprite->SetRenderFence(fence);
         const SpriteRenderData& rd = sprite->GetRenderData();
-        const auto& renderer = *static_cast<const SpriteRenderer*>(instances[i].renderer);
         device.DynamicBatchSprite(instances[i].xform.GetPtr(), rd.vertices.data(), uint32_t(rd.vertices.size()), rd.indices.data(),
-                                  uint32_t(rd.indices.size()), renderer.GetActiveColor());
+                                  uint32_t(rd.indices.size()), colors[i]);
     }
     device.SetObjectInverseScale(1.0f);
     device.EndDynamicBatching(0);
     device.InsertCPUFence();
 }
 
-TempVector<Sprite*> ResolveSprites(const BatchInstanceData* instances, size_t count)
+ResolvedSprites ResolveSprites(const BatchInstanceData* instances, size_t count)
 {
-    TempVector<Sprite*> sprites(count);
+    ResolvedSprites resolved;
+    resolved.sprites.resize(count);
+    resolved.colors.resize(count);
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < count; ++i)
-        sprites[i] = const_cast<Sprite*>(DrawableSprite(*static_cast<const SpriteRenderer*>(instances[i].renderer)));
-    return sprites;
+    {
+        if (i + kAhead < count)
+            static_cast<const SpriteRenderer*>(instances[i + kAhead].renderer)->PrefetchSpriteFields();
+        const auto& renderer = *static_cast<const SpriteRenderer*>(instances[i].renderer);
+        Sprite* sprite = const_cast<Sprite*>(DrawableSprite(renderer));
+        resolved.sprites[i] = sprite;
+        if (sprite != nullptr)
+            resolved.colors[i] = renderer.GetActiveColor();
+    }
+    return resolved;
 }
 } // namespace
 
 void SpriteRenderer::DrawBatch(const BatchInstanceData* instances, size_t count, const VertexChannelMap& channels)
 {
     // Each renderer's sprite is resolved once for the sizes and the drawing.
-    const TempVector<Sprite*> sprites = ResolveSprites(instances, count);
+    const ResolvedSprites resolved = ResolveSprites(instances, count);
     TempVector<SpriteGeometrySize> sizes(count);
     for (size_t i = 0; i < count; ++i)
-        if (const Sprite* sprite = sprites[i])
+        if (const Sprite* sprite = resolved.sprites[i])
             sizes[i] = SpriteGeometrySize{uint32_t(sprite->GetRenderData().indices.size()), uint32_t(sprite->GetRenderData().vertices.size())};
     std::vector<SpriteBatchRange> ranges;
     PlanSpriteBatches(sizes.data(), count, ranges);
     for (const SpriteBatchRange& range : ranges)
-        DrawResolvedSprites(instances + range.first, sprites.data() + range.first, range.count, range.indexCount, range.vertexCount,
-                            channels);
+        DrawResolvedSprites(instances + range.first, resolved.sprites.data() + range.first, resolved.colors.data() + range.first,
+                            range.count, range.indexCount, range.vertexCount, channels);
 }
 
 void SpriteRenderer::DrawSpriteBatch(const BatchInstanceData* instances, size_t count, uint32_t indexCount, uint32_t vertexCount,
                                      const VertexChannelMap& channels)
 {
-    const TempVector<Sprite*> sprites = ResolveSprites(instances, count);
-    DrawResolvedSprites(instances, sprites.data(), count, indexCount, vertexCount, channels);
+    const ResolvedSprites resolved = ResolveSprites(instances, count);
+    DrawResolvedSprites(instances, resolved.sprites.data(), resolved.colors.data(), count, indexCount, vertexCount, channels);
 }
 
 Material* SpriteRenderer::GetDefaultSpriteMaterial() { return s_DefaultSpriteMaterial; }

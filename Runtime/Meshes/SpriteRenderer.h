@@ -31,6 +31,13 @@ public:
     PPtr<Sprite> GetSprite() const { return m_Sprite; }
     void SetSprite(PPtr<Sprite> sprite);
     const ColorRGBAf& GetColor() const { return m_Color; }
+    // Starts loading the sprite reference and the colour, for loops over
+    // many renderers.
+    void PrefetchSpriteFields() const
+    {
+        __builtin_prefetch(&m_Sprite);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_Color + 1) - 1);
+    }
     void SetColor(const ColorRGBAf& color) { m_Color = color; }
     // The tint in the active colour space, as vertices carry it.
     ColorRGBA32 GetActiveColor() const;

@@ -367,11 +367,11 @@ void GfxDeviceGLES::SetTextureCombinersThreadable(const TextureCombinersHandle& 
         u.alphaCombiner = record->alphaWords[i];
     }
     ff.unitsInUse = stages;
-    for (int i = stages; i < limit; ++i)
-    {
-        ff.positionTexGenMask &= ~(1u << i);
-        ff.normalTexGenMask &= ~(1u << i);
-    }
+    // The units from the last stage up to the limit generate no coordinates.
+    auto lowBits = [](int n) { return n <= 0 ? 0u : n >= 32 ? ~0u : (1u << n) - 1u; };
+    const UInt32 unused = lowBits(limit) & ~lowBits(stages);
+    ff.positionTexGenMask &= ~unused;
+    ff.normalTexGenMask &= ~unused;
     m_Draw->program = nullptr;
     m_Draw->params = nullptr;
     if (m_State.activeTextureUnit != 0)
