@@ -1,8 +1,9 @@
 // Path queries on a mesh of 4 x 4 tiles of 16 x 16 quads (64 x 64 polygons):
 // the sliced search run to completion and the straight path along its
-// corridor, beside a plain A* over the same polygon adjacency graph with
-// centroid distances followed by a plain funnel over the portals of the
-// corridor it found, both for the same fixed pairs of polygons.
+// corridor, beside a plain A* over the same polygons in plain arrays that
+// works out the same node positions, costs and nearest-point heuristic by
+// hand, followed by a plain funnel over the portals of the corridor it found,
+// both for the same fixed pairs of polygons.
 // On the same mesh: one crowd update of 500 agents with 3 workers beside the
 // same update with none, and the crowd's proximity grid query beside a
 // linear scan of the same agents.
@@ -41,6 +42,10 @@ struct Scene
     // Beside each neighbour, the shared edge (x, z of its two ends, in the
     // order of the first polygon's vertices).
     std::vector<std::vector<std::array<float, 4>>> portals;
+    // The same edges in 3D (x, y, z of both ends), and each polygon's
+    // vertices (x, y, z each).
+    std::vector<std::vector<std::array<float, 6>>> portals3D;
+    std::vector<std::vector<float>> vertices;
     std::vector<std::pair<int, int>> pairs;
     std::vector<std::pair<int, int>> index; // ref -> polygon number, by tile and polygon
 };
@@ -88,6 +93,8 @@ Scene& GetScene()
         s->centroids.resize(size_t(count) * 2);
         s->neighbours.resize(size_t(count));
         s->portals.resize(size_t(count));
+        s->portals3D.resize(size_t(count));
+        s->vertices.resize(size_t(count));
         for (int t = 0; t < s->mesh.getMaxTiles(); ++t)
         {
             const dtMeshTile* tile = s->mesh.getTile(t);
@@ -100,6 +107,8 @@ Scene& GetScene()
                 float cx = 0, cz = 0;
                 for (int v = 0; v < poly.vertCount; ++v)
                 {
+                    const float* at = &tile->verts[poly.verts[v] * 3];
+                    s->vertices[size_t(n)].insert(s->vertices[size_t(n)].end(), at, at + 3);
                     cx += tile->verts[poly.verts[v] * 3] / float(poly.vertCount);
                     cz += tile->verts[poly.verts[v] * 3 + 2] / float(poly.vertCount);
                 }
@@ -111,6 +120,7 @@ Scene& GetScene()
                     const float* v0 = &tile->verts[poly.verts[tile->links[l].edge] * 3];
                     const float* v1 = &tile->verts[poly.verts[(tile->links[l].edge + 1) % poly.vertCount] * 3];
                     s->portals[size_t(n)].push_back({v0[0], v0[2], v1[0], v1[2]});
+                    s->portals3D[size_t(n)].push_back({v0[0], v0[1], v0[2], v1[0], v1[1], v1[2]});
                 }
             }
         }
@@ -227,55 +237,180 @@ int PlainFunnel(const Scene& scene, const std::vector<int>& path, std::vector<fl
     return int(corners.size() / 2);
 }
 
+float Distance3D(const float* a, const float* b)
+{
+    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The height of (x, z) on triangle a, b, c when it lies inside it.
+bool HeightOnTriangle(const float* p, const float* a, const float* b, const float* c, float& h)
+{
+    const float e0[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const float e2[2] = {p[0] - a[0], p[2] - a[2]};
+    const float d00 = e0[0] * e0[0] + e0[2] * e0[2], d01 = e0[0] * e1[0] + e0[2] * e1[2];
+    const float d02 = e0[0] * e2[0] + e0[2] * e2[1], d11 = e1[0] * e1[0] + e1[2] * e1[2];
+    const float d12 = e1[0] * e2[0] + e1[2] * e2[1];
+    const float det = d00 * d11 - d01 * d01;
+    if (det == 0.0f)
+        return false;
+    const float u = (d11 * d02 - d01 * d12) / det, v = (d00 * d12 - d01 * d02) / det;
+    if (u < -0.0001f || v < -0.0001f || u + v > 1.0001f)
+        return false;
+    h = a[1] + e0[1] * u + e1[1] * v;
+    return true;
+}
+
+// The point of a convex polygon nearest p in the x-z plane (p itself when
+// inside, else the nearest point of its nearest edge), at the polygon's
+// height there from the triangles of its fan.
+void ClosestOnPolygon(const std::vector<float>& verts, const float* p, float* closest)
+{
+    const int n = int(verts.size() / 3);
+    bool inside = false;
+    float best = 3.4028235e38f, bestT = 0;
+    int bestEdge = 0;
+    for (int i = 0, j = n - 1; i < n; j = i++)
+    {
+        const float* vi = &verts[size_t(i) * 3];
+        const float* vj = &verts[size_t(j) * 3];
+        if (((vi[2] > p[2]) != (vj[2] > p[2])) && (p[0] < (vj[0] - vi[0]) * (p[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
+            inside = !inside;
+        const float dx = vi[0] - vj[0], dz = vi[2] - vj[2];
+        const float d = dx * dx + dz * dz;
+        float t = d > 0 ? (dx * (p[0] - vj[0]) + dz * (p[2] - vj[2])) / d : 0.0f;
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        const float ex = vj[0] + t * dx - p[0], ez = vj[2] + t * dz - p[2];
+        if (ex * ex + ez * ez < best)
+            best = ex * ex + ez * ez, bestT = t, bestEdge = j;
+    }
+    if (inside)
+        closest[0] = p[0], closest[1] = p[1], closest[2] = p[2];
+    else
+    {
+        const float* a = &verts[size_t(bestEdge) * 3];
+        const float* b = &verts[size_t((bestEdge + 1) % n) * 3];
+        for (int k = 0; k < 3; ++k)
+            closest[k] = a[k] + (b[k] - a[k]) * bestT;
+    }
+    for (int i = 1; i + 1 < n; ++i)
+    {
+        float h;
+        if (HeightOnTriangle(closest, &verts[0], &verts[size_t(i) * 3], &verts[size_t(i + 1) * 3], h))
+        {
+            closest[1] = h;
+            return;
+        }
+    }
+}
+
+// A plain A* over the polygon graph that does by hand what the engine's
+// search must: a node's position is where the ray from its parent's position
+// meets the shared edge (clamped to its inner 90%), costs are distances
+// between those positions times the area cost, the heuristic is the distance
+// from the end to the nearest point of the polygon (scaled by 0.999), the last
+// step adds the way to the end, and a node reached again more cheaply is
+// re-parented and opened again. Then the plain funnel over the corridor.
 void BM_PlainAStarPath(benchmark::State& state)
 {
     Scene& scene = GetScene();
     const size_t count = scene.refs.size();
-    std::vector<float> cost(count);
+    constexpr char kOpen = 1, kClosed = 2;
+    std::vector<float> pos(count * 3), cost(count), total(count), heuristic(count);
+    std::vector<float> areaCost(count, 1.0f);
     std::vector<int> parent(count);
-    std::vector<char> closed(count);
+    std::vector<char> flags(count);
     std::vector<int> path;
     std::vector<float> straight;
+    using Entry = std::pair<float, int>;
+    std::vector<Entry> heap;
+    heap.reserve(count * 4);
     size_t i = 0;
     int64_t searched = 0, cornerCount = 0;
-    auto distance = [&](int a, int b) {
-        const float dx = scene.centroids[size_t(a) * 2] - scene.centroids[size_t(b) * 2];
-        const float dz = scene.centroids[size_t(a) * 2 + 1] - scene.centroids[size_t(b) * 2 + 1];
-        return std::sqrt(dx * dx + dz * dz);
-    };
     for (auto _ : state)
     {
         const auto& pair = scene.pairs[i];
-        std::fill(cost.begin(), cost.end(), 3.4028235e38f);
-        std::fill(closed.begin(), closed.end(), 0);
-        using Entry = std::pair<float, int>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-        cost[size_t(pair.first)] = 0;
-        parent[size_t(pair.first)] = -1;
-        open.push({distance(pair.first, pair.second), pair.first});
-        while (!open.empty())
+        const int goal = pair.second;
+        const float start[] = {scene.centroids[size_t(pair.first) * 2], 0, scene.centroids[size_t(pair.first) * 2 + 1]};
+        const float end[] = {scene.centroids[size_t(goal) * 2], 0, scene.centroids[size_t(goal) * 2 + 1]};
+        std::fill(flags.begin(), flags.end(), 0);
+        heap.clear();
+        const auto push = [&](int node) {
+            heap.push_back({total[size_t(node)], node});
+            std::push_heap(heap.begin(), heap.end(), std::greater<Entry>());
+        };
+        const auto heuristicOf = [&](int node) {
+            float closest[3];
+            ClosestOnPolygon(scene.vertices[size_t(node)], end, closest);
+            return Distance3D(end, closest) * 0.999f;
+        };
+        const int first = pair.first;
+        std::copy(start, start + 3, &pos[size_t(first) * 3]);
+        cost[size_t(first)] = 0;
+        total[size_t(first)] = heuristic[size_t(first)] = heuristicOf(first);
+        parent[size_t(first)] = -1;
+        flags[size_t(first)] = kOpen;
+        int lastBest = first;
+        float lastBestCost = total[size_t(first)];
+        push(first);
+        while (!heap.empty())
         {
-            const int cur = open.top().second;
-            open.pop();
-            if (closed[size_t(cur)])
+            std::pop_heap(heap.begin(), heap.end(), std::greater<Entry>());
+            const Entry top = heap.back();
+            heap.pop_back();
+            const int cur = top.second;
+            // A stale entry of a node since re-queued or closed.
+            if (flags[size_t(cur)] != kOpen || top.first != total[size_t(cur)])
                 continue;
-            closed[size_t(cur)] = 1;
+            flags[size_t(cur)] = kClosed;
             ++searched;
-            if (cur == pair.second)
-                break;
-            for (int nei : scene.neighbours[size_t(cur)])
+            if (cur == goal)
             {
-                const float c = cost[size_t(cur)] + distance(cur, nei);
-                if (c < cost[size_t(nei)])
+                lastBest = cur;
+                break;
+            }
+            const float* curPos = &pos[size_t(cur) * 3];
+            const std::vector<int>& next = scene.neighbours[size_t(cur)];
+            for (size_t l = 0; l < next.size(); ++l)
+            {
+                const int nei = next[l];
+                if (nei == parent[size_t(cur)])
+                    continue;
+                float* neiPos = &pos[size_t(nei) * 3];
+                if (flags[size_t(nei)] == 0)
                 {
-                    cost[size_t(nei)] = c;
-                    parent[size_t(nei)] = cur;
-                    open.push({c + distance(nei, pair.second), nei});
+                    const std::array<float, 6>& edge = scene.portals3D[size_t(cur)][l];
+                    const float e[3] = {edge[3] - edge[0], edge[4] - edge[1], edge[5] - edge[2]};
+                    const float lengthSqr = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+                    float t = 0;
+                    if (lengthSqr > 0.0001f)
+                    {
+                        t = (e[0] * (curPos[0] - edge[0]) + e[1] * (curPos[1] - edge[1]) + e[2] * (curPos[2] - edge[2])) / lengthSqr;
+                        t = t < 0.05f ? 0.05f : (t > 0.95f ? 0.95f : t);
+                    }
+                    for (int k = 0; k < 3; ++k)
+                        neiPos[k] = edge[size_t(k)] + e[k] * t;
+                    heuristic[size_t(nei)] = nei == goal ? 0.0f : heuristicOf(nei);
                 }
+                float c = cost[size_t(cur)] + Distance3D(neiPos, curPos) * areaCost[size_t(cur)];
+                if (nei == goal)
+                    c += Distance3D(end, neiPos) * areaCost[size_t(nei)];
+                const float h = heuristic[size_t(nei)];
+                if (h < lastBestCost)
+                    lastBestCost = h, lastBest = nei;
+                const float t = c + h;
+                if (flags[size_t(nei)] != 0 && !(t < total[size_t(nei)]))
+                    continue;
+                parent[size_t(nei)] = cur;
+                cost[size_t(nei)] = c;
+                total[size_t(nei)] = t;
+                flags[size_t(nei)] = kOpen;
+                push(nei);
             }
         }
         path.clear();
-        for (int p = pair.second; p != -1 && path.size() < count; p = parent[size_t(p)])
+        for (int p = lastBest; p != -1 && path.size() < count; p = parent[size_t(p)])
             path.push_back(p);
         std::reverse(path.begin(), path.end());
         const int corners = PlainFunnel(scene, path, straight);

@@ -1,6 +1,6 @@
 // The legacy network's hot paths beside their floors:
-// - the delta packing of 500 transform views for one send, beside writing
-//   the same floats raw into a kit bit stream;
+// - the delta packing of 500 transform views for one send, beside the same
+//   500 poses in plain arrays written raw by hand into a byte buffer;
 // - receiving an (int, Vector3, string) RPC on a script method, beside
 //   finding the same method by name and invoking it through the script
 //   runtime (and, for scale, the invocation alone);
@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,25 +109,47 @@ void BM_DeltaPackTransformViews(benchmark::State& state)
 }
 BENCHMARK(BM_DeltaPackTransformViews);
 
+// The same 500 transforms held in plain arrays, moved the same way, and each
+// one's message written by hand into a plain byte buffer: the header the
+// packer writes (identifier, 64-bit time stamp, state identifier, 16-bit
+// view ID), then its ten floats raw, and the floats kept as the state sent.
 void BM_WriteTransformFloatsRaw(benchmark::State& state)
 {
-    TransformViews scene;
-    NetKit::BitStream stream;
+    struct Pose
+    {
+        float position[3];
+        float rotation[4];
+        float scale[3];
+    };
+    std::vector<Pose> poses(size_t(kViews), Pose{{0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}});
+    std::vector<Pose> sent(static_cast<size_t>(kViews));
+    uint8_t buffer[64];
     int step = 0;
     for (auto _ : state)
     {
-        scene.Move(++step);
+        ++step;
         for (int i = 0; i < kViews; ++i)
         {
-            stream.Reset();
-            const Transform& t = *scene.transforms[size_t(i)];
-            const Vector3f p = t.GetLocalPosition();
-            const Quaternionf q = t.GetLocalRotation();
-            const Vector3f s = t.GetLocalScale();
-            for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z})
-                stream.Write(f);
+            float* p = poses[size_t(i)].position;
+            p[0] = float(i), p[1] = 0.01f * float(step % 100), p[2] = float(step % 7);
         }
-        benchmark::DoNotOptimize(stream.GetData());
+        benchmark::ClobberMemory();
+        for (int i = 0; i < kViews; ++i)
+        {
+            const Pose& pose = poses[size_t(i)];
+            const uint64_t time = uint64_t(step);
+            const uint16_t id = uint16_t(i + 1);
+            buffer[0] = NetKit::kIdTimestamp;
+            std::memcpy(buffer + 1, &time, 8);
+            buffer[9] = 127;
+            std::memcpy(buffer + 10, &id, 2);
+            std::memcpy(buffer + 12, pose.position, 12);
+            std::memcpy(buffer + 24, pose.rotation, 16);
+            std::memcpy(buffer + 40, pose.scale, 12);
+            std::memcpy(&sent[size_t(i)], &pose, sizeof(Pose));
+            benchmark::DoNotOptimize(buffer);
+        }
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kViews);
 }

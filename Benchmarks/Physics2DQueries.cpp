@@ -158,6 +158,28 @@ BENCHMARK(BM_DirectRaycast2D)->Unit(benchmark::kMillisecond);
 // casts against the same tree cast directly.
 void BM_DirectRaycast2DRemade(benchmark::State& state) { DirectRaycast2D(state, true); }
 BENCHMARK(BM_DirectRaycast2DRemade)->Unit(benchmark::kMillisecond);
+
+// The library's own cast with the closest-hit callback on the module's world:
+// what the module adds to a cast is the rest of BM_ModuleRaycast2D.
+void BM_DirectRaycast2DModuleWorld(benchmark::State& state)
+{
+    ManagerWithField();
+    b2World& world = *GetPhysics2DWorld();
+    const std::vector<TestRay> rays = MakeRays();
+    int hits = 0;
+    for (auto _ : state)
+    {
+        for (const TestRay& r : rays)
+        {
+            Closest closest;
+            world.RayCast(&closest, r.origin, r.origin + kLength * r.direction);
+            hits += closest.m_Fixture != nullptr ? 1 : 0;
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["hits"] = double(hits) / double(state.iterations());
+}
+BENCHMARK(BM_DirectRaycast2DModuleWorld)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

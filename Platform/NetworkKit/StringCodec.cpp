@@ -17,27 +17,36 @@ void EncodeString(const std::string& text, BitStream& stream, size_t maxBytes)
     stream.WriteBytes(text.data(), length);
 }
 
-bool DecodeString(BitStream& stream, std::string& out, size_t maxBytes)
+bool DecodeString(BitStream& stream, char* buffer, size_t& length, size_t maxBytes)
 {
     if (maxBytes > kMaxEncodedStringBytes)
         maxBytes = kMaxEncodedStringBytes;
     const size_t start = stream.GetReadOffset();
-    uint16_t length = 0;
-    if (!stream.Read(length))
+    uint16_t count = 0;
+    if (!stream.Read(count))
         return false;
-    if (maxBytes == 0 || length > maxBytes - 1 || stream.GetNumberOfUnreadBits() / 8 < length)
+    if (maxBytes == 0 || count > maxBytes - 1 || stream.GetNumberOfUnreadBits() / 8 < count)
     {
         stream.SetReadOffset(start);
         return false;
     }
-    std::string text(length, '\0');
-    stream.ReadBytes(text.data(), length);
-    if (std::memchr(text.data(), 0, length) != nullptr)
+    stream.ReadBytes(buffer, count);
+    if (std::memchr(buffer, 0, count) != nullptr)
     {
         stream.SetReadOffset(start);
         return false;
     }
-    out = std::move(text);
+    length = count;
+    return true;
+}
+
+bool DecodeString(BitStream& stream, std::string& out, size_t maxBytes)
+{
+    char buffer[kMaxEncodedStringBytes];
+    size_t length = 0;
+    if (!DecodeString(stream, buffer, length, maxBytes))
+        return false;
+    out.assign(buffer, length);
     return true;
 }
 } // namespace NetKit

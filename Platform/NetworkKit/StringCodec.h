@@ -16,4 +16,7 @@ void EncodeString(const std::string& text, BitStream& stream, size_t maxBytes = 
 // for the terminator in `maxBytes` or passes the bytes left; a zero byte
 // inside the string is refused too.
 bool DecodeString(BitStream& stream, std::string& out, size_t maxBytes = kMaxEncodedStringBytes);
+// The same into `buffer` (room for `maxBytes` bytes), the byte count in
+// `length`; nothing is written past the string's bytes.
+bool DecodeString(BitStream& stream, char* buffer, size_t& length, size_t maxBytes = kMaxEncodedStringBytes);
 } // namespace NetKit

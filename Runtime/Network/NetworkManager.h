@@ -441,6 +441,11 @@ private:
     const NetKit::Packet* m_CurrentPacket = nullptr;
     int32_t m_LevelPrefix = 0;
     NetKit::BitStream m_Scratch;
+    // The parameters of the script RPC being received, kept so their bytes
+    // are not allocated again for every call; a call received while one
+    // runs (from its script) takes a stream of its own.
+    NetKit::BitStream m_ReceivedParameters;
+    bool m_ReceivingParameters = false;
     NetKit::SystemAddress m_ServerAddress;
     std::string m_ConnectPassword;
     std::vector<NetworkPlayerEntry> m_Players;

@@ -157,7 +157,23 @@ void NetworkManager::RunRPCLocally(NetworkView& view, const char* name, BitStrea
 void NetworkManager::ReceiveScriptRPC(NetKit::RPCParameters& call)
 {
     const char* name = call.functionName;
-    BitStream in = ParameterStream(call);
+    BitStream own;
+    const bool reuse = !m_ReceivingParameters;
+    BitStream& in = reuse ? m_ReceivedParameters : own;
+    struct Release
+    {
+        bool& inUse;
+        bool held;
+        ~Release()
+        {
+            if (held)
+                inUse = false;
+        }
+    } release{m_ReceivingParameters, reuse};
+    m_ReceivingParameters = true;
+    in.Reset();
+    if (call.input != nullptr && call.numberOfBitsOfData != 0)
+        in.WriteBitsFrom(call.input, call.numberOfBitsOfData);
     NetworkViewID viewID;
     uint32_t mode = 0;
     if (!ReadNetworkViewID(viewID, in) || !in.ReadBits(mode, 3))

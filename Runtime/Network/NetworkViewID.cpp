@@ -110,12 +110,13 @@ bool ReadRPCString(NetKit::BitStream& stream, std::string& out)
 
 bool ReadRPCString(NetKit::BitStream& stream, ScriptString*& out)
 {
-    std::string text;
-    if (!ReadRPCString(stream, text))
+    char text[kMaxRPCStringBytes];
+    size_t length = 0;
+    if (!NetKit::DecodeString(stream, text, length, kMaxRPCStringBytes))
     {
         out = nullptr;
         return false;
     }
-    out = ScriptStringNewWithLength(text.data(), text.size());
+    out = ScriptStringNewWithLength(text, length);
     return true;
 }

@@ -80,6 +80,16 @@ private:
     // The hits of a query that hands out only the nearest few, kept from one
     // query to the next so that a ray cast allocates nothing once warm.
     std::vector<RaycastHit2D> m_QueryHits;
+    // What the library reported to a cast for the nearest hit alone, in the
+    // order it reported them (kept warm like the hits).
+    struct RayCandidate2D
+    {
+        b2Fixture* fixture;
+        b2Vec2 point;
+        b2Vec2 normal;
+        float fraction;
+    };
+    std::vector<RayCandidate2D> m_RayCandidates;
     bool m_Interpolating = false;
 };
 

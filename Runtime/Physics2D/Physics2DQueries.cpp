@@ -152,6 +152,24 @@ struct Raycast2DQuery : b2RayCastCallback
     }
 };
 
+// A cast for the nearest hit alone: every fixture the library reports clips
+// the ray as though it were accepted, and the filter runs afterwards on the
+// nearest of them only. The library reports a fixture only at or before the
+// current clip, so the reports come nearest last, and any hit the eager cast
+// (Raycast2DQuery) would accept either is among them or lies strictly past
+// the nearest report.
+template<class Candidate>
+struct NearestCandidates2DQuery : b2RayCastCallback
+{
+    std::vector<Candidate>* candidates;
+
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
+    {
+        candidates->push_back(Candidate{fixture, point, normal, fraction});
+        return fraction;
+    }
+};
+
 bool IsFiniteVector(const Vector3f& v)
 {
     return IsFinite2D(v.x) && IsFinite2D(v.y) && IsFinite2D(v.z);
@@ -224,8 +242,32 @@ void Physics2DManager::RaycastSegment(const b2Vec2& start, const b2Vec2& end, in
         query.end = end;
         query.results = &results;
         query.nearest = nearest;
+        // The nearest hit alone, with none from inside: the reports at the
+        // nearest fraction decide it, in the order they came (equal
+        // fractions keep it), when one of them passes the filter; when none
+        // does, a farther hit may have been clipped away, so the cast runs
+        // again filtering as it goes.
+        bool decided = false;
+        if (nearest == 1 && results.empty())
+        {
+            std::vector<RayCandidate2D>& candidates = m_RayCandidates;
+            candidates.clear();
+            NearestCandidates2DQuery<RayCandidate2D> first;
+            first.candidates = &candidates;
+            world->RayCast(&first, start, end);
+            decided = candidates.empty();
+            size_t at = candidates.size();
+            while (at > 0 && !(candidates[at - 1].fraction > candidates.back().fraction))
+                --at;
+            for (; at < candidates.size() && !decided; ++at)
+            {
+                const RayCandidate2D& candidate = candidates[at];
+                if (query.ReportFixture(candidate.fixture, candidate.point, candidate.normal, candidate.fraction) >= 0.0f)
+                    decided = true;
+            }
+        }
         // Hits from inside count towards the nearest ones from the start.
-        if (query.Clip() > 0.0f)
+        if (!decided && query.Clip() > 0.0f)
             world->RayCast(&query, start, end);
     }
     // Stable, so equal fractions keep the order they were found in.

@@ -133,6 +133,11 @@ NavStatus dtNavMeshQuery::getPolyHeight(unsigned int ref, const float* pos, floa
         *height = sum > 0.0f ? a[1] + (b[1] - a[1]) * d0 / sum : a[1];
         return kNavSuccess;
     }
+    return groundPolyHeight(tile, poly, pos, height);
+}
+
+NavStatus dtNavMeshQuery::groundPolyHeight(const dtMeshTile* tile, const NavPoly* poly, const float* pos, float* height) const
+{
     if (m_heightQuery != nullptr)
         return m_heightQuery->getHeight(tile, poly, pos, height);
     if ((tile->header->meshFlags & kNavTileNoDetail) != 0)
@@ -163,8 +168,12 @@ void dtNavMeshQuery::closestPointOnGroundPoly(unsigned int ref, const dtMeshTile
     const int nv = CopyPolyVerts(tile, poly, verts);
     bool inside;
     ClosestOnEdges(verts, nv, pos, closest, &inside);
+    // The polygon's height there; the tile is known, so only a connection
+    // polygon goes through the look-up.
     float h;
-    if (!NavStatusFailed(getPolyHeight(ref, closest, &h)))
+    const NavStatus height = poly->getType() == kNavPolyTypeOffMeshConnection ? getPolyHeight(ref, closest, &h)
+                                                                              : groundPolyHeight(tile, poly, closest, &h);
+    if (!NavStatusFailed(height))
         closest[1] = h;
     else if ((tile->header->meshFlags & kNavTileNoDetail) != 0 && PolyFanHeight(tile, poly, closest, &h))
         closest[1] = h;

@@ -86,12 +86,17 @@ private:
     dtNavMeshQuery() = default;
     // The closest point of a ground polygon whose tile is known.
     void closestPointOnGroundPoly(unsigned int ref, const dtMeshTile* tile, const NavPoly* poly, const float* pos, float* closest) const;
+    // getPolyHeight for a ground polygon whose tile is known.
+    NavStatus groundPolyHeight(const dtMeshTile* tile, const NavPoly* poly, const float* pos, float* height) const;
 
     // The tile of a polygon or run-time connection.
     const dtMeshTile* tileOf(unsigned int ref) const;
     bool isValidRef(unsigned int ref) const;
     // The search's estimate from a node to the end.
     float heuristicFrom(unsigned int ref, const float* endPos) const;
+    // The same for a reference already looked up: its tile and polygon, or
+    // null ones when it names no polygon.
+    float heuristicFrom(unsigned int ref, const dtMeshTile* tile, const NavPoly* poly, const float* endPos) const;
     // `bestCostFactor`: the cost factor of the best node's reference, the
     // same for each of its neighbours. `link`: the best node's tile link to
     // the neighbour, with its tile and polygon (null for a run-time link);
@@ -107,7 +112,7 @@ private:
         BestLink* link = nullptr);
     // The portal of a tile link between two ground polygons, read from the
     // link itself; false where getPortalPoints must decide.
-    bool groundPortalOfLink(const BestLink& from, unsigned int to, float* left, float* right) const;
+    bool groundPortalOfLink(const BestLink& from, const NavPoly* toPoly, float* left, float* right) const;
     void resetSearch();
 
     struct SlicedSearch

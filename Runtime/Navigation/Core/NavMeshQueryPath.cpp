@@ -51,6 +51,15 @@ bool dtNavMeshQuery::isValidRef(unsigned int ref) const
     return ref != 0 && (m_nav->isValidPolyRef(ref) || m_nav->getRunTimeConnection(ref) != nullptr);
 }
 
+float dtNavMeshQuery::heuristicFrom(unsigned int ref, const dtMeshTile* tile, const NavPoly* poly, const float* endPos) const
+{
+    if (poly == nullptr || poly->getType() != kNavPolyTypeGround)
+        return heuristicFrom(ref, endPos);
+    float closest[3];
+    closestPointOnGroundPoly(ref, tile, poly, endPos, closest);
+    return NavDist(endPos, closest) * kHeuristicScale;
+}
+
 float dtNavMeshQuery::heuristicFrom(unsigned int ref, const float* endPos) const
 {
     float closest[3];
@@ -70,10 +79,10 @@ void dtNavMeshQuery::resetSearch() { m_query = SlicedSearch(); }
 NavStatus dtNavMeshQuery::getPortalPoints(unsigned int from, unsigned int to, float* left, float* right, unsigned char* fromType,
     unsigned char* toType) const
 {
-    const dtMeshTile* fromTile;
-    const NavPoly* fromPoly;
-    const dtMeshTile* toTile;
-    const NavPoly* toPoly;
+    const dtMeshTile* fromTile = nullptr;
+    const NavPoly* fromPoly = nullptr;
+    const dtMeshTile* toTile = nullptr;
+    const NavPoly* toPoly = nullptr;
     const bool fromIsPoly = !NavStatusFailed(m_nav->getTileAndPolyByRef(from, &fromTile, &fromPoly));
     const bool toIsPoly = !NavStatusFailed(m_nav->getTileAndPolyByRef(to, &toTile, &toPoly));
     const NavRunTimeConnection* fromCon = fromIsPoly ? nullptr : m_nav->getRunTimeConnection(from);
@@ -175,7 +184,7 @@ NavStatus dtNavMeshQuery::initSlicedFindPath(unsigned int startRef, unsigned int
     return m_query.status = kNavInProgress;
 }
 
-bool dtNavMeshQuery::groundPortalOfLink(const BestLink& from, unsigned int to, float* left, float* right) const
+bool dtNavMeshQuery::groundPortalOfLink(const BestLink& from, const NavPoly* toPoly, float* left, float* right) const
 {
     // The same portal as getPortalPoints gives: a node's portal is worked out
     // on its first visit, which comes through the first of the best node's
@@ -184,10 +193,8 @@ bool dtNavMeshQuery::groundPortalOfLink(const BestLink& from, unsigned int to, f
     // through: then getPortalPoints decides).
     const NavPoly* fromPoly = from.poly;
     const NavLink* link = from.link;
-    const dtMeshTile* toTile;
-    const NavPoly* toPoly;
-    if (fromPoly->getType() != kNavPolyTypeGround || link->edge >= fromPoly->vertCount ||
-        NavStatusFailed(m_nav->getTileAndPolyByRef(to, &toTile, &toPoly)) || toPoly->getType() != kNavPolyTypeGround)
+    if (fromPoly->getType() != kNavPolyTypeGround || link->edge >= fromPoly->vertCount || toPoly == nullptr ||
+        toPoly->getType() != kNavPolyTypeGround)
         return false;
     EdgePortal(from.tile, fromPoly, link, left, right);
     return true;
@@ -196,7 +203,19 @@ bool dtNavMeshQuery::groundPortalOfLink(const BestLink& from, unsigned int to, f
 void dtNavMeshQuery::expandNeighbour(unsigned int neighbourRef, unsigned int parentRef, NavNode* bestNode, float bestCostFactor,
     BestLink* link)
 {
-    if (neighbourRef == 0 || neighbourRef == parentRef || !passFilter(neighbourRef, *m_query.filter))
+    if (neighbourRef == 0 || neighbourRef == parentRef)
+        return;
+    // Looked up once for the filter, the portal and the heuristic.
+    const dtMeshTile* neighbourTile = nullptr;
+    const NavPoly* neighbourPoly = nullptr;
+    if (NavStatusFailed(m_nav->getTileAndPolyByRef(neighbourRef, &neighbourTile, &neighbourPoly)))
+    {
+        neighbourTile = nullptr;
+        neighbourPoly = nullptr;
+        if (!passFilter(neighbourRef, *m_query.filter))
+            return;
+    }
+    else if ((neighbourPoly->flags & m_query.filter->includeFlags) == 0)
         return;
     NavNode* neighbour = m_nodePool->getNode(neighbourRef);
     if (neighbour == nullptr)
@@ -208,7 +227,7 @@ void dtNavMeshQuery::expandNeighbour(unsigned int neighbourRef, unsigned int par
     {
         float left[3], right[3];
         unsigned char fromType, toType;
-        if ((link == nullptr || link->failed || !groundPortalOfLink(*link, neighbourRef, left, right)) &&
+        if ((link == nullptr || link->failed || !groundPortalOfLink(*link, neighbourPoly, left, right)) &&
             NavStatusFailed(getPortalPoints(bestNode->id, neighbourRef, left, right, &fromType, &toType)))
         {
             if (link != nullptr)
@@ -230,7 +249,8 @@ void dtNavMeshQuery::expandNeighbour(unsigned int neighbourRef, unsigned int par
         {
             NavCopy(neighbour->pos, left);
         }
-        neighbour->heuristic = neighbourRef == m_query.endRef ? 0.0f : heuristicFrom(neighbourRef, m_query.endPos);
+        neighbour->heuristic =
+            neighbourRef == m_query.endRef ? 0.0f : heuristicFrom(neighbourRef, neighbourTile, neighbourPoly, m_query.endPos);
     }
     const dtQueryFilter& filter = *m_query.filter;
     float cost = bestNode->cost + NavDist(neighbour->pos, bestNode->pos) * bestCostFactor;

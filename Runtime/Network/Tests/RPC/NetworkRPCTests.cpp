@@ -289,6 +289,55 @@ TEST(NetworkRPC, RemovalMatchesGroupViewAndPlayer)
 
 // One row per mend of the calls: the sender, what it sends, and what must
 // stay as it was.
+// A call received while a script runs another (its method handles a packet
+// of its own) leaves the first call's arguments as they were: after the
+// first script throws, the second script still reads them from the start.
+TEST(NetworkRPC, ACallReceivedDuringAnotherLeavesItsArgumentsAlone)
+{
+    RPCGame game;
+    NetworkManager& client = game.Join("127.0.0.2");
+    client.RegisterScriptRPC("Throws");
+    GameObject& go = MakeReceiver({g_Receiver, g_Second});
+    game.objects.push_back(&go);
+    RPCGame::AddView(go, client).SetViewID(NetworkViewID{0, 2, 1});
+
+    static NetworkManager* s_Client;
+    static NetKit::Packet s_Inner;
+    static std::vector<uint8_t> s_InnerBytes;
+    s_Client = &client;
+    s_InnerBytes = RPCMessage("Counted", RPCStream(NetworkViewID{0, 1, 1}, kRPCTargetOthers, IntArgument(7)));
+    s_Inner = NetKit::Packet{};
+    s_Inner.systemAddress = game.Server().GetPeer().GetInternalID();
+    s_Inner.guid = game.Server().GetPeer().GetMyGUID();
+    s_Inner.data = s_InnerBytes.data();
+    s_Inner.length = uint32_t(s_InnerBytes.size());
+    s_Inner.bitSize = s_Inner.length * 8;
+    g_BeforeThrowing = [] {
+        g_BeforeThrowing = nullptr;
+        s_Client->ProcessPacket(s_Inner);
+    };
+
+    // Arguments of another length than the inner call's, and a string.
+    BitStream arguments = IntArgument(42);
+    NetKit::EncodeString("the outer call's own bytes", arguments);
+    const std::vector<uint8_t> outer = RPCMessage("Throws", RPCStream(NetworkViewID{0, 2, 1}, kRPCTargetOthers, arguments));
+    NetKit::Packet packet;
+    packet.systemAddress = s_Inner.systemAddress;
+    packet.guid = s_Inner.guid;
+    packet.data = const_cast<uint8_t*>(outer.data());
+    packet.length = uint32_t(outer.size());
+    packet.bitSize = packet.length * 8;
+    g_Seen.calls.clear();
+    {
+        LogCapture log;
+        client.ProcessPacket(packet);
+        EXPECT_TRUE(log.Contains("thrown on purpose"));
+    }
+    g_BeforeThrowing = nullptr;
+    EXPECT_EQ(g_Seen.calls, (std::vector<std::string>{"first Counted", "second Throws"}));
+    EXPECT_EQ(g_Seen.i, 42) << "the second script read the inner call's arguments";
+}
+
 TEST(NetworkRPC, SpoofedAndOversizedCallsChangeNothing)
 {
     RPCGame game;

@@ -13,6 +13,7 @@
 namespace RPCTestScripts
 {
 Seen g_Seen;
+void (*g_BeforeThrowing)() = nullptr;
 
 namespace
 {
@@ -54,7 +55,12 @@ struct RPCReceiver : TevloEngine::MonoBehaviour
         g_Seen.v = v;
         g_Seen.f = text != nullptr ? 1.0f : 0.0f;
     }
-    void Throws(int32_t) { ScriptRaiseNullReference("thrown on purpose"); }
+    void Throws(int32_t)
+    {
+        if (g_BeforeThrowing != nullptr)
+            g_BeforeThrowing();
+        ScriptRaiseNullReference("thrown on purpose");
+    }
     void NotMarked(int32_t) { g_Seen.calls.push_back("NotMarked"); }
     void TakesDouble(double) { g_Seen.calls.push_back("TakesDouble"); }
 };

@@ -32,6 +32,8 @@ struct Seen
     std::vector<int32_t> counters;
 };
 extern Seen g_Seen;
+// Run by RPCReceiver's Throws before it throws, when set.
+extern void (*g_BeforeThrowing)();
 
 // RPCReceiver: Everything (every parameter type), Counted, Moved (int,
 // Vector3, string), Throws (throws),
