@@ -1,6 +1,7 @@
 #include "Runtime/Objects/LoadedObjectLinks.h"
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 #include "Runtime/Core/LogAssert.h"
@@ -82,34 +83,36 @@ void CollectLoaded(const LoadedObjectAwakeQueue& queue, LoadedSet& set)
 }
 
 // The instance IDs met so far in one list: a list holds a few entries, so a
-// look along them beats a tree; a long one is sorted once it grows.
+// look along them beats a tree; a long list goes on in a tree.
 class SeenIDs
 {
 public:
     void Clear()
     {
-        m_IDs.clear();
-        m_Sorted = 0;
+        m_Few.clear();
+        m_Many.clear();
     }
     // False when the ID was already met.
     bool Insert(int id)
     {
-        if (std::binary_search(m_IDs.begin(), m_IDs.begin() + ptrdiff_t(m_Sorted), id) ||
-            std::find(m_IDs.begin() + ptrdiff_t(m_Sorted), m_IDs.end(), id) != m_IDs.end())
+        if (!m_Many.empty())
+            return m_Many.insert(id).second;
+        if (std::find(m_Few.begin(), m_Few.end(), id) != m_Few.end())
             return false;
-        m_IDs.push_back(id);
-        if (m_IDs.size() - m_Sorted > kUnsortedTail)
+        if (m_Few.size() < kFewIDs)
         {
-            std::sort(m_IDs.begin(), m_IDs.end());
-            m_Sorted = m_IDs.size();
+            m_Few.push_back(id);
+            return true;
         }
-        return true;
+        m_Many.insert(m_Few.begin(), m_Few.end());
+        m_Few.clear();
+        return m_Many.insert(id).second;
     }
 
 private:
-    static constexpr size_t kUnsortedTail = 16;
-    std::vector<int> m_IDs;
-    size_t m_Sorted = 0;
+    static constexpr size_t kFewIDs = 32;
+    std::vector<int> m_Few;
+    std::set<int> m_Many;
 };
 
 // The walk state of the transforms met by RepairParents (0 for one not met
