@@ -163,6 +163,7 @@ void RunFrames(benchmark::State& state, int count, int frames)
         benchmark::DoNotOptimize(crowd.animators.back().output->m_FloatValues[0]);
     }
     state.SetItemsProcessed(state.iterations() * count * frames);
+    state.counters["recordBytes"] = double(RecordsSize());
 }
 
 void BM_Animators1000(benchmark::State& state) { RunFrames(state, 1000, 10); }

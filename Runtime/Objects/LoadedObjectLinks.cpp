@@ -1,7 +1,8 @@
 #include "Runtime/Objects/LoadedObjectLinks.h"
+#include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -43,11 +44,26 @@ struct LoadedSet
 {
     std::vector<GameObject*> gameObjects;
     std::vector<Component*> components;
+    // The components that are transforms, in the same order.
+    std::vector<Transform*> transforms;
 };
 
-LoadedSet CollectLoaded(const LoadedObjectAwakeQueue& queue)
+int CountQueued(const LoadedObjectAwakeQueue& queue)
 {
-    LoadedSet set;
+    int count = 0;
+    for (int bucket = 0; bucket < LoadedObjectAwakeQueue::kBucketCount; ++bucket)
+        count += queue.GetBucketSize(bucket);
+    return count;
+}
+
+void CollectLoaded(const LoadedObjectAwakeQueue& queue, LoadedSet& set)
+{
+    set.gameObjects.clear();
+    set.components.clear();
+    set.transforms.clear();
+    const size_t queued = size_t(CountQueued(queue));
+    set.gameObjects.reserve(queued);
+    set.components.reserve(queued);
     for (int bucket = 0; bucket < LoadedObjectAwakeQueue::kBucketCount; ++bucket)
         for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
         {
@@ -58,23 +74,116 @@ LoadedSet CollectLoaded(const LoadedObjectAwakeQueue& queue)
             if (auto* go = dynamic_cast<GameObject*>(object))
                 set.gameObjects.push_back(go);
             else if (auto* component = dynamic_cast<Component*>(object))
+            {
                 set.components.push_back(component);
+                if (auto* transform = dynamic_cast<Transform*>(component))
+                    set.transforms.push_back(transform);
+            }
         }
-    return set;
 }
+
+// The instance IDs met so far in one list: a list holds a few entries, so a
+// look along them beats a tree; a long list goes on in a tree.
+class SeenIDs
+{
+public:
+    void Clear()
+    {
+        m_Few.clear();
+        m_Many.clear();
+    }
+    // False when the ID was already met.
+    bool Insert(int id)
+    {
+        if (!m_Many.empty())
+            return m_Many.insert(id).second;
+        if (std::find(m_Few.begin(), m_Few.end(), id) != m_Few.end())
+            return false;
+        if (m_Few.size() < kFewIDs)
+        {
+            m_Few.push_back(id);
+            return true;
+        }
+        m_Many.insert(m_Few.begin(), m_Few.end());
+        m_Few.clear();
+        return m_Many.insert(id).second;
+    }
+
+private:
+    static constexpr size_t kFewIDs = 32;
+    std::vector<int> m_Few;
+    std::set<int> m_Many;
+};
+
+// The walk state of the transforms met by RepairParents (0 for one not met
+// yet): open addressing over the transforms' addresses, grown as the walks
+// reach transforms outside the loaded set.
+class WalkStates
+{
+public:
+    explicit WalkStates(size_t expected)
+    {
+        size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        m_Slots.assign(capacity, Slot());
+    }
+    int Get(const Transform* transform) const
+    {
+        const Slot& slot = m_Slots[Find(m_Slots, transform)];
+        return slot.transform == transform ? slot.state : 0;
+    }
+    void Set(const Transform* transform, int state)
+    {
+        Slot& slot = m_Slots[Find(m_Slots, transform)];
+        if (slot.transform == transform)
+        {
+            slot.state = state;
+            return;
+        }
+        slot = Slot{transform, state};
+        if (++m_Count * 2 > m_Slots.size())
+            Grow();
+    }
+
+private:
+    struct Slot
+    {
+        const Transform* transform = nullptr;
+        int state = 0;
+    };
+    static size_t Find(const std::vector<Slot>& slots, const Transform* transform)
+    {
+        const size_t mask = slots.size() - 1;
+        size_t i = size_t((uint64_t(reinterpret_cast<uintptr_t>(transform)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (slots[i].transform != nullptr && slots[i].transform != transform)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void Grow()
+    {
+        std::vector<Slot> grown(m_Slots.size() * 2);
+        for (const Slot& slot : m_Slots)
+            if (slot.transform != nullptr)
+                grown[Find(grown, slot.transform)] = slot;
+        m_Slots.swap(grown);
+    }
+    std::vector<Slot> m_Slots;
+    size_t m_Count = 0;
+};
 
 // A game object keeps the live components that name it, each once; a listed
 // component without a game object of its own is given this one.
-void RepairComponentList(GameObject& go)
+void RepairComponentList(GameObject& go, SeenIDs& seen)
 {
     const int goID = go.GetInstanceID();
     GameObject::ComponentList& list = go.GetComponentContainerInternal();
-    std::set<int> seen;
+    seen.Clear();
     for (size_t i = 0; i < list.size();)
     {
         const int id = list[i].component.GetInstanceID();
         Component* component = FindLiveOfClass<Component>(id);
-        if (component == nullptr || !seen.insert(id).second)
+        if (component == nullptr || !seen.Insert(id))
         {
             LogBrokenLink(std::string("Failed to load component (") + Object::ClassIDToString(list[i].classID) + ")! Removing it!", goID);
             list.erase(list.begin() + ptrdiff_t(i));
@@ -187,15 +296,15 @@ void DestroyUnownedComponents(const std::vector<Component*>& components)
 // closes the loop; a parent that is not a live transform is no parent.
 void RepairParents(const std::vector<Transform*>& transforms)
 {
-    std::unordered_map<const Transform*, int> state; // 1 on the current chain, 2 checked
+    WalkStates state(transforms.size()); // 1 on the current chain, 2 checked
     std::vector<Transform*> chain;
     for (Transform* start : transforms)
     {
         chain.clear();
         Transform* current = start;
-        while (current != nullptr && state[current] == 0)
+        while (current != nullptr && state.Get(current) == 0)
         {
-            state[current] = 1;
+            state.Set(current, 1);
             chain.push_back(current);
             const int parentID = current->GetParentRef().GetInstanceID();
             Transform* parent = FindLiveOfClass<Transform>(parentID);
@@ -205,7 +314,7 @@ void RepairParents(const std::vector<Transform*>& transforms)
                 current->GetParentRef() = nullptr;
                 break;
             }
-            if (parent != nullptr && state[parent] == 1)
+            if (parent != nullptr && state.Get(parent) == 1)
             {
                 LogBrokenLink("A loaded transform is its own ancestor; its parent link was removed", current->GetInstanceID());
                 current->GetParentRef() = nullptr;
@@ -214,7 +323,7 @@ void RepairParents(const std::vector<Transform*>& transforms)
             current = parent;
         }
         for (Transform* visited : chain)
-            state[visited] = 2;
+            state.Set(visited, 2);
     }
 }
 
@@ -223,16 +332,18 @@ void RepairParents(const std::vector<Transform*>& transforms)
 // destroying the parent takes it along.
 void RepairChildLists(const std::vector<Transform*>& transforms)
 {
+    SeenIDs seen;
     for (Transform* parent : transforms)
     {
         const int parentID = parent->GetInstanceID();
         Transform::TransformList& children = parent->GetChildrenInternal();
-        std::set<int> seen;
+        seen.Clear();
         for (size_t i = 0; i < children.size();)
         {
             const int childID = children[i].GetInstanceID();
             Transform* child = FindLiveOfClass<Transform>(childID);
-            if (child == nullptr || child == parent || child->GetParentRef().GetInstanceID() != parentID || !seen.insert(childID).second)
+            if (child == nullptr || child == parent || child->GetParentRef().GetInstanceID() != parentID ||
+                !seen.Insert(childID))
             {
                 LogBrokenLink("A loaded transform lists a child that is not its own; the entry was removed", parentID);
                 children.erase(children.begin() + ptrdiff_t(i));
@@ -258,21 +369,25 @@ void RepairChildLists(const std::vector<Transform*>& transforms)
 
 void RepairLoadedObjectLinks(LoadedObjectAwakeQueue& queue)
 {
-    LoadedSet loaded = CollectLoaded(queue);
+    const int queued = CountQueued(queue);
+    const unsigned deleted = Object::GetDeletedObjectSerial();
+    LoadedSet loaded;
+    CollectLoaded(queue, loaded);
+    SeenIDs seen;
     for (GameObject* go : loaded.gameObjects)
-        RepairComponentList(*go);
+        RepairComponentList(*go, seen);
     DestroyUnownedComponents(loaded.components);
     for (GameObject* go : loaded.gameObjects)
         EnsureTransform(*go, queue);
     // Destroyed objects leave the queue before anything reads their entries.
+    // With nothing destroyed and nothing queued since, the queue still names
+    // the objects collected above.
+    const bool unchanged = deleted == Object::GetDeletedObjectSerial() && queued == CountQueued(queue);
     queue.RemoveDestroyed();
-    loaded = CollectLoaded(queue);
-    std::vector<Transform*> transforms;
-    for (Component* component : loaded.components)
-        if (auto* transform = dynamic_cast<Transform*>(component))
-            transforms.push_back(transform);
-    RepairParents(transforms);
-    RepairChildLists(transforms);
+    if (!unchanged)
+        CollectLoaded(queue, loaded);
+    RepairParents(loaded.transforms);
+    RepairChildLists(loaded.transforms);
 }
 
 void AppendLinkedInstanceIDs(Object& object, std::vector<int>& out)

@@ -118,6 +118,37 @@ TEST(LoadedObjectLinks, EachRepairLeavesAWholeSceneThatWakesAndDestroys)
                 };
             },
             "Failed to load component (TestRecorder)! Removing it!"},
+        {"a component listed twice keeps its first entry",
+            [](Loaded& l) -> std::function<void()> {
+                GameObject* a = l.MakeGameObject();
+                Transform* ta = l.MakeTransform(a);
+                Component* c = l.MakeRecorder(a);
+                a->GetComponentContainerInternal().push_back({kTestRecorderClassID, ImmediatePtr<Component>(c)});
+                return [=] {
+                    ASSERT_EQ(a->GetComponentCount(), 2);
+                    EXPECT_EQ(a->GetComponentPtrAtIndex(0), ta);
+                    EXPECT_EQ(a->GetComponentPtrAtIndex(1), c);
+                };
+            },
+            "Failed to load component (TestRecorder)! Removing it!"},
+        {"a long child list keeps each child once, in its order",
+            [](Loaded& l) -> std::function<void()> {
+                Transform* parent = l.MakeTransform(l.MakeGameObject());
+                std::vector<Transform*> children;
+                for (int i = 0; i < 40; ++i)
+                {
+                    children.push_back(l.MakeTransform(l.MakeGameObject()));
+                    Link(parent, children.back());
+                }
+                for (int again : {3, 30, 39, 3})
+                    parent->GetChildrenInternal().push_back(ImmediatePtr<Transform>(children[size_t(again)]));
+                return [=] {
+                    ASSERT_EQ(parent->GetChildrenInternal().size(), children.size());
+                    for (size_t i = 0; i < children.size(); ++i)
+                        EXPECT_EQ(parent->GetChildrenInternal()[i].GetInstanceID(), children[i]->GetInstanceID()) << i;
+                };
+            },
+            "A loaded transform lists a child that is not its own; the entry was removed"},
         {"a listed component without a game object is given this one",
             [](Loaded& l) -> std::function<void()> {
                 GameObject* a = l.MakeGameObject();
@@ -236,5 +267,36 @@ TEST(LoadedObjectLinks, SoundLinksStayAsTheyAre)
     const int recorderID = recorder->GetInstanceID();
     DestroyGameObjectHierarchy(*a);
     EXPECT_EQ(Object::FindObjectByInstanceID(recorderID), nullptr) << "the child's components go with the root";
+}
+
+// A loaded transform under a deep hierarchy that was already alive keeps its
+// parent: the loop check walks the whole chain above it without finding one.
+TEST(LoadedObjectLinks, DeepLiveParentChainIsNoLoop)
+{
+    EnsureObjectModelInitialized();
+    Loaded live;
+    Transform* root = live.MakeTransform(live.MakeGameObject());
+    Transform* deepest = root;
+    for (int i = 0; i < 60; ++i)
+    {
+        Transform* next = live.MakeTransform(live.MakeGameObject());
+        Link(deepest, next);
+        deepest = next;
+    }
+    Loaded l;
+    GameObject* a = l.MakeGameObject();
+    Transform* ta = l.MakeTransform(a);
+    Link(deepest, ta);
+    LoadedObjectAwakeQueue queue(kMemTempAlloc);
+    for (Object* object : l.objects)
+        queue.Add(*object);
+    LogCapture log;
+    RepairLoadedObjectLinks(queue);
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+    EXPECT_EQ(ta->GetParent(), deepest);
+    EXPECT_EQ(root->GetParent(), nullptr);
+    const int id = a->GetInstanceID();
+    DestroyGameObjectHierarchy(*root->GetGameObjectPtr());
+    EXPECT_EQ(Object::FindObjectByInstanceID(id), nullptr);
 }
 }
