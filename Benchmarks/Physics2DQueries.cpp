@@ -116,6 +116,24 @@ public:
 // The library's world with each box made once, or made, destroyed and made
 // again as a collider added from code is (it wakes on being attached, and
 // again once reset): the second builds the library's tree as the module's is.
+// The library's own cast with the closest-hit callback, every ray each
+// iteration.
+void CastClosestDirectly(benchmark::State& state, b2World& world, const std::vector<TestRay>& rays)
+{
+    int hits = 0;
+    for (auto _ : state)
+    {
+        for (const TestRay& r : rays)
+        {
+            Closest closest;
+            world.RayCast(&closest, r.origin, r.origin + kLength * r.direction);
+            hits += closest.m_Fixture != nullptr ? 1 : 0;
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["hits"] = double(hits) / double(state.iterations());
+}
+
 void DirectRaycast2D(benchmark::State& state, bool remade)
 {
     b2World world(b2Vec2(0.0f, -9.81f));
@@ -135,18 +153,7 @@ void DirectRaycast2D(benchmark::State& state, bool remade)
         }
     }
     const std::vector<TestRay> rays = MakeRays();
-    int hits = 0;
-    for (auto _ : state)
-    {
-        for (const TestRay& r : rays)
-        {
-            Closest closest;
-            world.RayCast(&closest, r.origin, r.origin + kLength * r.direction);
-            hits += closest.m_Fixture != nullptr ? 1 : 0;
-        }
-    }
-    benchmark::DoNotOptimize(hits);
-    state.counters["hits"] = double(hits) / double(state.iterations());
+    CastClosestDirectly(state, world, rays);
     state.counters["treeHeight"] = world.GetTreeHeight();
     state.counters["treeQuality"] = world.GetTreeQuality();
 }
@@ -166,18 +173,7 @@ void BM_DirectRaycast2DModuleWorld(benchmark::State& state)
     ManagerWithField();
     b2World& world = *GetPhysics2DWorld();
     const std::vector<TestRay> rays = MakeRays();
-    int hits = 0;
-    for (auto _ : state)
-    {
-        for (const TestRay& r : rays)
-        {
-            Closest closest;
-            world.RayCast(&closest, r.origin, r.origin + kLength * r.direction);
-            hits += closest.m_Fixture != nullptr ? 1 : 0;
-        }
-    }
-    benchmark::DoNotOptimize(hits);
-    state.counters["hits"] = double(hits) / double(state.iterations());
+    CastClosestDirectly(state, world, rays);
 }
 BENCHMARK(BM_DirectRaycast2DModuleWorld)->Unit(benchmark::kMillisecond);
 } // namespace
