@@ -185,7 +185,11 @@ TEST_F(ScriptAsyncCalls, EndInvokeWaitsForTheWorkerAndGivesItsResult)
     ASSERT_NE(waited, nullptr);
     EXPECT_TRUE(*static_cast<bool*>(ScriptObjectUnbox(waited)));
     EXPECT_TRUE(Answer(asyncResult, "get_IsCompleted"));
-    // The answer the worker made survives a collection here.
+    // The answer the worker made survives a collection here, once the worker
+    // has gone: it leaves the collector under the collector's lock, and under
+    // ThreadSanitizer a thread waiting for that lock never takes the signal
+    // that stops it for the collection, which then gives up.
+    ScriptAsyncCallsJoinAll();
     ScriptGCCollect();
     ScriptObject* answer = End(describe, asyncResult, &exception);
     ASSERT_EQ(exception, nullptr);
@@ -194,7 +198,6 @@ TEST_F(ScriptAsyncCalls, EndInvokeWaitsForTheWorkerAndGivesItsResult)
     EXPECT_TRUE(g_RanOnWorker);
 
     // The callback ran once, after the call, with the call's IAsyncResult.
-    ScriptAsyncCallsJoinAll();
     EXPECT_EQ(g_Callbacks.load(), 1);
     EXPECT_EQ(g_CallbackResult.load(), asyncResult);
 }
