@@ -1,7 +1,8 @@
 // Draws scene after scene through the context the engine makes, with the
 // fence probe preloaded (RasterizerFenceProbe.c): a fence freed under the
-// software rasterizer's thread that signals it aborts the run. With the
-// rasterizer kept on the calling thread no such thread exists.
+// software rasterizer's thread that signals it aborts the run, and any fence
+// woken from a rasterizer thread at all fails it, for the race needs such a
+// thread and the engine keeps the rasterizer on the calling thread.
 #include <dlfcn.h>
 #include <cstdio>
 #include "Platform/GLES/GLESContext.h"
@@ -52,6 +53,11 @@ int main()
     TEVLO_DELETE(context, kMemGfxDevice);
     std::printf("rasterizer fence check: %d scenes, %ld wake-ups from rasterizer threads, last pixel %d %d %d %d\n", kScenes,
         broadcasts(), pixel[0], pixel[1], pixel[2], pixel[3]);
+    if (broadcasts() != 0)
+    {
+        std::fprintf(stderr, "rasterizer fence check: the rasterizer ran threads of its own\n");
+        return 1;
+    }
     if (pixel[0] != 255 || pixel[1] < 127 || pixel[1] > 128 || pixel[2] < 63 || pixel[2] > 64)
     {
         std::fprintf(stderr, "rasterizer fence check: the last scene did not reach its framebuffer\n");

@@ -1,9 +1,8 @@
 // Preloaded into the rasterizer fence check. Mesa's software rasterizer wakes
-// a fence's waiters from its own threads; this library holds each such
-// wake-up open for a while (the fence's count is already raised, its lock
-// held) and aborts the process when, meanwhile, another thread destroys the
-// condition being broadcast: the fence was freed under the thread that
-// signals it.
+// a fence's waiters from its own threads; this library counts those wake-ups
+// and aborts the process when another thread destroys the condition while
+// one is being broadcast: the fence was freed under the thread that signals
+// it.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -12,7 +11,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 enum { kSlots = 64 };
 static _Atomic(void*) g_Broadcasting[kSlots];
@@ -47,8 +45,6 @@ int pthread_cond_broadcast(pthread_cond_t* cond)
         if (atomic_compare_exchange_strong(&g_Broadcasting[i], &empty, (void*)cond))
             slot = i;
     }
-    const struct timespec hold = {0, 300 * 1000};
-    nanosleep(&hold, NULL);
     const int result = next(cond);
     if (slot >= 0)
         atomic_store(&g_Broadcasting[slot], NULL);
