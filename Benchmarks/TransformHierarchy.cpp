@@ -3,7 +3,9 @@
 // same positions, rotations and scales held in arrays in parent-first order:
 // each local matrix built from them (as a transform keeps them, not as a
 // matrix) and multiplied by its parent's world matrix. The ratio of the two
-// is the cost of the cached upward walk over the ideal.
+// is the cost of the cached upward walk over the ideal. Beside them, the same
+// flat loop over records spaced as the allocator spaces the transforms: what
+// the transforms' own memory costs, apart from the walk.
 // Then the awakes of a loaded chain at two depths.
 #include <benchmark/benchmark.h>
 #include "BenchmarkPair.h"
@@ -12,7 +14,12 @@
 #include "Runtime/Objects/LoadedObjectAwakeQueue.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +37,8 @@ struct Hierarchy
     std::vector<Vector3f> scales;
     std::vector<uint8_t> scaled;
     std::vector<Matrix4x4f> world;
+    // The most common distance between consecutive transforms in memory.
+    size_t stride = 0;
 };
 
 Hierarchy& GetHierarchy()
@@ -71,6 +80,13 @@ Hierarchy& GetHierarchy()
             level.swap(next);
         }
         result.world.resize(result.positions.size());
+        std::map<ptrdiff_t, size_t> distances;
+        for (size_t i = 1; i < result.transforms.size(); ++i)
+            ++distances[reinterpret_cast<const char*>(result.transforms[i]) - reinterpret_cast<const char*>(result.transforms[i - 1])];
+        size_t seen = 0;
+        for (const auto& [distance, times] : distances)
+            if (distance > 0 && times > seen)
+                result.stride = size_t(distance), seen = times;
         return result;
     }();
     return h;
@@ -135,6 +151,48 @@ void BM_FlatMatrixArrayProduct(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 BENCHMARK(BM_FlatMatrixArrayProduct)->Unit(benchmark::kMicrosecond);
+
+// The flat loop over records of the same data, each at the distance the
+// allocator leaves between two transforms (a transform's header, its cached
+// matrix, links and the allocator's own words): against the flat arrays this
+// is what streaming the transforms' memory costs; the engine's walk against
+// it is what the walk itself costs.
+void BM_FlatMatrixLoopAtTransformStride(benchmark::State& state)
+{
+    NameBaseline(state, "BM_FlatMatrixArrayProduct");
+    struct Record
+    {
+        Quaternionf rotation;
+        Vector3f position;
+        Vector3f scale;
+        int parent;
+        int scaled;
+        Matrix4x4f world;
+    };
+    Hierarchy& h = GetHierarchy();
+    const size_t count = h.positions.size();
+    const size_t stride = std::max(h.stride, (sizeof(Record) + 63) / 64 * 64);
+    std::unique_ptr<std::byte[]> memory(new std::byte[count * stride + 64]);
+    std::byte* base = memory.get() + (64 - reinterpret_cast<uintptr_t>(memory.get()) % 64) % 64;
+    auto at = [&](size_t i) { return reinterpret_cast<Record*>(base + i * stride); };
+    for (size_t i = 0; i < count; ++i)
+        new (at(i)) Record{h.rotations[i], h.positions[i], h.scales[i], h.parents[i], h.scaled[i], Matrix4x4f()};
+    for (auto _ : state)
+    {
+        Record& root = *at(0);
+        root.world.SetTranslateRotateScale(root.position, root.rotation, root.scale);
+        for (size_t i = 1; i < count; ++i)
+        {
+            Record& r = *at(i);
+            ParentTimesLocal(at(size_t(r.parent))->world, r.rotation, r.position, r.scaled != 0 ? &r.scale : nullptr, r.world);
+        }
+        benchmark::DoNotOptimize(base);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+    state.counters["stride"] = double(stride);
+}
+BENCHMARK(BM_FlatMatrixLoopAtTransformStride)->Unit(benchmark::kMicrosecond);
 
 // The awake of every transform of a loaded chain, 1,000 and 10,000 deep, each
 // paired with the chain ten times shorter: every awake invalidates the
