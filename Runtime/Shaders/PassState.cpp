@@ -86,12 +86,7 @@ void SetErrorShaderFunction(ErrorShaderFunction function) { g_ErrorShader = func
 void SetAddToFailedListFunction(AddToFailedListFunction function) { g_AddToFailedList = function; }
 void SetSceneFogModeFunction(SceneFogModeFunction function) { g_SceneFogMode = function; }
 
-float ReadStateValue(const StateValue& value, const PropertySheet* sheet)
-{
-    if (value.id == -1)
-        return value.val;
-    return *SheetOrGlobal(sheet)->FindFloat(value.id);
-}
+float ReadStateProperty(const StateValue& value, const PropertySheet* sheet) { return *SheetOrGlobal(sheet)->FindFloat(value.id); }
 
 void ReadStateColor(const StateColor& color, const PropertySheet* sheet, float out[4])
 {

@@ -65,14 +65,20 @@ bool IsFinitePositive(float v) { return v > 0.0f; }
 
 void MultiplyMatrices4x4GLES(const float* a, const float* b, float* out)
 {
+    // Column by column, each a sum of a's columns: every element adds its
+    // four products in the same order as a row-times-column sum, so the
+    // result is the same to the bit, and the four rows go together.
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
+    {
+        float column[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 4; ++k)
         {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += a[k * 4 + r] * b[c * 4 + k];
-            out[c * 4 + r] = sum;
+            const float s = b[c * 4 + k];
+            for (int r = 0; r < 4; ++r)
+                column[r] += a[k * 4 + r] * s;
         }
+        std::memcpy(out + c * 4, column, sizeof(column));
+    }
 }
 
 // ---- life cycle
