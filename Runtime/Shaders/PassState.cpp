@@ -330,8 +330,20 @@ const VertexChannelMap* PassState::ApplyState(uint32_t key, const PropertySheet*
 
     GpuProgramSet* chosen[kShaderTypeCount];
     ChoosePrograms(shader, chosen);
+    bool anyProgram = false;
+    for (const GpuProgramSet* variant : chosen)
+        anyProgram |= variant != nullptr;
 
-    if (GfxThreadableDevice* threadable = device.AsThreadable())
+    GfxThreadableDevice* threadable = device.AsThreadable();
+    if (threadable != nullptr && !anyProgram)
+    {
+        // A fixed-function pass: no program, list or values for any kind.
+        GpuProgram* const gpuPrograms[kShaderTypeCount] = {};
+        const GpuProgramParameters* const params[kShaderTypeCount] = {};
+        const UInt8* const buffers[kShaderTypeCount] = {};
+        threadable->SetShadersThreadable(nullptr, gpuPrograms, params, buffers);
+    }
+    else if (threadable != nullptr)
     {
         const GfxDeviceRenderer renderer = device.GetRenderer();
         int fogIndex = 0;

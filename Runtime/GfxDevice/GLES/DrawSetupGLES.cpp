@@ -159,7 +159,8 @@ void GfxDeviceGLES::SetMaterial(const float ambient[4], const float diffuse[4], 
 void GfxDeviceGLES::SetColor(const float color[4])
 {
     CopyColor(m_Draw->ff.color, color);
-    ImmediateColor(color[0], color[1], color[2], color[3]);
+    // Neither twin overrides it: the call needs no dispatch.
+    GfxDeviceGLES::ImmediateColor(color[0], color[1], color[2], color[3]);
 }
 
 void GfxDeviceGLES::SetAmbient(const float ambient[4])
@@ -365,7 +366,14 @@ void GfxDeviceGLES::SetTextureCombinersThreadable(const TextureCombinersHandle& 
     for (int i = 0; i < stages; ++i)
     {
         if (texEnvData != nullptr)
-            SetTextureFromTexEnv(i, i, texEnvData[i]);
+        {
+            // What SetTextureFromTexEnv does, without the dispatch: neither
+            // twin overrides these, and every stage has a transform.
+            static_assert(int(kFixedFunctionStageLimit) <= int(kMaxSupportedTextureUnits));
+            const Prismcode::TextureBinding& binding = texEnvData[i];
+            GfxDeviceGLES::SetTexture(kShaderFragment, i, i, binding.textureID, binding.GetDimension(), binding.mipBias);
+            GfxDeviceGLES::SetTextureTransform(i, binding.GetDimension(), binding.GetTexGen(), binding.IsIdentityMatrix(), binding.matrix);
+        }
         TextureUnitStateGLES& u = ff.units[i];
         if (texColors != nullptr)
             CopyColor(u.color, texColors[i]);
