@@ -27,9 +27,15 @@ struct StateColor
     StateColor(float r, float g, float b, float a) : components{StateValue(r), StateValue(g), StateValue(b), StateValue(a)} {}
 };
 
-// The value for a sheet: the literal, or the property's float found through
-// the sheet (then the global sheet, then the device's built-ins).
-float ReadStateValue(const StateValue& value, const PropertySheet* sheet);
+// The property's float for a value that names one (id not -1), found
+// through the sheet (then the global sheet, then the device's built-ins).
+float ReadStateProperty(const StateValue& value, const PropertySheet* sheet);
+// The value for a sheet: the literal, or the property's float. Most state is
+// literal, so that test is inline.
+inline float ReadStateValue(const StateValue& value, const PropertySheet* sheet)
+{
+    return value.id == -1 ? value.val : ReadStateProperty(value, sheet);
+}
 void ReadStateColor(const StateColor& color, const PropertySheet* sheet, float out[4]);
 }
 

@@ -86,12 +86,7 @@ void SetErrorShaderFunction(ErrorShaderFunction function) { g_ErrorShader = func
 void SetAddToFailedListFunction(AddToFailedListFunction function) { g_AddToFailedList = function; }
 void SetSceneFogModeFunction(SceneFogModeFunction function) { g_SceneFogMode = function; }
 
-float ReadStateValue(const StateValue& value, const PropertySheet* sheet)
-{
-    if (value.id == -1)
-        return value.val;
-    return *SheetOrGlobal(sheet)->FindFloat(value.id);
-}
+float ReadStateProperty(const StateValue& value, const PropertySheet* sheet) { return *SheetOrGlobal(sheet)->FindFloat(value.id); }
 
 void ReadStateColor(const StateColor& color, const PropertySheet* sheet, float out[4])
 {
@@ -335,8 +330,20 @@ const VertexChannelMap* PassState::ApplyState(uint32_t key, const PropertySheet*
 
     GpuProgramSet* chosen[kShaderTypeCount];
     ChoosePrograms(shader, chosen);
+    bool anyProgram = false;
+    for (const GpuProgramSet* variant : chosen)
+        anyProgram |= variant != nullptr;
 
-    if (GfxThreadableDevice* threadable = device.AsThreadable())
+    GfxThreadableDevice* threadable = device.AsThreadable();
+    if (threadable != nullptr && !anyProgram)
+    {
+        // A fixed-function pass: no program, list or values for any kind.
+        GpuProgram* const gpuPrograms[kShaderTypeCount] = {};
+        const GpuProgramParameters* const params[kShaderTypeCount] = {};
+        const UInt8* const buffers[kShaderTypeCount] = {};
+        threadable->SetShadersThreadable(nullptr, gpuPrograms, params, buffers);
+    }
+    else if (threadable != nullptr)
     {
         const GfxDeviceRenderer renderer = device.GetRenderer();
         int fogIndex = 0;

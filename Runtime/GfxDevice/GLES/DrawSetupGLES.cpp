@@ -65,14 +65,20 @@ bool IsFinitePositive(float v) { return v > 0.0f; }
 
 void MultiplyMatrices4x4GLES(const float* a, const float* b, float* out)
 {
+    // Column by column, each a sum of a's columns: every element adds its
+    // four products in the same order as a row-times-column sum, so the
+    // result is the same to the bit, and the four rows go together.
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
+    {
+        float column[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 4; ++k)
         {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += a[k * 4 + r] * b[c * 4 + k];
-            out[c * 4 + r] = sum;
+            const float s = b[c * 4 + k];
+            for (int r = 0; r < 4; ++r)
+                column[r] += a[k * 4 + r] * s;
         }
+        std::memcpy(out + c * 4, column, sizeof(column));
+    }
 }
 
 // ---- life cycle
@@ -153,7 +159,8 @@ void GfxDeviceGLES::SetMaterial(const float ambient[4], const float diffuse[4], 
 void GfxDeviceGLES::SetColor(const float color[4])
 {
     CopyColor(m_Draw->ff.color, color);
-    ImmediateColor(color[0], color[1], color[2], color[3]);
+    // Neither twin overrides it: the call needs no dispatch.
+    GfxDeviceGLES::ImmediateColor(color[0], color[1], color[2], color[3]);
 }
 
 void GfxDeviceGLES::SetAmbient(const float ambient[4])
@@ -359,7 +366,14 @@ void GfxDeviceGLES::SetTextureCombinersThreadable(const TextureCombinersHandle& 
     for (int i = 0; i < stages; ++i)
     {
         if (texEnvData != nullptr)
-            SetTextureFromTexEnv(i, i, texEnvData[i]);
+        {
+            // What SetTextureFromTexEnv does, without the dispatch: neither
+            // twin overrides these, and every stage has a transform.
+            static_assert(int(kFixedFunctionStageLimit) <= int(kMaxSupportedTextureUnits));
+            const Prismcode::TextureBinding& binding = texEnvData[i];
+            GfxDeviceGLES::SetTexture(kShaderFragment, i, i, binding.textureID, binding.GetDimension(), binding.mipBias);
+            GfxDeviceGLES::SetTextureTransform(i, binding.GetDimension(), binding.GetTexGen(), binding.IsIdentityMatrix(), binding.matrix);
+        }
         TextureUnitStateGLES& u = ff.units[i];
         if (texColors != nullptr)
             CopyColor(u.color, texColors[i]);

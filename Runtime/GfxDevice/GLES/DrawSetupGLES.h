@@ -56,5 +56,5 @@ struct GLESDrawState
     FixedFunctionProgramGLES* lastProgram = nullptr;
 };
 
-// Multiplies column-major 4x4 matrices: out = a x b.
+// Multiplies column-major 4x4 matrices: out = a x b (out may not be b).
 void MultiplyMatrices4x4GLES(const float* a, const float* b, float* out);

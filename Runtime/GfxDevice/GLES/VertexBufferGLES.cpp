@@ -15,7 +15,7 @@
 namespace
 {
 // Shader input slot -> GL attribute, for attributes 0 to 10.
-const int kSlotOfAttribute[11] = {kVertexCompVertex, kVertexCompColor, kVertexCompNormal, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr int kSlotOfAttribute[11] = {kVertexCompVertex, kVertexCompColor, kVertexCompNormal, 5, 6, 7, 8, 9, 10, 11, 12};
 
 size_t ChannelBytes(const ChannelInfo& c)
 {
@@ -42,6 +42,16 @@ GLenum ChannelType(const ChannelInfo& c, bool& ok)
 }
 
 int AttributeLimit() { return std::clamp(gGraphicsCaps.vertexAttribLimit, 0, 11); }
+
+// Bits 0 to n - 1 (n at most 31).
+UInt32 LowBits(int n) { return (1u << n) - 1u; }
+
+// The attributes (bit n: attribute n) whose slots are in a target mask: the
+// inverse of kSlotOfAttribute, slots 1-3 to attributes 0-2 and the texture
+// coordinates 5-12 to attributes 3-10.
+UInt32 AttributesOfSlots(UInt32 targetMask) { return ((targetMask >> 1) & 0x7u) | (((targetMask >> 5) & 0xFFu) << 3); }
+static_assert(kSlotOfAttribute[0] == 1 && kSlotOfAttribute[1] == 2 && kSlotOfAttribute[2] == 3 && kSlotOfAttribute[3] == 5 &&
+    kSlotOfAttribute[10] == 12);
 
 void BindArrayBuffer(GLuint& bound, GLuint name)
 {
@@ -144,11 +154,12 @@ void SetupVertexAttribsGLES(GfxDeviceGLES& device, const VertexChannelMap& bindi
         gGL.VertexAttribPointer(GLuint(attribute), c.components, c.type, normalized ? GL_TRUE : GL_FALSE, c.stride, c.pointer);
         mask |= 1u << attribute;
     };
-    for (int attribute = 0; attribute < limit; ++attribute)
+    // Only the attributes whose slot the bindings fill, in ascending order.
+    for (UInt32 wanted = AttributesOfSlots(bindings.GetTargetMask()) & LowBits(limit); wanted != 0; wanted &= wanted - 1u)
     {
-        const int slot = kSlotOfAttribute[attribute];
-        const int source = bindings.GetSource(slot);
-        if ((bindings.GetTargetMask() & (1u << slot)) == 0 || source < 0 || source >= kShaderChannelCount || !((presentMask >> source) & 1))
+        const int attribute = __builtin_ctz(wanted);
+        const int source = bindings.GetSource(kSlotOfAttribute[attribute]);
+        if (source < 0 || source >= kShaderChannelCount || !((presentMask >> source) & 1))
             continue;
         const VertexChannelSourceGLES& c = ch[source];
         bool normalized;
@@ -173,7 +184,7 @@ void SetupVertexAttribsGLES(GfxDeviceGLES& device, const VertexChannelMap& bindi
     }
     // The arrays left on from the last draw that this one does not feed, in
     // ascending order.
-    for (UInt32 stale = enabled & ~mask & ((1u << limit) - 1u); stale != 0; stale &= stale - 1u)
+    for (UInt32 stale = enabled & ~mask & LowBits(limit); stale != 0; stale &= stale - 1u)
         gGL.DisableVertexAttribArray(GLuint(__builtin_ctz(stale)));
     enabled = mask;
 }
@@ -665,7 +676,13 @@ void GLES3VBO::DrawCustomIndexed(const VertexChannelMap& channels, void* indices
 void GLES3VBO::Draw(const VertexChannelMap& channels, DataBufferGLES30* indexBuffer, size_t indexOffset, UInt32 indexCount,
     GfxPrimitiveType type, UInt32 vertexCount)
 {
-    VertexChannelSourceGLES sources[kShaderChannelCount];
+    // Written only for the channels that are present, the only ones the
+    // attribute set-up reads: the rest is left as it is.
+    union Sources
+    {
+        Sources() {}
+        VertexChannelSourceGLES at[kShaderChannelCount];
+    } sources;
     UInt32 present = 0;
     for (const Stream& s : m_StreamData)
         present |= s.channelMask;
@@ -678,20 +695,22 @@ void GLES3VBO::Draw(const VertexChannelMap& channels, DataBufferGLES30* indexBuf
             continue;
         }
         const Stream& s = m_StreamData[info.stream];
+        VertexChannelSourceGLES source;
         bool ok;
-        sources[c].type = ChannelType(info, ok);
+        source.type = ChannelType(info, ok);
         if (!ok)
             ErrorString("Vertex channel has invalid type for GLES");
-        sources[c].buffer = s.buffers[s.current]->GetName();
-        sources[c].pointer = reinterpret_cast<const void*>(uintptr_t(info.offset));
-        sources[c].stride = GLsizei(s.stride);
-        sources[c].components = info.format == kChannelFormatColor ? 4 : info.dimension;
-        sources[c].normalizedByte = info.format == kChannelFormatColor || info.format == kChannelFormatByte;
+        source.buffer = s.buffers[s.current]->GetName();
+        source.pointer = reinterpret_cast<const void*>(uintptr_t(info.offset));
+        source.stride = GLsizei(s.stride);
+        source.components = info.format == kChannelFormatColor ? 4 : info.dimension;
+        source.normalizedByte = info.format == kChannelFormatColor || info.format == kChannelFormatByte;
+        sources.at[c] = source;
     }
     m_Device.SetVertexColorBound(channels.GetSource(kVertexCompColor) == kShaderChannelColor && ((present >> kShaderChannelColor) & 1));
     m_Device.SetDrawPrimitiveType(type);
     m_Device.BeforeDrawCall(false);
-    SetupVertexAttribsGLES(m_Device, channels, sources, present);
+    SetupVertexAttribsGLES(m_Device, channels, sources.at, present);
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetName());
     gGL.DrawElements(GetPrimitiveModeGLES(type), GLsizei(indexCount), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(indexOffset));
     CountDraw(m_Device, indexCount, vertexCount, type);

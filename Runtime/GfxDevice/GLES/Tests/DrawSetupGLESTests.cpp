@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/GLES/DrawSetupGLES.h"
@@ -117,6 +118,129 @@ TEST(GLESDrawSetup, TextureParametersGoToTheirTextureWhateverUnitIsActive)
         d.DeleteTexture(a);
         d.DeleteTexture(b);
     }
+}
+
+// The product is the row-times-column sum of four products taken in order,
+// to the bit: signed zeros, tiny and huge values, infinities and NaN.
+TEST(GLESDrawSetup, MatrixProductIsTheOrderedSumOfProducts)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    float a[4][16], b[4][16];
+    for (int i = 0; i < 16; ++i)
+    {
+        a[0][i] = float(i) * 0.37f - 2.5f;
+        b[0][i] = 1.0f / float(i + 3) - 0.1f;
+        a[1][i] = (i % 3 == 0) ? -0.0f : 1e-30f * float(i);
+        b[1][i] = (i % 2 == 0) ? -1e30f : 3.0f;
+        a[2][i] = (i == 5) ? inf : float(15 - i) * 1e7f;
+        b[2][i] = (i == 9) ? nan : 1e-7f * float(i + 1);
+        a[3][i] = kIdentity[i] * -1.0f;
+        b[3][i] = (i % 4 == 3) ? 0.0f : -0.0f;
+    }
+    for (int m = 0; m < 4; ++m)
+        for (int n = 0; n < 4; ++n)
+        {
+            float out[16];
+            MultiplyMatrices4x4GLES(a[m], b[n], out);
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r)
+                {
+                    float sum = 0.0f;
+                    for (int k = 0; k < 4; ++k)
+                        sum += a[m][k * 4 + r] * b[n][c * 4 + k];
+                    UInt32 want, got;
+                    std::memcpy(&want, &sum, 4);
+                    std::memcpy(&got, &out[c * 4 + r], 4);
+                    const bool bothNaN = std::isnan(sum) && std::isnan(out[c * 4 + r]);
+                    EXPECT_TRUE(bothNaN || want == got) << m << " x " << n << " [" << c << "][" << r << "]: " << sum << " vs " << out[c * 4 + r];
+                }
+        }
+}
+
+// Which attribute arrays a draw feeds from the pass's bindings: each bound
+// slot's attribute in ascending order (slots 1-3 to attributes 0-2, texture
+// coordinates 0-7 to attributes 3-10, nothing for the bare texture
+// coordinate slot or the generic ones), only below the attribute limit, and
+// the arrays the last draw left on that this one does not feed switched off
+// in ascending order.
+TEST(GLESVertexBuffers, AttributesFedFollowTheBoundSlots)
+{
+    struct Step
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> bindings; // source channel, slot
+        std::vector<int> fed; // with no attribute limit
+    };
+    const std::vector<Step> steps = {
+        {"position and uv", {{kShaderChannelVertex, kVertexCompVertex}, {kShaderChannelTexCoord0, kVertexCompTexCoord0}}, {0, 3}},
+        {"position, colour and normal",
+            {{kShaderChannelNormal, kVertexCompNormal}, {kShaderChannelColor, kVertexCompColor}, {kShaderChannelVertex, kVertexCompVertex}},
+            {0, 1, 2}},
+        {"high texture coordinates", {{kShaderChannelTexCoord1, kVertexCompTexCoord7}, {kShaderChannelTangent, kVertexCompTexCoord2},
+            {kShaderChannelVertex, kVertexCompTexCoord}}, {5, 10}},
+        {"generic slots only", {{kShaderChannelVertex, kVertexCompAttrib0}, {kShaderChannelNormal, kVertexCompAttrib0 + 3}}, {}},
+        {"every texture coordinate", {{kShaderChannelTexCoord0, kVertexCompTexCoord0}, {kShaderChannelTexCoord0, kVertexCompTexCoord0 + 1},
+            {kShaderChannelTexCoord1, kVertexCompTexCoord0 + 2}, {kShaderChannelTexCoord1, kVertexCompTexCoord0 + 3},
+            {kShaderChannelTangent, kVertexCompTexCoord0 + 4}, {kShaderChannelTangent, kVertexCompTexCoord0 + 5},
+            {kShaderChannelNormal, kVertexCompTexCoord0 + 6}, {kShaderChannelVertex, kVertexCompTexCoord7}},
+            {3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    auto attributesOf = [](const Calls& calls, const std::string& function) {
+        std::vector<int> out;
+        for (const std::string& c : calls)
+            if (c.rfind(function + "(", 0) == 0)
+                out.push_back(std::stoi(c.substr(function.size() + 1)));
+        return out;
+    };
+    for (int major : {2, 3})
+        for (int limit : {16, 6})
+        {
+            GLESOverrides o = FakeDriver(major);
+            o.integers[GL_MAX_VERTEX_ATTRIBS] = {limit};
+            FakeDevice fake(major, o);
+            // Position, normal, colour, two uv sets and a tangent in one stream.
+            std::vector<UInt8> bytes(4 * 60, 0);
+            VertexBufferData data;
+            data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+            data.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
+            data.channels[kShaderChannelColor] = ChannelInfo{0, 24, kChannelFormatColor, 4};
+            data.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 28, kChannelFormatFloat, 2};
+            data.channels[kShaderChannelTexCoord1] = ChannelInfo{0, 36, kChannelFormatFloat, 2};
+            data.channels[kShaderChannelTangent] = ChannelInfo{0, 44, kChannelFormatFloat, 4};
+            data.streams[0].channelMask = 0x3Fu;
+            data.streams[0].stride = 60;
+            data.buffer = bytes.data();
+            data.bufferSize = int32_t(bytes.size());
+            data.vertexCount = 4;
+            VBO* vbo = fake.device->CreateVBO();
+            vbo->UpdateVertexData(data);
+            std::vector<UInt16> indices = {0, 1, 2, 0, 2, 3};
+            IndexBufferData ib;
+            ib.indices = indices.data();
+            ib.count = int32_t(indices.size());
+            vbo->UpdateIndexData(ib);
+            std::vector<int> enabled;
+            for (const Step& step : steps)
+            {
+                VertexChannelMap bindings;
+                for (const auto& [source, slot] : step.bindings)
+                    bindings.Bind(source, slot);
+                const Calls calls = fake.Calls([&] { vbo->DrawVBO(bindings, 0, 6, kPrimitiveTriangles, 0, 4); });
+                std::vector<int> fed, disabled;
+                for (int a : step.fed)
+                    if (a < limit)
+                        fed.push_back(a);
+                for (int a : enabled)
+                    if (std::find(fed.begin(), fed.end(), a) == fed.end())
+                        disabled.push_back(a);
+                EXPECT_EQ(attributesOf(calls, "glVertexAttribPointer"), fed) << major << " " << limit << ": " << step.name;
+                EXPECT_EQ(attributesOf(calls, "glDisableVertexAttribArray"), disabled) << major << " " << limit << ": " << step.name;
+                EXPECT_EQ(CountPrefix(calls, "glDrawElements"), 1u) << major << " " << limit << ": " << step.name;
+                enabled = fed;
+            }
+            fake.device->DeleteVBO(vbo);
+        }
 }
 
 TEST(GLESDrawSetup, CombinersNeedAnAttributePerStage)
