@@ -29,23 +29,49 @@ void StatePacker::AppendBytes(const void* data, size_t length)
     if (m_NewState == nullptr)
         return;
     const size_t at = size_t(m_NewOffset);
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    if (m_NewState->size() == at)
-        m_NewState->insert(m_NewState->end(), bytes, bytes + length);
-    else
-    {
-        if (m_NewState->size() < at + length)
-            m_NewState->resize(at + length);
-        if (length != 0)
-            std::memcpy(m_NewState->data() + at, data, length);
-    }
+    if (m_NewState->size() < at + length)
+        m_NewState->resize(at + length);
+    if (length != 0)
+        std::memcpy(m_NewState->data() + at, data, length);
     m_NewOffset += int(length);
 }
 
 template<class T>
 void StatePacker::Append(const T& value)
 {
-    AppendBytes(&value, sizeof(T));
+    if (m_NewState == nullptr)
+        return;
+    PackedState& state = *m_NewState;
+    const size_t at = size_t(m_NewOffset);
+    // Appending, the usual case, grows the record by just the value.
+    if (state.size() == at)
+        state.resize(state.size() + sizeof(T));
+    else if (state.size() < at + sizeof(T))
+        state.resize(at + sizeof(T));
+    std::memcpy(state.data() + at, &value, sizeof(T));
+    m_NewOffset += int(sizeof(T));
+}
+
+template<class T, class Same>
+void StatePacker::WriteDelta(const T& value, Same same)
+{
+    if (!Delta())
+    {
+        m_Stream.Write(value);
+        m_Changed = true;
+        return;
+    }
+    const T previous = ReadPrevious<T>();
+    if (same(value, previous))
+    {
+        m_Stream.Write0();
+        Append(previous);
+        return;
+    }
+    m_Stream.Write1();
+    m_Stream.Write(value);
+    Append(value);
+    m_Changed = true;
 }
 
 template<class T, class Same>
@@ -53,23 +79,7 @@ void StatePacker::SerializeDelta(T& value, Same same)
 {
     if (!m_Reading)
     {
-        if (!Delta())
-        {
-            m_Stream.Write(value);
-            m_Changed = true;
-            return;
-        }
-        const T previous = ReadPrevious<T>();
-        if (same(value, previous))
-        {
-            m_Stream.Write0();
-            Append(previous);
-            return;
-        }
-        m_Stream.Write1();
-        m_Stream.Write(value);
-        Append(value);
-        m_Changed = true;
+        WriteDelta(value, same);
         return;
     }
     if (!Delta())
@@ -98,9 +108,19 @@ void StatePacker::SerializeDelta(T& value, Same same)
     Append(value);
 }
 
+namespace
+{
+// A float counts as unchanged while it moved less than the threshold.
+struct WithinThreshold
+{
+    float threshold;
+    bool operator()(float now, float previous) const { return threshold > std::fabs(now - previous); }
+};
+} // namespace
+
 void StatePacker::Serialize(float& value, float threshold)
 {
-    SerializeDelta(value, [threshold](float now, float previous) { return threshold > std::fabs(now - previous); });
+    SerializeDelta(value, WithinThreshold{threshold});
 }
 
 template<class T>
@@ -151,8 +171,43 @@ void StatePacker::Serialize(bool& value)
         Append(uint8_t(value ? 1 : 0));
 }
 
+template<size_t N>
+void StatePacker::WriteFloats(const float (&values)[N], float threshold)
+{
+    if (!Delta())
+    {
+        for (float value : values)
+            m_Stream.Write(value);
+        m_Changed = true;
+        return;
+    }
+    // Each float as WriteDelta writes it; the record grows once for all.
+    const WithinThreshold same{threshold};
+    float recorded[N];
+    for (size_t i = 0; i < N; ++i)
+    {
+        const float previous = ReadPrevious<float>();
+        if (same(values[i], previous))
+        {
+            m_Stream.Write0();
+            recorded[i] = previous;
+            continue;
+        }
+        m_Stream.Write1();
+        m_Stream.Write(values[i]);
+        recorded[i] = values[i];
+        m_Changed = true;
+    }
+    Append(recorded);
+}
+
 void StatePacker::Serialize(Vector3f& value, float threshold)
 {
+    if (!m_Reading)
+    {
+        WriteFloats({value.x, value.y, value.z}, threshold);
+        return;
+    }
     Serialize(value.x, threshold);
     Serialize(value.y, threshold);
     Serialize(value.z, threshold);
@@ -160,6 +215,11 @@ void StatePacker::Serialize(Vector3f& value, float threshold)
 
 void StatePacker::Serialize(Quaternionf& value, float threshold)
 {
+    if (!m_Reading)
+    {
+        WriteFloats({value.x, value.y, value.z, value.w}, threshold);
+        return;
+    }
     Serialize(value.x, threshold);
     Serialize(value.y, threshold);
     Serialize(value.z, threshold);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
@@ -55,6 +56,9 @@ private:
     // the same as the previous state's (`same`), else a 1 bit and the value;
     // reading mirrors it. Either way the value joins this state's record.
     template<class T, class Same> void SerializeDelta(T& value, Same same);
+    template<class T, class Same> void WriteDelta(const T& value, Same same);
+    // Writing: floats in a row, each as Serialize(float&) writes it.
+    template<size_t N> void WriteFloats(const float (&values)[N], float threshold);
     template<class T> void SerializeExact(T& value);
 
     NetKit::BitStream& m_Stream;
