@@ -171,41 +171,60 @@ void StatePacker::Serialize(bool& value)
         Append(uint8_t(value ? 1 : 0));
 }
 
-template<size_t N>
-void StatePacker::WriteFloats(const float (&values)[N], float threshold)
+void StatePacker::WriteFloats(const float* values, const float* thresholds, int count)
 {
+    if (count <= 0)
+        return;
     if (!Delta())
     {
-        for (float value : values)
-            m_Stream.Write(value);
+        for (int i = 0; i < count; ++i)
+            m_Stream.Write(values[i]);
         m_Changed = true;
         return;
     }
-    // Each float as WriteDelta writes it; the record grows once for all.
-    const WithinThreshold same{threshold};
-    float recorded[N];
-    for (size_t i = 0; i < N; ++i)
+    // Each float as WriteDelta writes it; the record grows once a run.
+    constexpr int kRun = 16;
+    float recorded[kRun];
+    for (int start = 0; start < count; start += kRun)
     {
-        const float previous = ReadPrevious<float>();
-        if (same(values[i], previous))
+        const int run = count - start < kRun ? count - start : kRun;
+        for (int i = 0; i < run; ++i)
         {
-            m_Stream.Write0();
-            recorded[i] = previous;
-            continue;
+            const float value = values[start + i];
+            const float previous = ReadPrevious<float>();
+            if (WithinThreshold{thresholds[start + i]}(value, previous))
+            {
+                m_Stream.Write0();
+                recorded[i] = previous;
+                continue;
+            }
+            m_Stream.Write1();
+            m_Stream.Write(value);
+            recorded[i] = value;
+            m_Changed = true;
         }
-        m_Stream.Write1();
-        m_Stream.Write(values[i]);
-        recorded[i] = values[i];
-        m_Changed = true;
+        AppendBytes(recorded, sizeof(float) * size_t(run));
     }
-    Append(recorded);
+}
+
+void StatePacker::Serialize(float* values, const float* thresholds, int count)
+{
+    if (!m_Reading)
+    {
+        WriteFloats(values, thresholds, count);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        Serialize(values[i], thresholds[i]);
 }
 
 void StatePacker::Serialize(Vector3f& value, float threshold)
 {
     if (!m_Reading)
     {
-        WriteFloats({value.x, value.y, value.z}, threshold);
+        const float values[] = {value.x, value.y, value.z};
+        const float thresholds[] = {threshold, threshold, threshold};
+        WriteFloats(values, thresholds, 3);
         return;
     }
     Serialize(value.x, threshold);
@@ -217,7 +236,9 @@ void StatePacker::Serialize(Quaternionf& value, float threshold)
 {
     if (!m_Reading)
     {
-        WriteFloats({value.x, value.y, value.z, value.w}, threshold);
+        const float values[] = {value.x, value.y, value.z, value.w};
+        const float thresholds[] = {threshold, threshold, threshold, threshold};
+        WriteFloats(values, thresholds, 4);
         return;
     }
     Serialize(value.x, threshold);

@@ -273,6 +273,19 @@ void PackTransform(StatePacker& packer, Values& v)
     packer.Serialize(v.scale, 0.00001f);
 }
 
+// The same ten floats in one row.
+void PackTransformInARow(StatePacker& packer, Values& v)
+{
+    static const float thresholds[10] = {0.00001f, 0.00001f, 0.00001f, 0.0001f, 0.0001f,
+                                         0.0001f,  0.0001f,  0.00001f, 0.00001f, 0.00001f};
+    float values[10] = {v.position.x, v.position.y, v.position.z, v.rotation.x, v.rotation.y,
+                        v.rotation.z, v.rotation.w, v.scale.x,    v.scale.y,    v.scale.z};
+    packer.Serialize(values, thresholds, 10);
+    v.position = Vector3f(values[0], values[1], values[2]);
+    v.rotation = Quaternionf(values[3], values[4], values[5], values[6]);
+    v.scale = Vector3f(values[7], values[8], values[9]);
+}
+
 void PackEveryType(StatePacker& packer, Values& v)
 {
     packer.Serialize(v.flag);
@@ -288,6 +301,13 @@ void PackMany(StatePacker& packer, Values& v)
 {
     for (float& f : v.many)
         packer.Serialize(f);
+}
+
+// The same floats in one row, longer than a run of the packer's.
+void PackManyInARow(StatePacker& packer, Values& v)
+{
+    const std::vector<float> thresholds(v.many.size(), 0.00001f);
+    packer.Serialize(v.many.data(), thresholds.data(), int(v.many.size()));
 }
 
 Values Pose(Vector3f position, Quaternionf rotation, Vector3f scale)
@@ -380,7 +400,13 @@ TEST(StatePacker, TheWireBitsAndTheRecordOfEachStateStayTheSame)
         {"a transform against no reference", PackTransform, moved, nullptr, true, 0,
          234, "a02000004fc0000028180000027f0000013f8000009fc000004fe0000000",
          "000040400000003f0000c0400000000000000000000000000000803f0000803f0000803f0000803f", true},
+        {"a transform in a row against no reference", PackTransformInARow, moved, nullptr, true, 0,
+         234, "a02000004fc0000028180000027f0000013f8000009fc000004fe0000000",
+         "000040400000003f0000c0400000000000000000000000000000803f0000803f0000803f0000803f", true},
         {"a transform unchanged", PackTransform, moved, &moved, true, 0,
+         10, "0000",
+         "000040400000003f0000c0400000000000000000000000000000803f0000803f0000803f0000803f", false},
+        {"a transform in a row unchanged", PackTransformInARow, moved, &moved, true, 0,
          10, "0000",
          "000040400000003f0000c0400000000000000000000000000000803f0000803f0000803f0000803f", false},
         {"a transform partly moved", PackTransform, nudged, &moved, true, 0,
@@ -395,7 +421,13 @@ TEST(StatePacker, TheWireBitsAndTheRecordOfEachStateStayTheSame)
         {"a transform partly moved after 7 bits", PackTransform, nudged, &moved, true, 7,
          145, "b74060000009c68db8b9400000009fc0002a00",
          "000060400000003f0000c040000000000000000017b7d1380000803f0000803f000000405400803f", true},
+        {"a transform in a row partly moved after 7 bits", PackTransformInARow, nudged, &moved, true, 7,
+         145, "b74060000009c68db8b9400000009fc0002a00",
+         "000060400000003f0000c040000000000000000017b7d1380000803f0000803f000000405400803f", true},
         {"a transform without delta after 5 bits", PackTransform, nudged, nullptr, false, 5,
+         325, "b203000001f800008a0600000000000001c28db8b9c68db8b9fc000001fc00000200000001fc0002a0",
+         "", true},
+        {"a transform in a row without delta after 5 bits", PackTransformInARow, nudged, nullptr, false, 5,
          325, "b203000001f800008a0600000000000001c28db8b9c68db8b9fc000001fc00000200000001fc0002a0",
          "", true},
         {"every type against no reference", PackEveryType, doorOpen, nullptr, true, 1,
@@ -413,7 +445,13 @@ TEST(StatePacker, TheWireBitsAndTheRecordOfEachStateStayTheSame)
         {"a long state across the stream's growth", PackMany, Many(300, 0.5f), nullptr, true, 5,
          9905, "#8e341e4b697d9f46",
          "#eaaea95b18b34627", true},
+        {"a long state in a row", PackManyInARow, Many(300, 0.5f), nullptr, true, 5,
+         9905, "#8e341e4b697d9f46",
+         "#eaaea95b18b34627", true},
         {"a long state half changed", PackMany, Many(300, 0.5f), &longBefore, true, 5,
+         5105, "#8e5a79cbb78c1a75",
+         "#eaaea95b18b34627", true},
+        {"a long state in a row half changed", PackManyInARow, Many(300, 0.5f), &longBefore, true, 5,
          5105, "#8e5a79cbb78c1a75",
          "#eaaea95b18b34627", true},
     };
