@@ -182,7 +182,21 @@ void StatePacker::WriteFloats(const float* values, const float* thresholds, int 
         m_Changed = true;
         return;
     }
-    // Each float as WriteDelta writes it; the record grows once a run.
+    // Each float as WriteDelta writes it. The bits gather in a word that
+    // goes into the stream 32 bits at a time, and the record grows once a
+    // run of floats.
+    uint64_t pending = 0;
+    int pendingBits = 0;
+    auto put = [&](uint64_t bits, int n) {
+        // Fewer than 32 bits wait before a put of up to 33: the word holds both.
+        pending = (pending << n) | bits;
+        pendingBits += n;
+        while (pendingBits >= 32)
+        {
+            pendingBits -= 32;
+            m_Stream.WriteBits(uint32_t(pending >> pendingBits), 32);
+        }
+    };
     constexpr int kRun = 16;
     float recorded[kRun];
     for (int start = 0; start < count; start += kRun)
@@ -194,17 +208,19 @@ void StatePacker::WriteFloats(const float* values, const float* thresholds, int 
             const float previous = ReadPrevious<float>();
             if (WithinThreshold{thresholds[start + i]}(value, previous))
             {
-                m_Stream.Write0();
+                put(0, 1);
                 recorded[i] = previous;
                 continue;
             }
-            m_Stream.Write1();
-            m_Stream.Write(value);
+            uint32_t raw;
+            std::memcpy(&raw, &value, 4);
+            put(uint64_t(1) << 32 | raw, 33); // 1 (sent), then the value
             recorded[i] = value;
             m_Changed = true;
         }
         AppendBytes(recorded, sizeof(float) * size_t(run));
     }
+    m_Stream.WriteBits(uint32_t(pending), pendingBits);
 }
 
 void StatePacker::Serialize(float* values, const float* thresholds, int count)
