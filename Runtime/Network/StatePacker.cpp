@@ -183,8 +183,8 @@ void StatePacker::WriteFloats(const float* values, const float* thresholds, int 
         return;
     }
     // Each float as WriteDelta writes it. The bits gather in a word that
-    // goes into the stream 32 bits at a time, and the record grows once a
-    // run of floats.
+    // goes into the stream 32 bits at a time; the record grows once, then
+    // each float's entry goes straight in.
     uint64_t pending = 0;
     int pendingBits = 0;
     auto put = [&](uint64_t bits, int n) {
@@ -197,29 +197,29 @@ void StatePacker::WriteFloats(const float* values, const float* thresholds, int 
             m_Stream.WriteBits(uint32_t(pending >> pendingBits), 32);
         }
     };
-    constexpr int kRun = 16;
-    float recorded[kRun];
-    for (int start = 0; start < count; start += kRun)
+    const size_t at = size_t(m_NewOffset);
+    const size_t bytes = sizeof(float) * size_t(count);
+    if (m_NewState->size() < at + bytes)
+        m_NewState->resize(at + bytes);
+    uint8_t* record = m_NewState->data() + at;
+    m_NewOffset += int(bytes);
+    // A 0 bit and the previous value as the entry, or a 1 bit (sent), the
+    // value and the value as the entry.
+    bool changed = false;
+    for (int i = 0; i < count; ++i)
     {
-        const int run = count - start < kRun ? count - start : kRun;
-        for (int i = 0; i < run; ++i)
-        {
-            const float value = values[start + i];
-            const float previous = ReadPrevious<float>();
-            if (WithinThreshold{thresholds[start + i]}(value, previous))
-            {
-                put(0, 1);
-                recorded[i] = previous;
-                continue;
-            }
-            uint32_t raw;
-            std::memcpy(&raw, &value, 4);
-            put(uint64_t(1) << 32 | raw, 33); // 1 (sent), then the value
-            recorded[i] = value;
-            m_Changed = true;
-        }
-        AppendBytes(recorded, sizeof(float) * size_t(run));
+        const float value = values[i];
+        const float previous = ReadPrevious<float>();
+        const bool same = WithinThreshold{thresholds[i]}(value, previous);
+        uint32_t raw;
+        std::memcpy(&raw, &value, 4);
+        put(same ? 0 : (uint64_t(1) << 32 | raw), same ? 1 : 33);
+        const float recorded = same ? previous : value;
+        std::memcpy(record + sizeof(float) * size_t(i), &recorded, sizeof(float));
+        changed |= !same;
     }
+    if (changed)
+        m_Changed = true;
     m_Stream.WriteBits(uint32_t(pending), pendingBits);
 }
 
