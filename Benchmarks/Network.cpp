@@ -1,6 +1,6 @@
 // The legacy network's hot paths beside their floors:
 // - the delta packing of 500 transform views for one send, beside the same
-//   500 poses in plain arrays written raw by hand into a byte buffer;
+//   500 poses in plain arrays delta-packed by hand into a byte buffer;
 // - receiving an (int, Vector3, string) RPC on a script method, beside
 //   finding the same method by name and invoking it through the script
 //   runtime (and, for scale, the invocation alone);
@@ -8,6 +8,7 @@
 //   ENet sends and services between two hosts of its own.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -109,19 +110,137 @@ void BM_DeltaPackTransformViews(benchmark::State& state)
 }
 BENCHMARK(BM_DeltaPackTransformViews);
 
+// A transform's ten values in plain memory: position, rotation, scale.
+struct Pose
+{
+    float values[10];
+};
+constexpr Pose kRestPose{{0, 0, 0, 0, 0, 0, 1, 1, 1, 1}};
+// The transform view's change thresholds of the ten.
+constexpr float kPoseThresholds[10] = {0.00001f, 0.00001f, 0.00001f, 0.0001f, 0.0001f,
+                                       0.0001f,  0.0001f,  0.00001f, 0.00001f, 0.00001f};
+
+void MovePose(Pose& pose, int i, int step)
+{
+    pose.values[0] = float(i);
+    pose.values[1] = 0.01f * float(step % 100);
+    pose.values[2] = float(step % 7);
+}
+
+// Bits written by hand into a plain byte buffer, laid out as the kit's
+// stream lays them: each byte filled from its top bit, values highest bit
+// first; they gather in a word stored 32 bits at a time.
+class HandBits
+{
+public:
+    explicit HandBits(uint8_t* out) : m_Start(out), m_Out(out) {}
+    void Put(uint32_t value, int count)
+    {
+        m_Pending = (m_Pending << count) | value;
+        m_Count += count;
+        if (m_Count >= 32)
+        {
+            m_Count -= 32;
+            const uint32_t word = uint32_t(m_Pending >> m_Count);
+            m_Out[0] = uint8_t(word >> 24);
+            m_Out[1] = uint8_t(word >> 16);
+            m_Out[2] = uint8_t(word >> 8);
+            m_Out[3] = uint8_t(word);
+            m_Out += 4;
+        }
+    }
+    // The bytes written, the last one padded with zero bits.
+    size_t Finish()
+    {
+        for (; m_Count >= 8; m_Count -= 8)
+            *m_Out++ = uint8_t(m_Pending >> (m_Count - 8));
+        if (m_Count != 0)
+            *m_Out++ = uint8_t(m_Pending << (8 - m_Count));
+        m_Count = 0;
+        return size_t(m_Out - m_Start);
+    }
+
+private:
+    uint8_t* m_Start;
+    uint8_t* m_Out;
+    uint64_t m_Pending = 0;
+    int m_Count = 0;
+};
+
+// One view's state message packed by hand: the header the packer writes
+// (identifier, 64-bit time stamp, state identifier, the short form of a scene
+// view ID: two 0 bits, the 4-bit level prefix 0 and the 10-bit ID), then
+// each value compared with the one last sent, written as a 0 bit when it
+// moved less than its threshold, else a 1 bit and its 32 bits; the values
+// then count as sent. Answers the bytes written.
+size_t PackPoseByHand(const Pose& pose, Pose& sent, uint64_t time, uint16_t id, uint8_t* buffer)
+{
+    HandBits bits(buffer);
+    bits.Put(NetKit::kIdTimestamp, 8);
+    bits.Put(uint32_t(time >> 32), 32);
+    bits.Put(uint32_t(time), 32);
+    bits.Put(127, 8);
+    bits.Put(id, 16);
+    for (int k = 0; k < 10; ++k)
+    {
+        const float now = pose.values[k];
+        if (kPoseThresholds[k] > std::fabs(now - sent.values[k]))
+        {
+            bits.Put(0, 1);
+            continue;
+        }
+        uint32_t raw;
+        std::memcpy(&raw, &now, 4);
+        bits.Put(1, 1);
+        bits.Put(raw, 32);
+        sent.values[k] = now;
+    }
+    return bits.Finish();
+}
+
+// The hand-written packing writes the bytes the views write and records the
+// state they record, message for message: against no state sent yet, after
+// moves, and with nothing moved.
+bool HandPackingMatchesTheViews()
+{
+    TransformViews scene;
+    scene.network.AdvanceTime(0x0123456789Aull);
+    std::vector<Pose> poses(size_t(kViews), kRestPose);
+    std::vector<Pose> sent(static_cast<size_t>(kViews));
+    NetKit::BitStream stream;
+    PackedState next;
+    uint8_t buffer[64];
+    for (int step : {1, 2, 2, 9})
+    {
+        scene.Move(step);
+        for (int i = 0; i < kViews; ++i)
+        {
+            PackedState& last = scene.sent[size_t(i)];
+            next.clear();
+            scene.views[size_t(i)]->PackState(stream, &next, last.data(), int(last.size()), 127);
+            last.swap(next);
+            MovePose(poses[size_t(i)], i, step);
+            const size_t length = PackPoseByHand(poses[size_t(i)], sent[size_t(i)], scene.network.GetTime(),
+                                                 uint16_t(i + 1), buffer);
+            if (length != stream.GetNumberOfBytesUsed() || std::memcmp(buffer, stream.GetData(), length) != 0 ||
+                last.size() != sizeof(Pose) || std::memcmp(last.data(), &sent[size_t(i)], sizeof(Pose)) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The same 500 transforms held in plain arrays, moved the same way, and each
-// one's message written by hand into a plain byte buffer: the header the
-// packer writes (identifier, 64-bit time stamp, state identifier, 16-bit
-// view ID), then its ten floats raw, and the floats kept as the state sent.
+// one's state message packed by hand into a plain byte buffer, with the
+// comparisons, change bits and bit offsets of the delta packing.
 void BM_WriteTransformFloatsRaw(benchmark::State& state)
 {
-    struct Pose
+    if (!HandPackingMatchesTheViews())
     {
-        float position[3];
-        float rotation[4];
-        float scale[3];
-    };
-    std::vector<Pose> poses(size_t(kViews), Pose{{0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}});
+        state.SkipWithError("the hand-written packing differs from the views'");
+        return;
+    }
+    std::vector<Pose> poses(size_t(kViews), kRestPose);
     std::vector<Pose> sent(static_cast<size_t>(kViews));
     uint8_t buffer[64];
     int step = 0;
@@ -129,24 +248,12 @@ void BM_WriteTransformFloatsRaw(benchmark::State& state)
     {
         ++step;
         for (int i = 0; i < kViews; ++i)
-        {
-            float* p = poses[size_t(i)].position;
-            p[0] = float(i), p[1] = 0.01f * float(step % 100), p[2] = float(step % 7);
-        }
+            MovePose(poses[size_t(i)], i, step);
         benchmark::ClobberMemory();
         for (int i = 0; i < kViews; ++i)
         {
-            const Pose& pose = poses[size_t(i)];
-            const uint64_t time = uint64_t(step);
-            const uint16_t id = uint16_t(i + 1);
-            buffer[0] = NetKit::kIdTimestamp;
-            std::memcpy(buffer + 1, &time, 8);
-            buffer[9] = 127;
-            std::memcpy(buffer + 10, &id, 2);
-            std::memcpy(buffer + 12, pose.position, 12);
-            std::memcpy(buffer + 24, pose.rotation, 16);
-            std::memcpy(buffer + 40, pose.scale, 12);
-            std::memcpy(&sent[size_t(i)], &pose, sizeof(Pose));
+            benchmark::DoNotOptimize(
+                PackPoseByHand(poses[size_t(i)], sent[size_t(i)], uint64_t(step), uint16_t(i + 1), buffer));
             benchmark::DoNotOptimize(buffer);
         }
         benchmark::ClobberMemory();

@@ -12,9 +12,16 @@ BitStream::BitStream(const uint8_t* data, size_t length)
 
 void BitStream::Reset()
 {
-    m_Bytes.clear();
     m_WriteBit = 0;
     m_ReadBit = 0;
+}
+
+void BitStream::Grow(size_t size)
+{
+    size_t grown = m_Bytes.size() * 2;
+    if (grown < 32)
+        grown = 32;
+    m_Bytes.resize(grown > size ? grown : size);
 }
 
 namespace
@@ -36,47 +43,28 @@ uint32_t GatherBits(const uint8_t* data, size_t bit, int count)
 }
 } // namespace
 
-void BitStream::WriteBit(bool bit)
-{
-    if ((m_WriteBit & 7) == 0)
-        m_Bytes.push_back(0);
-    if (bit)
-        m_Bytes[m_WriteBit >> 3] |= uint8_t(0x80u >> (m_WriteBit & 7));
-    ++m_WriteBit;
-}
-
-void BitStream::WriteBits(uint32_t value, int count)
-{
-    if (count <= 0)
-        return;
-    if (count > 32)
-        count = 32;
-    if (count < 32)
-        value &= (1u << count) - 1u;
-    // The bits past the written ones in the last byte are always clear, so
-    // the value is or-ed in over a window of up to five bytes.
-    const int used = int(m_WriteBit & 7);
-    const size_t at = m_WriteBit >> 3;
-    const size_t end = (m_WriteBit + size_t(count) + 7) >> 3;
-    if (m_Bytes.size() < end)
-        m_Bytes.resize(end);
-    const uint64_t window = uint64_t(value) << (64 - used - count);
-    uint8_t* bytes = m_Bytes.data() + at;
-    for (size_t i = 0; i < end - at; ++i)
-        bytes[i] |= uint8_t(window >> (56 - 8 * i));
-    m_WriteBit += size_t(count);
-}
-
 void BitStream::WriteBytes(const void* data, size_t length)
 {
+    if (length == 0)
+        return;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if ((m_WriteBit & 7) == 0)
     {
-        m_Bytes.insert(m_Bytes.end(), bytes, bytes + length);
+        const size_t at = m_WriteBit >> 3;
+        if (at + length + kSlack > m_Bytes.size())
+            Grow(at + length + kSlack);
+        std::memcpy(m_Bytes.data() + at, bytes, length);
         m_WriteBit += length * 8;
         return;
     }
-    for (size_t i = 0; i < length; ++i)
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        const uint32_t word =
+            uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 | uint32_t(bytes[i + 2]) << 8 | bytes[i + 3];
+        WriteBits(word, 32);
+    }
+    for (; i < length; ++i)
         WriteBits(bytes[i], 8);
 }
 
@@ -87,45 +75,25 @@ void BitStream::WriteBitsFrom(const uint8_t* data, size_t count, size_t fromBit)
     // Both sides on a byte boundary: whole bytes at once.
     if ((fromBit & 7) == 0 && (m_WriteBit & 7) == 0)
     {
-        // Room for the last partial byte too, so the stream grows once.
-        m_Bytes.reserve((m_WriteBit + count + 7) >> 3);
         const uint8_t* from = data + (fromBit >> 3);
         const size_t whole = count >> 3;
-        m_Bytes.insert(m_Bytes.end(), from, from + whole);
-        m_WriteBit += whole * 8;
+        WriteBytes(from, whole);
         if ((count & 7) != 0)
             WriteBits(GatherBits(from + whole, 0, int(count & 7)), int(count & 7));
         return;
     }
-    m_Bytes.reserve((m_WriteBit + count + 7) >> 3);
+    // Room for all of it, so the stream grows once.
+    const size_t end = ((m_WriteBit + count + 7) >> 3) + kSlack;
+    if (end > m_Bytes.size())
+        Grow(end);
     size_t bit = fromBit;
-    const size_t end = fromBit + count;
-    while (bit < end)
+    const size_t last = fromBit + count;
+    while (bit < last)
     {
-        const int n = end - bit >= 24 ? 24 : int(end - bit);
+        const int n = last - bit >= 24 ? 24 : int(last - bit);
         WriteBits(GatherBits(data, bit, n), n);
         bit += size_t(n);
     }
-}
-
-void BitStream::Write(uint64_t value)
-{
-    WriteBits(uint32_t(value >> 32), 32);
-    WriteBits(uint32_t(value), 32);
-}
-
-void BitStream::Write(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    WriteBits(bits, 32);
-}
-
-void BitStream::Write(double value)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    Write(bits);
 }
 
 void BitStream::AlignWriteToByteBoundary()

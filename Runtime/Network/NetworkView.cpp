@@ -71,11 +71,17 @@ NetworkStateResult SerializeTransformState(Component& component, StatePacker& pa
     Vector3f position = transform.GetLocalPosition();
     Quaternionf rotation = transform.GetLocalRotation();
     Vector3f scale = transform.GetLocalScale();
-    packer.Serialize(position, 0.00001f);
-    packer.Serialize(rotation, 0.0001f);
-    packer.Serialize(scale, 0.00001f);
+    // Position, rotation and scale in a row, with their thresholds.
+    static constexpr float kThresholds[10] = {0.00001f, 0.00001f, 0.00001f, 0.0001f, 0.0001f,
+                                              0.0001f,  0.0001f,  0.00001f, 0.00001f, 0.00001f};
+    float values[10] = {position.x, position.y, position.z, rotation.x, rotation.y,
+                        rotation.z, rotation.w, scale.x,    scale.y,    scale.z};
+    packer.Serialize(values, kThresholds, 10);
     if (!packer.IsReading())
         return Outcome(packer);
+    position = Vector3f(values[0], values[1], values[2]);
+    rotation = Quaternionf(values[3], values[4], values[5], values[6]);
+    scale = Vector3f(values[7], values[8], values[9]);
     if (!packer.IsOk() || !IsFinite(position) || !IsFinite(rotation) || !IsFinite(scale))
         return NetworkStateResult::kRefused;
     const float length = Magnitude(rotation);

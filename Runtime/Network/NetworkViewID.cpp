@@ -16,23 +16,18 @@ std::string NetworkViewID::ToString() const
 
 bool WriteNetworkViewID(const NetworkViewID& viewID, NetKit::BitStream& stream)
 {
+    // Each form is its marker bits, then the level prefix for a scene ID,
+    // then the ID, written as one field.
     if (viewID.type == 1)
     {
         if (viewID.id < 1024 && viewID.levelPrefix <= 15)
         {
-            stream.Write0();
-            stream.Write0();
-            stream.WriteBits(viewID.levelPrefix, 4);
-            stream.WriteBits(viewID.id, 10);
+            stream.WriteBits(viewID.levelPrefix << 10 | viewID.id, 16); // 00
             return true;
         }
         if (viewID.id <= 0x3FFF && viewID.levelPrefix <= 0x7FFF)
         {
-            stream.Write1();
-            stream.Write0();
-            stream.Write0();
-            stream.WriteBits(viewID.levelPrefix, 15);
-            stream.WriteBits(viewID.id, 14);
+            stream.WriteBits(0x4u << 29 | viewID.levelPrefix << 14 | viewID.id, 32); // 100
             return true;
         }
         return false;
@@ -41,17 +36,12 @@ bool WriteNetworkViewID(const NetworkViewID& viewID, NetKit::BitStream& stream)
     {
         if (viewID.id <= 0x3FFF)
         {
-            stream.Write0();
-            stream.Write1();
-            stream.WriteBits(viewID.id, 14);
+            stream.WriteBits(0x1u << 14 | viewID.id, 16); // 01
             return true;
         }
         if (viewID.id <= 0x1FFFFFFF)
         {
-            stream.Write1();
-            stream.Write0();
-            stream.Write1();
-            stream.WriteBits(viewID.id, 29);
+            stream.WriteBits(0x5u << 29 | viewID.id, 32); // 101
             return true;
         }
     }

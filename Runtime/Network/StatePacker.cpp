@@ -29,23 +29,49 @@ void StatePacker::AppendBytes(const void* data, size_t length)
     if (m_NewState == nullptr)
         return;
     const size_t at = size_t(m_NewOffset);
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    if (m_NewState->size() == at)
-        m_NewState->insert(m_NewState->end(), bytes, bytes + length);
-    else
-    {
-        if (m_NewState->size() < at + length)
-            m_NewState->resize(at + length);
-        if (length != 0)
-            std::memcpy(m_NewState->data() + at, data, length);
-    }
+    if (m_NewState->size() < at + length)
+        m_NewState->resize(at + length);
+    if (length != 0)
+        std::memcpy(m_NewState->data() + at, data, length);
     m_NewOffset += int(length);
 }
 
 template<class T>
 void StatePacker::Append(const T& value)
 {
-    AppendBytes(&value, sizeof(T));
+    if (m_NewState == nullptr)
+        return;
+    PackedState& state = *m_NewState;
+    const size_t at = size_t(m_NewOffset);
+    // Appending, the usual case, grows the record by just the value.
+    if (state.size() == at)
+        state.resize(state.size() + sizeof(T));
+    else if (state.size() < at + sizeof(T))
+        state.resize(at + sizeof(T));
+    std::memcpy(state.data() + at, &value, sizeof(T));
+    m_NewOffset += int(sizeof(T));
+}
+
+template<class T, class Same>
+void StatePacker::WriteDelta(const T& value, Same same)
+{
+    if (!Delta())
+    {
+        m_Stream.Write(value);
+        m_Changed = true;
+        return;
+    }
+    const T previous = ReadPrevious<T>();
+    if (same(value, previous))
+    {
+        m_Stream.Write0();
+        Append(previous);
+        return;
+    }
+    m_Stream.Write1();
+    m_Stream.Write(value);
+    Append(value);
+    m_Changed = true;
 }
 
 template<class T, class Same>
@@ -53,23 +79,7 @@ void StatePacker::SerializeDelta(T& value, Same same)
 {
     if (!m_Reading)
     {
-        if (!Delta())
-        {
-            m_Stream.Write(value);
-            m_Changed = true;
-            return;
-        }
-        const T previous = ReadPrevious<T>();
-        if (same(value, previous))
-        {
-            m_Stream.Write0();
-            Append(previous);
-            return;
-        }
-        m_Stream.Write1();
-        m_Stream.Write(value);
-        Append(value);
-        m_Changed = true;
+        WriteDelta(value, same);
         return;
     }
     if (!Delta())
@@ -98,9 +108,19 @@ void StatePacker::SerializeDelta(T& value, Same same)
     Append(value);
 }
 
+namespace
+{
+// A float counts as unchanged while it moved less than the threshold.
+struct WithinThreshold
+{
+    float threshold;
+    bool operator()(float now, float previous) const { return threshold > std::fabs(now - previous); }
+};
+} // namespace
+
 void StatePacker::Serialize(float& value, float threshold)
 {
-    SerializeDelta(value, [threshold](float now, float previous) { return threshold > std::fabs(now - previous); });
+    SerializeDelta(value, WithinThreshold{threshold});
 }
 
 template<class T>
@@ -151,8 +171,78 @@ void StatePacker::Serialize(bool& value)
         Append(uint8_t(value ? 1 : 0));
 }
 
+void StatePacker::WriteFloats(const float* values, const float* thresholds, int count)
+{
+    if (count <= 0)
+        return;
+    if (!Delta())
+    {
+        for (int i = 0; i < count; ++i)
+            m_Stream.Write(values[i]);
+        m_Changed = true;
+        return;
+    }
+    // Each float as WriteDelta writes it. The bits gather in a word that
+    // goes into the stream 32 bits at a time; the record grows once, then
+    // each float's entry goes straight in.
+    uint64_t pending = 0;
+    int pendingBits = 0;
+    auto put = [&](uint64_t bits, int n) {
+        // Fewer than 32 bits wait before a put of up to 33: the word holds both.
+        pending = (pending << n) | bits;
+        pendingBits += n;
+        while (pendingBits >= 32)
+        {
+            pendingBits -= 32;
+            m_Stream.WriteBits(uint32_t(pending >> pendingBits), 32);
+        }
+    };
+    const size_t at = size_t(m_NewOffset);
+    const size_t bytes = sizeof(float) * size_t(count);
+    if (m_NewState->size() < at + bytes)
+        m_NewState->resize(at + bytes);
+    uint8_t* record = m_NewState->data() + at;
+    m_NewOffset += int(bytes);
+    // A 0 bit and the previous value as the entry, or a 1 bit (sent), the
+    // value and the value as the entry.
+    bool changed = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const float value = values[i];
+        const float previous = ReadPrevious<float>();
+        const bool same = WithinThreshold{thresholds[i]}(value, previous);
+        uint32_t raw;
+        std::memcpy(&raw, &value, 4);
+        put(same ? 0 : (uint64_t(1) << 32 | raw), same ? 1 : 33);
+        const float recorded = same ? previous : value;
+        std::memcpy(record + sizeof(float) * size_t(i), &recorded, sizeof(float));
+        changed |= !same;
+    }
+    if (changed)
+        m_Changed = true;
+    m_Stream.WriteBits(uint32_t(pending), pendingBits);
+}
+
+void StatePacker::Serialize(float* values, const float* thresholds, int count)
+{
+    if (!m_Reading)
+    {
+        WriteFloats(values, thresholds, count);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        Serialize(values[i], thresholds[i]);
+}
+
 void StatePacker::Serialize(Vector3f& value, float threshold)
 {
+    if (!m_Reading)
+    {
+        const float values[] = {value.x, value.y, value.z};
+        const float thresholds[] = {threshold, threshold, threshold};
+        WriteFloats(values, thresholds, 3);
+        return;
+    }
     Serialize(value.x, threshold);
     Serialize(value.y, threshold);
     Serialize(value.z, threshold);
@@ -160,6 +250,13 @@ void StatePacker::Serialize(Vector3f& value, float threshold)
 
 void StatePacker::Serialize(Quaternionf& value, float threshold)
 {
+    if (!m_Reading)
+    {
+        const float values[] = {value.x, value.y, value.z, value.w};
+        const float thresholds[] = {threshold, threshold, threshold, threshold};
+        WriteFloats(values, thresholds, 4);
+        return;
+    }
     Serialize(value.x, threshold);
     Serialize(value.y, threshold);
     Serialize(value.z, threshold);

@@ -34,6 +34,9 @@ public:
     void Serialize(uint8_t& value);
     void Serialize(Vector3f& value, float threshold = 0.00001f);
     void Serialize(Quaternionf& value, float threshold = 0.00001f);
+    // `count` floats in a row, each with its threshold: the same bits and
+    // record as serializing them one by one.
+    void Serialize(float* values, const float* thresholds, int count);
     void Serialize(NetworkViewID& value);
     // Writing: `length` bytes of `buffer`. Reading: up to `length` bytes
     // into `buffer`, whose capacity `length` is on the way in; on the way
@@ -55,6 +58,9 @@ private:
     // the same as the previous state's (`same`), else a 1 bit and the value;
     // reading mirrors it. Either way the value joins this state's record.
     template<class T, class Same> void SerializeDelta(T& value, Same same);
+    template<class T, class Same> void WriteDelta(const T& value, Same same);
+    // Writing: floats in a row, each as Serialize(float&, threshold) writes it.
+    void WriteFloats(const float* values, const float* thresholds, int count);
     template<class T> void SerializeExact(T& value);
 
     NetKit::BitStream& m_Stream;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Platform/NetworkKit/BitStream.h"
 #include "Platform/NetworkKit/NetworkPeer.h"
@@ -160,6 +161,323 @@ TEST(BitStream, AReadPastTheEndFailsAndLeavesThePosition)
     EXPECT_EQ(seven, 0x7Fu);
     bool bit;
     EXPECT_FALSE(r.ReadBit(bit));
+}
+
+namespace
+{
+// One write of the wire-format table below, replayed on a stream, on a plain
+// bit-by-bit model of the format, and read back.
+struct Op
+{
+    enum Kind
+    {
+        kBit,
+        kBits,
+        kU8,
+        kU16,
+        kI32,
+        kU64,
+        kFloat,
+        kDouble,
+        kBytes,
+        kBitsFrom,
+        kAlign,
+    };
+    Op(Kind k, uint64_t v = 0, int n = 0, std::string b = {}) : kind(k), value(v), count(n), bytes(std::move(b)) {}
+    Kind kind;
+    uint64_t value;
+    int count;
+    std::string bytes;
+};
+
+Op Bit(bool b) { return {Op::kBit, b ? 1u : 0u}; }
+Op Bits(uint32_t v, int n) { return {Op::kBits, v, n}; }
+Op U8(uint8_t v) { return {Op::kU8, v}; }
+Op U16(uint16_t v) { return {Op::kU16, v}; }
+Op I32(int32_t v) { return {Op::kI32, uint32_t(v)}; }
+Op U64(uint64_t v) { return {Op::kU64, v}; }
+Op F32(float f)
+{
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    return {Op::kFloat, v};
+}
+Op F64(double d)
+{
+    uint64_t v;
+    std::memcpy(&v, &d, 8);
+    return {Op::kDouble, v};
+}
+Op Raw(std::string b) { return {Op::kBytes, 0, 0, std::move(b)}; }
+// `n` bits of `b` from bit `from` on.
+Op From(std::string b, int n, int from) { return {Op::kBitsFrom, uint64_t(from), n, std::move(b)}; }
+Op Align() { return {Op::kAlign}; }
+
+void Apply(const Op& op, BitStream& s)
+{
+    switch (op.kind)
+    {
+    case Op::kBit: s.WriteBit(op.value != 0); break;
+    case Op::kBits: s.WriteBits(uint32_t(op.value), op.count); break;
+    case Op::kU8: s.Write(uint8_t(op.value)); break;
+    case Op::kU16: s.Write(uint16_t(op.value)); break;
+    case Op::kI32: s.Write(int32_t(uint32_t(op.value))); break;
+    case Op::kU64: s.Write(op.value); break;
+    case Op::kFloat:
+    {
+        float f;
+        const uint32_t v = uint32_t(op.value);
+        std::memcpy(&f, &v, 4);
+        s.Write(f);
+        break;
+    }
+    case Op::kDouble:
+    {
+        double d;
+        std::memcpy(&d, &op.value, 8);
+        s.Write(d);
+        break;
+    }
+    case Op::kBytes: s.WriteBytes(op.bytes.data(), op.bytes.size()); break;
+    case Op::kBitsFrom:
+        s.WriteBitsFrom(reinterpret_cast<const uint8_t*>(op.bytes.data()), size_t(op.count), size_t(op.value));
+        break;
+    case Op::kAlign: s.AlignWriteToByteBoundary(); break;
+    }
+}
+
+// The format spelled out bit by bit: each byte filled from its top bit,
+// values highest bit first.
+struct BitModel
+{
+    std::vector<bool> bits;
+    void Put(uint64_t v, int n)
+    {
+        for (int i = n - 1; i >= 0; --i)
+            bits.push_back(((v >> i) & 1) != 0);
+    }
+    void Apply(const Op& op)
+    {
+        switch (op.kind)
+        {
+        case Op::kBit: Put(op.value, 1); break;
+        case Op::kBits: Put(op.value, op.count); break;
+        case Op::kU8: Put(op.value, 8); break;
+        case Op::kU16: Put(op.value, 16); break;
+        case Op::kI32:
+        case Op::kFloat: Put(op.value, 32); break;
+        case Op::kU64:
+        case Op::kDouble: Put(op.value, 64); break;
+        case Op::kBytes:
+            for (char c : op.bytes)
+                Put(uint8_t(c), 8);
+            break;
+        case Op::kBitsFrom:
+            for (int i = 0; i < op.count; ++i)
+            {
+                const size_t bit = size_t(op.value) + size_t(i);
+                Put((uint8_t(op.bytes[bit >> 3]) >> (7 - (bit & 7))) & 1, 1);
+            }
+            break;
+        case Op::kAlign:
+            while (bits.size() % 8 != 0)
+                bits.push_back(false);
+            break;
+        }
+    }
+    std::vector<uint8_t> Bytes() const
+    {
+        std::vector<uint8_t> out((bits.size() + 7) / 8, 0);
+        for (size_t i = 0; i < bits.size(); ++i)
+            if (bits[i])
+                out[i >> 3] |= uint8_t(0x80u >> (i & 7));
+        return out;
+    }
+};
+
+// Reads `op` back and answers whether it came back as written.
+bool ReadsBack(const Op& op, BitStream& r)
+{
+    switch (op.kind)
+    {
+    case Op::kBit:
+    {
+        bool b = false;
+        return r.ReadBit(b) && b == (op.value != 0);
+    }
+    case Op::kBits:
+    {
+        uint32_t v = 0;
+        const uint32_t mask = op.count >= 32 ? ~0u : (1u << op.count) - 1u;
+        return r.ReadBits(v, op.count) && v == (uint32_t(op.value) & mask);
+    }
+    case Op::kU8:
+    {
+        uint8_t v = 0;
+        return r.Read(v) && v == op.value;
+    }
+    case Op::kU16:
+    {
+        uint16_t v = 0;
+        return r.Read(v) && v == op.value;
+    }
+    case Op::kI32:
+    {
+        int32_t v = 0;
+        return r.Read(v) && uint32_t(v) == op.value;
+    }
+    case Op::kU64:
+    {
+        uint64_t v = 0;
+        return r.Read(v) && v == op.value;
+    }
+    case Op::kFloat:
+    {
+        float f = 0;
+        uint32_t v = 0;
+        if (!r.Read(f))
+            return false;
+        std::memcpy(&v, &f, 4);
+        return v == op.value;
+    }
+    case Op::kDouble:
+    {
+        double d = 0;
+        uint64_t v = 0;
+        if (!r.Read(d))
+            return false;
+        std::memcpy(&v, &d, 8);
+        return v == op.value;
+    }
+    case Op::kBytes:
+    {
+        std::string back(op.bytes.size(), '\0');
+        return r.ReadBytes(back.data(), back.size()) && back == op.bytes;
+    }
+    case Op::kBitsFrom:
+        for (int i = 0; i < op.count; ++i)
+        {
+            const size_t bit = size_t(op.value) + size_t(i);
+            bool b = false;
+            if (!r.ReadBit(b) || b != (((uint8_t(op.bytes[bit >> 3]) >> (7 - (bit & 7))) & 1) != 0))
+                return false;
+        }
+        return true;
+    case Op::kAlign: r.AlignReadToByteBoundary(); return true;
+    }
+    return false;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (uint8_t b : bytes)
+    {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// FNV-1a of the bytes, for a stream too long to spell out.
+uint64_t Fingerprint(const std::vector<uint8_t>& bytes)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+} // namespace
+
+// The bytes the stream writes are the wire format peers and stored captures
+// read: for each row they stay exactly these, whether the stream is new or
+// reused after Reset, they match the format spelled out bit by bit, and every
+// value reads back.
+TEST(BitStream, TheWireBytesOfEachWriteStayTheSame)
+{
+    std::vector<Op> growth;
+    // Odd bit offsets all the way, across several growths of the storage.
+    for (int i = 0; i < 300; ++i)
+    {
+        growth.push_back(Bit(i % 3 == 0));
+        growth.push_back(F32(float(i) * 0.37f - 5.0f));
+        if (i % 7 == 0)
+            growth.push_back(Bits(uint32_t(i * 2654435761u), 1 + i % 32));
+        if (i % 11 == 0)
+            growth.push_back(Raw("abc"));
+    }
+    struct Row
+    {
+        const char* what;
+        std::vector<Op> ops;
+        size_t bits;
+        const char* hex; // empty: `fingerprint` instead
+        uint64_t fingerprint;
+    } rows[] = {
+        {"single bits",
+         {Bit(1), Bit(0), Bit(1), Bit(1), Bit(0), Bit(0), Bit(0), Bit(1), Bit(1), Bit(0), Bit(1)},
+         11, "b1a0", 0},
+        {"fields of every width at odd offsets",
+         {Bit(1), Bits(0x5, 3), Bits(0x1FFFF, 17), Bits(0xDEADBEEF, 32), Bits(0xFFFFFFFF, 31), Bits(0x2, 2),
+          Bits(0xFF, 0), Bits(0x7, 1), Bits(0x12345678, 32)},
+         119, "dffffef56df77ffffffffa2468acf0", 0},
+        {"typed values off the byte boundary",
+         {Bit(1), U8(0xAB), U16(0xBEEF), I32(-2), U64(0x0123456789ABCDEFull), F32(1.5f), F64(-2.25), Bits(3, 2),
+          F32(-0.0f)},
+         251, "d5df77ffffffff0091a2b3c4d5e6f79fe0000060010000000000007000000000", 0},
+        {"typed values on the byte boundary",
+         {U8(0x86), U64(1000), U8(127), Bits(0x0123, 16), F32(3.0f)},
+         128, "8600000000000003e87f012340400000", 0},
+        {"unchanged and changed delta floats after a header",
+         {U8(0x86), U64(77), U8(127), Bits(0, 2), Bits(0, 4), Bits(500, 10), Bit(0), Bit(1), F32(0.12f), Bit(1),
+          F32(6.0f), Bit(0), Bit(0), Bit(0), Bit(0), Bit(0), Bit(0), Bit(0)},
+         170, "86000000000000004d7f01f44f7d70a3e81800000000", 0},
+        {"bytes on and off the byte boundary",
+         {Raw("whole"), Bit(1), Raw("half"), Bits(0x3, 2), Raw("")},
+         75, "77686f6c65b430b63360", 0},
+        {"bits copied from bit arrays",
+         {From("\x9d\x3a\xc5\x71\x0f", 40, 0), Bit(1), From("\x9d\x3a\xc5\x71\x0f", 23, 3), From("\xf0\x0f", 5, 0),
+          Align(), From("\x12\x34\x56", 20, 0)},
+         92, "9d3ac5710ff4eb15f0123450", 0},
+        {"aligned after bits",
+         {Bits(0x5, 3), Align(), U8(0x81), Bit(1), Align(), Align(), Bits(0x1, 1)},
+         25, "a0818080", 0},
+        {"a long stream across its growth", growth, 11272, "", 0xe8d0154ce79320f6ull},
+    };
+    for (const Row& row : rows)
+    {
+        BitStream fresh;
+        BitModel model;
+        for (const Op& op : row.ops)
+        {
+            Apply(op, fresh);
+            model.Apply(op);
+        }
+        // A stream reused after Reset writes the same bytes as a new one.
+        BitStream reused;
+        for (int i = 0; i < 700; ++i)
+            reused.WriteBits(0xFFFFFFFFu, 29);
+        reused.Reset();
+        for (const Op& op : row.ops)
+            Apply(op, reused);
+
+        const std::vector<uint8_t> bytes = Bytes(fresh);
+        EXPECT_EQ(fresh.GetNumberOfBitsUsed(), model.bits.size()) << row.what;
+        EXPECT_EQ(bytes, model.Bytes()) << row.what;
+        EXPECT_EQ(Bytes(reused), bytes) << row.what;
+        EXPECT_EQ(reused.GetNumberOfBitsUsed(), fresh.GetNumberOfBitsUsed()) << row.what;
+        EXPECT_EQ(fresh.GetNumberOfBitsUsed(), row.bits) << row.what;
+        if (row.hex[0] != '\0')
+            EXPECT_EQ(Hex(bytes), row.hex) << row.what;
+        else
+            EXPECT_EQ(Fingerprint(bytes), row.fingerprint) << row.what;
+
+        BitStream r(bytes.data(), bytes.size());
+        for (size_t i = 0; i < row.ops.size(); ++i)
+            ASSERT_TRUE(ReadsBack(row.ops[i], r)) << row.what << ": write " << i;
+        EXPECT_LT(r.GetNumberOfUnreadBits(), 8u) << row.what;
+    }
 }
 
 TEST(StringCodec, RoundTripsAndRefusesWhatDoesNotFit)

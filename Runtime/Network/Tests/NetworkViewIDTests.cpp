@@ -4,21 +4,41 @@
 #include "Platform/NetworkKit/StringCodec.h"
 #include "Runtime/Network/NetworkViewID.h"
 
-TEST(NetworkViewID, EachFormHasItsSizeAndReadsBack)
+namespace
 {
+std::string Hex(const NetKit::BitStream& s)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < s.GetNumberOfBytesUsed(); ++i)
+    {
+        out += digits[s.GetData()[i] >> 4];
+        out += digits[s.GetData()[i] & 15];
+    }
+    return out;
+}
+} // namespace
+
+TEST(NetworkViewID, EachFormHasItsSizeAndBytesAndReadsBack)
+{
+    // The bytes follow a set bit, so each form starts off the byte boundary.
     const struct
     {
         uint32_t prefix, id, type;
         size_t bits;
+        const char* bytes;
     } rows[] = {
-        {0, 0, 0, 16},
-        {0, 16383, 0, 16},
-        {0, 16384, 0, 32},
-        {0, 0x1FFFFFFF, 0, 32},
-        {15, 1023, 1, 16},
-        {0, 1024, 1, 32},
-        {16, 5, 1, 32},
-        {0x7FFF, 0x3FFF, 1, 32},
+        {0, 0, 0, 16, "a00000"},
+        {0, 16383, 0, 16, "bfff80"},
+        {0, 16384, 0, 32, "d000200000"},
+        {0, 0x1FFFFFFF, 0, 32, "dfffffff80"},
+        {0, 0x12345, 0, 32, "d00091a280"},
+        {15, 1023, 1, 16, "9fff80"},
+        {9, 500, 1, 16, "92fa00"},
+        {0, 1024, 1, 32, "c000020000"},
+        {16, 5, 1, 32, "c002000280"},
+        {0x7FFF, 0x3FFF, 1, 32, "cfffffff80"},
+        {0x1234, 0x2345, 1, 32, "c24691a280"},
     };
     for (const auto& row : rows)
     {
@@ -27,6 +47,7 @@ TEST(NetworkViewID, EachFormHasItsSizeAndReadsBack)
         s.Write1(); // whatever came before
         ASSERT_TRUE(WriteNetworkViewID(id, s)) << id.ToString();
         EXPECT_EQ(s.GetNumberOfBitsUsed(), row.bits + 1) << id.ToString();
+        EXPECT_EQ(Hex(s), row.bytes) << id.ToString();
         NetKit::BitStream r(s.GetData(), s.GetNumberOfBytesUsed());
         r.IgnoreBits(1);
         NetworkViewID back{9, 9, 9};
