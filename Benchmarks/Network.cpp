@@ -88,7 +88,7 @@ struct TransformViews
 
 void BM_DeltaPackTransformViews(benchmark::State& state)
 {
-    NameBaseline(state, "BM_WriteTransformFloatsRaw", 3.0);
+    NameBaseline(state, "BM_DeltaPackPosesByHand", 3.0);
     TransformViews scene;
     NetKit::BitStream stream;
     PackedState next;
@@ -233,7 +233,7 @@ bool HandPackingMatchesTheViews()
 // The same 500 transforms held in plain arrays, moved the same way, and each
 // one's state message packed by hand into a plain byte buffer, with the
 // comparisons, change bits and bit offsets of the delta packing.
-void BM_WriteTransformFloatsRaw(benchmark::State& state)
+void BM_DeltaPackPosesByHand(benchmark::State& state)
 {
     if (!HandPackingMatchesTheViews())
     {
@@ -260,7 +260,7 @@ void BM_WriteTransformFloatsRaw(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kViews);
 }
-BENCHMARK(BM_WriteTransformFloatsRaw);
+BENCHMARK(BM_DeltaPackPosesByHand);
 
 // A client joined to a server on the virtual network, with the receiver
 // script behind a scene view.
