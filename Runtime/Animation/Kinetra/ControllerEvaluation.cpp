@@ -1,0 +1,82 @@
+#include "Runtime/Animation/Kinetra/ControllerEvaluation.h"
+#include <cstdint>
+
+namespace kinetra
+{
+namespace
+{
+constexpr uintptr_t kCacheLine = 64;
+
+// A hint only: the lines of the bytes are asked for, for writing, and
+// nothing waits for them. The fetching helpers are inlined by force: a
+// prefetch has no effect the compiler keeps a call for, so a call to a
+// helper of its own would be dropped as doing nothing.
+[[gnu::always_inline]] inline void FetchBytes(const void* begin, size_t size)
+{
+    if (begin == nullptr || size == 0)
+        return;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(begin) & ~(kCacheLine - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(begin) + size;
+    for (uintptr_t line = first; line < end; line += kCacheLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1, 3);
+}
+
+// The records whose addresses the evaluation itself holds.
+[[gnu::always_inline]] inline void FetchHeaders(const ControllerEvaluation& evaluation)
+{
+    FetchBytes(evaluation.output, sizeof(ValueArray));
+    FetchBytes(evaluation.defaults, sizeof(ValueArray));
+    FetchBytes(evaluation.memory, sizeof(ControllerMemory));
+}
+
+[[gnu::always_inline]] inline void FetchValues(const ValueArray* values)
+{
+    if (values == nullptr)
+        return;
+    FetchBytes(values->m_BoolValues.Get(), values->m_BoolCount);
+    FetchBytes(values->m_IntValues.Get(), size_t(values->m_IntCount) * sizeof(int32_t));
+    FetchBytes(values->m_FloatValues.Get(), size_t(values->m_FloatCount) * sizeof(float));
+    FetchBytes(values->m_PositionValues.Get(), size_t(values->m_PositionCount) * sizeof(float4));
+    FetchBytes(values->m_QuaternionValues.Get(), size_t(values->m_QuaternionCount) * sizeof(float4));
+    FetchBytes(values->m_ScaleValues.Get(), size_t(values->m_ScaleCount) * sizeof(float4));
+}
+
+// The records block, and the arrays of the value records whose headers
+// were fetched a step before.
+[[gnu::always_inline]] inline void FetchRecords(const ControllerEvaluation& evaluation)
+{
+    FetchBytes(evaluation.records, evaluation.recordsSize);
+    FetchValues(evaluation.output);
+    FetchValues(evaluation.defaults);
+}
+} // namespace
+
+void EvaluateController(const ControllerEvaluation& evaluation)
+{
+    const AnimationSet& set = *evaluation.set;
+    const ClipRecords clips{set.m_Clips, set.m_ClipCount};
+    EvaluateStateMachines(*evaluation.constant, evaluation.deltaTime, evaluation.requests, *evaluation.memory, *evaluation.workspace, clips);
+    EvaluateLayers(*evaluation.constant, set, *evaluation.defaults, *evaluation.memory, *evaluation.workspace, *evaluation.layers,
+        *evaluation.output, evaluation.avatar);
+}
+
+void EvaluateControllers(const ControllerEvaluation* evaluations, size_t count)
+{
+    // The records block is asked for two updates ahead, which leaves the
+    // memory the time of two updates even when other cores keep it busy;
+    // the headers whose arrays that step reads go one update earlier.
+    constexpr size_t kAhead = 2;
+    for (size_t i = 0; i < count && i <= kAhead; ++i)
+        FetchHeaders(evaluations[i]);
+    for (size_t i = 0; i < count && i < kAhead; ++i)
+        FetchRecords(evaluations[i]);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + kAhead + 1 < count)
+            FetchHeaders(evaluations[i + kAhead + 1]);
+        if (i + kAhead < count)
+            FetchRecords(evaluations[i + kAhead]);
+        EvaluateController(evaluations[i]);
+    }
+}
+} // namespace kinetra
