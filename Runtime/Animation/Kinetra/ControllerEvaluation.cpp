@@ -41,42 +41,74 @@ constexpr uintptr_t kCacheLine = 64;
     FetchBytes(values->m_ScaleValues.Get(), size_t(values->m_ScaleCount) * sizeof(float4));
 }
 
-// The records block, and the arrays of the value records whose headers
-// were fetched a step before.
-[[gnu::always_inline]] inline void FetchRecords(const ControllerEvaluation& evaluation)
+// Half of the records block: the block is asked for in two parts spread
+// over an update, so that the core has work to do while the lines come
+// rather than standing at a full queue of requests.
+[[gnu::always_inline]] inline void FetchRecordsHalf(const ControllerEvaluation& evaluation, size_t half)
 {
-    FetchBytes(evaluation.records, evaluation.recordsSize);
+    const size_t lines = (evaluation.recordsSize + kCacheLine - 1) / kCacheLine;
+    const size_t first = half == 0 ? 0 : lines / 2, last = half == 0 ? lines / 2 : lines;
+    if (evaluation.records != nullptr && last > first)
+        FetchBytes(static_cast<const uint8_t*>(evaluation.records) + first * kCacheLine, (last - first) * kCacheLine);
+}
+
+// The arrays of the value records whose headers were fetched a step before.
+[[gnu::always_inline]] inline void FetchValueArrays(const ControllerEvaluation& evaluation)
+{
     FetchValues(evaluation.output);
     FetchValues(evaluation.defaults);
+}
+
+// The two steps of an update.
+void AdvanceStateMachines(const ControllerEvaluation& evaluation)
+{
+    const AnimationSet& set = *evaluation.set;
+    const ClipRecords clips{set.m_Clips, set.m_ClipCount};
+    EvaluateStateMachines(*evaluation.constant, evaluation.deltaTime, evaluation.requests, *evaluation.memory, *evaluation.workspace, clips);
+}
+
+void LayLayers(const ControllerEvaluation& evaluation)
+{
+    EvaluateLayers(*evaluation.constant, *evaluation.set, *evaluation.defaults, *evaluation.memory, *evaluation.workspace,
+        *evaluation.layers, *evaluation.output, evaluation.avatar);
 }
 } // namespace
 
 void EvaluateController(const ControllerEvaluation& evaluation)
 {
-    const AnimationSet& set = *evaluation.set;
-    const ClipRecords clips{set.m_Clips, set.m_ClipCount};
-    EvaluateStateMachines(*evaluation.constant, evaluation.deltaTime, evaluation.requests, *evaluation.memory, *evaluation.workspace, clips);
-    EvaluateLayers(*evaluation.constant, set, *evaluation.defaults, *evaluation.memory, *evaluation.workspace, *evaluation.layers,
-        *evaluation.output, evaluation.avatar);
+    AdvanceStateMachines(evaluation);
+    LayLayers(evaluation);
 }
 
 void EvaluateControllers(const ControllerEvaluation* evaluations, size_t count)
 {
     // The records block is asked for two updates ahead, which leaves the
-    // memory the time of two updates even when other cores keep it busy;
-    // the headers whose arrays that step reads go one update earlier.
+    // memory the time of an update or two even when other cores keep it
+    // busy, half before the state machines and half before the layers; the
+    // headers whose arrays that step reads go one update earlier.
     constexpr size_t kAhead = 2;
     for (size_t i = 0; i < count && i <= kAhead; ++i)
         FetchHeaders(evaluations[i]);
     for (size_t i = 0; i < count && i < kAhead; ++i)
-        FetchRecords(evaluations[i]);
+    {
+        FetchValueArrays(evaluations[i]);
+        FetchRecordsHalf(evaluations[i], 0);
+        FetchRecordsHalf(evaluations[i], 1);
+    }
     for (size_t i = 0; i < count; ++i)
     {
+        const ControllerEvaluation* ahead = i + kAhead < count ? &evaluations[i + kAhead] : nullptr;
         if (i + kAhead + 1 < count)
             FetchHeaders(evaluations[i + kAhead + 1]);
-        if (i + kAhead < count)
-            FetchRecords(evaluations[i + kAhead]);
-        EvaluateController(evaluations[i]);
+        if (ahead != nullptr)
+        {
+            FetchValueArrays(*ahead);
+            FetchRecordsHalf(*ahead, 0);
+        }
+        AdvanceStateMachines(evaluations[i]);
+        if (ahead != nullptr)
+            FetchRecordsHalf(*ahead, 1);
+        LayLayers(evaluations[i]);
     }
 }
 } // namespace kinetra

@@ -29,9 +29,9 @@ struct ControllerEvaluation
 void EvaluateController(const ControllerEvaluation& evaluation);
 
 // Each update in order, with the results of EvaluateController called on
-// each in turn: while one animator is evaluated the records of the next are
-// fetched into the cache, so a crowd too large for the cache waits on
-// memory once per run rather than once per record. The updates must not
+// each in turn: while one animator is evaluated the records of the one two
+// places further are fetched into the cache, so a crowd too large for the
+// cache does not wait on memory record by record. The updates must not
 // share records.
 void EvaluateControllers(const ControllerEvaluation* evaluations, size_t count);
 } // namespace kinetra
