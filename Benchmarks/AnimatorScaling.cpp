@@ -93,27 +93,26 @@ Shared& GetShared()
     return shared;
 }
 
-// Each animator's records lie together in a block of their own, as an
-// animator keeps them, so one update touches a few neighbouring lines.
-struct Animator
-{
-    std::unique_ptr<memory::ChainedAllocator> records;
-    ControllerEvaluation evaluation;
-};
-
+// The records one animator's update reads and writes, laid out as the
+// engine's animator keeps them: its defaults, workspaces, goto requests and
+// controller memory together in a block of their own, so one update
+// touches a few neighbouring lines, and the output values apart, with the
+// bindings that write them to the scene.
 void CreateRecords(memory::Allocator& block, ControllerEvaluation& evaluation)
 {
     Shared& shared = GetShared();
-    evaluation.memory = CreateControllerMemory(*shared.constant, block);
+    ValueArray* defaults = CreateValueArray(*shared.values, block);
+    ValueArrayCopy(*shared.defaults, *defaults);
+    evaluation.defaults = defaults;
     evaluation.workspace = CreateControllerWorkspace(*shared.constant, shared.set.m_ClipSlotCount, block);
     evaluation.layers = CreateLayerWorkspace(*shared.constant, shared.set, block);
     evaluation.requests = memory::AllocateArray<GotoStateRequest>(block, shared.constant->m_LayerCount);
-    evaluation.output = CreateValueArray(*shared.values, block);
+    evaluation.memory = CreateControllerMemory(*shared.constant, block);
 }
 
-// The bytes one animator's records take, so that each animator's block holds
-// exactly them: the engine's animator allocates its records in a block of
-// their size, not a page-sized block per animator of which half stays unused.
+// The bytes of one animator's block, so that it holds exactly its records:
+// the engine's animator sizes its block the same way, rather than taking a
+// page-sized block per animator of which half stays unused.
 size_t RecordsSize()
 {
     memory::SizingAllocator sizing;
@@ -124,7 +123,8 @@ size_t RecordsSize()
 
 struct Crowd
 {
-    std::vector<Animator> animators;
+    std::vector<std::unique_ptr<memory::ChainedAllocator>> blocks;
+    memory::KinetraAllocator heap{kMemAnimation};
     std::vector<ControllerEvaluation> evaluations;
 
     explicit Crowd(int count)
@@ -133,23 +133,28 @@ struct Crowd
         const size_t size = RecordsSize();
         for (int i = 0; i < count; ++i)
         {
-            Animator a{std::make_unique<memory::ChainedAllocator>(), ControllerEvaluation()};
-            ControllerEvaluation& e = a.evaluation;
-            if (a.records->Reserve(size) != nullptr)
+            blocks.push_back(std::make_unique<memory::ChainedAllocator>());
+            memory::ChainedAllocator& block = *blocks.back();
+            ControllerEvaluation e;
+            if (block.Reserve(size) != nullptr)
             {
-                e.records = a.records->GetFirstBlock()->data;
+                e.records = block.GetFirstBlock()->data;
                 e.recordsSize = size;
             }
-            CreateRecords(*a.records, e);
+            CreateRecords(block, e);
+            e.output = CreateValueArray(*shared.values, heap);
             e.constant = shared.constant;
             e.set = &shared.set;
-            e.defaults = shared.defaults;
             e.deltaTime = kFrame;
             // Spread the animators over the cycle so transitions happen every frame.
             e.memory->m_StateMachineMemory[0]->m_CurrentStatePreviousTime = float(i % 97) / 97.0f;
             evaluations.push_back(e);
-            animators.push_back(std::move(a));
         }
+    }
+    ~Crowd()
+    {
+        for (ControllerEvaluation& e : evaluations)
+            DestroyValueArray(e.output, heap);
     }
     void Frame() { EvaluateControllers(evaluations.data(), evaluations.size()); }
 };
