@@ -968,8 +968,9 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
                 step(*animator);
     };
     using AnimatorList = std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>>;
-    JobScheduler* scheduler = m_Scheduler != nullptr ? m_Scheduler : GetJobScheduler();
+    auto getScheduler = [&] { return m_Scheduler != nullptr ? m_Scheduler : GetJobScheduler(); };
     auto runJobs = [&](JobScheduler::JobFunction function, const auto& inJobs) {
+        JobScheduler* scheduler = getScheduler();
         // A job's data: the animator itself, or the address of a run.
         auto data = [](const auto& job) -> void* {
             if constexpr (std::is_pointer_v<std::decay_t<decltype(job)>>)
@@ -996,9 +997,11 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
             a.PrepareStep(stepDelta(a));
             inJobs.push_back(&a);
         });
-        // Runs of up to 32 animators per job, each updated with the records
-        // of the next fetched ahead; a crowd too small to give every thread
-        // two runs of that length is shared out in shorter ones.
+        // Runs of up to 32 animators per job, each run fetching the records
+        // of the animators ahead while one is updated; a crowd too small to
+        // give every thread two runs of that length is shared out in
+        // shorter ones.
+        JobScheduler* scheduler = getScheduler();
         const size_t threads = size_t(scheduler != nullptr ? scheduler->GetWorkerCount() : 0) + 1;
         const size_t runLength = std::clamp<size_t>(inJobs.size() / (2 * threads), 1, 32);
         std::vector<StateMachineRun, StlAllocatorWithLabel<StateMachineRun, kMemTempAlloc>> runs;
