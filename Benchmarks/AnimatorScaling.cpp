@@ -1,16 +1,18 @@
 // One frame of N animators that share a controller of one layer with two
 // looping states, each playing a clip of a moving position and a fading
 // float, with exit-time transitions of a quarter cycle back and forth: the
-// state machines and the layer evaluation of every animator. Items are
-// animator updates, so the figure is the cost per animator; 10,000 is
-// measured against 1,000 to show that the cost per animator stays flat.
+// state machines and the layer evaluation of every animator, as a run of
+// updates through EvaluateControllers, the step the animator manager's
+// state-machine jobs take. Items are animator updates, so the figure is the
+// cost per animator; 10,000 is measured against 1,000 to show that the cost
+// per animator stays flat.
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
 #include "BenchmarkPair.h"
 #include "Runtime/Animation/Kinetra/ClipConstantBuilder.h"
 #include "Runtime/Animation/Kinetra/ControllerBuilder.h"
-#include "Runtime/Animation/Kinetra/LayerEvaluation.h"
+#include "Runtime/Animation/Kinetra/ControllerEvaluation.h"
 #include "Runtime/Core/PlayerRuntime.h"
 
 namespace
@@ -91,35 +93,39 @@ Shared& GetShared()
     return shared;
 }
 
-// Each animator's records lie together in a block of their own, as an
-// animator keeps them, so one update touches a few neighbouring lines.
-struct Animator
-{
-    std::unique_ptr<memory::ChainedAllocator> records;
-    ControllerMemory* memory;
-    ControllerWorkspace* workspace;
-    LayerWorkspace* layers;
-    ValueArray* output;
-    GotoStateRequest request;
-};
-
-// The bytes one animator's records take, so that each animator's block holds
-// exactly them: the engine's animator allocates each record at its own size,
-// not a page-sized block per animator of which half stays unused.
-size_t RecordsSize()
+// The records one animator's update reads and writes, laid out as the
+// engine's animator keeps them: its defaults, workspaces, goto requests and
+// controller memory together in a block of their own, so one update
+// touches a few neighbouring lines, and the output values apart, with the
+// bindings that write them to the scene.
+void CreateRecords(memory::Allocator& block, ControllerEvaluation& evaluation)
 {
     Shared& shared = GetShared();
-    memory::ChainedAllocator block;
-    CreateControllerMemory(*shared.constant, block);
-    CreateControllerWorkspace(*shared.constant, shared.set.m_ClipSlotCount, block);
-    CreateLayerWorkspace(*shared.constant, shared.set, block);
-    CreateValueArray(*shared.values, block);
-    return block.GetBlockCount() == 1 ? size_t(block.GetCurrentPosition() - block.GetFirstBlock()->data) : 0;
+    ValueArray* defaults = CreateValueArray(*shared.values, block);
+    ValueArrayCopy(*shared.defaults, *defaults);
+    evaluation.defaults = defaults;
+    evaluation.workspace = CreateControllerWorkspace(*shared.constant, shared.set.m_ClipSlotCount, block);
+    evaluation.layers = CreateLayerWorkspace(*shared.constant, shared.set, block);
+    evaluation.requests = memory::AllocateArray<GotoStateRequest>(block, shared.constant->m_LayerCount);
+    evaluation.memory = CreateControllerMemory(*shared.constant, block);
+}
+
+// The bytes of one animator's block, so that it holds exactly its records:
+// the engine's animator sizes its block the same way, rather than taking a
+// page-sized block per animator of which half stays unused.
+size_t RecordsSize()
+{
+    memory::SizingAllocator sizing;
+    ControllerEvaluation evaluation;
+    CreateRecords(sizing, evaluation);
+    return sizing.GetSize();
 }
 
 struct Crowd
 {
-    std::vector<Animator> animators;
+    std::vector<std::unique_ptr<memory::ChainedAllocator>> blocks;
+    memory::KinetraAllocator heap{kMemAnimation};
+    std::vector<ControllerEvaluation> evaluations;
 
     explicit Crowd(int count)
     {
@@ -127,28 +133,30 @@ struct Crowd
         const size_t size = RecordsSize();
         for (int i = 0; i < count; ++i)
         {
-            auto records = std::make_unique<memory::ChainedAllocator>();
-            memory::ChainedAllocator& block = *records;
-            if (size != 0)
-                block.Reserve(size);
-            Animator a{std::move(records), CreateControllerMemory(*shared.constant, block),
-                CreateControllerWorkspace(*shared.constant, shared.set.m_ClipSlotCount, block),
-                CreateLayerWorkspace(*shared.constant, shared.set, block), CreateValueArray(*shared.values, block), GotoStateRequest()};
+            blocks.push_back(std::make_unique<memory::ChainedAllocator>());
+            memory::ChainedAllocator& block = *blocks.back();
+            ControllerEvaluation e;
+            if (block.Reserve(size) != nullptr)
+            {
+                e.records = block.GetFirstBlock()->data;
+                e.recordsSize = size;
+            }
+            CreateRecords(block, e);
+            e.output = CreateValueArray(*shared.values, heap);
+            e.constant = shared.constant;
+            e.set = &shared.set;
+            e.deltaTime = kFrame;
             // Spread the animators over the cycle so transitions happen every frame.
-            a.memory->m_StateMachineMemory[0]->m_CurrentStatePreviousTime = float(i % 97) / 97.0f;
-            animators.push_back(std::move(a));
+            e.memory->m_StateMachineMemory[0]->m_CurrentStatePreviousTime = float(i % 97) / 97.0f;
+            evaluations.push_back(e);
         }
     }
-    void Frame()
+    ~Crowd()
     {
-        Shared& shared = GetShared();
-        const ClipRecords clips{shared.records, 2};
-        for (Animator& a : animators)
-        {
-            EvaluateStateMachines(*shared.constant, kFrame, &a.request, *a.memory, *a.workspace, clips);
-            EvaluateLayers(*shared.constant, shared.set, *shared.defaults, *a.memory, *a.workspace, *a.layers, *a.output);
-        }
+        for (ControllerEvaluation& e : evaluations)
+            DestroyValueArray(e.output, heap);
     }
+    void Frame() { EvaluateControllers(evaluations.data(), evaluations.size()); }
 };
 
 // Both runs update 10,000 animators per iteration, so their times compare
@@ -160,7 +168,7 @@ void RunFrames(benchmark::State& state, int count, int frames)
     {
         for (int f = 0; f < frames; ++f)
             crowd.Frame();
-        benchmark::DoNotOptimize(crowd.animators.back().output->m_FloatValues[0]);
+        benchmark::DoNotOptimize(crowd.evaluations.back().output->m_FloatValues[0]);
     }
     state.SetItemsProcessed(state.iterations() * count * frames);
     state.counters["recordBytes"] = double(RecordsSize());

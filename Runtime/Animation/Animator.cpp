@@ -34,9 +34,17 @@ void ComponentAdded(Object* receiver, int, MessageData& data)
         static_cast<Animator*>(receiver)->InitializeCulling();
 }
 
-void* StateMachineJob(void* animator)
+// Animators whose state machines one job updates, one after another.
+struct StateMachineRun
 {
-    static_cast<Animator*>(animator)->UpdateStateMachines();
+    Animator* const* animators = nullptr;
+    size_t count = 0;
+};
+
+void* StateMachineJob(void* run)
+{
+    const StateMachineRun& animators = *static_cast<const StateMachineRun*>(run);
+    Animator::UpdateStateMachines(animators.animators, animators.count);
     return nullptr;
 }
 
@@ -316,16 +324,32 @@ void Animator::CreateBindings()
     m_Targets = m_HasTransformHierarchy
         ? CreateAnimatorCurveTargets(*set, *root, *constant, m_AllowConstantClipSamplingOptimization, m_Allocator)
         : CreateAnimatorCurveTargetsOptimized(*set, *root, avatarConstant, *constant, m_AllowConstantClipSamplingOptimization, m_Allocator);
+    // The records an update reads and writes lie together in one block, as
+    // large as a dry run of their creation takes: one update touches
+    // neighbouring lines, and a run of updates fetches the next animators'
+    // blocks ahead. The memory is made last (below), as it marks the
+    // animator as bound.
+    ControllerMemory* controllerMemory = nullptr;
+    auto createRecords = [&](memory::Allocator& allocator) {
+        m_Defaults = CreateValueArray(*m_Targets->valueBinding.valueConstant, allocator);
+        m_Workspace = CreateControllerWorkspace(*constant, set->animationSet->m_ClipSlotCount, allocator);
+        m_Layers = CreateLayerWorkspace(*constant, *set->animationSet, allocator, avatarConstant);
+        m_Requests = constant->m_LayerCount != 0 ? memory::AllocateArray<GotoStateRequest>(allocator, constant->m_LayerCount) : nullptr;
+        controllerMemory = CreateControllerMemory(*constant, allocator);
+    };
     if (m_Targets != nullptr)
     {
-        m_Defaults = CreateValueArray(*m_Targets->valueBinding.valueConstant, m_Allocator);
+        {
+            memory::SizingAllocator sizing;
+            createRecords(sizing);
+            m_Records.Reserve(sizing.GetSize());
+        }
+        createRecords(m_Records);
         if (m_Defaults != nullptr)
             ValueArrayCopy(*m_Targets->valueBinding.values, *m_Defaults);
     }
-    m_Workspace = CreateControllerWorkspace(*constant, set->animationSet->m_ClipSlotCount, m_Allocator);
     if (avatar != nullptr)
         m_AvatarNode.SetTarget(avatar->GetUsers());
-    m_Layers = CreateLayerWorkspace(*constant, *set->animationSet, m_Allocator, avatarConstant);
     bool avatarReady = true;
     if (avatarConstant != nullptr)
     {
@@ -353,35 +377,28 @@ void Animator::CreateBindings()
         m_SkeletonPoseOutputReady = false;
         m_IKPending = false;
     }
-    if (constant->m_LayerCount != 0)
-        m_Requests = memory::AllocateArray<GotoStateRequest>(m_Allocator, constant->m_LayerCount);
-    // The memory is made last: it is what marks the animator as bound, so
+    // The memory is set last: it is what marks the animator as bound, so
     // a failed step leaves it unbound as a whole.
     if (m_Targets != nullptr && m_Defaults != nullptr && m_Workspace != nullptr && m_Layers != nullptr && avatarReady &&
         (constant->m_LayerCount == 0 || m_Requests != nullptr))
-        m_Memory = CreateControllerMemory(*constant, m_Allocator);
+        m_Memory = controllerMemory;
     if (m_Memory == nullptr)
         ClearBindings();
 }
 
 void Animator::ClearBindings()
 {
-    // A compacted memory is one block.
+    // A compacted memory is a block of its own; the separate records go
+    // with the records block.
     if (m_MemoryBlockSize != 0 && m_Memory != nullptr)
         m_Allocator.Deallocate(m_Memory);
-    else
-        DestroyControllerMemory(m_Memory, m_Allocator);
     m_Memory = nullptr;
     m_MemoryBlockSize = 0;
-    if (m_Requests != nullptr)
-        m_Allocator.Deallocate(m_Requests);
     m_Requests = nullptr;
-    DestroyLayerWorkspace(m_Layers, m_Allocator);
     m_Layers = nullptr;
-    DestroyControllerWorkspace(m_Workspace, m_Allocator);
     m_Workspace = nullptr;
-    DestroyValueArray(m_Defaults, m_Allocator);
     m_Defaults = nullptr;
+    m_Records.Release();
     DestroyAnimatorCurveTargets(m_Targets, m_Allocator);
     m_Targets = nullptr;
     DestroyAvatarRecords(m_Allocator, m_AvatarOutput, m_AvatarWorkspace);
@@ -490,7 +507,7 @@ void Animator::CompactMemory()
     ControllerMemory* block = kinetra::CloneControllerMemory(*m_Memory, *m_Constant, m_Allocator, size);
     if (block == nullptr)
         return;
-    DestroyControllerMemory(m_Memory, m_Allocator);
+    // The separate records stay in the records block until it goes.
     m_Memory = block;
     m_MemoryBlockSize = size;
 }
@@ -520,8 +537,6 @@ void Animator::SeekPlayback(float time)
         }
         if (m_MemoryBlockSize != 0)
             m_Allocator.Deallocate(m_Memory);
-        else
-            DestroyControllerMemory(m_Memory, m_Allocator);
         m_Memory = fresh;
         m_MemoryBlockSize = size;
     }
@@ -530,19 +545,55 @@ void Animator::SeekPlayback(float time)
 
 void Animator::UpdateStateMachines()
 {
+    Animator* self = this;
+    UpdateStateMachines(&self, 1);
+}
+
+void Animator::UpdateStateMachines(Animator* const* animators, size_t count)
+{
+    // A part of the run at a time: its evaluations and avatar contexts lie
+    // on the stack.
+    constexpr size_t kPart = 32;
+    ControllerEvaluation evaluations[kPart];
+    LayerAvatarContext avatars[kPart];
+    Animator* evaluated[kPart];
+    for (size_t start = 0; start < count; start += kPart)
+    {
+        const size_t end = std::min(count, start + kPart);
+        size_t bound = 0;
+        for (size_t i = start; i < end; ++i)
+            if (animators[i]->BeginStateMachines(evaluations[bound], avatars[bound]))
+                evaluated[bound++] = animators[i];
+        EvaluateControllers(evaluations, bound);
+        for (size_t i = 0; i < bound; ++i)
+            evaluated[i]->EndStateMachines();
+    }
+}
+
+bool Animator::BeginStateMachines(ControllerEvaluation& evaluation, LayerAvatarContext& avatar)
+{
     m_RootDeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
     m_RootDeltaRotation = Quaternionf();
     if (m_Memory == nullptr)
-        return;
-    const AnimationSet& set = *m_BindingSet->animationSet;
-    const ClipRecords clips{set.m_Clips, set.m_ClipCount};
-    EvaluateStateMachines(*m_Constant, m_DeltaTime, m_Requests, *m_Memory, *m_Workspace, clips);
-    if (m_AvatarConstant == nullptr || !m_Layers->m_Motion)
+        return false;
+    evaluation = ControllerEvaluation();
+    evaluation.constant = m_Constant;
+    evaluation.set = m_BindingSet->animationSet;
+    evaluation.defaults = m_Defaults;
+    evaluation.deltaTime = m_DeltaTime;
+    evaluation.requests = m_Requests;
+    evaluation.memory = m_Memory;
+    evaluation.workspace = m_Workspace;
+    evaluation.layers = m_Layers;
+    evaluation.output = m_Targets->valueBinding.values;
+    if (const memory::ChainedAllocator::BlockHeader* block = m_Records.GetFirstBlock())
     {
-        EvaluateLayers(*m_Constant, set, *m_Defaults, *m_Memory, *m_Workspace, *m_Layers, *m_Targets->valueBinding.values);
-        return;
+        evaluation.records = block->data;
+        evaluation.recordsSize = block->size;
     }
-    LayerAvatarContext avatar;
+    if (m_AvatarConstant == nullptr || !m_Layers->m_Motion)
+        return true;
+    avatar = LayerAvatarContext();
     avatar.avatar = m_AvatarConstant;
     avatar.nodeBindings = m_NodeBindings;
     avatar.deltaTime = m_DeltaTime;
@@ -550,8 +601,14 @@ void Animator::UpdateStateMachines()
     avatar.output = &m_AvatarOutput;
     avatar.memory = &m_AvatarMemory;
     avatar.workspace = &m_AvatarWorkspace;
-    EvaluateLayers(*m_Constant, set, *m_Defaults, *m_Memory, *m_Workspace, *m_Layers, *m_Targets->valueBinding.values, &avatar);
+    evaluation.avatar = &avatar;
+    return true;
+}
 
+void Animator::EndStateMachines()
+{
+    if (m_AvatarConstant == nullptr || !m_Layers->m_Motion)
+        return;
     // The frame's motion in the world: the avatar's rotation and scale
     // applied to the clip's delta (scaled to the body for a human).
     MotionOutput& motion = m_AvatarOutput.m_MotionOutput;
@@ -911,18 +968,26 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
                 step(*animator);
     };
     using AnimatorList = std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>>;
-    auto runJobs = [&](JobScheduler::JobFunction function, const AnimatorList& inJobs) {
-        JobScheduler* scheduler = m_Scheduler != nullptr ? m_Scheduler : GetJobScheduler();
+    auto getScheduler = [&] { return m_Scheduler != nullptr ? m_Scheduler : GetJobScheduler(); };
+    auto runJobs = [&](JobScheduler::JobFunction function, const auto& inJobs) {
+        JobScheduler* scheduler = getScheduler();
+        // A job's data: the animator itself, or the address of a run.
+        auto data = [](const auto& job) -> void* {
+            if constexpr (std::is_pointer_v<std::decay_t<decltype(job)>>)
+                return job;
+            else
+                return const_cast<void*>(static_cast<const void*>(&job));
+        };
         const int group = scheduler != nullptr && !inJobs.empty() ? scheduler->BeginGroup(int(inJobs.size())) : -1;
         if (group < 0)
         {
-            for (Animator* a : inJobs)
-                function(a);
+            for (const auto& job : inJobs)
+                function(data(job));
             return;
         }
-        for (Animator* a : inJobs)
-            if (!scheduler->SubmitJob(group, function, a, nullptr))
-                function(a);
+        for (const auto& job : inJobs)
+            if (!scheduler->SubmitJob(group, function, data(job), nullptr))
+                function(data(job));
         scheduler->WaitForGroup(group);
     };
     if (passA)
@@ -932,7 +997,18 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
             a.PrepareStep(stepDelta(a));
             inJobs.push_back(&a);
         });
-        runJobs(&StateMachineJob, inJobs);
+        // Runs of up to 32 animators per job, each run fetching the records
+        // of the animators ahead while one is updated; a crowd too small to
+        // give every thread two runs of that length is shared out in
+        // shorter ones.
+        JobScheduler* scheduler = getScheduler();
+        const size_t threads = size_t(scheduler != nullptr ? scheduler->GetWorkerCount() : 0) + 1;
+        const size_t runLength = std::clamp<size_t>(inJobs.size() / (2 * threads), 1, 32);
+        std::vector<StateMachineRun, StlAllocatorWithLabel<StateMachineRun, kMemTempAlloc>> runs;
+        runs.reserve((inJobs.size() + runLength - 1) / runLength);
+        for (size_t i = 0; i < inJobs.size(); i += runLength)
+            runs.push_back(StateMachineRun{inJobs.data() + i, std::min(runLength, inJobs.size() - i)});
+        runJobs(&StateMachineJob, runs);
         each([](Animator& a) { a.FireAnimationEvents(); });
         each([](Animator& a) { a.ApplyRootMotion(); });
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 #include "Runtime/Animation/AnimatorTargets.h"
@@ -6,7 +7,7 @@
 #include "Runtime/Animation/AnimatorParameters.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarPlayback.h"
-#include "Runtime/Animation/Kinetra/LayerEvaluation.h"
+#include "Runtime/Animation/Kinetra/ControllerEvaluation.h"
 #include "Runtime/Animation/UserList.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Core/MemoryManager.h"
@@ -80,6 +81,10 @@ public:
     void PrepareStep(float deltaTime);
     // Job-safe: touches only this animator's records and shared constants.
     void UpdateStateMachines();
+    // The same for each animator of a run in turn, with the records of the
+    // animators next in the run fetched ahead while one is evaluated. Job-
+    // safe for a run of distinct animators.
+    static void UpdateStateMachines(Animator* const* animators, size_t count);
     void FireAnimationEvents();
     void ApplyRootMotion();
     // The frame's root motion for the game object's bodies: "OnAnimatorMoveBuiltin"
@@ -156,6 +161,11 @@ private:
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
     AnimatorControlView View();
+    // The halves of UpdateStateMachines around the evaluation of the
+    // controller: what it evaluates (false when unbound), then the avatar's
+    // root motion from its output.
+    bool BeginStateMachines(kinetra::ControllerEvaluation& evaluation, kinetra::LayerAvatarContext& avatar);
+    void EndStateMachines();
     void ReleaseCullingRenderers();
     void MoveRoot(class GameObject& gameObject);
     bool AnyCullingRendererVisible() const;
@@ -181,6 +191,10 @@ private:
     Quaternionf m_RootDeltaRotation;
     float m_GravityWeight = 0.0f;
     kinetra::memory::KinetraAllocator m_Allocator;
+    // The records every update reads and writes, in one block of their own
+    // while bound: the defaults, the workspaces, the goto requests and the
+    // controller memory as separate records.
+    kinetra::memory::ChainedAllocator m_Records;
     UserListNode m_ControllerNode;
     RuntimeAnimatorController* m_BoundController = nullptr;
     const kinetra::ControllerConstant* m_Constant = nullptr;
@@ -204,7 +218,8 @@ private:
     // wait for the main thread.
     bool m_ExposedTransformsPending = false;
     bool m_IKPending = false;
-    // 0 while the memory is separate records, else the size of its block.
+    // 0 while the memory is separate records (in the records block), else
+    // the size of its own block.
     size_t m_MemoryBlockSize = 0;
     AvatarPlayback m_Recorder{kMemAnimation};
     int m_RecorderMode = 0;

@@ -166,6 +166,25 @@ private:
     size_t m_Needed = 0;
 };
 
+// Hands out real memory from a scratch chain and counts what a single
+// block needs for the same requests in the same order: a dry run of a
+// record tree's creation tells the size of the block to build it in.
+class SizingAllocator final : public Allocator
+{
+public:
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        m_Counter.Add(size, alignment);
+        return m_Scratch.Allocate(size, alignment);
+    }
+    void Deallocate(void*) override {}
+    size_t GetSize() const { return m_Counter.GetSize(); }
+
+private:
+    ChainedAllocator m_Scratch;
+    BlockSizeCounter m_Counter;
+};
+
 // `count` elements of T, zero-filled; null for a count of 0, an overflowing
 // size or no memory.
 template<class T>

@@ -6,24 +6,6 @@ namespace kinetra
 {
 namespace
 {
-// Hands out real memory from a scratch chain and counts what a single
-// block needs for the same requests in the same order.
-class SizingAllocator final : public memory::Allocator
-{
-public:
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        m_Counter.Add(size, alignment);
-        return m_Scratch.Allocate(size, alignment);
-    }
-    void Deallocate(void*) override {}
-    size_t GetSize() const { return m_Counter.GetSize(); }
-
-private:
-    memory::ChainedAllocator m_Scratch;
-    memory::BlockSizeCounter m_Counter;
-};
-
 // A field added to the state-machine memory must be copied below too.
 static_assert(sizeof(StateMachineMemory) == 64, "copy every field of the state-machine memory");
 
@@ -63,7 +45,7 @@ void CopyContents(const ControllerMemory& source, ControllerMemory& target)
 
 size_t GetControllerMemorySnapshotSize(const ControllerConstant& constant)
 {
-    SizingAllocator sizing;
+    memory::SizingAllocator sizing;
     CreateControllerMemory(constant, sizing);
     // The block's size is a multiple of 16.
     return (sizing.GetSize() + 15) & ~size_t(15);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameManager.h"
@@ -199,4 +202,60 @@ TEST_F(ManagerScene, AScriptThatMovesTheObjectItselfTakesTheRootFromTheAnimator)
     DestroyObjectChecked(probe, true);
     GetAnimatorManager()->Update(0.5f);
     EXPECT_NEAR(root.GetLocalPosition().x, 2.0f, 1e-4f);
+}
+
+// The state-machine pass takes a crowd in runs of animators per job, each
+// run fetching the next animators' records ahead: every animator ends each
+// frame with the bits it has when the pass takes it alone, on a scheduler
+// without workers (one thread through all the runs) and with two (runs on
+// three threads), through cross-fades begun at different points.
+TEST_F(ManagerScene, ACrowdInRunsAnimatesAsItsAnimatorsDoOneByOne)
+{
+    AnimatorManager& manager = *GetAnimatorManager();
+    auto sameValues = [](const ValueArray& a, const ValueArray& b) {
+        return a.m_PositionCount == b.m_PositionCount && a.m_FloatCount == b.m_FloatCount &&
+               std::memcmp(a.m_PositionValues.Get(), b.m_PositionValues.Get(), sizeof(float4) * a.m_PositionCount) == 0 &&
+               std::memcmp(a.m_FloatValues.Get(), b.m_FloatValues.Get(), sizeof(float) * a.m_FloatCount) == 0;
+    };
+    for (int workers : {0, 2})
+    {
+        JobScheduler scheduler(workers, 8, 0);
+        manager.SetJobScheduler(&scheduler);
+        struct Restore
+        {
+            ~Restore() { GetAnimatorManager()->SetJobScheduler(nullptr); }
+        } restore;
+        constexpr size_t kCount = 70;
+        std::vector<Animator*> crowd, alone;
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            crowd.push_back(Walker(0, true));
+            alone.push_back(Walker(0, true));
+        }
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            const float deltaTime = frame % 2 == 0 ? 0.1f : 0.15f;
+            if (frame == 1)
+                for (size_t i = 0; i < kCount; ++i)
+                    for (Animator* a : {crowd[i], alone[i]})
+                        a->GotoState(0, NameToID("Walk"), float(i) / float(kCount), 0.1f * float(i % 4));
+            manager.UpdateAnimators(crowd.data(), kCount, deltaTime, true, false, deltaTime);
+            for (Animator* a : alone)
+                manager.UpdateAnimators(&a, 1, deltaTime, true, false, deltaTime);
+            for (size_t i = 0; i < kCount; ++i)
+            {
+                SCOPED_TRACE(testing::Message() << workers << " workers, animator " << i << ", frame " << frame);
+                ASSERT_NE(crowd[i]->GetOutputValues(), nullptr);
+                ASSERT_NE(alone[i]->GetOutputValues(), nullptr);
+                ASSERT_EQ(crowd[i]->GetOutputValues()->m_PositionCount, 1u);
+                EXPECT_TRUE(sameValues(*crowd[i]->GetOutputValues(), *alone[i]->GetOutputValues()));
+                const Vector3f p = crowd[i]->GetGameObject().QueryComponentOfType<Transform>()->GetLocalPosition();
+                const Vector3f q = alone[i]->GetGameObject().QueryComponentOfType<Transform>()->GetLocalPosition();
+                EXPECT_EQ(std::memcmp(&p, &q, sizeof(Vector3f)), 0);
+                EXPECT_EQ(crowd[i]->IsInTransition(0), alone[i]->IsInTransition(0));
+            }
+        }
+        // The cross-fades made the animators differ.
+        EXPECT_NE(crowd[1]->GetOutputValues()->m_PositionValues[0].x, crowd[2]->GetOutputValues()->m_PositionValues[0].x);
+    }
 }

@@ -3,7 +3,9 @@
 #include <limits>
 #include <memory>
 #include <vector>
+#include <cstring>
 #include "Runtime/Animation/Kinetra/ControllerBuilder.h"
+#include "Runtime/Animation/Kinetra/ControllerEvaluation.h"
 #include "Runtime/Animation/Kinetra/LayerEvaluation.h"
 #include "Runtime/Animation/Kinetra/Tests/ClipTestSupport.h"
 
@@ -123,6 +125,7 @@ private:
 
 public:
     std::vector<int32_t>& ParameterBindings() { return m_ParameterBindings; }
+    GotoStateRequest* Requests() { return m_Requests.data(); }
 };
 
 TransitionDescription On(uint32_t parameter, uint32_t destination, float duration)
@@ -278,4 +281,82 @@ TEST(LayerEvaluation, CurveMapsPastTheClipTakeTheDefault)
     CopyClipValues(*fixture.layers->m_ClipOutput, record, *fixture.defaults, *fixture.output, *fixture.layers->m_ClipMask);
     EXPECT_EQ(fixture.output->m_PositionValues[0], float4(-1, -1, -1, 0));
     EXPECT_EQ(fixture.layers->m_ClipMask->m_PositionValues[0], 0);
+}
+
+// A crowd updated as one run gives, animator by animator and frame by frame,
+// the bits the same crowd gives updated one at a time: runs shorter and
+// longer than the distance the records are fetched ahead, with the
+// animators spread over their states and set off into transitions and
+// interruptions at different frames.
+TEST(LayerEvaluation, ARunOfUpdatesGivesWhatTheUpdatesOneByOneGive)
+{
+    int transitions = 0, interruptions = 0;
+    for (size_t count : {size_t(1), size_t(2), size_t(3), size_t(4), size_t(37)})
+    {
+        std::vector<std::unique_ptr<LayerFixture>> single, run;
+        for (size_t i = 0; i < 2 * count; ++i)
+        {
+            auto fixture = std::make_unique<LayerFixture>(ThreeStates(), ThreeClips());
+            fixture->memory->m_StateMachineMemory[0]->m_CurrentStatePreviousTime = float(i % count) * 0.13f;
+            (i < count ? single : run).push_back(std::move(fixture));
+        }
+        for (int frame = 0; frame < 12; ++frame)
+        {
+            const float deltaTime = 0.05f + 0.03f * float(frame % 3);
+            std::vector<ControllerEvaluation> evaluations;
+            for (size_t i = 0; i < count; ++i)
+            {
+                for (LayerFixture* f : {single[i].get(), run[i].get()})
+                {
+                    f->SetBool(kGo, (frame + int(i)) % 5 == 1);
+                    f->SetBool(kFire, (frame + 2 * int(i)) % 7 == 3);
+                }
+                single[i]->Step(deltaTime);
+                LayerFixture& f = *run[i];
+                ControllerEvaluation e;
+                e.constant = f.constant;
+                e.set = &f.set;
+                e.defaults = f.defaults;
+                e.deltaTime = deltaTime;
+                e.requests = f.Requests();
+                e.memory = f.memory;
+                e.workspace = f.workspace;
+                e.layers = f.layers;
+                e.output = f.output;
+                e.records = f.layers;
+                e.recordsSize = sizeof(LayerWorkspace);
+                evaluations.push_back(e);
+            }
+            EvaluateControllers(evaluations.data(), evaluations.size());
+            for (size_t i = 0; i < count; ++i)
+            {
+                const LayerFixture& a = *single[i];
+                const LayerFixture& b = *run[i];
+                SCOPED_TRACE(testing::Message() << "count " << count << ", animator " << i << ", frame " << frame);
+                EXPECT_EQ(std::memcmp(&a.output->m_PositionValues[0], &b.output->m_PositionValues[0], sizeof(float4)), 0);
+                EXPECT_EQ(std::memcmp(&a.output->m_FloatValues[0], &b.output->m_FloatValues[0], 2 * sizeof(float)), 0);
+                EXPECT_EQ(a.output->m_IntValues[0], b.output->m_IntValues[0]);
+                const StateMachineMemory& ma = *a.memory->m_StateMachineMemory[0];
+                const StateMachineMemory& mb = *b.memory->m_StateMachineMemory[0];
+                EXPECT_EQ(ma.m_CurrentStateIndex, mb.m_CurrentStateIndex);
+                EXPECT_EQ(ma.m_NextStateIndex, mb.m_NextStateIndex);
+                EXPECT_EQ(ma.m_InTransition, mb.m_InTransition);
+                EXPECT_EQ(ma.m_InInterruptedTransition, mb.m_InInterruptedTransition);
+                transitions += mb.m_InTransition ? 1 : 0;
+                interruptions += mb.m_InInterruptedTransition ? 1 : 0;
+                EXPECT_EQ(std::memcmp(&ma.m_CurrentStatePreviousTime, &mb.m_CurrentStatePreviousTime, sizeof(float)), 0);
+                EXPECT_EQ(std::memcmp(&ma.m_TransitionTime, &mb.m_TransitionTime, sizeof(float)), 0);
+                ASSERT_EQ(a.layers->m_PlayedCount, b.layers->m_PlayedCount);
+                for (uint32_t p = 0; p < a.layers->m_PlayedCount; ++p)
+                {
+                    EXPECT_EQ(a.layers->m_Played[p].m_ClipIndex, b.layers->m_Played[p].m_ClipIndex);
+                    EXPECT_EQ(std::memcmp(&a.layers->m_Played[p].m_Weight, &b.layers->m_Played[p].m_Weight, sizeof(float)), 0);
+                    EXPECT_EQ(std::memcmp(&a.layers->m_Played[p].m_Time, &b.layers->m_Played[p].m_Time, sizeof(float)), 0);
+                }
+            }
+        }
+    }
+    // The crowd went through what the comparison is meant to cover.
+    EXPECT_GT(transitions, 0);
+    EXPECT_GT(interruptions, 0);
 }
