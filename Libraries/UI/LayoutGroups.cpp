@@ -54,29 +54,25 @@ bool Specified(float v) { return v >= 0.0f; }
 
 namespace
 {
-// One ILayoutElement getter: the interface method, and the layout element's
-// own body, which is called as plain C++ (no boxed result) when the
-// component's class does not override it.
+// One ILayoutElement getter: the interface method, and the field the layout
+// element's own body returns, which is read directly (no call, no boxed
+// result) when the component's class does not override the getter.
 struct LayoutProperty
 {
     const char* name;
     ScriptInvokeThunk known;
-    float (*direct)(ScriptObject*);
+    float LayoutElement::*field;
     const ScriptMethod* getter;
     int index; // in Properties(), -1 for another getter
+
+    float Direct(ScriptObject* c) const { return static_cast<LayoutElement*>(c)->*field; }
 };
 
-// The layout element's getters only read a field: called without a frame.
+// The layout element's getter F only returns `field`.
 template<auto F>
-float DirectElementValue(ScriptObject* c)
+LayoutProperty Property(const char* name, float LayoutElement::*field, int index)
 {
-    return (static_cast<LayoutElement*>(c)->*F)();
-}
-
-template<auto F>
-LayoutProperty Property(const char* name, int index)
-{
-    return {name, &ScriptMethodTraits<F>::Invoke, &DirectElementValue<F>, ElementGetter(name), index};
+    return {name, &ScriptMethodTraits<F>::Invoke, field, ElementGetter(name), index};
 }
 
 enum PropertyIndex
@@ -94,12 +90,12 @@ enum PropertyIndex
 const LayoutProperty* Properties()
 {
     static const LayoutProperty properties[kPropertyCount] = {
-        Property<&LayoutElement::get_minWidth>("get_minWidth", 0),
-        Property<&LayoutElement::get_preferredWidth>("get_preferredWidth", 1),
-        Property<&LayoutElement::get_flexibleWidth>("get_flexibleWidth", 2),
-        Property<&LayoutElement::get_minHeight>("get_minHeight", 3),
-        Property<&LayoutElement::get_preferredHeight>("get_preferredHeight", 4),
-        Property<&LayoutElement::get_flexibleHeight>("get_flexibleHeight", 5),
+        Property<&LayoutElement::get_minWidth>("get_minWidth", &LayoutElement::m_MinWidth, 0),
+        Property<&LayoutElement::get_preferredWidth>("get_preferredWidth", &LayoutElement::m_PreferredWidth, 1),
+        Property<&LayoutElement::get_flexibleWidth>("get_flexibleWidth", &LayoutElement::m_FlexibleWidth, 2),
+        Property<&LayoutElement::get_minHeight>("get_minHeight", &LayoutElement::m_MinHeight, 3),
+        Property<&LayoutElement::get_preferredHeight>("get_preferredHeight", &LayoutElement::m_PreferredHeight, 4),
+        Property<&LayoutElement::get_flexibleHeight>("get_flexibleHeight", &LayoutElement::m_FlexibleHeight, 5),
     };
     return properties;
 }
@@ -144,7 +140,7 @@ const ElementMethods& MethodsOf(Component* c)
 float PropertyValue(Component* c, const LayoutProperty& p, ScriptMethod* m, bool& ranScript)
 {
     if (m != nullptr && m->thunk == p.known)
-        return p.direct(c);
+        return p.Direct(c);
     ranScript = true;
     return Support::InvokeResolved<float>(m, p.getter, c);
 }
@@ -214,7 +210,7 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
             {
                 if (priority < maxPriority[i])
                     continue;
-                Fold(i, priority, properties[i]->direct(c));
+                Fold(i, priority, properties[i]->Direct(c));
             }
             continue;
         }

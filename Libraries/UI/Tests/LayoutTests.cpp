@@ -475,6 +475,67 @@ TEST_F(LayoutTest, AnOverriddenGetterOfALibraryElementIsTheOneRead)
     EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 99);
 }
 
+// Each of the six sizes of a library element comes from its own field: read
+// alone through LayoutUtility, by a group that sums its children, and by
+// the placement of the child; on the library's class and on a subclass
+// that overrides another getter.
+TEST_F(LayoutTest, EachSizeOfALayoutElementIsTheOneItsFieldHolds)
+{
+    struct Case
+    {
+        const char* size;
+        float (*utility)(TE::RectTransform*);
+        float (TE::UI::LayoutGroup::*group)();
+        float expected;
+    } cases[] = {
+        {"min width", &LayoutUtility::GetMinWidth, &TE::UI::LayoutGroup::get_minWidth, 11},
+        {"preferred width", &LayoutUtility::GetPreferredWidth, &TE::UI::LayoutGroup::get_preferredWidth, 22},
+        {"flexible width", &LayoutUtility::GetFlexibleWidth, &TE::UI::LayoutGroup::get_flexibleWidth, 3},
+        {"min height", &LayoutUtility::GetMinHeight, &TE::UI::LayoutGroup::get_minHeight, 44},
+        {"preferred height", &LayoutUtility::GetPreferredHeight, &TE::UI::LayoutGroup::get_preferredHeight, 55},
+        {"flexible height", &LayoutUtility::GetFlexibleHeight, &TE::UI::LayoutGroup::get_flexibleHeight, 0.5f},
+    };
+    for (bool subclass : {false, true})
+    {
+        SCOPED_TRACE(subclass ? "subclass" : "library element");
+        GameObject& group = MakeUI("group");
+        Size(group, 100, 300);
+        auto* v = Add<TE::UI::VerticalLayoutGroup>(group);
+        v->set_childForceExpandWidth(false);
+        v->set_childForceExpandHeight(false);
+        GameObject& child = MakeUI("child", &group);
+        TE::UI::LayoutElement* e = subclass ? Add<TE::UI::FirstElement>(child) : Add<TE::UI::LayoutElement>(child);
+        e->set_minWidth(11);
+        e->set_preferredWidth(22);
+        e->set_flexibleWidth(3);
+        e->set_minHeight(44);
+        e->set_preferredHeight(55);
+        e->set_flexibleHeight(0.5f);
+        Update();
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.size);
+            EXPECT_FLOAT_EQ(c.utility(ScriptRect(child)), c.expected);
+            EXPECT_FLOAT_EQ((v->*c.group)(), c.expected);
+        }
+        // Flexible on both axes: the full width, and all the height the
+        // group has.
+        EXPECT_FLOAT_EQ(Rect(child).GetSizeDelta().x, 100);
+        EXPECT_FLOAT_EQ(Rect(child).GetSizeDelta().y, 300);
+        // Without flexible sizes: the preferred ones.
+        e->set_flexibleWidth(-1);
+        e->set_flexibleHeight(0);
+        Update();
+        EXPECT_FLOAT_EQ(Rect(child).GetSizeDelta().x, 22);
+        EXPECT_FLOAT_EQ(Rect(child).GetSizeDelta().y, 55);
+        // Below the minimum total the minimum.
+        Size(group, 5, 30);
+        Update();
+        EXPECT_FLOAT_EQ(Rect(child).GetSizeDelta().x, 11);
+        EXPECT_FLOAT_EQ(Rect(child).GetSizeDelta().y, 44);
+    }
+}
+
 // A script's own property reader, through GetLayoutProperty found by name:
 // the highest priority that gives a value wins and is named as the source.
 TEST_F(LayoutTest, GetLayoutPropertyFoundByNameCombinesAScriptsReadingAndNamesItsSource)
