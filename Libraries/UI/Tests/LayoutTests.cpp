@@ -22,6 +22,14 @@ std::function<void()>& LayoutChange()
     return change;
 }
 
+// A change the next recording controller to set its vertical layout makes,
+// once.
+std::function<void()>& PlacementChange()
+{
+    static std::function<void()> change;
+    return change;
+}
+
 // A layout element of priority 0 with the sizes a test gives it.
 struct FixedElement : EventSystems::UIBehaviour
 {
@@ -68,7 +76,13 @@ struct RecordingElementBase : EventSystems::UIBehaviour
     void CalculateLayoutInputHorizontal() { Record("cH"); }
     void CalculateLayoutInputVertical() { Record("cV"); }
     void SetLayoutHorizontal() { Record("sH"); }
-    void SetLayoutVertical() { Record("sV"); }
+    // Then the change LayoutChange holds, once.
+    void SetLayoutVertical()
+    {
+        Record("sV");
+        if (auto change = std::exchange(PlacementChange(), {}))
+            change();
+    }
     float get_minWidth() { return Record("mw"), size; }
     float get_preferredWidth() { return Record("pw"), size; }
     float get_flexibleWidth() { return Record("fw"), -1.0f; }
@@ -343,6 +357,58 @@ TEST_F(LayoutTest, EveryChangeToTheLayoutComponentsIsSeenByTheNextRebuild)
             Update();
             EXPECT_FLOAT_EQ(v->get_preferredHeight(), c.after);
         }
+}
+
+TEST_F(LayoutTest, AChangeAfterTheGroupsSizesAndBeforeItPlacesItsChildrenIsSeenByThePlacement)
+{
+    // A vertical group of children a and b (elements of preferred height
+    // 20) with a self controller that makes each change after the group
+    // summed its children's heights and before it places them: the totals
+    // stay those summed (40, all children at their preferred height), each
+    // child's own height follows the change.
+    struct Scene
+    {
+        GameObject *a, *b;
+        FixedElement *elementA, *elementB;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&)> change;
+        float heightA, heightB;
+    } cases[] = {
+        {"nothing", [](Scene&) {}, 20, 20},
+        {"add", [this](Scene& s) { Element(*s.a, 0, 50, 0); }, 50, 20},
+        {"remove", [](Scene& s) { TE::Object::DestroyImmediate(s.elementB, false); }, 20, 0},
+        {"disable", [](Scene& s) { s.elementB->set_enabled(false); }, 20, 0},
+        {"deactivate", [](Scene& s) { s.b->SetActive(false); }, 20, 0},
+        {"value", [](Scene& s) { s.elementA->preferredWidth = 35; }, 35, 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& group = MakeUI("group");
+        Size(group, 100, 200);
+        auto* v = Add<TE::UI::VerticalLayoutGroup>(group);
+        v->set_childForceExpandHeight(false);
+        Add<TE::UI::RecordingFitter>(group)->tag = 'F';
+        Scene s{&MakeUI("a", &group), &MakeUI("b", &group), nullptr, nullptr};
+        s.elementA = Element(*s.a, 0, 20, 0);
+        s.elementB = Element(*s.b, 0, 20, 0);
+        Update();
+        TE::UI::PlacementChange() = [&] { c.change(s); };
+        v->SetDirty();
+        Update();
+        EXPECT_FALSE(TE::UI::PlacementChange());
+        EXPECT_FLOAT_EQ(v->get_preferredHeight(), 40);
+        EXPECT_FLOAT_EQ(Rect(*s.a).GetSizeDelta().y, c.heightA);
+        EXPECT_FLOAT_EQ(Rect(*s.b).GetSizeDelta().y, c.heightB);
+        // b follows a, from the top edge down.
+        const Vector2f pos = Rect(*s.b).GetAnchoredPosition(), size = Rect(*s.b).GetSizeDelta();
+        EXPECT_FLOAT_EQ(-(pos.y + size.y * (1.0f - Rect(*s.b).GetPivot().y)), c.heightA);
+        TE::Object::DestroyImmediate(Managed<TE::GameObject>(&group), false);
+    }
+    TE::UI::LayoutCalls().clear();
 }
 
 TEST_F(LayoutTest, UserElementsAndControllersSeeTheWalksCallsInOrder)
