@@ -1,7 +1,8 @@
 // The UI library's hot paths against the work they stand for: regenerating
 // sliced images (fill and SetVertices) against writing the same vertices
 // into the renderers by hand, and a vertical group's layout rebuild against
-// setting the same rects by hand.
+// asking its children for the same sizes and setting the same rects by hand.
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Benchmarks/BenchmarkPair.h"
@@ -136,6 +137,7 @@ struct ColumnScene
 {
     TE::RectTransform* root = nullptr;
     std::vector<TE::RectTransform*> children;
+    std::vector<TE::UI::LayoutElement*> elements;
     TE::UI::LayoutRebuilder rebuilder{};
 };
 
@@ -151,6 +153,7 @@ ColumnScene& Column()
             GameObject& child = UIObject("child", &group, 10, 10);
             auto* element = AddScript<TE::UI::LayoutElement>(child);
             element->set_preferredHeight(15);
+            s.elements.push_back(element);
             s.children.push_back(reinterpret_cast<TE::RectTransform*>(ObjectToScriptingObject(child.QueryTransform())));
         }
         s.root = reinterpret_cast<TE::RectTransform*>(ObjectToScriptingObject(group.QueryTransform()));
@@ -183,16 +186,61 @@ void BM_SetColumnRectsByHand(benchmark::State& state)
         return;
     }
     ColumnScene& s = Column();
-    for (auto _ : state)
+    // What any layout of the column must do, written out for this one: ask
+    // every child for its minimum, preferred and flexible size on both axes
+    // (an unspecified, negative size counts as 0; preferred is at least the
+    // minimum), then set its rect on both axes. The group's settings (no
+    // padding or spacing, upper-left, children stretched across and not
+    // along, a column taller than its children) leave each child its
+    // preferred height and the full width.
+    struct Sizes
     {
-        float y = 0.0f;
-        for (TE::RectTransform* child : s.children)
+        float min[2], preferred[2], flexible[2];
+    };
+    std::vector<Sizes> sizes(s.elements.size());
+    auto specified = [](float v) { return v >= 0.0f ? v : 0.0f; };
+    auto setByHand = [&] {
+        for (size_t i = 0; i < s.elements.size(); ++i)
         {
-            child->SetInsetAndSizeFromParentEdge(TE::RectTransformEdge::Left, 0.0f, 200.0f);
-            child->SetInsetAndSizeFromParentEdge(TE::RectTransformEdge::Top, y, 15.0f);
-            y += 15.0f;
+            TE::UI::LayoutElement* e = s.elements[i];
+            Sizes& z = sizes[i];
+            z.min[0] = specified(e->get_minWidth());
+            z.preferred[0] = std::max(z.min[0], specified(e->get_preferredWidth()));
+            z.flexible[0] = specified(e->get_flexibleWidth());
+            z.min[1] = specified(e->get_minHeight());
+            z.preferred[1] = std::max(z.min[1], specified(e->get_preferredHeight()));
+            z.flexible[1] = specified(e->get_flexibleHeight());
         }
+        benchmark::DoNotOptimize(sizes.data());
+        float y = 0.0f;
+        for (size_t i = 0; i < s.children.size(); ++i)
+        {
+            const Sizes& z = sizes[i];
+            s.children[i]->SetInsetAndSizeFromParentEdge(TE::RectTransformEdge::Left, 0.0f, std::max(z.min[0], 200.0f));
+            s.children[i]->SetInsetAndSizeFromParentEdge(TE::RectTransformEdge::Top, y, z.preferred[1]);
+            y += z.preferred[1];
+        }
+    };
+    // The rects set by hand are those the group's rebuild sets.
+    auto placement = [&] {
+        std::vector<float> p;
+        for (TE::RectTransform* child : s.children)
+            for (const TE::Vector2& v : {child->get_anchorMin(), child->get_anchorMax(), child->get_anchoredPosition(), child->get_sizeDelta()})
+                p.insert(p.end(), {v.x, v.y});
+        return p;
+    };
+    s.rebuilder.Rebuild(TE::UI::CanvasUpdate::Layout);
+    const std::vector<float> rebuilt = placement();
+    for (TE::RectTransform* child : s.children)
+        child->SetInsetAndSizeFromParentEdge(TE::RectTransformEdge::Top, 1.0f, 1.0f);
+    setByHand();
+    if (placement() != rebuilt)
+    {
+        state.SkipWithError("the rects set by hand differ from the group's");
+        return;
     }
+    for (auto _ : state)
+        setByHand();
     state.SetItemsProcessed(state.iterations() * kChildren);
 }
 BENCHMARK(BM_SetColumnRectsByHand);

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include "Libraries/UI/Collections.h"
 #include "Libraries/UI/LayoutComponents.h"
 #include "Libraries/UI/UIScriptSupport.h"
@@ -54,29 +56,25 @@ bool Specified(float v) { return v >= 0.0f; }
 
 namespace
 {
-// One ILayoutElement getter: the interface method, and the layout element's
-// own body, which is called as plain C++ (no boxed result) when the
-// component's class does not override it.
+// One ILayoutElement getter: the interface method, and the field the layout
+// element's own body returns, which is read directly (no call, no boxed
+// result) when the component's class does not override the getter.
 struct LayoutProperty
 {
     const char* name;
     ScriptInvokeThunk known;
-    float (*direct)(ScriptObject*);
+    float LayoutElement::*field;
     const ScriptMethod* getter;
     int index; // in Properties(), -1 for another getter
+
+    float Direct(ScriptObject* c) const { return static_cast<LayoutElement*>(c)->*field; }
 };
 
-// The layout element's getters only read a field: called without a frame.
+// The layout element's getter F only returns `field`.
 template<auto F>
-float DirectElementValue(ScriptObject* c)
+LayoutProperty Property(const char* name, float LayoutElement::*field, int index)
 {
-    return (static_cast<LayoutElement*>(c)->*F)();
-}
-
-template<auto F>
-LayoutProperty Property(const char* name, int index)
-{
-    return {name, &ScriptMethodTraits<F>::Invoke, &DirectElementValue<F>, ElementGetter(name), index};
+    return {name, &ScriptMethodTraits<F>::Invoke, field, ElementGetter(name), index};
 }
 
 enum PropertyIndex
@@ -94,12 +92,12 @@ enum PropertyIndex
 const LayoutProperty* Properties()
 {
     static const LayoutProperty properties[kPropertyCount] = {
-        Property<&LayoutElement::get_minWidth>("get_minWidth", 0),
-        Property<&LayoutElement::get_preferredWidth>("get_preferredWidth", 1),
-        Property<&LayoutElement::get_flexibleWidth>("get_flexibleWidth", 2),
-        Property<&LayoutElement::get_minHeight>("get_minHeight", 3),
-        Property<&LayoutElement::get_preferredHeight>("get_preferredHeight", 4),
-        Property<&LayoutElement::get_flexibleHeight>("get_flexibleHeight", 5),
+        Property<&LayoutElement::get_minWidth>("get_minWidth", &LayoutElement::m_MinWidth, 0),
+        Property<&LayoutElement::get_preferredWidth>("get_preferredWidth", &LayoutElement::m_PreferredWidth, 1),
+        Property<&LayoutElement::get_flexibleWidth>("get_flexibleWidth", &LayoutElement::m_FlexibleWidth, 2),
+        Property<&LayoutElement::get_minHeight>("get_minHeight", &LayoutElement::m_MinHeight, 3),
+        Property<&LayoutElement::get_preferredHeight>("get_preferredHeight", &LayoutElement::m_PreferredHeight, 4),
+        Property<&LayoutElement::get_flexibleHeight>("get_flexibleHeight", &LayoutElement::m_FlexibleHeight, 5),
     };
     return properties;
 }
@@ -144,7 +142,7 @@ const ElementMethods& MethodsOf(Component* c)
 float PropertyValue(Component* c, const LayoutProperty& p, ScriptMethod* m, bool& ranScript)
 {
     if (m != nullptr && m->thunk == p.known)
-        return p.direct(c);
+        return p.Direct(c);
     ranScript = true;
     return Support::InvokeResolved<float>(m, p.getter, c);
 }
@@ -158,18 +156,13 @@ int32_t PriorityOf(Component* c, ScriptMethod* m, bool& ranScript)
     return Support::InvokeResolved<int32_t>(m, priorityGetter, c);
 }
 
-// Each of `count` properties over the rect's enabled layout elements, read
-// in one walk of its components: per property, the highest priority that
-// specifies a value wins, and among equals the largest value. `values` holds
-// the defaults on entry.
-void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properties, float* values, int count)
+// Each of `count` properties over a rect's enabled layout elements
+// (`elements`, with Count and At, copied before any of them runs), read in
+// one walk: per property, the highest priority that specifies a value wins,
+// and among equals the largest value. `values` holds the defaults on entry.
+template<class Elements>
+void FoldLayoutProperties(const Elements& elements, const LayoutProperty* const* properties, float* values, int count)
 {
-    if (!Object::op_Implicit(rect))
-    {
-        for (int i = 0; i < count; ++i)
-            values[i] = 0.0f;
-        return;
-    }
     int32_t maxPriority[kPropertyCount];
     bool ownProperties = true;
     for (int i = 0; i < count; ++i)
@@ -189,7 +182,6 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
         else if (value > values[i])
             values[i] = value;
     };
-    EnabledLayoutComponents elements(rect, ScriptClassSlot<ILayoutElement>::klass);
     ScriptClass* behaviour = ScriptClassSlot<Behaviour>::klass;
     // Until a script runs, every element is as the copy found it.
     bool ranScript = false;
@@ -214,7 +206,7 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
             {
                 if (priority < maxPriority[i])
                     continue;
-                Fold(i, priority, properties[i]->direct(c));
+                Fold(i, priority, properties[i]->Direct(c));
             }
             continue;
         }
@@ -231,6 +223,19 @@ void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properti
             Fold(i, priority, PropertyValue(c, *properties[i], resolved[i], ranScript));
         }
     }
+}
+
+// The same over the rect's enabled layout elements as they are now.
+void LayoutProperties(RectTransform* rect, const LayoutProperty* const* properties, float* values, int count)
+{
+    if (!Object::op_Implicit(rect))
+    {
+        for (int i = 0; i < count; ++i)
+            values[i] = 0.0f;
+        return;
+    }
+    EnabledLayoutComponents elements(rect, ScriptClassSlot<ILayoutElement>::klass);
+    FoldLayoutProperties(elements, properties, values, count);
     elements.Release();
 }
 
@@ -258,15 +263,86 @@ bool IgnoresLayout(Component* c, const ScriptMethod* getter)
     return Support::InvokeResolved<bool>(m, getter, c);
 }
 
+// The enabled layout elements of each of a group's rect children, as the
+// lookup gave them, kept while the object model's counts of component-set
+// changes and of destroyed objects stay where they were: any change to
+// which components a child has or whether they count (added, removed,
+// enabled, disabled, activated, re-parented) or any destruction moves one
+// of them, and the lists are then looked up again. A group's four passes
+// over its children so look each child up once, not once per pass.
+class ChildElementLists
+{
+public:
+    static constexpr int kKept = 4;
+    struct List
+    {
+        const RectTransform* child;
+        int32_t count;
+        ScriptObject* elements[kKept];
+        int32_t Count() const { return count; }
+        Component* At(int32_t i) const { return static_cast<Component*>(elements[i]); }
+    };
+
+    // The lists of `group`'s children: of the slot it shares with a few other
+    // groups, emptied when it was another's or the counts moved.
+    static ChildElementLists& Of(const LayoutGroup* group)
+    {
+        static ChildElementLists slots[16];
+        const uintptr_t key = reinterpret_cast<uintptr_t>(group);
+        ChildElementLists& slot = slots[((key >> 4) ^ (key >> 9)) & 15u];
+        const std::pair<uint32_t, unsigned> stamp{ComponentLookupSerial(), DeletedObjectSerial()};
+        if (slot.m_GroupKey != ~key || slot.m_Stamp != stamp)
+        {
+            slot.m_GroupKey = ~key;
+            slot.m_Stamp = stamp;
+            slot.m_Lists.clear();
+        }
+        return slot;
+    }
+
+    // The kept list of child `index`, looked up when there is none for that
+    // child; null when the child has more elements than a list keeps.
+    const List* At(int32_t index, RectTransform* child)
+    {
+        if (size_t(index) >= m_Lists.size())
+            m_Lists.resize(size_t(index) + 1, List{nullptr, 0, {}});
+        List& list = m_Lists[size_t(index)];
+        if (list.child != child)
+        {
+            list.child = child;
+            list.count = CopyEnabledComponentsOfClass(child, ScriptClassSlot<ILayoutElement>::klass, list.elements, kKept);
+        }
+        return list.count <= kKept ? &list : nullptr;
+    }
+
+private:
+    // The group's address inverted: no reference the collector would follow
+    // (the lists themselves live outside its heap).
+    uintptr_t m_GroupKey = 0;
+    std::pair<uint32_t, unsigned> m_Stamp{0, 0};
+    std::vector<List> m_Lists;
+};
+
 // A child's min, preferred and flexible size along one axis, as the three
-// LayoutUtility calls give them, from one walk of its components.
-void ChildSizes(RectTransform* rect, int32_t axis, float& min, float& preferred, float& flexible)
+// LayoutUtility calls give them, from one walk of its elements. `lists`
+// keeps the elements of the children of the group placing it (`index` is
+// the child's place in its rect children).
+void ChildSizes(ChildElementLists& lists, int32_t index, RectTransform* rect, int32_t axis, float& min, float& preferred, float& flexible)
 {
     const LayoutProperty* all = Properties();
     const int base = axis == 0 ? kMinWidth : kMinHeight;
     const LayoutProperty* p[3] = {&all[base], &all[base + 1], &all[base + 2]};
     float values[3] = {0.0f, 0.0f, 0.0f};
-    LayoutProperties(rect, p, values, 3);
+    // Copied: a script among the elements may empty the lists. A destroyed
+    // rect, or one with more elements than a list keeps, is looked up.
+    const ChildElementLists::List* kept = Object::op_Implicit(rect) ? lists.At(index, rect) : nullptr;
+    if (kept != nullptr)
+    {
+        const ChildElementLists::List elements = *kept;
+        FoldLayoutProperties(elements, p, values, 3);
+    }
+    else
+        LayoutProperties(rect, p, values, 3);
     min = values[0];
     preferred = std::max(values[0], values[1]);
     flexible = values[2];
@@ -540,7 +616,7 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertica
     {
         RectTransform* child = children->Items()->Data()[i];
         float min, preferred, flexible;
-        ChildSizes(child, axis, min, preferred, flexible);
+        ChildSizes(ChildElementLists::Of(this), i, child, axis, min, preferred, flexible);
         if (expand)
             flexible = std::max(flexible, 1.0f);
         if (across)
@@ -574,8 +650,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
     const bool across = isVertical != (axis == 1);
     const bool expand = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
     ScriptListOf<RectTransform*>* children = ScriptNullCheck(m_RectChildren);
-    auto sizes = [&](RectTransform* child, float& min, float& preferred, float& flexible) {
-        ChildSizes(child, axis, min, preferred, flexible);
+    auto sizes = [&](int32_t i, RectTransform* child, float& min, float& preferred, float& flexible) {
+        ChildSizes(ChildElementLists::Of(this), i, child, axis, min, preferred, flexible);
         if (expand)
             flexible = std::max(flexible, 1.0f);
     };
@@ -586,7 +662,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
         {
             RectTransform* child = children->Items()->Data()[i];
             float min, preferred, flexible;
-            sizes(child, min, preferred, flexible);
+            sizes(i, child, min, preferred, flexible);
             const float space = Mathf::Clamp(innerSize, min, flexible > 0.0f ? size : preferred);
             SetChildAlongAxis(child, axis, GetStartOffset(axis, space), space);
         }
@@ -606,7 +682,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
     {
         RectTransform* child = children->Items()->Data()[i];
         float min, preferred, flexible;
-        sizes(child, min, preferred, flexible);
+        sizes(i, child, min, preferred, flexible);
         const float childSize = Mathf::Lerp(min, preferred, t) + flexible * m;
         SetChildAlongAxis(child, axis, pos, childSize);
         pos += childSize + spacing;

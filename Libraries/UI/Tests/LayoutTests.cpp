@@ -22,6 +22,14 @@ std::function<void()>& LayoutChange()
     return change;
 }
 
+// A change the next recording controller to set its vertical layout makes,
+// once.
+std::function<void()>& PlacementChange()
+{
+    static std::function<void()> change;
+    return change;
+}
+
 // A layout element of priority 0 with the sizes a test gives it.
 struct FixedElement : EventSystems::UIBehaviour
 {
@@ -68,7 +76,13 @@ struct RecordingElementBase : EventSystems::UIBehaviour
     void CalculateLayoutInputHorizontal() { Record("cH"); }
     void CalculateLayoutInputVertical() { Record("cV"); }
     void SetLayoutHorizontal() { Record("sH"); }
-    void SetLayoutVertical() { Record("sV"); }
+    // Then the change LayoutChange holds, once.
+    void SetLayoutVertical()
+    {
+        Record("sV");
+        if (auto change = std::exchange(PlacementChange(), {}))
+            change();
+    }
     float get_minWidth() { return Record("mw"), size; }
     float get_preferredWidth() { return Record("pw"), size; }
     float get_flexibleWidth() { return Record("fw"), -1.0f; }
@@ -345,6 +359,58 @@ TEST_F(LayoutTest, EveryChangeToTheLayoutComponentsIsSeenByTheNextRebuild)
         }
 }
 
+TEST_F(LayoutTest, AChangeAfterTheGroupsSizesAndBeforeItPlacesItsChildrenIsSeenByThePlacement)
+{
+    // A vertical group of children a and b (elements of preferred height
+    // 20) with a self controller that makes each change after the group
+    // summed its children's heights and before it places them: the totals
+    // stay those summed (40, all children at their preferred height), each
+    // child's own height follows the change.
+    struct Scene
+    {
+        GameObject *a, *b;
+        FixedElement *elementA, *elementB;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&)> change;
+        float heightA, heightB;
+    } cases[] = {
+        {"nothing", [](Scene&) {}, 20, 20},
+        {"add", [this](Scene& s) { Element(*s.a, 0, 50, 0); }, 50, 20},
+        {"remove", [](Scene& s) { TE::Object::DestroyImmediate(s.elementB, false); }, 20, 0},
+        {"disable", [](Scene& s) { s.elementB->set_enabled(false); }, 20, 0},
+        {"deactivate", [](Scene& s) { s.b->SetActive(false); }, 20, 0},
+        {"value", [](Scene& s) { s.elementA->preferredWidth = 35; }, 35, 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& group = MakeUI("group");
+        Size(group, 100, 200);
+        auto* v = Add<TE::UI::VerticalLayoutGroup>(group);
+        v->set_childForceExpandHeight(false);
+        Add<TE::UI::RecordingFitter>(group)->tag = 'F';
+        Scene s{&MakeUI("a", &group), &MakeUI("b", &group), nullptr, nullptr};
+        s.elementA = Element(*s.a, 0, 20, 0);
+        s.elementB = Element(*s.b, 0, 20, 0);
+        Update();
+        TE::UI::PlacementChange() = [&] { c.change(s); };
+        v->SetDirty();
+        Update();
+        EXPECT_FALSE(TE::UI::PlacementChange());
+        EXPECT_FLOAT_EQ(v->get_preferredHeight(), 40);
+        EXPECT_FLOAT_EQ(Rect(*s.a).GetSizeDelta().y, c.heightA);
+        EXPECT_FLOAT_EQ(Rect(*s.b).GetSizeDelta().y, c.heightB);
+        // b follows a, from the top edge down.
+        const Vector2f pos = Rect(*s.b).GetAnchoredPosition(), size = Rect(*s.b).GetSizeDelta();
+        EXPECT_FLOAT_EQ(-(pos.y + size.y * (1.0f - Rect(*s.b).GetPivot().y)), c.heightA);
+        TE::Object::DestroyImmediate(Managed<TE::GameObject>(&group), false);
+    }
+    TE::UI::LayoutCalls().clear();
+}
+
 TEST_F(LayoutTest, UserElementsAndControllersSeeTheWalksCallsInOrder)
 {
     // A vertical group (no forced expansion) over: `a` with user elements A
@@ -473,6 +539,67 @@ TEST_F(LayoutTest, AnOverriddenGetterOfALibraryElementIsTheOneRead)
     EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 7);
     first->set_preferredWidth(-1);
     EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(ScriptRect(go)), 99);
+}
+
+// Each of the six sizes of a library element comes from its own field: read
+// alone through LayoutUtility, by a group that sums its children, and by
+// the placement of the child; on the library's class and on a subclass
+// that overrides another getter.
+TEST_F(LayoutTest, EachSizeOfALayoutElementIsTheOneItsFieldHolds)
+{
+    struct Case
+    {
+        const char* size;
+        float (*utility)(TE::RectTransform*);
+        float (TE::UI::LayoutGroup::*group)();
+        float expected;
+    } cases[] = {
+        {"min width", &LayoutUtility::GetMinWidth, &TE::UI::LayoutGroup::get_minWidth, 11},
+        {"preferred width", &LayoutUtility::GetPreferredWidth, &TE::UI::LayoutGroup::get_preferredWidth, 22},
+        {"flexible width", &LayoutUtility::GetFlexibleWidth, &TE::UI::LayoutGroup::get_flexibleWidth, 3},
+        {"min height", &LayoutUtility::GetMinHeight, &TE::UI::LayoutGroup::get_minHeight, 44},
+        {"preferred height", &LayoutUtility::GetPreferredHeight, &TE::UI::LayoutGroup::get_preferredHeight, 55},
+        {"flexible height", &LayoutUtility::GetFlexibleHeight, &TE::UI::LayoutGroup::get_flexibleHeight, 0.5f},
+    };
+    for (bool subclass : {false, true})
+    {
+        SCOPED_TRACE(subclass ? "subclass" : "library element");
+        GameObject& group = MakeUI("group");
+        Size(group, 100, 300);
+        auto* v = Add<TE::UI::VerticalLayoutGroup>(group);
+        v->set_childForceExpandWidth(false);
+        v->set_childForceExpandHeight(false);
+        GameObject& child = MakeUI("child", &group);
+        TE::UI::LayoutElement* e = subclass ? Add<TE::UI::FirstElement>(child) : Add<TE::UI::LayoutElement>(child);
+        e->set_minWidth(11);
+        e->set_preferredWidth(22);
+        e->set_flexibleWidth(3);
+        e->set_minHeight(44);
+        e->set_preferredHeight(55);
+        e->set_flexibleHeight(0.5f);
+        Update();
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.size);
+            EXPECT_FLOAT_EQ(c.utility(ScriptRect(child)), c.expected);
+            EXPECT_FLOAT_EQ((v->*c.group)(), c.expected);
+        }
+        // Flexible on both axes: the full width, and all the height the
+        // group has.
+        EXPECT_FLOAT_EQ(Rect(child).GetSizeDelta().x, 100);
+        EXPECT_FLOAT_EQ(Rect(child).GetSizeDelta().y, 300);
+        // Without flexible sizes: the preferred ones.
+        e->set_flexibleWidth(-1);
+        e->set_flexibleHeight(0);
+        Update();
+        EXPECT_FLOAT_EQ(Rect(child).GetSizeDelta().x, 22);
+        EXPECT_FLOAT_EQ(Rect(child).GetSizeDelta().y, 55);
+        // Below the minimum total the minimum.
+        Size(group, 5, 30);
+        Update();
+        EXPECT_FLOAT_EQ(Rect(child).GetSizeDelta().x, 11);
+        EXPECT_FLOAT_EQ(Rect(child).GetSizeDelta().y, 44);
+    }
 }
 
 // A script's own property reader, through GetLayoutProperty found by name:
