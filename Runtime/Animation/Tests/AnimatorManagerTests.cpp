@@ -212,10 +212,12 @@ TEST_F(ManagerScene, AScriptThatMovesTheObjectItselfTakesTheRootFromTheAnimator)
 TEST_F(ManagerScene, ACrowdInRunsAnimatesAsItsAnimatorsDoOneByOne)
 {
     AnimatorManager& manager = *GetAnimatorManager();
-    auto sameValues = [](const ValueArray& a, const ValueArray& b) {
+    // Bit for bit; an empty array may have no storage at all.
+    auto sameBits = [](const auto* a, const auto* b, uint32_t count) { return count == 0 || std::memcmp(a, b, sizeof(*a) * count) == 0; };
+    auto sameValues = [&](const ValueArray& a, const ValueArray& b) {
         return a.m_PositionCount == b.m_PositionCount && a.m_FloatCount == b.m_FloatCount &&
-               std::memcmp(a.m_PositionValues.Get(), b.m_PositionValues.Get(), sizeof(float4) * a.m_PositionCount) == 0 &&
-               std::memcmp(a.m_FloatValues.Get(), b.m_FloatValues.Get(), sizeof(float) * a.m_FloatCount) == 0;
+               sameBits(a.m_PositionValues.Get(), b.m_PositionValues.Get(), a.m_PositionCount) &&
+               sameBits(a.m_FloatValues.Get(), b.m_FloatValues.Get(), a.m_FloatCount);
     };
     for (int workers : {0, 2})
     {
