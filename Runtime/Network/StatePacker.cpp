@@ -236,31 +236,18 @@ void StatePacker::Serialize(float* values, const float* thresholds, int count)
 
 void StatePacker::Serialize(Vector3f& value, float threshold)
 {
-    if (!m_Reading)
-    {
-        const float values[] = {value.x, value.y, value.z};
-        const float thresholds[] = {threshold, threshold, threshold};
-        WriteFloats(values, thresholds, 3);
-        return;
-    }
-    Serialize(value.x, threshold);
-    Serialize(value.y, threshold);
-    Serialize(value.z, threshold);
+    float values[] = {value.x, value.y, value.z};
+    const float thresholds[] = {threshold, threshold, threshold};
+    Serialize(values, thresholds, 3);
+    value = Vector3f(values[0], values[1], values[2]);
 }
 
 void StatePacker::Serialize(Quaternionf& value, float threshold)
 {
-    if (!m_Reading)
-    {
-        const float values[] = {value.x, value.y, value.z, value.w};
-        const float thresholds[] = {threshold, threshold, threshold, threshold};
-        WriteFloats(values, thresholds, 4);
-        return;
-    }
-    Serialize(value.x, threshold);
-    Serialize(value.y, threshold);
-    Serialize(value.z, threshold);
-    Serialize(value.w, threshold);
+    float values[] = {value.x, value.y, value.z, value.w};
+    const float thresholds[] = {threshold, threshold, threshold, threshold};
+    Serialize(values, thresholds, 4);
+    value = Quaternionf(values[0], values[1], values[2], values[3]);
 }
 
 void StatePacker::Serialize(NetworkViewID& value)
