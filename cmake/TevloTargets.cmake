@@ -143,7 +143,13 @@ endfunction()
 # PROCESS_PER_TEST: every test in a process of its own (see
 # tevlo_gtest_processes), for a binary whose tests still leave state behind
 # that a later test in the same process trips over.
-set(TEVLO_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation of the test sources (the libraries keep the build type's)")
+# Test code is compiled for a short build, not a fast run: the time of a test
+# goes into the engine code it calls, which keeps the build type's
+# optimisation. Unoptimised, the test sources compile in two thirds of the
+# time. The whole-player checks drive the player from their own code every
+# few frames (the scene walks of the random player), so they keep -O1.
+set(TEVLO_TEST_OPTIMIZATION -O0 CACHE STRING "Optimisation of the test sources (the libraries keep the build type's)")
+set(TEVLO_CHECK_OPTIMIZATION -O1 CACHE STRING "Optimisation of the whole-process checks' own sources")
 set(TEVLO_TESTS_PER_PROCESS 40 CACHE STRING "Tests one process of a test binary runs (1: a ctest entry per test)")
 set(TEVLO_GL_TESTS_PER_PROCESS 10 CACHE STRING "The same for the GL test binaries")
 
@@ -172,8 +178,6 @@ function(tevlo_tests lib)
   endif()
   add_executable(${exe} ${srcs})
   tevlo_batches(${exe})
-  # Test code is compiled for a short build, not a fast run: the time of a
-  # test goes into the engine code it calls, which keeps its optimisation.
   target_compile_options(${exe} PRIVATE ${TEVLO_TEST_OPTIMIZATION})
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} tevlo_testmain GTest::gtest GTest::gmock)
   set(labels unit)
@@ -291,7 +295,7 @@ function(tevlo_process_test exe)
   endif()
   add_executable(${exe} ${ARG_SOURCES})
   tevlo_batches(${exe})
-  target_compile_options(${exe} PRIVATE ${TEVLO_TEST_OPTIMIZATION})
+  target_compile_options(${exe} PRIVATE ${TEVLO_CHECK_OPTIMIZATION})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS})
   set(labels unit)
   if(ARG_GL)

@@ -41,6 +41,20 @@ std::atomic<unsigned> g_AllocationCount{0};
 void (*g_UnhandledExceptionHandler)(ScriptObject*) = nullptr;
 
 thread_local ScriptThread* t_Thread = nullptr;
+
+// The collector's roots among the loaded objects' writable segments: the
+// program's own, where the engine keeps its statics, and the collector's.
+// Managed pointers never live in another library's statics, and scanning
+// them (tens of megabytes once the codecs and the GL driver are loaded) made
+// every collection cost milliseconds whatever the size of the heap.
+int IsStaticRootSegment(const char* objectName, void*, size_t)
+{
+    if (objectName == nullptr || objectName[0] == '\0')
+        return 1;
+    const char* base = std::strrchr(objectName, '/');
+    base = base != nullptr ? base + 1 : objectName;
+    return std::strncmp(base, "libgc.", 6) == 0 ? 1 : 0;
+}
 } // namespace
 
 struct ScriptThread
@@ -92,6 +106,7 @@ void ScriptRuntimeInitialize()
     if (g_CollectStress.load() > 0)
         g_HeapSettings.initialHeapBytes = 0;
     GC_set_markers_count(g_HeapSettings.markerThreads);
+    GC_register_has_static_roots_callback(&IsStaticRootSegment);
     GC_INIT();
     const size_t heap = GC_get_heap_size();
     if (g_HeapSettings.initialHeapBytes > heap)
