@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -99,6 +101,63 @@ std::string Base64(const std::string& text)
         out += {kDigits[v >> 18], kDigits[(v >> 12) & 63], kDigits[(v >> 6) & 63], '='};
     }
     return out;
+}
+
+// The digest of `text` under a digest challenge's algorithm name, in
+// lowercase hex; empty for an algorithm the server does not offer.
+std::string DigestHex(const std::string& algorithm, const std::string& text)
+{
+    const EVP_MD* md = algorithm == "MD5" ? EVP_md5() : algorithm == "SHA-256" ? EVP_sha256() : nullptr;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (md == nullptr || EVP_Digest(text.data(), text.size(), digest, &size, md, nullptr) != 1)
+        return "";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i)
+    {
+        char pair[3];
+        std::snprintf(pair, sizeof(pair), "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+// The parameters of a digest credential ("name=value" or name="value",
+// separated by commas), after the scheme's name.
+std::map<std::string, std::string> DigestParams(const std::string& text)
+{
+    std::map<std::string, std::string> params;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        at = text.find_first_not_of(" ,", at);
+        if (at == std::string::npos)
+            break;
+        const size_t equals = text.find('=', at);
+        if (equals == std::string::npos)
+            break;
+        const std::string name = text.substr(at, equals - at);
+        std::string value;
+        at = equals + 1;
+        if (at < text.size() && text[at] == '"')
+        {
+            for (++at; at < text.size() && text[at] != '"'; ++at)
+            {
+                if (text[at] == '\\' && at + 1 < text.size())
+                    ++at;
+                value += text[at];
+            }
+            ++at;
+        }
+        else
+        {
+            const size_t end = std::min(text.find(',', at), text.size());
+            value = text.substr(at, end - at);
+            at = end;
+        }
+        params[name] = value;
+    }
+    return params;
 }
 
 // The value of `name` in the query of `target`, without decoding beyond
@@ -523,6 +582,50 @@ void TestHttpServer::Serve(int client)
             SendAll(peer, Head(200, "Content-Length: 10\r\n") + "authorized");
         else
             SendAll(peer, Head(401, "WWW-Authenticate: Basic realm=\"tests\"\r\nContent-Length: 6\r\n") + "denied");
+    }
+    else if (path == "/digest")
+    {
+        // The response is worked out again from the nonce this server gave,
+        // the realm, the method, the URI and the password it knows.
+        std::string algorithm = QueryValue(request.target, "algorithm");
+        if (algorithm.empty())
+            algorithm = "MD5";
+        const bool stale = QueryValue(request.target, "stale") == "1";
+        const std::string authorization = request.Header("Authorization");
+        bool valid = false;
+        if (authorization.rfind("Digest ", 0) == 0)
+        {
+            auto params = DigestParams(authorization.substr(7));
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            const std::string ha1 = DigestHex(algorithm, m_User + ":tests:" + m_Password);
+            const std::string ha2 = DigestHex(algorithm, request.method + ":" + request.target);
+            const std::string expected = DigestHex(algorithm, ha1 + ":" + params["nonce"] + ":" + params["nc"] + ":" + params["cnonce"] + ":auth:" + ha2);
+            valid = !ha1.empty() && params["username"] == m_User && params["realm"] == "tests" && params["uri"] == request.target &&
+                params["qop"] == "auth" && m_Nonces.count(params["nonce"]) == 1 && !params["cnonce"].empty() && params["response"] == expected;
+        }
+        if (valid && !stale)
+            SendAll(peer, Head(200, "Content-Length: 10\r\n") + "authorized");
+        else
+        {
+            unsigned char random[16];
+            RAND_bytes(random, sizeof(random));
+            std::string nonce;
+            for (unsigned char byte : random)
+            {
+                char pair[3];
+                std::snprintf(pair, sizeof(pair), "%02x", byte);
+                nonce += pair;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                m_Nonces.insert(nonce);
+            }
+            // With stale the server turns every credential away as out of
+            // date, asking for it once more, without end.
+            const std::string challenge = "Digest realm=\"tests\", qop=\"auth\", algorithm=" + algorithm + ", nonce=\"" + nonce + "\", opaque=\"0pq\"" +
+                (stale && authorization.rfind("Digest ", 0) == 0 ? ", stale=true" : "");
+            SendAll(peer, Head(401, "WWW-Authenticate: " + challenge + "\r\nContent-Length: 6\r\n") + "denied");
+        }
     }
     else if (path == "/redirect")
     {
