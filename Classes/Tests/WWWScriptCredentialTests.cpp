@@ -67,8 +67,8 @@ ScriptingClassPtr ScriptDownload::s_Class = nullptr;
 using WWWScriptCredentialTests::ScriptDownload;
 
 // Right and wrong passwords for each scheme; the server counts the requests.
-// A digest credential waits for the challenge of its own request, so three
-// reach the server where basic needs two.
+// A digest credential waits for the challenge of its own request and NTLM
+// negotiates first, so three reach the server where basic needs two.
 TEST(WWWScriptCredentials, EachSchemeIsAnsweredOnceAndAWrongPasswordEndsWithTheServersError)
 {
     InstallWebRequests();
@@ -90,6 +90,9 @@ TEST(WWWScriptCredentials, EachSchemeIsAnsweredOnceAndAWrongPasswordEndsWithTheS
         {"/digest", "wrong", "", "401: Unauthorized", 3, "Digest "},
         // A server that calls every credential stale gets it once.
         {"/digest?stale=1", "s3cret", "", "401: Unauthorized", 3, "Digest "},
+        // Negotiation, challenge and answer on one connection.
+        {"/ntlm", "s3cret", "authorized", "<null>", 3, "NTLM "},
+        {"/ntlm", "wrong", "", "401: Unauthorized", 3, "NTLM "},
     };
     for (const auto& c : cases)
     {

@@ -60,7 +60,7 @@ CURLM* g_Multi = nullptr;
 // The schemes a user name and password are answered with. Never the ones
 // libcurl answers from the machine's own identity (a Kerberos ticket, a
 // helper program's logon): a server must not get those for asking.
-constexpr long kAnsweredSchemes = CURLAUTH_BASIC | CURLAUTH_DIGEST;
+constexpr long kAnsweredSchemes = CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM;
 // Empty: the system's certificate store.
 std::string g_TrustedCertificates;
 std::vector<UrlConnection::State*> g_Connections;

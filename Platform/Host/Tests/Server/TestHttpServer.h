@@ -30,6 +30,10 @@
 //                        response is the one worked out from a nonce this
 //                        server gave and the password; with stale every
 //                        credential is turned away as stale, without end
+//   /ntlm                the same with the connection-bound NTLM exchange:
+//                        the negotiation is answered with a challenge on a
+//                        connection kept open, and the answer on it is
+//                        checked as the second version of the response
 //   /redirect?hops=n&to=u  302 to /redirect?hops=n-1&to=u, and at 0 to u
 //   /drip                declares 1,000,000 bytes, sends 4 and then nothing
 //                        until the client goes
