@@ -28,7 +28,7 @@ struct UrlConnection::State
     int challengesSeen = 0;
     // The transfer was stopped after the owner had the answer to the
     // credential, before libcurl could offer it again: it ends as finished.
-    bool answerRefused = false;
+    bool endedAtAnswer = false;
 
     // The attempt in progress.
     enum class Next
@@ -267,7 +267,7 @@ size_t OnHeaderLine(char* text, size_t size, size_t count, void* user)
             return length;
         }
         if (DeliverResponse(state))
-            state->answerRefused = true;
+            state->endedAtAnswer = true;
         return 0;
     }
     return DeliverResponse(state) ? length : 0;
@@ -360,7 +360,7 @@ void Begin(UrlConnection::State* state)
     state->headers.clear();
     state->next = UrlConnection::State::Next::kUndecided;
     state->challengesSeen = 0;
-    state->answerRefused = false;
+    state->endedAtAnswer = false;
     state->lastUploaded = -1;
     state->refusal.clear();
     state->errorBuffer[0] = '\0';
@@ -478,7 +478,7 @@ void Complete(UrlConnection::State* state, CURLcode result)
         return;
     default: break;
     }
-    if (result == CURLE_OK || state->answerRefused)
+    if (result == CURLE_OK || state->endedAtAnswer)
     {
         UrlConnectionEvents* events = state->events;
         if (state->next == UrlConnection::State::Next::kUndecided)
