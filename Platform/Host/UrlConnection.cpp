@@ -22,6 +22,13 @@ struct UrlConnection::State
     bool isFile = false;
     bool sendCredential = false;
     std::string user, password;
+    // The schemes the challenge offered that the credential may answer.
+    long authSchemes = 0;
+    // Challenges seen in this attempt while the credential was on it.
+    int challengesSeen = 0;
+    // The transfer was stopped after the owner had the answer to the
+    // credential, before libcurl could offer it again: it ends as finished.
+    bool endedAtAnswer = false;
 
     // The attempt in progress.
     enum class Next
@@ -29,7 +36,10 @@ struct UrlConnection::State
         kUndecided,
         kDeliver,
         kRedirect,
-        kChallenge
+        kChallenge,
+        // A challenge that libcurl may answer itself: it is the response
+        // only if no other follows in this attempt.
+        kAwaitAnswer
     };
     Next next = Next::kUndecided;
     std::vector<std::pair<std::string, std::string>> headers;
@@ -47,6 +57,10 @@ struct UrlConnection::State
 namespace UrlConnectionLayer
 {
 CURLM* g_Multi = nullptr;
+// The schemes a user name and password are answered with. Never the ones
+// libcurl answers from the machine's own identity (a Kerberos ticket, a
+// helper program's logon): a server must not get those for asking.
+constexpr long kAnsweredSchemes = CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM;
 // Empty: the system's certificate store.
 std::string g_TrustedCertificates;
 std::vector<UrlConnection::State*> g_Connections;
@@ -81,6 +95,8 @@ void End(UrlConnection::State* state)
 {
     state->ended = true;
     state->events = nullptr;
+    state->user.clear();
+    state->password.clear();
     if (state->easy != nullptr)
     {
         curl_multi_remove_handle(Multi(), state->easy);
@@ -178,6 +194,8 @@ std::string CheckTarget(const std::string& url, std::string& clean, std::string&
     return "";
 }
 
+bool DeliverResponse(UrlConnection::State* state);
+
 size_t OnHeaderLine(char* text, size_t size, size_t count, void* user)
 {
     auto* state = static_cast<UrlConnection::State*>(user);
@@ -220,18 +238,48 @@ size_t OnHeaderLine(char* text, size_t size, size_t count, void* user)
     }
     if (status == 401 && has("WWW-Authenticate") && !state->sendCredential)
     {
+        long offered = 0;
+        curl_easy_getinfo(state->easy, CURLINFO_HTTPAUTH_AVAIL, &offered);
         std::string user, password;
-        if (state->events->OnCredentialChallenge(state->url, user, password))
+        if ((offered & kAnsweredSchemes) != 0 && state->events->OnCredentialChallenge(state->url, user, password))
         {
             state->user = user;
             state->password = password;
+            state->authSchemes = offered & kAnsweredSchemes;
             state->next = UrlConnection::State::Next::kChallenge;
             return length;
         }
         if (!Live(state))
             return 0;
     }
+    else if (status == 401 && has("WWW-Authenticate"))
+    {
+        // The credential's attempt meets a challenge. The first: libcurl
+        // answers it with the credential when it has not sent it yet (a
+        // scheme that needs the server's challenge first), and then another
+        // response follows; when it has, this is the server's answer. A
+        // second is the answer, however the server words it (one that calls
+        // every credential stale would be answered without end): the
+        // transfer ends with it, and the credential has gone once.
+        if (++state->challengesSeen == 1)
+        {
+            state->next = UrlConnection::State::Next::kAwaitAnswer;
+            return length;
+        }
+        if (DeliverResponse(state))
+            state->endedAtAnswer = true;
+        return 0;
+    }
+    return DeliverResponse(state) ? length : 0;
+}
+
+// The response of the attempt goes to the owner; false when the owner let
+// the connection go.
+bool DeliverResponse(UrlConnection::State* state)
+{
     state->next = UrlConnection::State::Next::kDeliver;
+    long status = 0;
+    curl_easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t declared = -1;
     curl_easy_getinfo(state->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
     // A coded body is decoded before the owner sees it: the length the
@@ -241,7 +289,7 @@ size_t OnHeaderLine(char* text, size_t size, size_t count, void* user)
         if (strcasecmp(name.c_str(), "Content-Encoding") == 0 && strcasecmp(value.c_str(), "identity") != 0)
             declared = -1;
     state->events->OnResponse(true, int(status), state->headers, int64_t(declared));
-    return Live(state) ? length : 0;
+    return Live(state);
 }
 
 size_t OnBody(char* bytes, size_t size, size_t count, void* user)
@@ -258,6 +306,10 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* user)
         if (!Live(state))
             return 0;
     }
+    // libcurl passes on no body of a challenge it answers: this one is the
+    // server's answer.
+    if (state->next == UrlConnection::State::Next::kAwaitAnswer && !DeliverResponse(state))
+        return 0;
     // A redirect's or a challenge's own body is not wanted: the attempt ends.
     if (state->next != UrlConnection::State::Next::kDeliver)
         return 0;
@@ -307,6 +359,8 @@ void Begin(UrlConnection::State* state)
     state->headerList = nullptr;
     state->headers.clear();
     state->next = UrlConnection::State::Next::kUndecided;
+    state->challengesSeen = 0;
+    state->endedAtAnswer = false;
     state->lastUploaded = -1;
     state->refusal.clear();
     state->errorBuffer[0] = '\0';
@@ -356,7 +410,10 @@ void Begin(UrlConnection::State* state)
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     if (state->sendCredential)
     {
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        // One scheme alone goes with the first request where it can (basic
+        // does); otherwise libcurl waits for the challenge and answers the
+        // strongest scheme offered.
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, state->authSchemes);
         curl_easy_setopt(easy, CURLOPT_USERNAME, state->user.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, state->password.c_str());
     }
@@ -401,6 +458,7 @@ void Redirect(UrlConnection::State* state)
     state->sendCredential = false;
     state->user.clear();
     state->password.clear();
+    state->authSchemes = 0;
     Begin(state);
 }
 
@@ -420,11 +478,14 @@ void Complete(UrlConnection::State* state, CURLcode result)
         return;
     default: break;
     }
-    if (result == CURLE_OK)
+    if (result == CURLE_OK || state->endedAtAnswer)
     {
         UrlConnectionEvents* events = state->events;
         if (state->next == UrlConnection::State::Next::kUndecided)
             events->OnResponse(false, 200, {}, -1);
+        // A challenge without a body that nothing followed: the answer.
+        else if (state->next == UrlConnection::State::Next::kAwaitAnswer)
+            DeliverResponse(state);
         if (!Live(state))
         {
             End(state);

@@ -32,8 +32,11 @@ public:
     virtual void OnFinished() = 0;
     virtual void OnFailure(const std::string& error) = 0;
     // A server asked for a credential for `url` (the request's URL at that
-    // point, after any redirects). Fill `user` and `password` and answer true
-    // to send them; false delivers the challenge response as it stands.
+    // point, after any redirects) in a scheme a user name and password
+    // answer (basic, digest, NTLM). Fill `user` and `password` and answer
+    // true to send them, in the strongest of the schemes offered; false
+    // delivers the challenge response as it stands. The credential goes once:
+    // when the server challenges it, that challenge is the response.
     virtual bool OnCredentialChallenge(const std::string& url, std::string& user, std::string& password) = 0;
 };
 

@@ -192,3 +192,54 @@ TEST(UrlConnection, AChallengeIsAnsweredOnceAndCancelStopsEvents)
     EXPECT_EQ(drip.body.size(), received);
     EXPECT_EQ(UrlConnection::GetActiveCount(), 0u);
 }
+
+// The server checks the digest response against the nonce it gave and the
+// password it knows. libcurl needs the challenge of the credential's own
+// request before it can answer, so three requests reach the server: the
+// one the challenge comes to the owner on, the one that fetches the
+// challenge libcurl answers, and the answer.
+TEST(UrlConnection, ADigestChallengeIsAnsweredOnceWithTheSchemeOffered)
+{
+    const struct
+    {
+        const char* path;
+        const char* password;
+        int status;
+        const char* body;
+        const char* algorithm;
+        const char* post = nullptr;
+    } cases[] = {
+        {"/digest", "s3cret", 200, "authorized", "MD5"},
+        {"/digest?algorithm=SHA-256", "s3cret", 200, "authorized", "SHA-256"},
+        // The answer carries the body.
+        {"/digest", "s3cret", 200, "authorized", "MD5", "a=1"},
+        {"/digest", "wrong", 401, "", "MD5"},
+        // A server that keeps challenging gets the credential once and ends
+        // with its challenge, not with one request after another.
+        {"/digest?stale=1", "s3cret", 401, "", "MD5"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.path) + " with " + c.password);
+        TestHttpServer server;
+        Recorder recorder;
+        recorder.user = "tevlo";
+        recorder.password = c.password;
+        const UrlRequest request{c.post != nullptr ? "POST" : "GET", server.Url(c.path), {}, c.post != nullptr ? c.post : ""};
+        RunToEnd(UrlConnection::Start(request, &recorder), recorder);
+        EXPECT_EQ(recorder.challenges, 1);
+        EXPECT_EQ(recorder.log, (std::vector<std::string>{"response " + std::to_string(c.status), "finished"}));
+        EXPECT_EQ(recorder.body, c.body);
+        const auto requests = server.GetRequests();
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(requests[0].Header("Authorization"), "");
+        EXPECT_EQ(requests[1].Header("Authorization"), "");
+        const std::string answer = requests[2].Header("Authorization");
+        EXPECT_EQ(answer.rfind("Digest username=\"tevlo\"", 0), 0u) << answer;
+        EXPECT_NE(answer.find(std::string("algorithm=") + c.algorithm), std::string::npos) << answer;
+        EXPECT_EQ(answer.find(c.password), std::string::npos) << "the password itself never goes";
+        EXPECT_EQ(requests[2].method, request.method);
+        EXPECT_EQ(requests[2].body, request.body);
+        EXPECT_EQ(UrlConnection::GetActiveCount(), 0u);
+    }
+}

@@ -9,7 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <nettle/base64.h>
+#include <nettle/hmac.h>
+#include <nettle/md4.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -99,6 +104,164 @@ std::string Base64(const std::string& text)
         out += {kDigits[v >> 18], kDigits[(v >> 12) & 63], kDigits[(v >> 6) & 63], '='};
     }
     return out;
+}
+
+// The digest of `text` under a digest challenge's algorithm name, in
+// lowercase hex; empty for an algorithm the server does not offer.
+std::string DigestHex(const std::string& algorithm, const std::string& text)
+{
+    const EVP_MD* md = algorithm == "MD5" ? EVP_md5() : algorithm == "SHA-256" ? EVP_sha256() : nullptr;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (md == nullptr || EVP_Digest(text.data(), text.size(), digest, &size, md, nullptr) != 1)
+        return "";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i)
+    {
+        char pair[3];
+        std::snprintf(pair, sizeof(pair), "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+// The parameters of a digest credential ("name=value" or name="value",
+// separated by commas), after the scheme's name.
+std::map<std::string, std::string> DigestParams(const std::string& text)
+{
+    std::map<std::string, std::string> params;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        at = text.find_first_not_of(" ,", at);
+        if (at == std::string::npos)
+            break;
+        const size_t equals = text.find('=', at);
+        if (equals == std::string::npos)
+            break;
+        const std::string name = text.substr(at, equals - at);
+        std::string value;
+        at = equals + 1;
+        if (at < text.size() && text[at] == '"')
+        {
+            for (++at; at < text.size() && text[at] != '"'; ++at)
+            {
+                if (text[at] == '\\' && at + 1 < text.size())
+                    ++at;
+                value += text[at];
+            }
+            ++at;
+        }
+        else
+        {
+            const size_t end = std::min(text.find(',', at), text.size());
+            value = text.substr(at, end - at);
+            at = end;
+        }
+        params[name] = value;
+    }
+    return params;
+}
+
+std::string Base64Decoded(const std::string& text)
+{
+    base64_decode_ctx context;
+    base64_decode_init(&context);
+    std::string out(BASE64_DECODE_LENGTH(text.size()), '\0');
+    size_t length = out.size();
+    if (base64_decode_update(&context, &length, reinterpret_cast<uint8_t*>(out.data()), text.size(), text.c_str()) != 1 ||
+        base64_decode_final(&context) != 1)
+        return "";
+    out.resize(length);
+    return out;
+}
+
+std::string HmacMd5(const std::string& key, const std::string& data)
+{
+    hmac_md5_ctx context;
+    hmac_md5_set_key(&context, key.size(), reinterpret_cast<const uint8_t*>(key.data()));
+    hmac_md5_update(&context, data.size(), reinterpret_cast<const uint8_t*>(data.data()));
+    std::string digest(MD5_DIGEST_SIZE, '\0');
+    hmac_md5_digest(&context, digest.size(), reinterpret_cast<uint8_t*>(digest.data()));
+    return digest;
+}
+
+// Latin text as the little-endian UTF-16 of NTLM messages, and back.
+std::string Utf16(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += {c, '\0'};
+    return out;
+}
+std::string FromUtf16(const std::string& units)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < units.size(); i += 2)
+        out += units[i];
+    return out;
+}
+
+uint32_t Le32(const std::string& bytes, size_t at)
+{
+    return at + 4 <= bytes.size() ? uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16 |
+            uint32_t(uint8_t(bytes[at + 3])) << 24
+                                  : 0;
+}
+std::string PutLe(uint32_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xff);
+    return out;
+}
+
+// The bytes a security buffer of an NTLM message (length, room, offset at
+// `at`) points to; empty when it points outside the message.
+std::string NtlmField(const std::string& message, size_t at)
+{
+    const uint32_t length = Le32(message, at) & 0xffff;
+    const uint32_t offset = Le32(message, at + 4);
+    return at + 8 <= message.size() && uint64_t(offset) + length <= message.size() ? message.substr(offset, length) : "";
+}
+
+// The challenge message: unicode, extended session security and the
+// target's name and information (with which a client answers with the
+// second version of the response), and the server's eight challenge bytes.
+std::string NtlmChallenge(const std::string& serverChallenge)
+{
+    const std::string target = Utf16("TESTS");
+    // One entry (the domain's name), then the list's end.
+    const std::string info = PutLe(2, 2) + PutLe(uint32_t(target.size()), 2) + target + PutLe(0, 4);
+    const uint32_t flags = 0x00000001 | 0x00000004 | 0x00000200 | 0x00010000 | 0x00080000 | 0x00800000;
+    const uint32_t header = 48;
+    return std::string("NTLMSSP\0", 8) + PutLe(2, 4) + PutLe(uint32_t(target.size()), 2) + PutLe(uint32_t(target.size()), 2) + PutLe(header, 4) +
+        PutLe(flags, 4) + serverChallenge + std::string(8, '\0') + PutLe(uint32_t(info.size()), 2) + PutLe(uint32_t(info.size()), 2) +
+        PutLe(header + uint32_t(target.size()), 4) + target + info;
+}
+
+// Whether an authenticate message holds the second-version response of
+// `user` with `password` to `serverChallenge`: the proof is the keyed hash,
+// under the hash of the password, user and domain, of the challenge and
+// the client's blob.
+bool NtlmAnswerHolds(const std::string& message, const std::string& serverChallenge, const std::string& user, const std::string& password)
+{
+    if (message.compare(0, 8, std::string("NTLMSSP\0", 8)) != 0 || Le32(message, 8) != 3)
+        return false;
+    const std::string response = NtlmField(message, 20);
+    const std::string domain = NtlmField(message, 28);
+    if (response.size() <= 16 || FromUtf16(NtlmField(message, 36)) != user)
+        return false;
+    md4_ctx md4;
+    md4_init(&md4);
+    const std::string units = Utf16(password);
+    md4_update(&md4, units.size(), reinterpret_cast<const uint8_t*>(units.data()));
+    std::string passwordHash(MD4_DIGEST_SIZE, '\0');
+    md4_digest(&md4, passwordHash.size(), reinterpret_cast<uint8_t*>(passwordHash.data()));
+    std::string upper = user;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    const std::string key = HmacMd5(passwordHash, Utf16(upper) + domain);
+    return HmacMd5(key, serverChallenge + response.substr(16)) == response.substr(0, 16);
 }
 
 // The value of `name` in the query of `target`, without decoding beyond
@@ -209,6 +372,55 @@ bool WritePem(const std::string& path, X509* certificate)
     const bool written = PEM_write_X509(file, certificate) == 1;
     return std::fclose(file) == 0 && written;
 }
+
+// Reads one request from `peer`; false when the client went before its
+// header ended.
+bool ReadRequest(const Peer& peer, TestHttpServer::Request& request)
+{
+    std::string raw;
+    char buffer[16384];
+    size_t headerEnd = std::string::npos;
+    while ((headerEnd = raw.find("\r\n\r\n")) == std::string::npos)
+    {
+        const ssize_t n = peer.Recv(buffer, sizeof(buffer));
+        if (n <= 0 || raw.size() > (1u << 20))
+            return false;
+        raw.append(buffer, size_t(n));
+    }
+    const std::string head = raw.substr(0, headerEnd);
+    size_t lineEnd = head.find("\r\n");
+    const std::string requestLine = head.substr(0, lineEnd);
+    const size_t space1 = requestLine.find(' ');
+    const size_t space2 = requestLine.find(' ', space1 + 1);
+    request.method = requestLine.substr(0, space1);
+    request.target = requestLine.substr(space1 + 1, space2 - space1 - 1);
+    while (lineEnd != std::string::npos)
+    {
+        const size_t start = lineEnd + 2;
+        lineEnd = head.find("\r\n", start);
+        const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        request.headers.emplace_back(line.substr(0, colon), value);
+    }
+    if (EqualNoCase(request.Header("Expect"), "100-continue"))
+        SendAll(peer, std::string("HTTP/1.1 100 Continue\r\n\r\n"));
+    const std::string lengthText = request.Header("Content-Length");
+    const size_t length = lengthText.empty() ? 0 : size_t(std::stoull(lengthText));
+    request.body = raw.substr(headerEnd + 4);
+    while (request.body.size() < length)
+    {
+        const ssize_t n = peer.Recv(buffer, sizeof(buffer));
+        if (n <= 0)
+            break;
+        request.body.append(buffer, size_t(n));
+    }
+    return true;
+}
+
 } // namespace
 
 void TestHttpServer::SetArchive(const std::string& name, const std::string& bytes)
@@ -413,53 +625,11 @@ void TestHttpServer::Serve(int client)
             return;
         }
     }
-    std::string raw;
-    char buffer[16384];
-    size_t headerEnd = std::string::npos;
-    while ((headerEnd = raw.find("\r\n\r\n")) == std::string::npos)
-    {
-        const ssize_t n = peer.Recv(buffer, sizeof(buffer));
-        if (n <= 0 || raw.size() > (1u << 20))
-            break;
-        raw.append(buffer, size_t(n));
-    }
     Request request;
-    bool complete = headerEnd != std::string::npos;
+    char buffer[16384];
+    const bool complete = ReadRequest(peer, request);
     if (complete)
-    {
-        const std::string head = raw.substr(0, headerEnd);
-        size_t lineEnd = head.find("\r\n");
-        const std::string requestLine = head.substr(0, lineEnd);
-        const size_t space1 = requestLine.find(' ');
-        const size_t space2 = requestLine.find(' ', space1 + 1);
-        request.method = requestLine.substr(0, space1);
-        request.target = requestLine.substr(space1 + 1, space2 - space1 - 1);
-        while (lineEnd != std::string::npos)
-        {
-            const size_t start = lineEnd + 2;
-            lineEnd = head.find("\r\n", start);
-            const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos)
-                continue;
-            std::string value = line.substr(colon + 1);
-            value.erase(0, value.find_first_not_of(' '));
-            request.headers.emplace_back(line.substr(0, colon), value);
-        }
-        if (EqualNoCase(request.Header("Expect"), "100-continue"))
-            SendAll(peer, std::string("HTTP/1.1 100 Continue\r\n\r\n"));
-        const std::string lengthText = request.Header("Content-Length");
-        const size_t length = lengthText.empty() ? 0 : size_t(std::stoull(lengthText));
-        request.body = raw.substr(headerEnd + 4);
-        while (request.body.size() < length)
-        {
-            const ssize_t n = peer.Recv(buffer, sizeof(buffer));
-            if (n <= 0)
-                break;
-            request.body.append(buffer, size_t(n));
-        }
         Record(request);
-    }
 
     const std::string path = PathOf(request.target);
     Route route;
@@ -523,6 +693,84 @@ void TestHttpServer::Serve(int client)
             SendAll(peer, Head(200, "Content-Length: 10\r\n") + "authorized");
         else
             SendAll(peer, Head(401, "WWW-Authenticate: Basic realm=\"tests\"\r\nContent-Length: 6\r\n") + "denied");
+    }
+    else if (path == "/digest")
+    {
+        // The response is worked out again from the nonce this server gave,
+        // the realm, the method, the URI and the password it knows.
+        std::string algorithm = QueryValue(request.target, "algorithm");
+        if (algorithm.empty())
+            algorithm = "MD5";
+        const bool stale = QueryValue(request.target, "stale") == "1";
+        const std::string authorization = request.Header("Authorization");
+        bool valid = false;
+        if (authorization.rfind("Digest ", 0) == 0)
+        {
+            auto params = DigestParams(authorization.substr(7));
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            const std::string ha1 = DigestHex(algorithm, m_User + ":tests:" + m_Password);
+            const std::string ha2 = DigestHex(algorithm, request.method + ":" + request.target);
+            const std::string expected = DigestHex(algorithm, ha1 + ":" + params["nonce"] + ":" + params["nc"] + ":" + params["cnonce"] + ":auth:" + ha2);
+            valid = !ha1.empty() && params["username"] == m_User && params["realm"] == "tests" && params["uri"] == request.target &&
+                params["qop"] == "auth" && m_Nonces.count(params["nonce"]) == 1 && !params["cnonce"].empty() && params["response"] == expected;
+        }
+        if (valid && !stale)
+            SendAll(peer, Head(200, "Content-Length: 10\r\n") + "authorized");
+        else
+        {
+            unsigned char random[16];
+            RAND_bytes(random, sizeof(random));
+            std::string nonce;
+            for (unsigned char byte : random)
+            {
+                char pair[3];
+                std::snprintf(pair, sizeof(pair), "%02x", byte);
+                nonce += pair;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                m_Nonces.insert(nonce);
+            }
+            // With stale the server turns every credential away as out of
+            // date, asking for it once more, without end.
+            const std::string challenge = "Digest realm=\"tests\", qop=\"auth\", algorithm=" + algorithm + ", nonce=\"" + nonce + "\", opaque=\"0pq\"" +
+                (stale && authorization.rfind("Digest ", 0) == 0 ? ", stale=true" : "");
+            SendAll(peer, Head(401, "WWW-Authenticate: " + challenge + "\r\nContent-Length: 6\r\n") + "denied");
+        }
+    }
+    else if (path == "/ntlm")
+    {
+        // The scheme is bound to its connection: the challenge goes with the
+        // connection kept open and the answer comes on it.
+        std::string serverChallenge(8, '\0');
+        RAND_bytes(reinterpret_cast<unsigned char*>(serverChallenge.data()), 8);
+        std::string user, password;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            user = m_User;
+            password = m_Password;
+        }
+        auto messageOf = [](const Request& r) {
+            const std::string authorization = r.Header("Authorization");
+            return authorization.rfind("NTLM ", 0) == 0 ? Base64Decoded(authorization.substr(5)) : std::string();
+        };
+        std::string message = messageOf(request);
+        if (message.size() >= 12 && Le32(message, 8) == 1)
+        {
+            const std::string challenge = "WWW-Authenticate: NTLM " + Base64(NtlmChallenge(serverChallenge)) + "\r\n";
+            Request answer;
+            message.clear();
+            if (SendAll(peer, "HTTP/1.1 401 Unauthorized\r\n" + challenge + "Content-Length: 6\r\n\r\ndenied") && ReadRequest(peer, answer))
+            {
+                Record(answer);
+                if (PathOf(answer.target) == "/ntlm")
+                    message = messageOf(answer);
+            }
+        }
+        if (NtlmAnswerHolds(message, serverChallenge, user, password))
+            SendAll(peer, Head(200, "Content-Length: 10\r\n") + "authorized");
+        else
+            SendAll(peer, Head(401, "WWW-Authenticate: NTLM\r\nContent-Length: 6\r\n") + "denied");
     }
     else if (path == "/redirect")
     {

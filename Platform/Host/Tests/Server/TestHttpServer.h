@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,17 @@
 //   /status/C            status C and its reason, no body
 //   /auth                401 with a basic challenge until the request carries
 //                        the credential of SetCredential; then "authorized"
+//   /digest?algorithm=a&stale=1
+//                        the same with a digest challenge (realm "tests",
+//                        qop "auth", algorithm MD5 or SHA-256, a fresh nonce
+//                        each time): "authorized" once the request's digest
+//                        response is the one worked out from a nonce this
+//                        server gave and the password; with stale every
+//                        credential is turned away as stale, without end
+//   /ntlm                the same with the connection-bound NTLM exchange:
+//                        the negotiation is answered with a challenge on a
+//                        connection kept open, and the answer on it is
+//                        checked as the second version of the response
 //   /redirect?hops=n&to=u  302 to /redirect?hops=n-1&to=u, and at 0 to u
 //   /drip                declares 1,000,000 bytes, sends 4 and then nothing
 //                        until the client goes
@@ -133,6 +145,7 @@ private:
     uint64_t m_ReleaseGeneration = 0;
     size_t m_Held = 0;
     mutable std::condition_variable m_HeldChanged;
+    std::set<std::string> m_Nonces; // the digest challenges' nonces given out
     std::string m_User = "tevlo";
     std::string m_Password = "s3cret";
 };
