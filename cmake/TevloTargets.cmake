@@ -198,6 +198,25 @@ function(tevlo_tests lib)
     set(per_process 1)
   endif()
   tevlo_gtest_processes(${exe} ${per_process} SOURCES ${srcs} LABELS ${labels} ${gl_properties})
+  if(ARG_GL)
+    # A second run of the same suites through the threaded client reuses
+    # this binary when its sources are the same (tevlo_threaded_gl_rerun).
+    tevlo_normalized_sources(normalized ${srcs})
+    set_property(TARGET ${exe} PROPERTY TEVLO_TEST_SOURCES "${normalized}")
+    set_property(DIRECTORY APPEND PROPERTY TEVLO_GL_TEST_BINARIES ${exe})
+  endif()
+endfunction()
+
+# <out>: the given sources as absolute paths, sorted, so that two lists of the
+# same files compare equal.
+function(tevlo_normalized_sources out)
+  set(normalized)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND normalized ${src})
+  endforeach()
+  list(SORT normalized)
+  set(${out} "${normalized}" PARENT_SCOPE)
 endfunction()
 
 # The ctest entries of a GoogleTest binary. It runs as a few processes, each
@@ -208,9 +227,10 @@ endfunction()
 # twice, for its devices); it only balances the load. <per process> 1 gives
 # a ctest entry per test instead.
 # Usage: tevlo_gtest_processes(<exe> <per process> SOURCES <...> LABELS <...>
-#          [FILTER <gtest filter>] [SUFFIX <test name suffix>] [ENVIRONMENT_MODIFICATION <...>])
+#          [FILTER <gtest filter>] [SUFFIX <test name suffix>] [ENVIRONMENT_MODIFICATION <...>]
+#          [EXTRA_ARGS <arguments of every run>])
 function(tevlo_gtest_processes exe per_process)
-  cmake_parse_arguments(ARG "" "FILTER;SUFFIX" "SOURCES;LABELS;ENVIRONMENT_MODIFICATION" ${ARGN})
+  cmake_parse_arguments(ARG "" "FILTER;SUFFIX" "SOURCES;LABELS;ENVIRONMENT_MODIFICATION;EXTRA_ARGS" ${ARGN})
   set(modification)
   if(ARG_ENVIRONMENT_MODIFICATION)
     set(modification ENVIRONMENT_MODIFICATION "${ARG_ENVIRONMENT_MODIFICATION}")
@@ -222,6 +242,9 @@ function(tevlo_gtest_processes exe per_process)
     endif()
     if(ARG_SUFFIX)
       list(APPEND discover_args TEST_SUFFIX "${ARG_SUFFIX}")
+    endif()
+    if(ARG_EXTRA_ARGS)
+      list(APPEND discover_args EXTRA_ARGS ${ARG_EXTRA_ARGS})
     endif()
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120 ${discover_args}
       PROPERTIES ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS "${ARG_LABELS}" ${modification})
@@ -240,7 +263,7 @@ function(tevlo_gtest_processes exe per_process)
   if(shards LESS 1)
     set(shards 1)
   endif()
-  set(command ${exe})
+  set(command ${exe} ${ARG_EXTRA_ARGS})
   if(ARG_FILTER)
     list(APPEND command "--gtest_filter=${ARG_FILTER}")
   endif()
