@@ -253,6 +253,8 @@ TEST_F(AudioKitDecodeTest, FilesAndTheirParts)
     ASSERT_NE(file, nullptr);
     std::fwrite(a.data(), 1, a.size(), file);
     std::fwrite(b.data(), 1, b.size(), file);
+    const std::vector<uint8_t> module = BuildTestModule(TestModuleFormat::kXM);
+    std::fwrite(module.data(), 1, module.size(), file);
     std::fclose(file);
 
     for (uint32_t mode : {uint32_t(kAudioKitModeCreateSample), uint32_t(kAudioKitModeCreateStream)})
@@ -276,6 +278,29 @@ TEST_F(AudioKitDecodeTest, FilesAndTheirParts)
         EXPECT_NEAR(double(LastNonZeroFrame(out)), 5999.0, 2.0);
         EXPECT_EQ(sound->Release(), kAudioKitOK);
     }
+    // A module in a part of the file, read from there at every play.
+    for (uint32_t mode : {uint32_t(kAudioKitModeCreateSample), uint32_t(kAudioKitModeCreateStream)})
+    {
+        AudioKitCreateSoundInfo info;
+        info.fileOffset = uint32_t(a.size() + b.size());
+        info.length = uint32_t(module.size());
+        AudioKitSound* sound = nullptr;
+        ASSERT_EQ(system->CreateSound(path.c_str(), mode, &info, &sound), kAudioKitOK);
+        int type = 0;
+        sound->GetFormat(&type, nullptr, nullptr, nullptr);
+        EXPECT_EQ(type, kAudioKitSoundTypeXM);
+        uint32_t length = 0;
+        EXPECT_EQ(sound->GetLength(&length, kAudioKitTimeUnitMS), kAudioKitOK);
+        EXPECT_NEAR(double(length), kTestModuleSeconds * 1000.0, 1.0);
+        for (int play = 0; play < 2; ++play)
+        {
+            AudioKitChannel channel;
+            ASSERT_EQ(system->PlaySound(sound, false, &channel), kAudioKitOK);
+            EXPECT_GT(ChannelRms(Capture(system, 8820), 0, 441, 8000), 0.02) << "play " << play;
+            channel.Stop();
+        }
+        EXPECT_EQ(sound->Release(), kAudioKitOK);
+    }
     // UTF-16 names.
     std::u16string wide(path.begin(), path.end());
     AudioKitCreateSoundInfo whole;
@@ -284,7 +309,7 @@ TEST_F(AudioKitDecodeTest, FilesAndTheirParts)
     EXPECT_EQ(system->CreateSound(wide.c_str(), kAudioKitModeCreateSample | kAudioKitModeUnicode, &whole, &sound), kAudioKitOK);
     // A part beyond the end of the file, a missing file.
     AudioKitCreateSoundInfo beyond;
-    beyond.fileOffset = uint32_t(a.size() + b.size());
+    beyond.fileOffset = uint32_t(a.size() + b.size() + module.size());
     beyond.length = 10;
     EXPECT_EQ(system->CreateSound(path.c_str(), kAudioKitModeCreateSample, &beyond, &sound), kAudioKitErrFileBad);
     EXPECT_EQ(system->CreateSound((base + "/missing.wav").c_str(), kAudioKitModeCreateSample, nullptr, &sound), kAudioKitErrFileNotFound);

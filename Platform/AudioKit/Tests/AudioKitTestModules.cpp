@@ -4,14 +4,14 @@
 
 namespace
 {
-constexpr int kSpeed = 6;
-constexpr int kTempo = 125;
-constexpr int kSampleLength = 32;
+constexpr int kModuleSpeed = 6;
+constexpr int kModuleTempo = 125;
+constexpr int kModuleSampleLength = 32;
 // The row that ends the song: a pattern break there leads to an order past
 // the last one.
-constexpr int kLastRow = kTestModuleRows - 1;
+constexpr int kModuleLastRow = kTestModuleRows - 1;
 
-class Bytes
+class ModuleBytes
 {
 public:
     void U8(int v) { out.push_back(uint8_t(v)); }
@@ -53,19 +53,19 @@ public:
 };
 
 // Half the period up, half down, signed.
-int SquareSample(int i) { return i < kSampleLength / 2 ? 64 : -64; }
+int ModuleSquareSample(int i) { return i < kModuleSampleLength / 2 ? 64 : -64; }
 
-std::vector<uint8_t> BuildMod()
+std::vector<uint8_t> BuildModFile()
 {
-    Bytes b;
+    ModuleBytes b;
     b.Text("kit test mod", 20);
     // 31 sample headers; only the first holds a sample. Lengths in words.
     b.Text("square", 22);
-    b.Be16(kSampleLength / 2);
+    b.Be16(kModuleSampleLength / 2);
     b.U8(0);  // finetune
     b.U8(64); // volume
     b.Be16(0);
-    b.Be16(kSampleLength / 2);
+    b.Be16(kModuleSampleLength / 2);
     for (int i = 1; i < 31; ++i)
     {
         b.Fill(0, 22 + 2 + 1 + 1 + 2);
@@ -82,20 +82,20 @@ std::vector<uint8_t> BuildMod()
         {
             // The two left-and-right channels strike the note.
             const bool note = row == 0 && channel < 2;
-            const bool end = row == kLastRow && channel == 0;
+            const bool end = row == kModuleLastRow && channel == 0;
             b.U8(note ? (kPeriod >> 8) & 0x0F : 0);
             b.U8(note ? kPeriod & 0xFF : 0);
             b.U8((note ? 1 << 4 : 0) | (end ? 0x0D : 0));
             b.U8(0);
         }
-    for (int i = 0; i < kSampleLength; ++i)
-        b.U8(SquareSample(i) & 0xFF);
+    for (int i = 0; i < kModuleSampleLength; ++i)
+        b.U8(ModuleSquareSample(i) & 0xFF);
     return b.out;
 }
 
-std::vector<uint8_t> BuildS3m()
+std::vector<uint8_t> BuildS3mFile()
 {
-    Bytes b;
+    ModuleBytes b;
     b.Text("kit test s3m", 28);
     b.U8(0x1A);
     b.U8(16); // module type
@@ -108,8 +108,8 @@ std::vector<uint8_t> BuildS3m()
     b.Le16(2); // unsigned samples
     b.Text("SCRM", 4);
     b.U8(64); // global volume
-    b.U8(kSpeed);
-    b.U8(kTempo);
+    b.U8(kModuleSpeed);
+    b.U8(kModuleTempo);
     b.U8(0x80 | 48); // stereo, master volume
     b.U8(0);
     b.U8(0); // no pan table
@@ -133,9 +133,9 @@ std::vector<uint8_t> BuildS3m()
     b.Text("SQUARE.SMP", 12);
     const size_t dataPointer = b.Size();
     b.Fill(0, 3);
-    b.Le32(kSampleLength);
+    b.Le32(kModuleSampleLength);
     b.Le32(0);
-    b.Le32(kSampleLength);
+    b.Le32(kModuleSampleLength);
     b.U8(64); // volume
     b.U8(0);
     b.U8(0);  // not packed
@@ -158,7 +158,7 @@ std::vector<uint8_t> BuildS3m()
                 b.U8(0x40); // C in the fourth octave
                 b.U8(1);
             }
-        if (row == kLastRow)
+        if (row == kModuleLastRow)
         {
             b.U8(0x80);
             b.U8(3); // pattern break
@@ -172,14 +172,14 @@ std::vector<uint8_t> BuildS3m()
     const size_t data = b.Size() / 16;
     b.out[dataPointer] = uint8_t(data >> 16);
     b.SetLe16(dataPointer + 1, uint32_t(data & 0xFFFF));
-    for (int i = 0; i < kSampleLength; ++i)
-        b.U8(SquareSample(i) + 128);
+    for (int i = 0; i < kModuleSampleLength; ++i)
+        b.U8(ModuleSquareSample(i) + 128);
     return b.out;
 }
 
-std::vector<uint8_t> BuildXm()
+std::vector<uint8_t> BuildXmFile()
 {
-    Bytes b;
+    ModuleBytes b;
     b.Text("Extended Module: ", 17);
     b.Text("kit test xm", 20);
     b.U8(0x1A);
@@ -192,8 +192,8 @@ std::vector<uint8_t> BuildXm()
     b.Le16(1);   // patterns
     b.Le16(1);   // instruments
     b.Le16(1);   // linear frequencies
-    b.Le16(kSpeed);
-    b.Le16(kTempo);
+    b.Le16(kModuleSpeed);
+    b.Le16(kModuleTempo);
     b.Fill(0, 256); // order table
     // The pattern: exactly the song's rows, packed.
     b.Le32(9);
@@ -228,9 +228,9 @@ std::vector<uint8_t> BuildXm()
     b.Le16(0);    // fade-out
     b.Fill(0, 22);
     // The sample header, then its bytes as differences.
-    b.Le32(kSampleLength);
+    b.Le32(kModuleSampleLength);
     b.Le32(0);
-    b.Le32(kSampleLength);
+    b.Le32(kModuleSampleLength);
     b.U8(64);  // volume
     b.U8(0);   // finetune
     b.U8(1);   // forward loop, 8-bit
@@ -239,17 +239,17 @@ std::vector<uint8_t> BuildXm()
     b.U8(0);
     b.Text("square", 22);
     int previous = 0;
-    for (int i = 0; i < kSampleLength; ++i)
+    for (int i = 0; i < kModuleSampleLength; ++i)
     {
-        b.U8((SquareSample(i) - previous) & 0xFF);
-        previous = SquareSample(i);
+        b.U8((ModuleSquareSample(i) - previous) & 0xFF);
+        previous = ModuleSquareSample(i);
     }
     return b.out;
 }
 
-std::vector<uint8_t> BuildIt()
+std::vector<uint8_t> BuildItFile()
 {
-    Bytes b;
+    ModuleBytes b;
     b.Text("IMPM", 4);
     b.Text("kit test it", 26);
     b.Le16(0x1004);
@@ -263,8 +263,8 @@ std::vector<uint8_t> BuildIt()
     b.Le16(0);
     b.U8(128); // global volume
     b.U8(48);  // mix volume
-    b.U8(kSpeed);
-    b.U8(kTempo);
+    b.U8(kModuleSpeed);
+    b.U8(kModuleTempo);
     b.U8(128); // separation
     b.U8(0);
     b.Le16(0);
@@ -292,9 +292,9 @@ std::vector<uint8_t> BuildIt()
     b.Text("square", 26);
     b.U8(1); // signed
     b.U8(32);
-    b.Le32(kSampleLength);
+    b.Le32(kModuleSampleLength);
     b.Le32(0);
-    b.Le32(kSampleLength);
+    b.Le32(kModuleSampleLength);
     b.Le32(8363);
     b.Le32(0);
     b.Le32(0);
@@ -318,7 +318,7 @@ std::vector<uint8_t> BuildIt()
                 b.U8(60);          // C-5
                 b.U8(1);
             }
-        if (row == kLastRow)
+        if (row == kModuleLastRow)
         {
             b.U8(0x80 | 1);
             b.U8(0x08); // command
@@ -330,8 +330,8 @@ std::vector<uint8_t> BuildIt()
     b.SetLe16(length, uint32_t(b.Size() - packed));
 
     b.SetLe32(dataPointer, uint32_t(b.Size()));
-    for (int i = 0; i < kSampleLength; ++i)
-        b.U8(SquareSample(i) & 0xFF);
+    for (int i = 0; i < kModuleSampleLength; ++i)
+        b.U8(ModuleSquareSample(i) & 0xFF);
     return b.out;
 }
 } // namespace
@@ -340,10 +340,10 @@ std::vector<uint8_t> BuildTestModule(TestModuleFormat format)
 {
     switch (format)
     {
-        case TestModuleFormat::kIT: return BuildIt();
-        case TestModuleFormat::kMOD: return BuildMod();
-        case TestModuleFormat::kS3M: return BuildS3m();
-        case TestModuleFormat::kXM: return BuildXm();
+        case TestModuleFormat::kIT: return BuildItFile();
+        case TestModuleFormat::kMOD: return BuildModFile();
+        case TestModuleFormat::kS3M: return BuildS3mFile();
+        case TestModuleFormat::kXM: return BuildXmFile();
     }
     return {};
 }
