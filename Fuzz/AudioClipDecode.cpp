@@ -1,6 +1,7 @@
-// Clip data comes from files: any bytes, suggested as any type, opened as a
-// decoded sample, a compressed sample or a stream and mixed for a while must
-// give an error or sound, never a read past the data, a hang or a crash.
+// Clip data comes from files: any bytes, suggested as any type (tracker
+// modules among them), opened as a decoded sample, a compressed sample or a
+// stream and mixed for a while must give an error or sound, never a read
+// past the data, a hang or a crash.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,14 +26,19 @@ AudioKitSystem* System()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2)
+    if (size < 3)
         return 0;
+    // What a clip may suggest: nothing, each tracker module type, and the
+    // sound file types.
+    static const int kTypes[] = {kAudioKitSoundTypeUnknown, kAudioKitSoundTypeIT, kAudioKitSoundTypeMOD, kAudioKitSoundTypeS3M,
+        kAudioKitSoundTypeXM, kAudioKitSoundTypeWAV, kAudioKitSoundTypeOGGVorbis, kAudioKitSoundTypeMPEG};
+    const int suggested = kTypes[data[2] % 8];
     static const uint32_t kModes[] = {kAudioKitModeCreateSample, kAudioKitModeCreateCompressedSample, kAudioKitModeCreateStream,
         kAudioKitModeCreateSample | kAudioKitModeOpenRaw};
     const uint32_t mode = kModes[data[0] % 4] | kAudioKitModeOpenMemory | ((data[1] & 1) ? kAudioKitModeLoopNormal : 0u);
     const float frequency = float(1000 + (data[1] >> 1) * 1000);
-    data += 2;
-    size -= 2;
+    data += 3;
+    size -= 3;
     // Exactly the bytes given, so that any read past them is caught.
     std::vector<uint8_t> bytes(data, data + size);
     AudioKitSystem* system = System();
@@ -41,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     info.format = kAudioKitSoundFormatPCM16;
     info.numChannels = 1 + int(size % 2);
     info.defaultFrequency = 22050;
+    info.suggestedType = suggested;
     AudioKitSound* sound = nullptr;
     if (bytes.empty() || system->CreateSound(bytes.data(), mode, &info, &sound) != kAudioKitOK)
         return 0;

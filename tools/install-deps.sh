@@ -48,6 +48,8 @@ packages=(
   libpng-dev
   # audio: decoding of WAV, Ogg Vorbis and FLAC clips
   libsndfile1-dev
+  # audio: decoding of tracker modules (IT, MOD, S3M and XM clips)
+  libopenmpt-dev
   # the player's window and the audio output device (SDL2, optional at run
   # time); the window test's virtual display server and its synthesised
   # clicks and screenshots

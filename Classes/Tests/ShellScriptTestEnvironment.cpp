@@ -4,6 +4,7 @@
 #include "Classes/OnScreenKeyboard.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
@@ -92,6 +93,8 @@ struct ShellScriptEnvironment : testing::Environment
         InstallTextModule();
         InstallIMGUIModule();
         InstallUIModule();
+        // Downloads make audio clips through the audio module.
+        InstallAudioModule();
         // The shell's internal calls, as the player adds them before the
         // script runtime starts.
         InstallPlatformServicesInternalCalls();

@@ -129,8 +129,11 @@ enum AudioKitMode : uint32_t
     kAudioKitMode3DCustomRolloff = 1u << 26,
 };
 
-// Container types a sound reports and a creator may suggest. The tracker
-// types are known by name only: opening one answers "unsupported".
+// Container types a sound reports and a creator may suggest. A suggested
+// type says which decoder to try first; the bytes decide. A tracker module
+// (IT, MOD, S3M, XM) reports two channels at the mixer's rate and the length
+// of its song played once, and is kept as the module and rendered as it
+// plays, even when created as a decoded sample.
 enum AudioKitSoundType : int
 {
     kAudioKitSoundTypeUnknown = 0,

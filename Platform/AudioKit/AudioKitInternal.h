@@ -83,7 +83,10 @@ struct KitRawFormat
     int rate = kKitOutputRate;
 };
 
-// One open decoder over a byte source. Reads interleaved floats.
+// One open decoder over a byte source. Reads interleaved floats. Sound
+// files go through the sound file library; tracker modules, which hold notes
+// and instruments rather than samples, are rendered to stereo at the
+// output's rate by the module library.
 class KitDecoder
 {
 public:
@@ -92,7 +95,9 @@ public:
     KitDecoder(const KitDecoder&) = delete;
     KitDecoder& operator=(const KitDecoder&) = delete;
 
-    int Open(const KitByteSource& source, const KitRawFormat& raw);
+    // `typeHint` is the type the caller expects (a sound type code, 0 for
+    // none): a tracker type goes to the module library first.
+    int Open(const KitByteSource& source, const KitRawFormat& raw, int typeHint = 0);
     // Frames read, 0 at the end or on a read error.
     int64_t Read(float* out, int64_t frames);
     bool Seek(int64_t frame);
@@ -118,7 +123,10 @@ public:
 
 private:
     void Close();
+    int OpenModule();
     void* m_Handle = nullptr;
+    // The module library's handle, when the source is a tracker module.
+    void* m_Module = nullptr;
     int m_Channels = 0;
     int m_Rate = 0;
     int64_t m_FramesHint = 0;

@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstdio>
+#include <libopenmpt/libopenmpt.h>
 #include <sndfile.h>
 #include "Platform/AudioKit/AudioKitInternal.h"
 
@@ -11,6 +13,11 @@ constexpr uint64_t kMaxDecodedSamples = uint64_t(1) << 28;
 constexpr int kMaxSoundChannels = 8;
 constexpr int kMaxSoundRate = 384000;
 constexpr size_t kMaxPathUnits = 4096;
+// A module is parsed from its whole file at once; no game's music comes
+// near this, and a declared size past it is refused before anything is read.
+constexpr uint64_t kMaxModuleBytes = uint64_t(64) << 20;
+// Modules render as stereo at the mixer's own rate.
+constexpr int kModuleChannels = 2;
 
 sf_count_t VirtualLength(void* user) { return static_cast<KitDecoder*>(user)->m_Size; }
 
@@ -120,6 +127,24 @@ bool IsTrackerType(int type)
     return type == kAudioKitSoundTypeIT || type == kAudioKitSoundTypeMOD || type == kAudioKitSoundTypeS3M || type == kAudioKitSoundTypeXM;
 }
 
+// The module library opens many more formats than these four; the others
+// have no type a clip could name, so they are refused like any other file
+// the kit does not know.
+int ModuleType(const char* name)
+{
+    if (name == nullptr)
+        return kAudioKitSoundTypeUnknown;
+    if (std::strcmp(name, "it") == 0)
+        return kAudioKitSoundTypeIT;
+    if (std::strcmp(name, "mod") == 0)
+        return kAudioKitSoundTypeMOD;
+    if (std::strcmp(name, "s3m") == 0)
+        return kAudioKitSoundTypeS3M;
+    if (std::strcmp(name, "xm") == 0)
+        return kAudioKitSoundTypeXM;
+    return kAudioKitSoundTypeUnknown;
+}
+
 char* CopyText(const char* text, size_t length)
 {
     char* copy = static_cast<char*>(KitAllocate(length + 1, kAudioKitMemoryPersistent));
@@ -206,6 +231,9 @@ void KitDecoder::Close()
     if (m_Handle != nullptr)
         sf_close(static_cast<SNDFILE*>(m_Handle));
     m_Handle = nullptr;
+    if (m_Module != nullptr)
+        openmpt_module_destroy(static_cast<openmpt_module*>(m_Module));
+    m_Module = nullptr;
     if (m_File != nullptr)
         std::fclose(static_cast<FILE*>(m_File));
     m_File = nullptr;
@@ -215,7 +243,7 @@ void KitDecoder::Close()
     m_CallbackHandle = nullptr;
 }
 
-int KitDecoder::Open(const KitByteSource& source, const KitRawFormat& raw)
+int KitDecoder::Open(const KitByteSource& source, const KitRawFormat& raw, int typeHint)
 {
     Close();
     m_Memory = source.memory;
@@ -258,6 +286,20 @@ int KitDecoder::Open(const KitByteSource& source, const KitRawFormat& raw)
         m_Size = int64_t(source.size != 0 ? source.size : left);
     }
 
+    // A type is a hint of what to try first, not a promise: a clip that
+    // names a module may still hold a sound file.
+    const bool moduleFirst = !raw.raw && IsTrackerType(typeHint);
+    int moduleResult = kAudioKitErrFormat;
+    if (moduleFirst)
+    {
+        moduleResult = OpenModule();
+        if (moduleResult == kAudioKitOK || moduleResult == kAudioKitErrNotReady)
+            return moduleResult;
+        m_Stalled = false;
+        if (VirtualSeek(0, SEEK_SET, this) != 0)
+            return kAudioKitErrFormat;
+    }
+
     SF_VIRTUAL_IO io = {&VirtualLength, &VirtualSeek, &VirtualRead, &VirtualWrite, &VirtualTell};
     SF_INFO info = {};
     if (raw.raw)
@@ -271,7 +313,17 @@ int KitDecoder::Open(const KitByteSource& source, const KitRawFormat& raw)
     }
     SNDFILE* handle = sf_open_virtual(&io, SFM_READ, &info, this);
     if (handle == nullptr)
-        return kAudioKitErrFormat;
+    {
+        if (raw.raw)
+            return kAudioKitErrFormat;
+        if (moduleFirst)
+            return moduleResult;
+        // Not a sound file: a clip whose type says nothing (or says
+        // something else) may still hold a module. Only the wait for bytes
+        // still to come is worth telling apart from "not a format we know".
+        const int module = OpenModule();
+        return module == kAudioKitOK || module == kAudioKitErrNotReady ? module : int(kAudioKitErrFormat);
+    }
     m_Handle = handle;
     if (info.channels < 1 || info.channels > kMaxSoundChannels || info.samplerate < 1 || info.samplerate > kMaxSoundRate)
         return kAudioKitErrFormat;
@@ -283,8 +335,88 @@ int KitDecoder::Open(const KitByteSource& source, const KitRawFormat& raw)
     return kAudioKitOK;
 }
 
+int KitDecoder::OpenModule()
+{
+    if (m_Size <= 0)
+        return kAudioKitErrFormat;
+    if (uint64_t(m_Size) > kMaxModuleBytes)
+        return kAudioKitErrMemory;
+    // The library parses the whole file from memory; a file part or a
+    // download is read into a copy first, which it no longer needs once
+    // the module is made.
+    const uint8_t* bytes = m_Memory;
+    uint8_t* copy = nullptr;
+    if (bytes == nullptr)
+    {
+        m_Stalled = false;
+        if (VirtualSeek(0, SEEK_SET, this) != 0)
+            return kAudioKitErrFileBad;
+        copy = static_cast<uint8_t*>(KitAllocate(size_t(m_Size), kAudioKitMemoryStreamDecode));
+        if (copy == nullptr)
+            return kAudioKitErrMemory;
+        int64_t got = 0;
+        while (got < m_Size)
+        {
+            const sf_count_t n = VirtualRead(copy + got, m_Size - got, this);
+            if (n <= 0)
+                break;
+            got += int64_t(n);
+        }
+        if (got != m_Size)
+        {
+            KitFree(copy, kAudioKitMemoryStreamDecode);
+            return m_Stalled ? kAudioKitErrNotReady : kAudioKitErrFileBad;
+        }
+        bytes = copy;
+    }
+    // At the song's end the library would fade out for a while past the
+    // length it reports; a sound ends where its length says.
+    const openmpt_module_initial_ctl controls[] = {{"play.at_end", "stop"}, {nullptr, nullptr}};
+    int error = OPENMPT_ERROR_OK;
+    openmpt_module* module = openmpt_module_create_from_memory2(bytes, size_t(m_Size), &openmpt_log_func_silent, nullptr,
+        &openmpt_error_func_store, nullptr, &error, nullptr, controls);
+    KitFree(copy, kAudioKitMemoryStreamDecode);
+    if (module == nullptr)
+        return error == OPENMPT_ERROR_OUT_OF_MEMORY ? kAudioKitErrMemory : kAudioKitErrFormat;
+    const char* typeName = openmpt_module_get_metadata(module, "type");
+    const int type = ModuleType(typeName);
+    openmpt_free_string(typeName);
+    // Played once: the length is the song's, up to its end or to where it
+    // would repeat itself. A song whose length cannot be worked out, or
+    // that runs past what a sound may hold, is refused.
+    openmpt_module_set_repeat_count(module, 0);
+    const double frames = openmpt_module_get_duration_seconds(module) * double(kKitOutputRate);
+    if (type == kAudioKitSoundTypeUnknown || !(frames >= 1.0) || !(frames * kModuleChannels <= double(kMaxDecodedSamples)))
+    {
+        openmpt_module_destroy(module);
+        return kAudioKitErrFormat;
+    }
+    m_Module = module;
+    m_Channels = kModuleChannels;
+    m_Rate = kKitOutputRate;
+    m_FramesHint = int64_t(frames);
+    m_Type = type;
+    m_Format = kAudioKitSoundFormatPCMFloat;
+    m_Bits = 32;
+    return kAudioKitOK;
+}
+
 int64_t KitDecoder::Read(float* out, int64_t frames)
 {
+    if (m_Module != nullptr)
+    {
+        // The library may render less than asked before the song's end.
+        int64_t done = 0;
+        while (done < frames)
+        {
+            const size_t got = openmpt_module_read_interleaved_float_stereo(static_cast<openmpt_module*>(m_Module), m_Rate,
+                size_t(frames - done), out + done * kModuleChannels);
+            if (got == 0)
+                break;
+            done += int64_t(got);
+        }
+        return done;
+    }
     if (m_Handle == nullptr || frames <= 0)
         return 0;
     const sf_count_t got = sf_readf_float(static_cast<SNDFILE*>(m_Handle), out, frames);
@@ -293,6 +425,25 @@ int64_t KitDecoder::Read(float* out, int64_t frames)
 
 bool KitDecoder::Seek(int64_t frame)
 {
+    if (m_Module != nullptr)
+    {
+        // The library seeks to the start of a row; the frames from there to
+        // the one asked for are rendered and dropped, so a seek lands where
+        // a read from the start would have been.
+        openmpt_module* module = static_cast<openmpt_module*>(m_Module);
+        const double target = double(frame) / double(m_Rate);
+        const double at = openmpt_module_set_position_seconds(module, target);
+        int64_t skip = int64_t(std::llround((target - at) * double(m_Rate)));
+        float scratch[512 * kModuleChannels];
+        while (skip > 0)
+        {
+            const size_t got = openmpt_module_read_interleaved_float_stereo(module, m_Rate, size_t(skip < 512 ? skip : 512), scratch);
+            if (got == 0)
+                break;
+            skip -= int64_t(got);
+        }
+        return true;
+    }
     if (m_Handle == nullptr)
         return false;
     return sf_seek(static_cast<SNDFILE*>(m_Handle), frame, SEEK_SET) == frame;
@@ -309,8 +460,6 @@ int KitSystem::CreateSoundLocked(const void* nameOrData, uint32_t mode, const Au
     if (memory && (info == nullptr || info->length == 0))
         return kAudioKitErrInvalidParam;
     const int suggested = info != nullptr ? info->suggestedType : 0;
-    if (IsTrackerType(suggested))
-        return kAudioKitErrFormat;
 
     KitSound* sound = KitNew<KitSound>(kAudioKitMemoryPersistent);
     sound->system = this;
@@ -354,9 +503,15 @@ int KitSystem::CreateSoundLocked(const void* nameOrData, uint32_t mode, const Au
     }
 
     const bool stream = (mode & kAudioKitModeCreateStream) != 0;
-    const bool compressed = !stream && (mode & kAudioKitModeCreateCompressedSample) != 0;
+    bool compressed = !stream && (mode & kAudioKitModeCreateCompressedSample) != 0;
     KitDecoder* decoder = KitNew<KitDecoder>(kAudioKitMemoryStreamDecode);
-    int result = decoder->Open(sound->source, sound->raw);
+    int result = decoder->Open(sound->source, sound->raw, suggested);
+    // A module asked for as a decoded sample is kept as a module and
+    // rendered as it plays: decoded whole, a song takes hundreds of times
+    // the bytes of its file, and a few bytes of a damaged one can describe
+    // an hour of it.
+    if (result == kAudioKitOK && !stream && IsTrackerType(decoder->GetContainerType()))
+        compressed = true;
     if (result == kAudioKitOK)
     {
         sound->channels = decoder->GetChannels();
@@ -444,7 +599,7 @@ void KitSystem::ReleaseSoundLocked(KitSound* sound)
 int KitSystem::StartDecoding(KitChannelSlot& slot, KitSound& sound)
 {
     KitDecoder* decoder = KitNew<KitDecoder>(kAudioKitMemoryStreamDecode);
-    const int result = decoder->Open(sound.source, sound.raw);
+    const int result = decoder->Open(sound.source, sound.raw, sound.type);
     if (result != kAudioKitOK)
     {
         KitDelete(decoder, kAudioKitMemoryStreamDecode);

@@ -186,22 +186,29 @@ bool EncodeClip(const std::vector<float>& samples, int channels, int rate, Gener
     return !out.empty();
 }
 
-AudioClip* AddGeneratedClip(DataFolderBuilder& builder, const std::string& fileName, const GeneratedClip& generated)
+AudioClip* AddEncodedClip(DataFolderBuilder& builder, const std::string& fileName, const std::string& name, const ByteVector& bytes, int type,
+    int loadType, bool threeD)
 {
-    ByteVector bytes;
-    if (!EncodeClip(generated.samples, generated.channels, generated.rate, generated.format, bytes))
-        return nullptr;
     Object* object = builder.CreateObject(fileName, AudioClip::kClassID);
     AudioClip* clip = dynamic_cast<AudioClip*>(object);
     if (clip == nullptr)
         return nullptr;
     clip->Reset();
-    clip->SetName(generated.name.c_str());
+    clip->SetName(name.c_str());
     clip->SetAudioData(bytes.data(), bytes.size());
-    clip->SetType(generated.format == GeneratedClipFormat::kWav16 ? kAudioTypeWAV : kAudioTypeOGGVorbis);
-    clip->SetLoadType(generated.loadType);
-    clip->Set3DFlag(generated.threeD);
+    clip->SetType(type);
+    clip->SetLoadType(loadType);
+    clip->Set3DFlag(threeD);
     return clip;
+}
+
+AudioClip* AddGeneratedClip(DataFolderBuilder& builder, const std::string& fileName, const GeneratedClip& generated)
+{
+    ByteVector bytes;
+    if (!EncodeClip(generated.samples, generated.channels, generated.rate, generated.format, bytes))
+        return nullptr;
+    return AddEncodedClip(builder, fileName, generated.name, bytes, generated.format == GeneratedClipFormat::kWav16 ? kAudioTypeWAV : kAudioTypeOGGVorbis,
+        generated.loadType, generated.threeD);
 }
 
 void AddDefaultAudio(DataFolderBuilder& builder, GameObject* listener)

@@ -47,6 +47,13 @@ struct GeneratedClip
 // the audio module's classes are not registered or the encoder fails.
 AudioClip* AddGeneratedClip(DataFolderBuilder& builder, const std::string& fileName, const GeneratedClip& clip);
 
+// A clip object holding encoded bytes as they are (a tracker module, or a
+// sound file made elsewhere) with its audio type code (0: the kit reports it
+// at load), placed in the file; null when the audio module's classes are not
+// registered.
+AudioClip* AddEncodedClip(DataFolderBuilder& builder, const std::string& fileName, const std::string& name, const ByteVector& bytes, int type,
+    int loadType, bool threeD);
+
 // The default data's sounds ("Tone", "Noise Burst", "Chord", "Chord Stream")
 // in "sharedassets0.assets", a listener on `listener` and, under it, a
 // source that plays the chord once when the scene starts.

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "Platform/AudioKit/Tests/AudioKitTestModules.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/Tests/AudioTestFixture.h"
 #include "Runtime/Core/ModuleInterfaces.h"
@@ -204,18 +205,35 @@ TEST_F(AudioWebClipTest, AClipThatCannotBeMadeIsRefusedWithItsError)
         EXPECT_TRUE(log.Contains(c.error)) << log.AllText();
         EXPECT_EQ(download.references, 1) << "nothing holds the download";
     }
-    // A tracker module that is not streamed is accepted; the audio kit
-    // decodes no tracker module, so it never has a sound to play.
+    // A tracker module that is not streamed is accepted, and plays once the
+    // whole of it has come; bytes that only claim to be one never play.
+    for (TestModuleFormat format : kTestModuleFormats)
+    {
+        const std::vector<uint8_t> module = BuildTestModule(format);
+        FakeDownload tune;
+        tune.url = std::string("http://127.0.0.1/tune.") + TestModuleExtension(format);
+        SCOPED_TRACE(tune.url);
+        LogCapture log;
+        AudioClip* clip = ClipOf(tune, false);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetType(), TestModuleSoundType(format));
+        EXPECT_FALSE(log.Contains("Tracker files")) << log.AllText();
+        tune.Arrive(module, module.size() / 2);
+        EXPECT_FALSE(clip->ReadyToPlay());
+        tune.Arrive(module, module.size());
+        ASSERT_TRUE(clip->ReadyToPlay());
+        EXPECT_EQ(clip->GetChannels(), 2);
+        EXPECT_NEAR(clip->GetLength(), kTestModuleSeconds, 0.001);
+        EXPECT_GT(PlayedLevel(*clip), 0.02);
+    }
     {
         FakeDownload tune;
         tune.url = "http://127.0.0.1/tune.xm";
         tune.Arrive(std::vector<uint8_t>(5000, 0x5A), 5000);
-        LogCapture log;
         AudioClip* clip = ClipOf(tune, false);
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->GetType(), kAudioTypeXM);
         EXPECT_FALSE(clip->ReadyToPlay());
-        EXPECT_FALSE(log.Contains("Tracker files")) << log.AllText();
     }
     // Bytes that are no sound: a clip, but never a sound to play.
     FakeDownload noise;
