@@ -44,11 +44,10 @@ TEST(Physics2DSettings, ResetGivesDefaultsAndTuningInRadians)
     EXPECT_EQ(s.m_LayerCollisionMatrix.size(), 32u);
     EXPECT_EQ(s.m_LayerCollisionMatrix[31], 0xFFFFFFFFu);
     EXPECT_EQ(s.m_VelocityIterations, 8);
-    const Physics2DTuning& t = GetPhysics2DTuning();
-    EXPECT_NEAR(t.maxAngularCorrection, 0.1396264f, 1e-6f);
-    EXPECT_NEAR(t.maxRotation, 6.2831855f, 1e-5f);
-    EXPECT_NEAR(t.maxTranslationSquared, 10000.0f, 1e-2f);
-    EXPECT_NEAR(t.angularSleepTolerance, 0.0349066f, 1e-6f);
+    EXPECT_NEAR(b2_maxAngularCorrection, 0.1396264f, 1e-6f);
+    EXPECT_NEAR(b2_maxRotation, 6.2831855f, 1e-5f);
+    EXPECT_NEAR(b2_maxTranslationSquared, 10000.0f, 1e-2f);
+    EXPECT_NEAR(b2_angularSleepTolerance, 0.0349066f, 1e-6f);
 }
 
 TEST(Physics2DSettings, LayerMatrixIsAskedRowFirstAndNotMadeSymmetric)
