@@ -156,14 +156,18 @@ fetch_debian_source() { # <source package> <upstream version>
     apt_options+=(-o "APT::Sandbox::User=root")
   fi
   echo "Fetching the source package $package $upstream into $cache"
-  apt-get "${apt_options[@]}" update -q
+  # A configured source without source indexes (a third party's, say) must
+  # not stop the fetch from Debian's.
+  apt-get "${apt_options[@]}" update -q || echo "install-deps: some source indexes could not be fetched" >&2
   local version
-  version=$(apt-cache "${apt_options[@]}" showsrc "$package" | sed -n 's/^Version: //p' | grep "^$upstream-" | sort -V | tail -n 1)
+  version=$(apt-cache "${apt_options[@]}" showsrc "$package" | sed -n 's/^Version: //p' | grep "^$upstream-" | sort -V | tail -n 1 || true)
   if [ -z "$version" ]; then
     echo "install-deps: no source package $package $upstream in the configured Debian sources" >&2
     return 1
   fi
   local work
+  # A fetch that was cut short leaves only its own work folder behind.
+  rm -rf "$cache/.fetch-$package".*
   work=$(mktemp -d "$cache/.fetch-$package.XXXXXX")
   (cd "$work" && apt-get "${apt_options[@]}" source -q "$package=$version")
   local extracted
