@@ -30,6 +30,9 @@ packages=(
   libtess2-tulip-5.4
   # 3D physics
   libbullet-dev
+  # the 2D physics library's own test suite (the library is built from its
+  # source package: see the end of this script)
+  doctest-dev
   # script runtime
   libgc-dev
   # save-data ciphers
