@@ -21,6 +21,28 @@ Quaternionf ZRotation(float angle)
 {
     return Quaternionf(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
 }
+
+// A body's own Body2D is its user data; bodies of no component (the ground
+// body is static anyway) keep the library's mass data.
+class MassRule2D : public b2MassRule
+{
+public:
+    bool ComputeMassData(b2Body* body, b2MassData* data) override
+    {
+        const Body2D* owner = reinterpret_cast<const Body2D*>(GetBodyUserData(*body));
+        if (owner == nullptr)
+            return false;
+        ComputeMassRule2D(*body, owner->m_Mass, *data);
+        return true;
+    }
+};
+
+MassRule2D g_MassRule;
+}
+
+b2MassRule& GetMassRule2D()
+{
+    return g_MassRule;
 }
 
 float ZAngleOfRotation(const Quaternionf& q)
@@ -154,8 +176,9 @@ void Body2D::SetMass(float mass)
 
 void Body2D::ApplyMass()
 {
+    // The library's reset asks the world's mass rule, which reads m_Mass.
     if (m_Body != nullptr)
-        ApplyMassRule2D(*m_Body, m_Mass);
+        m_Body->ResetMassData();
 }
 
 void Body2D::SetGravityScale(float scale)
@@ -174,12 +197,9 @@ void Body2D::SetIsKinematic(bool kinematic)
     if (m_Body == nullptr)
         return;
     const b2BodyType type = kinematic ? b2_kinematicBody : b2_dynamicBody;
+    // Changing the type resets the mass data through the mass rule.
     if (m_Body->GetType() != type)
-    {
         m_Body->SetType(type);
-        // Changing the type resets the library's mass data.
-        ApplyMass();
-    }
     m_Body->SetAwake(true);
     if (kinematic)
     {
@@ -209,7 +229,6 @@ void Body2D::SetFixedAngle(bool fixed)
     if (m_Body == nullptr)
         return;
     m_Body->SetFixedRotation(fixed);
-    ApplyMass();
 }
 
 b2Vec2 Body2D::GetVelocity() const

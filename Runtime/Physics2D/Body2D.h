@@ -19,6 +19,10 @@ enum ForceMode2D : int
     kForceMode2DImpulse = 1,
 };
 
+// The world's rule for the mass data of dynamic bodies (the engine's mass
+// rule, with the Body2D in the body's user data giving the mass).
+b2MassRule& GetMassRule2D();
+
 // Z angle of a rotation: the part of it about the world Z axis.
 float ZAngleOfRotation(const Quaternionf& q);
 // The rotation with its Z part replaced by `angle`; tilt about X and Y stays.

@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
-b2World* CreateBox2DWorld(const b2Vec2& gravity, b2ContactListener* listener, b2ContactFilter* filter)
+b2World* CreateBox2DWorld(const b2Vec2& gravity, b2ContactListener* listener, b2ContactFilter* filter, b2MassRule* massRule)
 {
     b2Vec2 g = IsFinite2D(gravity) ? gravity : b2Vec2(0.0f, -9.81f);
     // The library allocates its own blocks; the world object itself is ours.
     b2World* world = TEVLO_NEW(b2World, kMemPhysics)(g);
     world->SetContactListener(listener);
     world->SetContactFilter(filter);
+    world->SetMassRule(massRule);
     return world;
 }
 
@@ -219,15 +220,13 @@ b2Fixture* CreatePolygonFixture(b2Body& body, const b2Vec2* points, int count, c
     return body.CreateFixture(&def);
 }
 
-void ApplyMassRule2D(b2Body& body, float mass)
+void ComputeMassRule2D(const b2Body& body, float mass, b2MassData& data)
 {
-    if (body.GetType() != b2_dynamicBody)
-        return;
     if (!IsFinite2D(mass) || !(mass > 0.0f))
         mass = 1.0f;
     float totalMass = 0.0f, totalInertia = 0.0f;
     b2Vec2 centre(0.0f, 0.0f);
-    for (b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext())
+    for (const b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext())
     {
         if (f->IsSensor() || !(f->GetDensity() > 0.0f))
             continue;
@@ -246,14 +245,9 @@ void ApplyMassRule2D(b2Body& body, float mass)
         centreInertia = (totalInertia - totalMass * b2Dot(centre, centre)) * mass / totalMass;
     if (!IsFinite2D(centreInertia) || !(centreInertia > 0.0f))
         centreInertia = 1.0f;
-    b2MassData data;
     data.mass = mass;
     data.center = centre;
     // The library takes the inertia about the body origin and subtracts
     // m·|c|² itself; with fixed rotation it zeroes the inertia on its own.
     data.I = centreInertia + mass * b2Dot(centre, centre);
-    body.SetMassData(&data);
 }
-
-float GetCompiledMaxTranslation2D() { return b2_maxTranslation; }
-float GetCompiledMaxRotation2D() { return b2_maxRotation; }

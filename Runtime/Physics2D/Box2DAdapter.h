@@ -29,7 +29,8 @@ struct Fixture2DSetup
     float density = 1.0f;
     float friction = 0.4f;
     float restitution = 0.0f;
-    float restitutionThreshold = 1.0f;
+    // The library's tuning values as the settings last set them.
+    float restitutionThreshold = b2_velocityThreshold;
     bool isSensor = false;
     // Skin radius of polygons and edges.
     float polygonRadius = b2_polygonRadius;
@@ -41,7 +42,7 @@ struct Fixture2DSetup
 inline bool IsFinite2D(float v) { return v - v == 0.0f; }
 inline bool IsFinite2D(const b2Vec2& v) { return IsFinite2D(v.x) && IsFinite2D(v.y); }
 
-b2World* CreateBox2DWorld(const b2Vec2& gravity, b2ContactListener* listener, b2ContactFilter* filter);
+b2World* CreateBox2DWorld(const b2Vec2& gravity, b2ContactListener* listener, b2ContactFilter* filter, b2MassRule* massRule);
 void DestroyBox2DWorld(b2World* world);
 
 // Null (with an error) when the pose is not finite.
@@ -63,13 +64,8 @@ b2Fixture* CreatePolygonFixture(b2Body& body, const b2Vec2* points, int count, c
 // hull of 3..b2_maxPolygonVertices points with non-zero area. False otherwise.
 bool IsValidPolygon2D(const b2Vec2* points, int count, std::vector<b2Vec2>& kept);
 
-// The engine's mass rule: `mass` as the body mass, the centre from the
-// non-trigger fixtures, the inertia scaled from their shapes (1 without any).
-// The library resets mass data on every fixture, type or fixed-rotation
-// change, so callers run this after each one. Static and kinematic bodies
-// keep the library's own result.
-void ApplyMassRule2D(b2Body& body, float mass);
-
-// The library's per-step limits are compiled in; these are their values.
-float GetCompiledMaxTranslation2D();
-float GetCompiledMaxRotation2D();
+// The engine's mass rule for a dynamic body: `mass` as the body mass, the
+// centre from the non-trigger fixtures, the inertia scaled from their shapes
+// (1 without any). The result is in the form b2Body::SetMassData takes. The
+// library asks for it whenever it resets a body's mass data (see Body2D).
+void ComputeMassRule2D(const b2Body& body, float mass, b2MassData& data);

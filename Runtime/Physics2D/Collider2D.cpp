@@ -161,16 +161,11 @@ void Collider2D::DestroyFixtures(bool continuity)
         return;
     CollisionListener2D& listener = GetCollisionListener2D();
     listener.SetColliderContactState(*this, continuity ? kContact2DRebuilt : kContact2DDropped);
-    Rigidbody2D* rigidbody = GetRigidbody2DOfBody(m_Fixtures.front()->GetBody());
+    // The library ends the fixtures' contacts and resets the body's mass data
+    // (through the mass rule) as each one goes.
     for (b2Fixture* fixture : m_Fixtures)
-    {
-        listener.ForgetFixture(*fixture);
         fixture->GetBody()->DestroyFixture(fixture);
-    }
     m_Fixtures.clear();
-    // The library recomputes mass data from what is left; ours replaces it.
-    if (rigidbody != nullptr)
-        rigidbody->ApplyMass();
 }
 
 Rigidbody2D* Collider2D::GetAttachedRigidbody() const
@@ -258,24 +253,19 @@ Fixture2DSetup Collider2D::MakeFixtureSetup() const
     Fixture2DSetup setup;
     const PhysicsMaterial2D* own = m_Material.Get();
     ApplyMaterial2D(setup, own, own != nullptr ? nullptr : GetPhysics2DDefaultMaterial());
-    const Physics2DSettingsValues& settings = GetPhysics2DSettings();
     setup.isSensor = m_IsTrigger;
     setup.userData = reinterpret_cast<uintptr_t>(this);
-    // The bounce threshold is a per-fixture value in the library.
-    setup.restitutionThreshold = settings.m_VelocityThreshold;
-    setup.polygonRadius = settings.m_MinPenetrationForPenalty;
+    // The bounce threshold and the skin radius come from the library's tuning
+    // values (Fixture2DSetup's defaults), which the settings set.
     return setup;
 }
 
-void Collider2D::AdoptFixtures(std::vector<b2Fixture*>& fixtures, Rigidbody2D* rigidbody)
+void Collider2D::AdoptFixtures(std::vector<b2Fixture*>& fixtures)
 {
     // A second Create replaces the shape: the fixtures it held go first, or
     // they would stay in the world after this collider is gone.
     DestroyFixtures(false);
     m_Fixtures = std::move(fixtures);
-    // The library resets mass data on every new fixture.
-    if (rigidbody != nullptr)
-        rigidbody->ApplyMass();
 }
 
 void Collider2D::OnTransformChanged(int flags)
@@ -361,7 +351,7 @@ void BoxCollider2D::Create(const Rigidbody2D* excluded)
     std::vector<b2Fixture*> fixtures;
     if (b2Fixture* fixture = CreateBoxCollider2D(*body, matrix, size, center, MakeFixtureSetup()))
         fixtures.push_back(fixture);
-    AdoptFixtures(fixtures, rigidbody);
+    AdoptFixtures(fixtures);
 }
 
 // ---- Circle
@@ -425,7 +415,7 @@ void CircleCollider2D::Create(const Rigidbody2D* excluded)
     std::vector<b2Fixture*> fixtures;
     if (b2Fixture* fixture = CreateCircleCollider2D(*body, matrix, b2Vec2(scale.x, scale.y), radius, center, MakeFixtureSetup()))
         fixtures.push_back(fixture);
-    AdoptFixtures(fixtures, rigidbody);
+    AdoptFixtures(fixtures);
 }
 
 // ---- Edge
@@ -486,7 +476,7 @@ void EdgeCollider2D::Create(const Rigidbody2D* excluded)
         return;
     std::vector<b2Fixture*> fixtures;
     CreateEdgeCollider2D(*body, matrix, m_Points, MakeFixtureSetup(), &fixtures);
-    AdoptFixtures(fixtures, rigidbody);
+    AdoptFixtures(fixtures);
 }
 
 // ---- Polygons
@@ -601,7 +591,7 @@ void PolygonColliderBase2D::Create(const Rigidbody2D* excluded)
     for (const std::vector<b2Vec2>& piece : TessellatePaths2D(polygon, matrix))
         if (b2Fixture* fixture = CreatePolygonFixture(*body, piece.data(), static_cast<int>(piece.size()), setup))
             fixtures.push_back(fixture);
-    AdoptFixtures(fixtures, rigidbody);
+    AdoptFixtures(fixtures);
 }
 
 PolygonCollider2D::PolygonCollider2D(MemoryLabel label, ObjectCreationMode mode) : PolygonColliderBase2D(label, mode)

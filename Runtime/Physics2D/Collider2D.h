@@ -58,8 +58,9 @@ protected:
     bool FindAttachedBody(const Rigidbody2D* excluded, b2Body*& body, ShapeMatrix2D& matrix, Rigidbody2D*& rigidbody);
     // Friction, bounciness, sensor flag and user data of new fixtures.
     Fixture2DSetup MakeFixtureSetup() const;
-    // Takes the created fixtures and re-applies the body's mass rule.
-    void AdoptFixtures(std::vector<b2Fixture*>& fixtures, Rigidbody2D* rigidbody);
+    // Takes the created fixtures (the library applied the body's mass rule as
+    // each was made).
+    void AdoptFixtures(std::vector<b2Fixture*>& fixtures);
     bool CanCreate() const;
 
     bool m_IsTrigger = false;

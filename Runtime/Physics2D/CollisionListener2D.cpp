@@ -9,7 +9,6 @@
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace
 {
@@ -39,19 +38,6 @@ b2Vec2 PointVelocity(const b2Body* body, const b2Vec2& point)
     if (body == nullptr)
         return b2Vec2(0.0f, 0.0f);
     return body->GetLinearVelocity() + b2Cross(body->GetAngularVelocity(), point - body->GetWorldCenter());
-}
-
-bool CanPairBodies(const b2Body& a, const b2Body& b)
-{
-    if (&a == &b || !a.IsEnabled() || !b.IsEnabled())
-        return false;
-    if (a.GetType() == b2_staticBody && b.GetType() == b2_staticBody)
-        return false;
-    // A joint that forbids its bodies to collide covers sensors too.
-    for (const b2JointEdge* edge = a.GetJointList(); edge != nullptr; edge = edge->next)
-        if (edge->other == &b && !edge->joint->GetCollideConnected())
-            return false;
-    return true;
 }
 }
 
@@ -201,9 +187,6 @@ void CollisionListener2D::RemoveCollider(const Collider2D& collider)
     for (ContactRecord2D& q : m_Queue)
         if (q.colliderA == &collider || q.colliderB == &collider)
             q.state = kContact2DDropped;
-    m_SensorPairs.erase(std::remove_if(m_SensorPairs.begin(), m_SensorPairs.end(),
-                            [&collider](const SensorPair& p) { return ColliderOf(*p.a) == &collider || ColliderOf(*p.b) == &collider; }),
-        m_SensorPairs.end());
 }
 
 void CollisionListener2D::RemoveRigidbody(const Rigidbody2D& body)
@@ -220,122 +203,11 @@ void CollisionListener2D::RemoveRigidbody(const Rigidbody2D& body)
             q.state = kContact2DDropped;
 }
 
-void CollisionListener2D::ForgetFixture(const b2Fixture& fixture)
-{
-    std::vector<SensorPair> ended;
-    for (auto it = m_SensorPairs.begin(); it != m_SensorPairs.end();)
-    {
-        if (it->a == &fixture || it->b == &fixture)
-        {
-            ended.push_back(*it);
-            it = m_SensorPairs.erase(it);
-        }
-        else
-            ++it;
-    }
-    for (const SensorPair& p : ended)
-        EndPair(*p.a, *p.b);
-}
-
 void CollisionListener2D::Clear()
 {
     m_NextSequence = 0;
     m_Records.clear();
     m_Queue.clear();
-    m_SensorPairs.clear();
-}
-
-void CollisionListener2D::UpdateSensorOverlaps(b2World& world)
-{
-    ContactFilter2D& filter = GetContactFilter2D();
-    // Pairs in a fixed order (collider instance IDs, then fixture order in
-    // the collider), so that enter records begin the same way every run.
-    struct Found
-    {
-        int idA, idB, indexA, indexB;
-        b2Fixture* a;
-        b2Fixture* b;
-    };
-    std::vector<Found> found;
-    auto indexOf = [](const b2Fixture& f) {
-        const Collider2D* c = ColliderOf(f);
-        const std::vector<b2Fixture*>& list = c->GetFixtures();
-        return static_cast<int>(std::find(list.begin(), list.end(), &f) - list.begin());
-    };
-    struct Query : b2QueryCallback
-    {
-        b2Fixture* self = nullptr;
-        std::vector<b2Fixture*> hits;
-        bool ReportFixture(b2Fixture* fixture) override
-        {
-            if (fixture != self)
-                hits.push_back(fixture);
-            return true;
-        }
-    };
-    for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
-    {
-        if (body->GetType() != b2_kinematicBody || !body->IsEnabled())
-            continue;
-        for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
-        {
-            if (ColliderOf(*f) == nullptr)
-                continue;
-            Query query;
-            query.self = f;
-            for (int child = 0; child < f->GetShape()->GetChildCount(); ++child)
-                world.QueryAABB(&query, f->GetAABB(child));
-            for (b2Fixture* g : query.hits)
-            {
-                b2Body* other = g->GetBody();
-                // Pairs with a dynamic body are the library's own.
-                if (other->GetType() == b2_dynamicBody || ColliderOf(*g) == nullptr)
-                    continue;
-                // Kinematic pairs are met from both sides: keep one.
-                if (other->GetType() == b2_kinematicBody && std::less<const b2Fixture*>()(g, f))
-                    continue;
-                if (!f->IsSensor() && !g->IsSensor())
-                    continue;
-                if (!CanPairBodies(*body, *other) || !filter.ShouldCollide(f, g))
-                    continue;
-                bool touching = false;
-                for (int ca = 0; ca < f->GetShape()->GetChildCount() && !touching; ++ca)
-                    for (int cb = 0; cb < g->GetShape()->GetChildCount() && !touching; ++cb)
-                        touching = b2TestOverlap(f->GetShape(), ca, g->GetShape(), cb, body->GetTransform(), other->GetTransform());
-                if (!touching)
-                    continue;
-                Found item{ColliderOf(*f)->GetInstanceID(), ColliderOf(*g)->GetInstanceID(), indexOf(*f), indexOf(*g), f, g};
-                if (std::tie(item.idB, item.indexB) < std::tie(item.idA, item.indexA))
-                {
-                    std::swap(item.idA, item.idB);
-                    std::swap(item.indexA, item.indexB);
-                    std::swap(item.a, item.b);
-                }
-                found.push_back(item);
-            }
-        }
-    }
-    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-        return std::tie(x.idA, x.idB, x.indexA, x.indexB) < std::tie(y.idA, y.idB, y.indexA, y.indexB);
-    });
-    found.erase(std::unique(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.a == y.a && x.b == y.b; }),
-        found.end());
-
-    std::vector<SensorPair> next;
-    next.reserve(found.size());
-    for (const Found& item : found)
-        next.push_back(SensorPair{item.a, item.b});
-    auto contains = [](const std::vector<SensorPair>& list, const SensorPair& p) {
-        return std::any_of(list.begin(), list.end(), [&p](const SensorPair& q) { return q.a == p.a && q.b == p.b; });
-    };
-    const std::vector<SensorPair> previous = m_SensorPairs;
-    m_SensorPairs = next;
-    for (const SensorPair& p : previous)
-        if (!contains(next, p))
-            EndPair(*p.a, *p.b);
-    for (const SensorPair& p : next)
-        if (!contains(previous, p))
-            BeginPair(*p.a, *p.b);
 }
 
 void CollisionListener2D::ReportCollisions()

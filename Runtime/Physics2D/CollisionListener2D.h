@@ -38,8 +38,9 @@ struct ContactRecord2D
     uint64_t sequence = 0;
 };
 
-// Which fixture pairs may touch. The library's category and mask bits are
-// not used: the layer matrix of the settings decides.
+// Which fixture pairs may touch. The library asks for every pair of bodies
+// that are not both static (kinematic pairs included); the layer matrix of
+// the settings decides, the library's category and mask bits are not used.
 class ContactFilter2D : public b2ContactFilter
 {
 public:
@@ -63,13 +64,6 @@ public:
     void RemoveRigidbody(const Rigidbody2D& body);
     void ReportCollisions();
 
-    // The library pairs fixtures only when one body is dynamic; triggers
-    // between kinematic and static or kinematic bodies are found here, after
-    // each step, and fed to the same records.
-    void UpdateSensorOverlaps(b2World& world);
-    // Ends the overlaps found above that involve the fixture (it is about to
-    // be destroyed).
-    void ForgetFixture(const b2Fixture& fixture);
     // Everything, for a world that goes away.
     void Clear();
 
@@ -83,15 +77,8 @@ private:
     void EndPair(b2Fixture& fixtureA, b2Fixture& fixtureB);
     void Deliver(size_t index);
 
-    struct SensorPair
-    {
-        b2Fixture* a;
-        b2Fixture* b;
-    };
-
     std::map<Key, ContactRecord2D> m_Records;
     std::vector<ContactRecord2D> m_Queue;
-    std::vector<SensorPair> m_SensorPairs;
     uint64_t m_NextSequence = 0;
 };
 

@@ -110,10 +110,7 @@ void Physics2DManager::FixedUpdateWith(float fixedDeltaTime)
         if (Joint2D* owner = GetJoint2DOfJoint(joint))
             owner->UpdateSpring();
     if (IsFinite2D(fixedDeltaTime) && fixedDeltaTime > 0.0f)
-    {
         world->Step(fixedDeltaTime, std::max(settings.m_VelocityIterations, 1), std::max(settings.m_PositionIterations, 1));
-        GetCollisionListener2D().UpdateSensorOverlaps(*world);
-    }
     SetTransformMessageEnabled(false);
     const bool stale = m_InterpolationStale;
     if (stale)
@@ -210,7 +207,7 @@ void CreatePhysics2DWorld(const b2Vec2& gravity)
 {
     if (g_State.world != nullptr)
         return;
-    g_State.world = CreateBox2DWorld(gravity, &GetCollisionListener2D(), &GetContactFilter2D());
+    g_State.world = CreateBox2DWorld(gravity, &GetCollisionListener2D(), &GetContactFilter2D(), &GetMassRule2D());
     Body2DSetup ground;
     ground.type = b2_staticBody;
     g_State.groundBody = CreateBox2DBody(*g_State.world, ground);

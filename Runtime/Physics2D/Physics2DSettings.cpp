@@ -23,15 +23,7 @@ namespace
 {
 constexpr float kDegToRad = 0.017453292f;
 constexpr int kLayerCount = 32;
-Physics2DTuning g_Tuning;
 Physics2DSettingsValues* g_Settings = nullptr;
-bool g_LimitsWarned = false;
-bool g_SolverTuningWarned = false;
-
-bool SameTuning(float value, float compiled)
-{
-    return std::fabs(value - compiled) <= 1e-6f * std::max(1.0f, std::fabs(compiled));
-}
 
 // NaN goes to the low end so a corrupt value can never reach the solver.
 float ClampTuning(float v, float hi)
@@ -66,7 +58,20 @@ Physics2DSettingsValues::Physics2DSettingsValues()
     Reset();
 }
 
+Physics2DSettingsValues::Physics2DSettingsValues(Unapplied)
+{
+    SetDefaults();
+    m_LayerCollisionMatrix.assign(kLayerCount, 0xFFFFFFFFu);
+}
+
 void Physics2DSettingsValues::Reset()
+{
+    SetDefaults();
+    ApplySolverSettings();
+    m_LayerCollisionMatrix.assign(kLayerCount, 0xFFFFFFFFu);
+}
+
+void Physics2DSettingsValues::SetDefaults()
 {
     m_Gravity = b2Vec2(0.0f, -9.81f);
     m_VelocityIterations = 8;
@@ -85,8 +90,6 @@ void Physics2DSettingsValues::Reset()
     m_RaycastsHitTriggers = true;
     m_RaycastsStartInColliders = true;
     m_ChangeStopsCallbacks = false;
-    ApplySolverSettings();
-    m_LayerCollisionMatrix.assign(kLayerCount, 0xFFFFFFFFu);
 }
 
 void Physics2DSettingsValues::CheckConsistency()
@@ -128,44 +131,21 @@ void Physics2DSettingsValues::ApplyGravity()
             body->SetAwake(true);
 }
 
-void Physics2DSettingsValues::ApplySolverSettings()
+void Physics2DSettingsValues::ApplySolverSettings() const
 {
-    g_Tuning.velocityThreshold = m_VelocityThreshold;
-    g_Tuning.maxLinearCorrection = m_MaxLinearCorrection;
-    g_Tuning.maxAngularCorrection = m_MaxAngularCorrection * kDegToRad;
-    g_Tuning.maxTranslation = m_MaxTranslationSpeed;
-    g_Tuning.maxTranslationSquared = m_MaxTranslationSpeed * m_MaxTranslationSpeed;
-    g_Tuning.maxRotation = m_MaxRotationSpeed * kDegToRad;
-    g_Tuning.maxRotationSquared = g_Tuning.maxRotation * g_Tuning.maxRotation;
-    g_Tuning.polygonRadius = m_MinPenetrationForPenalty;
-    g_Tuning.baumgarte = m_BaumgarteScale;
-    g_Tuning.toiBaumgarte = m_BaumgarteTimeOfImpactScale;
-    g_Tuning.timeToSleep = m_TimeToSleep;
-    g_Tuning.linearSleepTolerance = m_LinearSleepTolerance;
-    g_Tuning.angularSleepTolerance = m_AngularSleepTolerance * kDegToRad;
-    // The library's per-step movement limits are fixed when it is built;
-    // bodies faster than them are clamped whatever the settings say.
-    if (!g_LimitsWarned && (g_Tuning.maxTranslation != GetCompiledMaxTranslation2D() || g_Tuning.maxRotation != GetCompiledMaxRotation2D()))
-    {
-        g_LimitsWarned = true;
-        WarningString("2D physics: the maximum translation and rotation per step are fixed by the physics library (" +
-                      std::to_string(GetCompiledMaxTranslation2D()) + " units, " + std::to_string(GetCompiledMaxRotation2D()) +
-                      " radians); the settings' values are kept but not applied");
-    }
-    // The solver's other tuning values are compiled in as well; the velocity
-    // threshold (per fixture) and the skin radius (per shape) are applied.
-    const bool solverDiffers = !SameTuning(g_Tuning.maxLinearCorrection, b2_maxLinearCorrection) ||
-                               !SameTuning(g_Tuning.maxAngularCorrection, b2_maxAngularCorrection) ||
-                               !SameTuning(g_Tuning.baumgarte, b2_baumgarte) || !SameTuning(g_Tuning.toiBaumgarte, b2_toiBaumgarte) ||
-                               !SameTuning(g_Tuning.timeToSleep, b2_timeToSleep) ||
-                               !SameTuning(g_Tuning.linearSleepTolerance, b2_linearSleepTolerance) ||
-                               !SameTuning(g_Tuning.angularSleepTolerance, b2_angularSleepTolerance);
-    if (!g_SolverTuningWarned && solverDiffers)
-    {
-        g_SolverTuningWarned = true;
-        WarningString("2D physics: the correction limits, Baumgarte factors and sleep values are fixed by the physics library; the "
-                      "settings' values are kept but not applied");
-    }
+    b2_velocityThreshold = m_VelocityThreshold;
+    b2_maxLinearCorrection = m_MaxLinearCorrection;
+    b2_maxAngularCorrection = m_MaxAngularCorrection * kDegToRad;
+    b2_maxTranslation = m_MaxTranslationSpeed;
+    b2_maxTranslationSquared = m_MaxTranslationSpeed * m_MaxTranslationSpeed;
+    b2_maxRotation = m_MaxRotationSpeed * kDegToRad;
+    b2_maxRotationSquared = b2_maxRotation * b2_maxRotation;
+    b2_polygonRadius = m_MinPenetrationForPenalty;
+    b2_baumgarte = m_BaumgarteScale;
+    b2_toiBaumgarte = m_BaumgarteTimeOfImpactScale;
+    b2_timeToSleep = m_TimeToSleep;
+    b2_linearSleepTolerance = m_LinearSleepTolerance;
+    b2_angularSleepTolerance = m_AngularSleepTolerance * kDegToRad;
 }
 
 bool Physics2DSettingsValues::GetIgnoreLayerCollision(int layer1, int layer2) const
@@ -189,14 +169,11 @@ void Physics2DSettingsValues::SetLayerCollisionMask(int layer, uint32_t mask)
     m_LayerCollisionMatrix[static_cast<size_t>(layer)] = mask;
 }
 
-const Physics2DTuning& GetPhysics2DTuning()
-{
-    return g_Tuning;
-}
-
 Physics2DSettingsValues& GetPhysics2DSettings()
 {
-    static Physics2DSettingsValues defaults;
+    // Only a fallback to read: building it must not reset the library's
+    // tuning values that loaded settings have set.
+    static Physics2DSettingsValues defaults{Physics2DSettingsValues::Unapplied{}};
     if (g_Settings != nullptr)
         return *g_Settings;
     if (Physics2DSettings* manager = GetPhysics2DSettingsPtr())

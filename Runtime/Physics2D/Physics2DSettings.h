@@ -17,18 +17,27 @@ struct Material2DValues
     void CheckConsistency();
 };
 
-// The values of the project-wide 2D physics settings.
+// The values of the project-wide 2D physics settings. Reset (and so the
+// constructor) and AwakeFromLoad set the library's tuning values, which are
+// process-wide.
 class Physics2DSettingsValues
 {
 public:
     Physics2DSettingsValues();
+    // The defaults without touching the library's tuning values.
+    struct Unapplied
+    {
+    };
+    explicit Physics2DSettingsValues(Unapplied);
 
     void Reset();
     void CheckConsistency();
     // Pushes gravity into the world, then the tuning values.
     void AwakeFromLoad();
     void ApplyGravity();
-    void ApplySolverSettings();
+    // Copies the tuning fields into the library's variables: degrees become
+    // radians, the largest move and turn per step are also stored squared.
+    void ApplySolverSettings() const;
 
     // True when layer1 (row) must ignore layer2 (column). Out-of-range layers
     // are an error and count as colliding; rows missing from a short matrix
@@ -54,28 +63,10 @@ public:
     bool m_RaycastsStartInColliders = true;
     bool m_ChangeStopsCallbacks = false;
     std::vector<uint32_t> m_LayerCollisionMatrix;
-};
 
-// The tuning values as the world uses them (radians, squared limits). The
-// library compiles most of them in; those it reads at run time are applied,
-// the others are kept here for the engine's own use.
-struct Physics2DTuning
-{
-    float velocityThreshold = 1.0f;
-    float maxLinearCorrection = 0.2f;
-    float maxAngularCorrection = 0.1396264f;
-    float maxTranslation = 100.0f;
-    float maxTranslationSquared = 10000.0f;
-    float maxRotation = 157.07964f;
-    float maxRotationSquared = 24674.012f;
-    float polygonRadius = 0.01f;
-    float baumgarte = 0.2f;
-    float toiBaumgarte = 0.75f;
-    float timeToSleep = 0.5f;
-    float linearSleepTolerance = 0.01f;
-    float angularSleepTolerance = 0.0349066f;
+private:
+    void SetDefaults();
 };
-const Physics2DTuning& GetPhysics2DTuning();
 
 class PhysicsMaterial2D;
 

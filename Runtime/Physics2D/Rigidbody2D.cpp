@@ -197,10 +197,8 @@ void Rigidbody2D::ReleaseBody(int operation)
     const bool forget = (operation & ~1) == 2;
     for (Joint2D* joint : joints)
         joint->DestroyJoint(forget);
-    // Whatever the library still holds (fixtures of colliders that were not
-    // found) goes with the body; say so to the colliders.
-    for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
-        GetCollisionListener2D().ForgetFixture(*f);
+    // Contacts of fixtures still on the body end with it (the library tells
+    // the listener).
     m_Body2D.ReleaseBody();
 }
 

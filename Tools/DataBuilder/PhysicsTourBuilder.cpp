@@ -5,6 +5,8 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/Sprite.h"
@@ -14,6 +16,9 @@
 #include "Tools/DataBuilder/SpriteDataBuilder.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
 #include "Tools/DefaultScripts/PhysicsTourScripts.h"
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -112,6 +117,96 @@ void AddLedges(DataFolderBuilder& builder, MonoScript& ledgeScript, MonoScript& 
     }
     AddFallingBall(builder, fall, "Ball on Built Ledge", 10.5f);
 }
+enum class Box2DBody
+{
+    None,
+    Kinematic,
+    Dynamic,
+};
+
+// A 1 x 1 box collider on a game object of its own, with a body of the kind
+// given (a dynamic one without gravity); without a body it is static.
+GameObject* AddBox(DataFolderBuilder& builder, const char* name, float x, float y, Box2DBody kind, bool trigger)
+{
+    Transform* transform = AddSceneGameObject(builder, "mainData", name, nullptr);
+    auto* box = dynamic_cast<BoxCollider2D*>(builder.CreateObject("mainData", BoxCollider2D::kClassID));
+    if (transform == nullptr || box == nullptr)
+        return nullptr;
+    transform->SetLocalPosition(Vector3f(x, y, 0.0f));
+    GameObject& go = *transform->GetGameObjectPtr();
+    if (kind != Box2DBody::None)
+    {
+        auto* body = dynamic_cast<Rigidbody2D*>(builder.CreateObject("mainData", Rigidbody2D::kClassID));
+        if (body == nullptr)
+            return nullptr;
+        body->Reset();
+        body->GetBody2D().m_IsKinematic = kind == Box2DBody::Kinematic;
+        body->GetBody2D().m_GravityScale = 0.0f;
+        go.AppendComponentNoNotify(*body);
+    }
+    box->Reset();
+    box->SetIsTrigger(trigger);
+    go.AppendComponentNoNotify(*box);
+    return &go;
+}
+
+// Rows of a box driven along x through a static box (at x 2.5) and a
+// resting kinematic box (at x 5): kinematic and dynamic, through a trigger
+// and solid. Triggers meet both boxes whatever their body, in the same
+// steps; solid boxes meet only with a dynamic body, which the wall stops.
+void AddDrivenRows(DataFolderBuilder& builder, MonoScript& driven)
+{
+    struct Row
+    {
+        const char* name;
+        const char* wall;
+        const char* block;
+        Box2DBody body;
+        bool trigger;
+    };
+    const Row rows[] = {
+        {"Kinematic Trigger", "Wall A", "Block A", Box2DBody::Kinematic, true},
+        {"Dynamic Trigger", "Wall B", "Block B", Box2DBody::Dynamic, true},
+        {"Kinematic Solid", "Wall C", "Block C", Box2DBody::Kinematic, false},
+        {"Dynamic Solid", "Wall D", "Block D", Box2DBody::Dynamic, false},
+    };
+    float y = 20.0f;
+    for (const Row& row : rows)
+    {
+        if (GameObject* go = AddBox(builder, row.name, 0.0f, y, row.body, row.trigger))
+            AddScript(builder, *go, driven);
+        AddBox(builder, row.wall, 2.5f, y, Box2DBody::None, false);
+        AddBox(builder, row.block, 5.0f, y, Box2DBody::Kinematic, false);
+        y += 5.0f;
+    }
+}
+
+// The tour's 2D settings (the default data's, in "mainData"): the largest
+// move of a body in one step is 0.5 units, which the dash runs into and no
+// other body of the tour reaches.
+void AddDash(DataFolderBuilder& builder, MonoScript& dash)
+{
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(Physics2DSettings::kClassID, &found, false);
+    for (Object* object : found)
+    {
+        std::string file;
+        int32_t local = 0;
+        if (builder.GetLocation(object->GetInstanceID(), file, local) && file == "mainData")
+            if (auto* settings = dynamic_cast<Physics2DSettings*>(object))
+                settings->m_MaxTranslationSpeed = 0.5f;
+    }
+    Transform* transform = AddSceneGameObject(builder, "mainData", "Dash", nullptr);
+    auto* body = dynamic_cast<Rigidbody2D*>(builder.CreateObject("mainData", Rigidbody2D::kClassID));
+    if (transform == nullptr || body == nullptr)
+        return;
+    transform->SetLocalPosition(Vector3f(0.0f, 45.0f, 0.0f));
+    GameObject& go = *transform->GetGameObjectPtr();
+    body->Reset();
+    body->GetBody2D().m_GravityScale = 0.0f;
+    go.AppendComponentNoNotify(*body);
+    AddScript(builder, go, dash);
+}
 } // namespace
 
 void AddPhysicsTourData(DataFolderBuilder& builder, MonoManager& manager)
@@ -127,4 +222,8 @@ void AddPhysicsTourData(DataFolderBuilder& builder, MonoManager& manager)
     MonoScript* fall = AddTourScript(builder, kPhysicsTourFallClassName);
     if (ledge != nullptr && fall != nullptr)
         AddLedges(builder, *ledge, *fall);
+    if (MonoScript* driven = AddTourScript(builder, kPhysicsTourDrivenClassName))
+        AddDrivenRows(builder, *driven);
+    if (MonoScript* dash = AddTourScript(builder, kPhysicsTourDashClassName))
+        AddDash(builder, *dash);
 }

@@ -16,6 +16,9 @@ using namespace TevloEngine;
 constexpr int32_t kPushedSteps = 50;
 constexpr float kForce = 10.0f;
 constexpr int32_t kFallSteps = 100;
+constexpr float kDrivenSpeed = 5.0f;
+constexpr int32_t kDrivenSteps = 70;
+constexpr float kDashSpeed = 50.0f;
 
 // Pushers and fallers still running; the last one to report asks the player to quit.
 int g_Pushing = 0;
@@ -54,6 +57,75 @@ struct PhysicsTourFall : MonoBehaviour
         const Vector3 position = ScriptNullCheck(get_transform())->get_position();
         LogString("PhysicsTour: " + std::string(ScriptStringToUtf8(get_gameObject()->get_name()).c_str()) + " after " +
                   std::to_string(kFallSteps) + " steps: x " + Rounded(position.x) + " y " + Rounded(position.y));
+        DoneReporting();
+    }
+};
+
+std::string NameOf(Component* component)
+{
+    if (!TevloEngine::Object::op_Implicit(component))
+        return "none";
+    return ScriptStringToUtf8(ScriptNullCheck(component->get_gameObject())->get_name()).c_str();
+}
+
+// Drives its body to the right at a steady speed and reports the 2D enter
+// and exit messages its game object receives, with the fixed step each came
+// in (the scripts run before the physics of the same step, whose messages
+// follow it), then where the body is.
+struct PhysicsTourDriven : MonoBehaviour
+{
+    int32_t m_Steps;
+
+    void Awake() { ++g_Pushing; }
+    void FixedUpdate()
+    {
+        ++m_Steps;
+        if (m_Steps == 1)
+        {
+            if (Rigidbody2D* body = GetComponent<Rigidbody2D>(); Object::op_Implicit(body))
+                body->set_velocity(Vector2{kDrivenSpeed, 0.0f});
+            return;
+        }
+        if (m_Steps != kDrivenSteps + 1)
+            return;
+        const Vector3 position = ScriptNullCheck(get_transform())->get_position();
+        char x[32];
+        std::snprintf(x, sizeof(x), "%.2f", position.x);
+        LogString("PhysicsTour: " + NameOf(this) + " after " + std::to_string(kDrivenSteps) + " steps: x " + x);
+        DoneReporting();
+    }
+    void Report(const char* message, Component* other)
+    {
+        LogString("PhysicsTour: " + NameOf(this) + " " + message + " " + NameOf(other) + " in step " + std::to_string(m_Steps));
+    }
+    void OnTriggerEnter2D(Collider2D* other) { Report("OnTriggerEnter2D", other); }
+    void OnTriggerExit2D(Collider2D* other) { Report("OnTriggerExit2D", other); }
+    void OnCollisionEnter2D(Collision2D* collision) { Report("OnCollisionEnter2D", collision != nullptr ? collision->get_collider() : nullptr); }
+    void OnCollisionExit2D(Collision2D* collision) { Report("OnCollisionExit2D", collision != nullptr ? collision->get_collider() : nullptr); }
+};
+
+// Sets its body off far faster than the settings' largest move in one step
+// allows and reports how far the first step took it.
+struct PhysicsTourDash : MonoBehaviour
+{
+    int32_t m_Steps;
+
+    void Awake() { ++g_Pushing; }
+    void FixedUpdate()
+    {
+        ++m_Steps;
+        if (m_Steps == 1)
+        {
+            if (Rigidbody2D* body = GetComponent<Rigidbody2D>(); Object::op_Implicit(body))
+                body->set_velocity(Vector2{kDashSpeed, 0.0f});
+            return;
+        }
+        if (m_Steps != 2)
+            return;
+        const Vector3 position = ScriptNullCheck(get_transform())->get_position();
+        char x[32];
+        std::snprintf(x, sizeof(x), "%.2f", position.x);
+        LogString("PhysicsTour: " + NameOf(this) + " after 1 step at speed " + Rounded(kDashSpeed) + ": x " + x);
         DoneReporting();
     }
 };
@@ -99,6 +171,18 @@ void RegisterClasses(ScriptImage* image)
         .Field("m_Steps", &PhysicsTourFall::m_Steps, kScriptFieldPrivate | kScriptFieldNotSerialized)
         .Method<&PhysicsTourFall::Awake>("Awake", kScriptMethodPrivate)
         .Method<&PhysicsTourFall::FixedUpdate>("FixedUpdate", kScriptMethodPrivate);
+    ScriptClassBuilder<PhysicsTourDriven>(image, "", kPhysicsTourDrivenClassName, ScriptClassSlot<MonoBehaviour>::klass)
+        .Field("m_Steps", &PhysicsTourDriven::m_Steps, kScriptFieldPrivate | kScriptFieldNotSerialized)
+        .Method<&PhysicsTourDriven::Awake>("Awake", kScriptMethodPrivate)
+        .Method<&PhysicsTourDriven::FixedUpdate>("FixedUpdate", kScriptMethodPrivate)
+        .Method<&PhysicsTourDriven::OnTriggerEnter2D>("OnTriggerEnter2D", kScriptMethodPrivate)
+        .Method<&PhysicsTourDriven::OnTriggerExit2D>("OnTriggerExit2D", kScriptMethodPrivate)
+        .Method<&PhysicsTourDriven::OnCollisionEnter2D>("OnCollisionEnter2D", kScriptMethodPrivate)
+        .Method<&PhysicsTourDriven::OnCollisionExit2D>("OnCollisionExit2D", kScriptMethodPrivate);
+    ScriptClassBuilder<PhysicsTourDash>(image, "", kPhysicsTourDashClassName, ScriptClassSlot<MonoBehaviour>::klass)
+        .Field("m_Steps", &PhysicsTourDash::m_Steps, kScriptFieldPrivate | kScriptFieldNotSerialized)
+        .Method<&PhysicsTourDash::Awake>("Awake", kScriptMethodPrivate)
+        .Method<&PhysicsTourDash::FixedUpdate>("FixedUpdate", kScriptMethodPrivate);
 }
 
 ScriptImage* g_Image = nullptr;

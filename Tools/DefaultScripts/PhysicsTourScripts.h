@@ -9,11 +9,17 @@ struct ScriptImage;
 // the physics wrote back. `PhysicsTourLedge` adds a "PolygonCollider2D"
 // to its game object when it wakes; `PhysicsTourFall` prints
 // "PhysicsTour: <object> after 100 steps: x <x> y <y>" where its falling
-// body came to rest. The player quits once every pusher and faller has
-// printed.
+// body came to rest. `PhysicsTourDriven` sets its body moving along x at 5
+// units a second, prints "PhysicsTour: <object> <message> <other> in step
+// <n>" for each 2D enter and exit message its object receives and, after 70
+// steps, where it is; `PhysicsTourDash` sets its body off at 50 units a
+// second and prints how far the first step took it. The player quits once
+// every one of them has printed.
 // Registers once; later calls return the same image.
 ScriptImage* RegisterPhysicsTourScriptsAssembly();
 constexpr const char* kPhysicsTourScriptsAssembly = "PhysicsTourScripts.dll";
 constexpr const char* kPhysicsTourPusherClassName = "PhysicsTourPusher";
 constexpr const char* kPhysicsTourLedgeClassName = "PhysicsTourLedge";
+constexpr const char* kPhysicsTourDrivenClassName = "PhysicsTourDriven";
+constexpr const char* kPhysicsTourDashClassName = "PhysicsTourDash";
 constexpr const char* kPhysicsTourFallClassName = "PhysicsTourFall";

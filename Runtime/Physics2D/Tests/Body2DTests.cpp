@@ -61,6 +61,39 @@ TEST_F(Body2DTest, TriggerOnlyAndShapelessBodiesGetTheirMassAndInertiaOne)
     EXPECT_FLOAT_EQ(bare.GetBody()->GetInertia(), 1.0f);
 }
 
+// The library itself asks the world's mass rule whenever it resets a body's
+// mass data, so a fixture made or destroyed through it leaves the body with
+// the rule's mass, not one from the fixtures' density.
+TEST_F(Body2DTest, EveryMassResetOfTheLibraryFollowsTheRule)
+{
+    Body2D rb;
+    rb.m_Mass = 2.0f;
+    rb.CreateBody();
+    b2Body& body = *rb.GetBody();
+    b2Fixture* box = CreateBoxFixture(body, b2Vec2(3, 1), b2Vec2(1, 0), 0.0f, Fixture2DSetup());
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(body.GetMass(), 2.0f);
+    EXPECT_NEAR(body.GetLocalCenter().x, 1.0f, 1e-5f);
+    // Centre inertia of a 3 x 1 box, (9 + 1) / 12, for mass 2 instead of 3.
+    EXPECT_NEAR(body.GetInertia() - 2.0f * body.GetLocalCenter().LengthSquared(), 10.0f / 12.0f * 2.0f, 1e-4f);
+
+    Fixture2DSetup sensor;
+    sensor.isSensor = true;
+    ASSERT_NE(CreateCircleFixture(body, 5.0f, b2Vec2(-4, 0), sensor), nullptr);
+    EXPECT_FLOAT_EQ(body.GetMass(), 2.0f);
+    EXPECT_NEAR(body.GetLocalCenter().x, 1.0f, 1e-5f);
+
+    body.DestroyFixture(box);
+    EXPECT_FLOAT_EQ(body.GetMass(), 2.0f);
+    EXPECT_FLOAT_EQ(body.GetInertia(), 1.0f);
+    EXPECT_FLOAT_EQ(body.GetLocalCenter().x, 0.0f);
+
+    body.SetType(b2_kinematicBody);
+    EXPECT_FLOAT_EQ(body.GetMass(), 0.0f);
+    body.SetType(b2_dynamicBody);
+    EXPECT_FLOAT_EQ(body.GetMass(), 2.0f);
+}
+
 TEST(Body2DConsistency, ClampsAndReplacesNonFiniteValues)
 {
     const float inf = std::numeric_limits<float>::infinity();

@@ -119,6 +119,42 @@ TEST_F(Physics2DWorldTest, DroppedBoxesGiveTheSameHashInFreshAndRecreatedWorlds)
     EXPECT_EQ(DropBoxesAndHash(), first);
 }
 
+// The largest move and turn of a body in one step are the settings', not
+// numbers built into the library: a fast body covers what its speed asks
+// for up to that limit.
+TEST_F(Physics2DWorldTest, LargestMoveAndTurnInOneStepFollowTheSettings)
+{
+    struct Case
+    {
+        float maxTranslationSpeed, maxRotationDegrees;
+        float speed, spin;
+        float wantMove, wantTurn;
+    };
+    const Case cases[] = {
+        // The defaults: 100 units and a full turn a step are far off.
+        {100.0f, 360.0f, 150.0f, 200.0f, 3.0f, 4.0f},
+        {0.5f, 90.0f, 50.0f, 200.0f, 0.5f, 1.5707963f},
+        {2.0f, 45.0f, 50.0f, -50.0f, 1.0f, -0.7853982f},
+    };
+    for (const Case& c : cases)
+    {
+        Physics2DSettingsValues settings;
+        settings.m_MaxTranslationSpeed = c.maxTranslationSpeed;
+        settings.m_MaxRotationSpeed = c.maxRotationDegrees;
+        settings.ApplySolverSettings();
+        Body2D& rb = AddBody(0, 0);
+        rb.SetGravityScale(0.0f);
+        rb.SetVelocity(b2Vec2(c.speed, 0.0f));
+        rb.GetBody()->SetAngularDamping(0.0f);
+        rb.GetBody()->SetAngularVelocity(c.spin);
+        GetPhysics2DManager()->FixedUpdateWith(0.02f);
+        EXPECT_NEAR(rb.GetBody()->GetPosition().x, c.wantMove, 1e-5f) << c.maxTranslationSpeed;
+        EXPECT_NEAR(rb.GetBody()->GetAngle(), c.wantTurn, 1e-5f) << c.maxRotationDegrees;
+        bodies.clear();
+        settings.Reset();
+    }
+}
+
 TEST_F(Physics2DWorldTest, WorldWithABodyOrGroundFixtureIsNotRecreated)
 {
     Body2D& rb = AddBody(0, 0);

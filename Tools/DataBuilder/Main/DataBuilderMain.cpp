@@ -58,7 +58,7 @@ const BuilderOption kOptions[] = {
     {"-apiTour", nullptr, "the script-API tour and the resources folder it loads", SetFlag<&DefaultDataOptions::apiTour>},
     {"-logTour", nullptr, "the logging tour", SetFlag<&DefaultDataOptions::logTour>},
     {"-eventTour", nullptr, "the stored-event tour", SetFlag<&DefaultDataOptions::eventTour>},
-    {"-physicsTour", nullptr, "a 2D and a 3D body pushed by a script", SetFlag<&DefaultDataOptions::physicsTour>},
+    {"-physicsTour", nullptr, "2D and 3D bodies pushed, dropped and driven by scripts", SetFlag<&DefaultDataOptions::physicsTour>},
     {"-terrainTour", nullptr, "a hill with trees, two balls and a script that reports heights, hits and trees", SetFlag<&DefaultDataOptions::terrainTour>},
     {"-navigationTour", nullptr, "two agents crossing a gap by an off-mesh link past a carved obstacle", SetFlag<&DefaultDataOptions::navigationTour>},
     {"-navigationTerrainTour", nullptr, "two agents walking over the terrain tour's hill", SetFlag<&DefaultDataOptions::navigationTerrainTour>},
