@@ -106,6 +106,33 @@ function(tevlo_batch_sources target)
   endif()
 endfunction()
 
+# The targets whose sources compile one by one (their folders are listed
+# whole in cmake/BatchAlone.cmake) parse the same long headers in every
+# source: those headers are compiled once per target instead.
+# Usage: tevlo_shared_headers(<target> <header>... [WITHOUT <source>...]), a
+# header as <name> or by its path from the top of the tree; the sources after
+# WITHOUT compile without them (a name they take from a namespace they use
+# would meet the engine's own class of that name).
+option(TEVLO_PRECOMPILED_HEADERS "Precompile the headers that the sources of a target compiled one by one share" ON)
+function(tevlo_shared_headers target)
+  cmake_parse_arguments(ARG "" "" "WITHOUT" ${ARGN})
+  if(NOT TEVLO_PRECOMPILED_HEADERS OR NOT TARGET ${target})
+    return()
+  endif()
+  if(ARG_WITHOUT)
+    set_source_files_properties(${ARG_WITHOUT} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+  set(headers)
+  foreach(header IN LISTS ARG_UNPARSED_ARGUMENTS)
+    if(header MATCHES "^<")
+      list(APPEND headers ${header})
+    else()
+      list(APPEND headers ${PROJECT_SOURCE_DIR}/${header})
+    endif()
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # One static library per folder: every .cpp/.c directly inside the folder,
 # or the SOURCES given (a folder whose sources are grouped in sub-folders).
 # Usage: tevlo_library(tevlo_core [SOURCES <...>] DEPS <public deps...> PRIVATE_DEPS <...>)

@@ -14,6 +14,9 @@ fi
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-16G}
+# The targets that precompile their shared headers (tevlo_shared_headers)
+# are cached too: the cache then hashes the precompiled header's own inputs.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 # The test builds keep line tables only: enough for every stack trace and
 # sanitizer report to name file and line, and a quarter less compile time
