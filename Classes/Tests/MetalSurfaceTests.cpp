@@ -232,9 +232,29 @@ TEST_F(MetalSurfaces, ARequestedScreenshotIsWrittenByThePresent)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.renderSize);
+        if (surface.renderWidth != 0)
+        {
+            // A fresh surface for the next case.
+            DestroySurfaceMTL(&surface);
+            surface = TevloDisplaySurfaceMTL();
+            surface.device = MTLMake<MTLDevice>("Tevlo Metal Stand-in");
+            surface.commandQueue = surface.device->newCommandQueue();
+            surface.layer = &layer;
+            surface.api = 4;
+        }
         Make(8, 6, c.renderSize, c.renderSize, 0);
-        // The player's device, which the capture reads back through.
+        // The player's device, which the capture reads back through; it
+        // goes with the case.
         SetGfxDevice(device);
+        struct DeviceScope
+        {
+            ~DeviceScope()
+            {
+                SetGfxDevice(nullptr);
+                *device = nullptr;
+            }
+            GfxDeviceMetal** device;
+        } deviceScope{&device};
         EXPECT_TRUE(AreScreenShotsTakenByPresent());
         const std::string base = PixelTestOutputFolder() + "/metal-shot-" + std::to_string(c.renderSize) + "-" + std::to_string(::getpid());
         const std::string path = base + ".png";
@@ -256,12 +276,6 @@ TEST_F(MetalSurfaces, ARequestedScreenshotIsWrittenByThePresent)
         EXPECT_TRUE(PixelsMatchWithinTwo(png.rgba, green, png.width, png.height, base));
         std::remove(path.c_str());
         EXPECT_TRUE(surface.device->validationErrors().empty());
-        SetGfxDevice(nullptr); // deletes it
-        device = nullptr;
-        DestroySurfaceMTL(&surface);
-        surface.device = MTLMake<MTLDevice>("Tevlo Metal Stand-in");
-        surface.commandQueue = surface.device->newCommandQueue();
-        surface.layer = &layer;
     }
     InstallMetalShellSurface(nullptr);
     EXPECT_FALSE(AreScreenShotsTakenByPresent());
