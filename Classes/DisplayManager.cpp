@@ -170,7 +170,7 @@ void RebuildOnRenderThread(int32_t eventID)
     }
     const GLuint targetTexture = made.texture != nullptr ? GLuint(GetGLTextureFromCVTextureCache(made.texture)) : 0;
     if (!RecreateGLESMainDisplaySurfaces(rebuild.screenWidth, rebuild.screenHeight, rebuild.renderWidth, rebuild.renderHeight,
-            targetTexture != 0 ? 0 : rebuild.sampleCount, targetTexture, made.pixelBuffer))
+            rebuild.sampleCount, targetTexture, made.pixelBuffer))
     {
         ReleaseCacheTarget(made);
         ErrorString(FormatString("The display surface of %dx%d could not be made; the display keeps its surfaces", rebuild.renderWidth,

@@ -6,6 +6,7 @@
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
+#include "Runtime/Player/ScreenShot.h"
 
 std::atomic<int32_t> gFrameCounter{0};
 
@@ -69,6 +70,30 @@ MTLRef<MTLTexture> NewTexture(TevloDisplaySurfaceMTL& s, MTLTextureType type, MT
 
 // Makes the engine pair the device's back buffer.
 void SetBackBuffer(void* color, void* depth) { MetalSetBackBufferSurfaces(Engine(color), Engine(depth)); }
+
+// Makes the pair the target the next pass draws into, at mip level 0.
+void SetRenderTarget(void* color, void* depth)
+{
+    MetalRenderTargetDesc desc{};
+    desc.colors[0] = Engine(color);
+    desc.depth = Engine(depth);
+    desc.colorCount = 1;
+    desc.mipLevel = 0;
+    desc.face = -1;
+    MetalSetRenderTargetDescriptor(desc);
+}
+
+// The pair the engine draws into: its own when both exist, else the screen's.
+void EnginePair(const TevloDisplaySurfaceMTL& s, void*& color, void*& depth)
+{
+    color = s.tevloColorBuffer;
+    depth = s.tevloDepthBuffer;
+    if (color == nullptr || depth == nullptr)
+    {
+        color = s.systemColorBuffer;
+        depth = s.systemDepthBuffer;
+    }
+}
 } // namespace
 
 void InitRenderingMTL() { gSupportsMSAA.store(true); }
@@ -227,13 +252,9 @@ void EndFrameRenderingMTL(TevloDisplaySurfaceMTL* s)
 int32_t PrepareFrameRenderingMTL(TevloDisplaySurfaceMTL* mainSurface)
 {
     const int32_t frame = gFrameCounter.fetch_add(1, std::memory_order_acq_rel) + 1;
-    void* color = mainSurface->tevloColorBuffer;
-    void* depth = mainSurface->tevloDepthBuffer;
-    if (color == nullptr || depth == nullptr)
-    {
-        color = mainSurface->systemColorBuffer;
-        depth = mainSurface->systemDepthBuffer;
-    }
+    void* color = nullptr;
+    void* depth = nullptr;
+    EnginePair(*mainSurface, color, depth);
     MetalStartFrame(Engine(color), Engine(depth), frame);
     return frame;
 }
@@ -277,6 +298,15 @@ void TevloBlitToSystemMTL(const MTLRef<MTLTexture>& source, const MTLRef<MTLText
 
 void PreparePresentMTL(TevloDisplaySurfaceMTL* s)
 {
+    // The frame as the engine drew it, before any blit to the screen.
+    if (s->screenshotEnabled != 0 && IsScreenShotRequested())
+    {
+        void* color = nullptr;
+        void* depth = nullptr;
+        EnginePair(*s, color, depth);
+        SetRenderTarget(color, depth);
+        CaptureScreenShot();
+    }
     if (!HasRenderingTarget(*s))
     {
         CallRenderDelegate(RenderHook::kFrameResolved);
@@ -288,6 +318,7 @@ void PreparePresentMTL(TevloDisplaySurfaceMTL* s)
         return;
     }
     SetBackBuffer(s->systemColorBuffer, s->systemDepthBuffer);
+    SetRenderTarget(s->systemColorBuffer, s->systemDepthBuffer);
     TevloBlitToSystemMTL(s->renderColorTexture, s->screenColorTexture);
     CallRenderDelegate(RenderHook::kFrameResolved);
 }
@@ -309,6 +340,9 @@ MetalShellInterface g_ShellMTL;
 void InstallMetalShellSurface(TevloDisplaySurfaceMTL* mainSurface)
 {
     g_MainSurfaceMTL = mainSurface;
+    // The present takes the screenshots (PreparePresentMTL), not the player
+    // loop before it.
+    SetScreenShotsTakenByPresent(mainSurface != nullptr);
     if (mainSurface == nullptr)
     {
         SetMetalShellInterface(nullptr);

@@ -58,8 +58,9 @@ int32_t PrepareFrameRenderingMTL(TevloDisplaySurfaceMTL* mainSurface);
 // Commits the frame's command buffer with a completion handler that reports
 // the frame number; nothing without a command buffer. True when committed.
 bool TeardownFrameRenderingMTL();
-// Screenshot, the blit of an off-screen target to the drawable, and the
-// render delegate's frame-resolved hook.
+// Screenshot (when the surface allows them and one is requested: the frame
+// the engine drew, before the blit), the blit of an off-screen target to the
+// drawable, and the render delegate's frame-resolved hook.
 void PreparePresentMTL(TevloDisplaySurfaceMTL* surface);
 // The frame's command buffer presents the drawable, when there is one.
 void PresentMTL(TevloDisplaySurfaceMTL* surface);
@@ -71,5 +72,7 @@ void TevloBlitToSystemMTL(const MTLRef<MTLTexture>& source, const MTLRef<MTLText
 
 // The shell's side of the Metal device: its device and queue are the
 // surface's, the device's frame start acquires the surface's drawable and
-// its present hook runs the surface's prepare-present and present. Null uninstalls.
+// its present hook runs the surface's prepare-present and present, which
+// takes the screenshots the player loop would take otherwise. Null
+// uninstalls.
 void InstallMetalShellSurface(TevloDisplaySurfaceMTL* mainSurface);

@@ -4,6 +4,8 @@
 // lower rendering resolution a script asks for renders into a smaller back
 // buffer that each present copies up to the screen's, filtered linearly.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -26,6 +28,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Textures/GLESTests/PixelTestData.h"
 #include "ScriptApi/Player/DisplayScriptClasses.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -86,6 +89,12 @@ void RenderFrame()
 // back buffer diagonally, drawn where the device draws (a render event), so
 // that its pixels along that side are partly covered.
 constexpr int32_t kEdgeEvent = 0x45440001;
+// Instead of the triangle, white over the left of the back buffer up to
+// its middle column's centre: with four samples that column is half
+// covered.
+std::atomic<bool> g_HalfWhite{false};
+// The back buffer's width the frame is drawn at.
+std::atomic<int> g_EdgeWidth{1};
 
 void DrawEdgeOnRenderThread(int32_t eventID)
 {
@@ -103,10 +112,14 @@ void DrawEdgeOnRenderThread(int32_t eventID)
         gGL.BindVertexArray(0);
     gGL.UseProgram(program);
     static const float kTriangle[6] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 0.7f};
+    const int width = std::max(g_EdgeWidth.load(), 1);
+    const float middle = (float(width / 2) + 0.5f) / float(width) * 2.0f - 1.0f;
+    const float half[12] = {-1.0f, -1.0f, middle, -1.0f, middle, 1.0f, -1.0f, -1.0f, middle, 1.0f, -1.0f, 1.0f};
+    const bool halfWhite = g_HalfWhite.load();
     gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gGL.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kTriangle);
+    gGL.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, halfWhite ? half : kTriangle);
     gGL.EnableVertexAttribArray(0);
-    gGL.DrawArrays(GL_TRIANGLES, 0, 3);
+    gGL.DrawArrays(GL_TRIANGLES, 0, halfWhite ? 6 : 3);
     gGL.DisableVertexAttribArray(0);
     gGL.UseProgram(0);
     gGL.DeleteProgram(program);
@@ -123,6 +136,7 @@ void RenderEdgeFrame()
     device.DisableScissor();
     const float black[4] = {0, 0, 0, 1};
     device.Clear(kGfxClearAll, black, 1.0f, 0);
+    g_EdgeWidth = frame.width;
     device.IssueRenderEvent(kEdgeEvent);
     // The device forgets what the event changed behind it.
     device.InvalidateState();
@@ -487,38 +501,49 @@ int PartlyCovered(const Frame& frame)
 // (the device resolves the samples), without them every pixel is black or
 // white. A change of the samples alone rebuilds the target but not the
 // screen's size. A context without multisampling keeps 0 samples.
+// The current quality level (made when the test has none) with the edge
+// frame drawn, put back as it was at the end.
+struct EdgeQualityScope
+{
+    EdgeQualityScope()
+    {
+        quality = GetQualitySettingsPtr();
+        if (quality == nullptr)
+        {
+            made = quality =
+                dynamic_cast<QualitySettings*>(Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            quality->Reset();
+            GetManagerTable().SetManager(kQualitySettingsSlot, quality);
+        }
+        level = &quality->GetLevels().at(size_t(quality->GetCurrentIndex()));
+        saved = *level;
+        RegisterGfxRenderEventCallback(&DrawEdgeOnRenderThread);
+        g_DrawEdge = true;
+    }
+    ~EdgeQualityScope()
+    {
+        g_DrawEdge = false;
+        g_HalfWhite = false;
+        UnregisterGfxRenderEventCallback(&DrawEdgeOnRenderThread);
+        *level = saved;
+        if (made != nullptr)
+        {
+            GetManagerTable().SetManager(kQualitySettingsSlot, nullptr);
+            Object::DestroyImmediate(made);
+        }
+    }
+    EdgeQualityScope(const EdgeQualityScope&) = delete;
+    EdgeQualityScope& operator=(const EdgeQualityScope&) = delete;
+    QualitySettings* quality = nullptr;
+    QualitySettings* made = nullptr;
+    QualitySetting* level = nullptr;
+    QualitySetting saved;
+};
+
 TEST_P(DisplaySurfaceGLES, TheQualityLevelsAntiAliasingMultisamplesTheDisplay)
 {
-    QualitySettings* quality = GetQualitySettingsPtr();
-    QualitySettings* made = nullptr;
-    if (quality == nullptr)
-    {
-        made = quality = dynamic_cast<QualitySettings*>(Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(quality, nullptr);
-        quality->Reset();
-        GetManagerTable().SetManager(kQualitySettingsSlot, quality);
-    }
-    QualitySetting& level = quality->GetLevels().at(size_t(quality->GetCurrentIndex()));
-    const QualitySetting saved = level;
-    RegisterGfxRenderEventCallback(&DrawEdgeOnRenderThread);
-    g_DrawEdge = true;
-    struct Restore
-    {
-        ~Restore()
-        {
-            g_DrawEdge = false;
-            UnregisterGfxRenderEventCallback(&DrawEdgeOnRenderThread);
-            *level = *saved;
-            if (*made != nullptr)
-            {
-                GetManagerTable().SetManager(kQualitySettingsSlot, nullptr);
-                Object::DestroyImmediate(*made);
-            }
-        }
-        QualitySetting* level;
-        const QualitySetting* saved;
-        QualitySettings** made;
-    } restore{&level, &saved, &made};
+    EdgeQualityScope scope;
+    QualitySetting& level = *scope.level;
 
     level.antiAliasing = 0;
     RunFrame();
@@ -570,6 +595,63 @@ TEST_P(DisplaySurfaceGLES, TheQualityLevelsAntiAliasingMultisamplesTheDisplay)
     RunFrame();
     EXPECT_EQ(GetMainDisplaySurfaceRecord().sampleCount, 0);
     EXPECT_EQ(PartlyCovered(g_Frames.back()), 0) << "back to one sample";
+}
+
+// With the quality level's four samples and the target from the texture
+// cache, the engine draws into multisampled buffers that each present
+// resolves into the cache's texture: the column the white half's edge
+// halves is grey in the frame read back, in the texture's pixel buffer and
+// on the screen it is copied to. Mesa's ES 2.0 cannot multisample: the
+// record keeps 0 samples and every pixel is black or white.
+TEST_P(DisplaySurfaceGLES, AMultisampledTargetFromTheTextureCacheIsResolvedIntoTheTexture)
+{
+    EdgeQualityScope scope;
+    scope.level->antiAliasing = 4;
+    g_HalfWhite = true;
+    TextureCacheDelegate delegate;
+    SetRenderDelegate(&delegate);
+    SetScreenSurfaceSize(kScreen, kScreen + 1, 3);
+    RunFrame();
+    RunFrame();
+    SetRenderDelegate(nullptr);
+    const TevloDisplaySurfaceBase& record = GetMainDisplaySurfaceRecord();
+    EXPECT_EQ(record.useTextureCache, 1);
+    ASSERT_EQ(g_Frames.size(), 2u);
+    ASSERT_EQ(g_PixelBuffers.size(), 2u);
+    ASSERT_EQ(g_Screens.size(), 2u);
+    const Frame& frame = g_Frames[1];
+    ASSERT_EQ(frame.width, kScreen);
+    ASSERT_EQ(frame.height, kScreen + 1);
+    if (GetParam().version == 2 && !gSupportsMSAA)
+    {
+        EXPECT_EQ(record.sampleCount, 0);
+        for (const Frame* f : {&frame, static_cast<const Frame*>(&g_PixelBuffers[1]), static_cast<const Frame*>(&g_Screens[1])})
+            EXPECT_EQ(PartlyCovered(*f), 0);
+        EXPECT_EQ(At(frame, 0, 0)[0], 255) << "the white half is drawn";
+        return;
+    }
+    EXPECT_EQ(record.sampleCount, 4);
+    if (!GetParam().threaded)
+    {
+        ASSERT_NE(GetGLESMainDisplaySurface(), nullptr);
+        EXPECT_EQ(GetGLESMainDisplaySurface()->GetSampleCount(), 4);
+    }
+    // White up to the middle column, which is half covered, black after it;
+    // the same upside down and in either channel order.
+    std::vector<uint8_t> expected(size_t(frame.width) * size_t(frame.height) * 4);
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+        {
+            const uint8_t v = x < kScreen / 2 ? 255 : x == kScreen / 2 ? 128 : 0;
+            uint8_t* p = &expected[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    const std::string base = PixelTestOutputFolder() + "/display-cache-msaa-ES" + std::to_string(GetParam().version) +
+                             (GetParam().threaded ? "-threaded-" : "-") + std::to_string(::getpid());
+    EXPECT_TRUE(PixelsMatchWithinTwo(frame.pixels, expected, frame.width, frame.height, base + "-frame"));
+    EXPECT_TRUE(PixelsMatchWithinTwo(g_PixelBuffers[1].pixels, expected, frame.width, frame.height, base + "-pixelbuffer"));
+    EXPECT_TRUE(PixelsMatchWithinTwo(g_Screens[1].pixels, expected, frame.width, frame.height, base + "-screen"));
 }
 
 // Another screen's display gets surfaces of its own at its first request:

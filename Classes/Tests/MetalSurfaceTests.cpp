@@ -2,13 +2,19 @@
 // drawables, the engine's surfaces around them, frames through the Metal
 // device, and what reaches the drawable.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 #include "Classes/MetalSurface.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
+#include "Runtime/Image/Tests/PNGTestDecode.h"
+#include "Runtime/Player/ScreenShot.h"
+#include "Runtime/Textures/GLESTests/PixelTestData.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -210,6 +216,69 @@ TEST_F(MetalSurfaces, AFrameWithoutADrawablePresentsNothingAndStillCommits)
     }
     EXPECT_EQ(Count(kMTLCmdPresentDrawable), 6u);
     EXPECT_EQ(GetMetalContext().completedFrame.load(), 7);
+}
+
+// A screenshot asked for is taken by the present from the frame the engine
+// drew (at the rendering size, before the blit to the screen) and written as
+// PNG; the player loop leaves it to the present. A surface that does not
+// allow screenshots leaves the request pending until one that does presents.
+TEST_F(MetalSurfaces, ARequestedScreenshotIsWrittenByThePresent)
+{
+    struct Case
+    {
+        int32_t renderSize; // -1: the screen's
+        uint32_t shotWidth, shotHeight;
+    } cases[] = {{-1, 8, 6}, {4, 4, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.renderSize);
+        if (surface.renderWidth != 0)
+        {
+            // A fresh surface for the next case.
+            DestroySurfaceMTL(&surface);
+            surface = TevloDisplaySurfaceMTL();
+            surface.device = MTLMake<MTLDevice>("Tevlo Metal Stand-in");
+            surface.commandQueue = surface.device->newCommandQueue();
+            surface.layer = &layer;
+            surface.api = 4;
+        }
+        Make(8, 6, c.renderSize, c.renderSize, 0);
+        // The player's device, which the capture reads back through; it
+        // goes with the case.
+        SetGfxDevice(device);
+        struct DeviceScope
+        {
+            ~DeviceScope()
+            {
+                SetGfxDevice(nullptr);
+                *device = nullptr;
+            }
+            GfxDeviceMetal** device;
+        } deviceScope{&device};
+        EXPECT_TRUE(AreScreenShotsTakenByPresent());
+        const std::string base = PixelTestOutputFolder() + "/metal-shot-" + std::to_string(c.renderSize) + "-" + std::to_string(::getpid());
+        const std::string path = base + ".png";
+        std::remove(path.c_str());
+        surface.screenshotEnabled = 0;
+        RequestScreenShot(path, 0);
+        ASSERT_TRUE(Frame([&] { Clear(1, 0, 0); }));
+        EXPECT_TRUE(IsScreenShotRequested()) << "this surface takes none";
+        surface.screenshotEnabled = 1;
+        ASSERT_TRUE(Frame([&] { Clear(0, 1, 0); }));
+        EXPECT_FALSE(IsScreenShotRequested());
+        ScreenShot::WaitForWriterThread();
+        const DecodedPNG png = DecodePNGFileForTest(path);
+        ASSERT_EQ(png.width, int(c.shotWidth));
+        ASSERT_EQ(png.height, int(c.shotHeight));
+        std::vector<uint8_t> green(size_t(png.width) * size_t(png.height) * 4);
+        for (size_t i = 0; i < green.size(); i += 4)
+            green[i + 1] = green[i + 3] = 255;
+        EXPECT_TRUE(PixelsMatchWithinTwo(png.rgba, green, png.width, png.height, base));
+        std::remove(path.c_str());
+        EXPECT_TRUE(surface.device->validationErrors().empty());
+    }
+    InstallMetalShellSurface(nullptr);
+    EXPECT_FALSE(AreScreenShotsTakenByPresent());
 }
 
 TEST_F(MetalSurfaces, ANewSampleCountRebuildsTheTargetsAndAMissingSystemPairIsReported)

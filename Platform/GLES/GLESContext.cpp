@@ -299,6 +299,18 @@ void DiscardAttachments(GLuint framebuffer, const GLenum* attachments, int count
 
 GLESDisplaySurface* GLESDisplaySurface::CreateMultisampled(int width, int height, int samples)
 {
+    return MakeMultisampled(width, height, samples, 0);
+}
+
+GLESDisplaySurface* GLESDisplaySurface::CreateMultisampledOnTexture(GLuint texture, int width, int height, int samples)
+{
+    if (texture == 0)
+        return nullptr;
+    return MakeMultisampled(width, height, samples, texture);
+}
+
+GLESDisplaySurface* GLESDisplaySurface::MakeMultisampled(int width, int height, int samples, GLuint resolveTexture)
+{
     const RenderbufferStorageMultisampleFunction storage = MultisampleStorage();
     const bool es3 = GetGLESDispatchMajorVersion() >= 3;
     const bool resolvable = es3 ? gGL.BlitFramebuffer != nullptr : GetGLESProcAddress("glResolveMultisampleFramebufferAPPLE") != nullptr;
@@ -317,6 +329,24 @@ GLESDisplaySurface* GLESDisplaySurface::CreateMultisampled(int width, int height
     const bool packed = es3 || HasGLESExtension("GL_OES_packed_depth_stencil");
     surface->m_DepthFormat = packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16;
 
+    if (resolveTexture != 0)
+    {
+        // The frame ends in a texture made elsewhere, which is then sampled
+        // when the frame is copied onto the screen. A resolve needs the
+        // samples and their destination in one format, and such a texture
+        // may hold its texels in another (BGRA): the samples resolve into
+        // the renderbuffer below, which is then copied into the texture.
+        surface->m_Texture = resolveTexture;
+        surface->m_OwnsTexture = false;
+        GLint previousTexture = 0;
+        gGL.GetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+        gGL.BindTexture(GL_TEXTURE_2D, resolveTexture);
+        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gGL.BindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
+    }
     gGL.GenRenderbuffers(1, &surface->m_ResolveColor);
     gGL.BindRenderbuffer(GL_RENDERBUFFER, surface->m_ResolveColor);
     gGL.RenderbufferStorage(GL_RENDERBUFFER, surface->m_ColorFormat, width, height);
@@ -329,10 +359,19 @@ GLESDisplaySurface* GLESDisplaySurface::CreateMultisampled(int width, int height
     gGL.BindRenderbuffer(GL_RENDERBUFFER, 0);
 
     SetGLESDefaultFramebuffer(0);
+    GLenum resolveStatus = GL_FRAMEBUFFER_COMPLETE;
+    if (resolveTexture != 0)
+    {
+        gGL.GenFramebuffers(1, &surface->m_TextureFramebuffer);
+        gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_TextureFramebuffer);
+        gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveTexture, 0);
+        resolveStatus = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
     gGL.GenFramebuffers(1, &surface->m_ResolveFramebuffer);
     gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_ResolveFramebuffer);
     gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->m_ResolveColor);
-    const GLenum resolveStatus = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (resolveStatus == GL_FRAMEBUFFER_COMPLETE)
+        resolveStatus = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
     if (resolveStatus == GL_FRAMEBUFFER_COMPLETE)
     {
         gGL.GenFramebuffers(1, &surface->m_Framebuffer);
@@ -361,6 +400,25 @@ void GLESDisplaySurface::Resolve()
         gGL.BlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, m_Width, m_Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     else if (auto resolve = reinterpret_cast<void (*)()>(GetGLESProcAddress("glResolveMultisampleFramebufferAPPLE")))
         resolve();
+    if (m_TextureFramebuffer != 0)
+    {
+        // Single-sampled, the copy may change the texels' order.
+        if (GetGLESDispatchMajorVersion() >= 3)
+        {
+            gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, m_ResolveFramebuffer);
+            gGL.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_TextureFramebuffer);
+            gGL.BlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, m_Width, m_Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        else
+        {
+            GLint previousTexture = 0;
+            gGL.GetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+            gGL.BindFramebuffer(GL_FRAMEBUFFER, m_ResolveFramebuffer);
+            gGL.BindTexture(GL_TEXTURE_2D, m_Texture);
+            gGL.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, m_Width, m_Height);
+            gGL.BindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
+        }
+    }
     if (scissor)
         gGL.Enable(GL_SCISSOR_TEST);
     static const GLenum kAll[3] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
@@ -411,6 +469,8 @@ GLESDisplaySurface::~GLESDisplaySurface()
         gGL.DeleteRenderbuffers(1, &m_Depth);
     if (m_ResolveFramebuffer != 0)
         gGL.DeleteFramebuffers(1, &m_ResolveFramebuffer);
+    if (m_TextureFramebuffer != 0)
+        gGL.DeleteFramebuffers(1, &m_TextureFramebuffer);
     if (m_ResolveColor != 0)
         gGL.DeleteRenderbuffers(1, &m_ResolveColor);
 }

@@ -66,6 +66,10 @@ public:
     // ES 3.0's multisampled storage and framebuffer copy, or the ES 2.0
     // multisample extension; null without either or when the driver refuses.
     static GLESDisplaySurface* CreateMultisampled(int width, int height, int samples);
+    // The same resolving into a texture made elsewhere (a texture cache's,
+    // of the size given): after Resolve the texture holds the frame. The
+    // texture is never deleted.
+    static GLESDisplaySurface* CreateMultisampledOnTexture(GLuint texture, int width, int height, int samples);
     ~GLESDisplaySurface();
     GLESDisplaySurface(const GLESDisplaySurface&) = delete;
     GLESDisplaySurface& operator=(const GLESDisplaySurface&) = delete;
@@ -82,7 +86,10 @@ public:
     int GetSampleCount() const { return m_Samples; }
     // The framebuffer holding the finished frame: the resolved one of a
     // multisampled surface, else the one the engine draws into.
-    GLuint GetResolvedFramebuffer() const { return m_ResolveFramebuffer != 0 ? m_ResolveFramebuffer : m_Framebuffer; }
+    GLuint GetResolvedFramebuffer() const
+    {
+        return m_TextureFramebuffer != 0 ? m_TextureFramebuffer : m_ResolveFramebuffer != 0 ? m_ResolveFramebuffer : m_Framebuffer;
+    }
     // Multisampled: resolves the frame's colour, then lets the driver drop
     // the samples (no memory is written back for them). Nothing otherwise.
     void Resolve();
@@ -99,6 +106,8 @@ private:
     // when what was made before is complete, and checks it: the surface,
     // now the display, or null (freed) with a message.
     static GLESDisplaySurface* FinishFramebuffer(GLESDisplaySurface* surface, bool packed, GLenum earlierStatus);
+    // The frame copied into `resolveTexture` after each resolve, unless 0.
+    static GLESDisplaySurface* MakeMultisampled(int width, int height, int samples, GLuint resolveTexture);
     int m_Width = 0;
     int m_Height = 0;
     GLuint m_Framebuffer = 0;
@@ -108,6 +117,8 @@ private:
     GLuint m_Depth = 0;
     GLuint m_ResolveFramebuffer = 0;
     GLuint m_ResolveColor = 0;
+    // Around the texture a multisampled surface's frame is copied into.
+    GLuint m_TextureFramebuffer = 0;
     int m_Samples = 1;
     GLenum m_ColorFormat = 0;
     GLenum m_DepthFormat = 0;

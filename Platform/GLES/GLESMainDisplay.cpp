@@ -6,6 +6,7 @@
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESProgram.h"
 #include "Platform/GLES/GLESTextureCache.h"
+#include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StringUtilities.h"
@@ -266,7 +267,15 @@ bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int rend
         // from the screen.
         if (!window)
             screen = GLESDisplaySurface::Create(screenWidth, screenHeight);
-        if (window || screen != nullptr)
+        // With samples the engine draws into multisampled buffers that
+        // each present resolves into the texture.
+        if ((window || screen != nullptr) && sampleCount > 1 && gSupportsMSAA)
+        {
+            main = GLESDisplaySurface::CreateMultisampledOnTexture(targetTexture, renderWidth, renderHeight, sampleCount);
+            if (main == nullptr)
+                WarningString(FormatString("The display cannot render with %d samples; it renders without", sampleCount));
+        }
+        if (main == nullptr && (window || screen != nullptr))
             main = GLESDisplaySurface::CreateOnTexture(targetTexture, renderWidth, renderHeight);
     }
     else if (window && !blit && !scaled)
@@ -411,5 +420,5 @@ int GetHostPhysicalMemoryMB()
     return cached;
 }
 
-int GetDeviceGeneration() { return 0; }
-bool IsSystemVersionInRange(const char*, const char*) { return false; }
+int GetDeviceGeneration() { return int(GetHostDeviceGeneration()); }
+bool IsSystemVersionInRange(const char* low, const char* high) { return IsEmulatedVersionInRange(low, high); }

@@ -32,7 +32,8 @@ GLESDisplaySurface* GetGLESMainScreenSurface();
 // engine draws into that texture, which each present copies to the screen
 // (headless: a screen surface of the screen's size) and reads into
 // `readback` (the texture's pixel buffer: BGRA rows top first), kept until
-// the next rebuild; no samples then.
+// the next rebuild; with samples the engine draws into multisampled buffers
+// that each present resolves into the texture first.
 bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int renderWidth, int renderHeight, int sampleCount = 0,
                                      GLuint targetTexture = 0, GLESPixelBuffer* readback = nullptr);
 
@@ -72,8 +73,7 @@ bool GLESMainDisplayCopiesByDrawing();
 
 // Host facts the capability detection reads.
 int GetHostPhysicalMemoryMB();
-// The hardware model generation; 0 on this platform (no model table).
+// The generation of the device the host emulates (its model's).
 int GetDeviceGeneration();
-// Whether the OS version is in [low, high); this platform reports no
-// version of the original OS, so always false.
+// Whether the emulated OS version is in [low, high), compared numerically.
 bool IsSystemVersionInRange(const char* low, const char* high);

@@ -99,7 +99,7 @@ void UpdateMouseInsideScreen()
 
 void PlayerPresentFrame()
 {
-    if (IsScreenShotRequested())
+    if (IsScreenShotRequested() && !AreScreenShotsTakenByPresent())
         CaptureScreenShot();
     if (IsGfxDevice())
         GetGfxDevice().PresentFrame();
@@ -152,7 +152,7 @@ void PlayerRender(bool presentNow)
     if (presentNow)
     {
         device.EndFrame();
-        if (IsScreenShotRequested())
+        if (IsScreenShotRequested() && !AreScreenShotsTakenByPresent())
             CaptureScreenShot();
         device.PresentFrame();
         g_PresentPending = false;

@@ -20,6 +20,7 @@ struct PendingRequest
 PendingRequest g_Request;
 ScreenShotRenderHooks g_Hooks;
 ScreenShotWindowRectQuery g_WindowRect = nullptr;
+bool g_TakenByPresent = false;
 
 struct WriterJob
 {
@@ -109,6 +110,9 @@ void RequestScreenShot(const std::string& path, int superSize)
 }
 
 bool IsScreenShotRequested() { return g_Request.pending; }
+
+void SetScreenShotsTakenByPresent(bool taken) { g_TakenByPresent = taken; }
+bool AreScreenShotsTakenByPresent() { return g_TakenByPresent; }
 
 void CaptureScreenShot()
 {

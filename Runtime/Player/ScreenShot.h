@@ -15,6 +15,13 @@ bool IsScreenShotRequested();
 // consumed in every case.
 void CaptureScreenShot();
 
+// Whether the host's present takes the screenshots, while it prepares the
+// main surface (its target bound, then CaptureScreenShot): the player loop
+// then leaves a request to it. Off by default: the player loop captures
+// just before the device presents.
+void SetScreenShotsTakenByPresent(bool taken);
+bool AreScreenShotsTakenByPresent();
+
 namespace ScreenShot
 {
 // Waits until the writer thread has written the last file.

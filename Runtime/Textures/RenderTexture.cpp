@@ -70,6 +70,13 @@ int GetRenderTextureFormatBytes(int format)
 
 void RenderTexture::SetWindowRectFunction(WindowRectFunction function) { g_WindowRect = function; }
 
+void RenderTexture::GetWindowRect(int& x, int& y, int& width, int& height)
+{
+    x = y = 0;
+    width = height = 1;
+    (g_WindowRect != nullptr ? g_WindowRect : &DefaultWindowRect)(x, y, width, height);
+}
+
 RenderTexture::RenderTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
 {
     m_TextureSettings.m_WrapMode = kTexWrapClamp;
@@ -535,7 +542,7 @@ bool RenderTexture::SetActiveBuffers(int count, RenderSurfaceHandle* colors, Ren
         if (backBuffer)
         {
             int x = 0, y = 0, w = 1, h = 1;
-            (g_WindowRect != nullptr ? g_WindowRect : &DefaultWindowRect)(x, y, w, h);
+            GetWindowRect(x, y, w, h);
             device.SetViewport(x, y, w, h);
         }
         else

@@ -129,10 +129,12 @@ public:
     TextureID GetSecondaryTextureID() const { return m_SecondaryTexID; }
     bool HasSeparateDepth() const { return m_SeparateDepth; }
 
-    // The window rectangle the back buffer's viewport takes. Until the
-    // render manager installs its own, the back buffer's size.
+    // The window rectangle the back buffer's viewport takes and screen reads
+    // are offset by. Until the render manager installs its own, the back
+    // buffer's size at (0, 0).
     using WindowRectFunction = void (*)(int& x, int& y, int& width, int& height);
     static void SetWindowRectFunction(WindowRectFunction function);
+    static void GetWindowRect(int& x, int& y, int& width, int& height);
 
 private:
     template<class TransferFunction>

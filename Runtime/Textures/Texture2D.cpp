@@ -53,23 +53,7 @@ UploadQueue& GetUploadQueue()
     static UploadQueue* queue = TEVLO_NEW(UploadQueue, kMemTexture)();
     return *queue;
 }
-
-Texture2DReadPixelsHooks g_ReadPixelsHooks;
 } // namespace
-
-void SetTexture2DReadPixelsHooks(const Texture2DReadPixelsHooks& hooks) { g_ReadPixelsHooks = hooks; }
-
-bool IsReadPixelsRenderTextureActive()
-{
-    return g_ReadPixelsHooks.isRenderTextureActive != nullptr && g_ReadPixelsHooks.isRenderTextureActive();
-}
-
-void GetReadPixelsWindowOrigin(int& x, int& y)
-{
-    x = y = 0;
-    if (g_ReadPixelsHooks.getWindowOrigin != nullptr)
-        g_ReadPixelsHooks.getWindowOrigin(x, y);
-}
 
 const char* GetTextureNotReadableMessageFormat()
 {

@@ -199,18 +199,5 @@ protected:
     friend struct Texture2DTestAccess;
 };
 
-// What ReadPixels asks of subsystems that are not built yet: whether a
-// render texture is the current target, and the origin of the window
-// rectangle that screen reads are offset by. Without them the back buffer
-// is read from (0, 0).
-struct Texture2DReadPixelsHooks
-{
-    bool (*isRenderTextureActive)() = nullptr;
-    void (*getWindowOrigin)(int& x, int& y) = nullptr;
-};
-void SetTexture2DReadPixelsHooks(const Texture2DReadPixelsHooks& hooks);
-bool IsReadPixelsRenderTextureActive();
-void GetReadPixelsWindowOrigin(int& x, int& y);
-
 // The message of the pixel calls on a texture whose memory is gone.
 const char* GetTextureNotReadableMessageFormat();

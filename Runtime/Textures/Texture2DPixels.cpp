@@ -1,6 +1,7 @@
 // The pixel API of Texture2D: reads and writes of the pixels in memory,
 // read-back from the render target, mip chains, resizing and encoding.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Image/ImageDecode.h"
 #include "Runtime/Image/ImageEncodePNG.h"
 #include "Runtime/Image/ImageOperations.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -177,7 +179,9 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
         ErrorStringObject("Negative read pixels rectangle width|height", GetInstanceID());
         return;
     }
-    const bool renderTexture = IsReadPixelsRenderTextureActive();
+    // A render texture as the target is read as it is; the screen is read
+    // inside the window rectangle.
+    const bool renderTexture = RenderTexture::GetActive() != nullptr;
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
@@ -203,10 +207,10 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
     }
     if (!renderTexture)
     {
-        int originX = 0, originY = 0;
-        GetReadPixelsWindowOrigin(originX, originY);
-        x += originX;
-        y += originY;
+        int originX = 0, originY = 0, windowWidth = 0, windowHeight = 0;
+        RenderTexture::GetWindowRect(originX, originY, windowWidth, windowHeight);
+        x = int(std::clamp<int64_t>(int64_t(x) + originX, INT32_MIN, INT32_MAX));
+        y = int(std::clamp<int64_t>(int64_t(y) + originY, INT32_MIN, INT32_MAX));
     }
     // Clipped in 64 bits; a rectangle that lies wholly left of or below the
     // target copies nothing.

@@ -30,6 +30,8 @@ const LayerRule kLayers[] = {
     {"Platform/*", {"Runtime/Core"}},
     // The network kit binds and looks names up through the host's policy.
     {"Platform/NetworkKit", {"Platform/Host", "Runtime/Core"}},
+    // The GLES capabilities ask which device the host emulates.
+    {"Platform/GLES", {"Platform/Host", "Runtime/Core"}},
     {"Runtime/Image", {"Platform/*"}},
 
     // The navigation mesh needs memory and nothing else; the tile builder

@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
+#include "Platform/Host/DeviceInfo.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESDeviceTestSupport.h"
 
 namespace
@@ -240,6 +241,62 @@ TEST(GLESCaps, TheOverrideRunsAfterDetection)
     EXPECT_FALSE(gGraphicsCaps.useClientArraysForDynamic);
     EXPECT_FALSE(gGraphicsCaps.useClientIndexArrays);
     EXPECT_FALSE(gGraphicsCaps.isPowerVR);
+}
+
+// The second tablet generation on a system from 4.3 up to 5.0 blends a
+// partial colour mask into a multisampled target wrongly: the ES 2.0 device
+// writes every channel there. The device is the one the host emulates;
+// every other device, or that tablet on another system, keeps the mask.
+TEST(GLESCaps, AnEmulatedOldTabletGetsTheMaskedMultisampleWorkaround)
+{
+    struct Case
+    {
+        const char* model;
+        const char* version;
+        bool workaround;
+    } cases[] = {
+        {"iPad2,1", "4.3", true},
+        {"iPad2,4", "4.3.5", true},
+        {"iPad2,2", "4.9.9", true},
+        {"iPad2,1", "5.0", false},
+        {"iPad2,1", "4.2.1", false},
+        {"iPad2,5", "4.3", false}, // the first small tablet
+        {"iPad3,1", "4.3", false},
+        {"iPhone7,2", "8.2", false},
+    };
+    const HostDeviceSettings saved = GetHostDeviceSettings();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.model) + " " + c.version);
+        HostDeviceSettings device = saved;
+        device.model = c.model;
+        device.systemVersion = c.version;
+        SetHostDeviceSettings(device);
+        GLESOverrides driver = FakeDriver(2, "GL_APPLE_framebuffer_multisample");
+        driver.integers[GL_MAX_SAMPLES_APPLE] = {4};
+        FakeDevice fake(2, driver);
+        EXPECT_EQ(gGraphicsCaps.maskedMultisampleWorkaround, c.workaround);
+        GfxDeviceGLES& d = *fake.device;
+        RenderSurfaceHandle color = d.CreateRenderColorSurface(d.CreateTextureID(), 8, 8, 4, 1, kTexDim2D, kRTFormatARGB32, 0);
+        RenderSurfaceHandle depth = d.CreateRenderDepthSurface(0, 8, 8, 4, kTexDim2D, 2, 0); // 24-bit depth, stencil
+        ASSERT_NE(color, nullptr);
+        d.SetRenderTargets(1, &color, depth, 0, -1);
+        d.BeginExternalRendering(); // binds the deferred target
+        BlendStateDesc blend;
+        blend.renderTargetWriteMask = 8 | 4 | 2; // no alpha
+        blend.srcBlend = kBlendSrcAlpha;
+        blend.dstBlend = kBlendOneMinusSrcAlpha;
+        const DeviceBlendState* s = d.CreateBlendState(blend);
+        const std::vector<std::string> calls = fake.Calls([&] { d.SetBlendState(s, 0.0f); });
+        EXPECT_NE(std::find(calls.begin(), calls.end(), c.workaround ? "glColorMask(1, 1, 1, 1)" : "glColorMask(1, 1, 1, 0)"), calls.end())
+            << testing::PrintToString(calls);
+        d.SetRenderTargets(1, &color, nullptr, 0, -1);
+        RenderSurfaceHandle back = d.GetBackBufferColorSurface();
+        d.SetRenderTargets(1, &back, d.GetBackBufferDepthSurface(), 0, -1);
+        d.DestroyRenderSurface(color);
+        d.DestroyRenderSurface(depth);
+    }
+    SetHostDeviceSettings(saved);
 }
 
 // ---- the machine's driver
