@@ -61,7 +61,20 @@ void PlayerShellEngine::DrawLaunchScreen()
         device.PresentFrame();
 }
 
-void PlayerShellEngine::LoadApplication() { TevloLoadApplication(); }
+void PlayerShellEngine::LoadApplication()
+{
+    // The indicator keeps turning over the launch screen while the first
+    // scene loads: the screen is drawn again each step.
+    if (IsBatchmode() || !IsGfxDevice() || !IsActivityIndicatorShown() || !IsSplashScreenShown())
+    {
+        TevloLoadApplication();
+        return;
+    }
+    TevloLoadApplication(kActivityIndicatorStepSeconds, [](void* self) {
+        AdvanceActivityIndicator();
+        static_cast<PlayerShellEngine*>(self)->DrawLaunchScreen();
+    }, this);
+}
 void PlayerShellEngine::InputProcess() { TevloInputProcess(); }
 bool PlayerShellEngine::RunFrame(bool noQuitCheck)
 {

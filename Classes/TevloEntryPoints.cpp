@@ -86,9 +86,15 @@ void TevloInputProcess()
     UpdateInputFromHost();
 }
 
-void TevloLoadApplication()
+void TevloLoadApplication() { PlayerStartFirstScene(); }
+
+void TevloLoadApplication(double interval, void (*step)(void* user), void* user)
 {
-    PlayerStartFirstScene();
+    FirstSceneLoadWait wait;
+    wait.interval = interval;
+    wait.step = step;
+    wait.user = user;
+    PlayerStartFirstScene(wait);
 }
 
 void TevloPlayerLoopUnchecked()
