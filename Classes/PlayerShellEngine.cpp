@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include "Classes/DisplayManager.h"
 #include "Classes/LaunchScreen.h"
+#include "Classes/MoviePlayer.h"
 #include "Classes/PlayerRun.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/TevloAppControllerRendering.h"
@@ -57,6 +58,21 @@ void PlayerShellEngine::DrawLaunchScreen()
     device.EndFrame();
     if (m_Observer != nullptr)
         m_Observer->AfterLaunchScreen(drawn);
+    if (drawn)
+        device.PresentFrame();
+}
+
+void PlayerShellEngine::DrawMovieFrame()
+{
+    if (IsBatchmode() || !IsGfxDevice())
+        return;
+    StartFrameRenderingGLES();
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    const bool drawn = DrawMoviePlayback();
+    device.EndFrame();
+    if (m_Observer != nullptr)
+        m_Observer->AfterMovieFrame(drawn);
     if (drawn)
         device.PresentFrame();
 }

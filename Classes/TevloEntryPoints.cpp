@@ -2,6 +2,7 @@
 #include "Classes/HardwareStatsReport.h"
 #include "Classes/HostServices.h"
 #include "Classes/LaunchScreen.h"
+#include "Classes/MoviePlayer.h"
 #include "Classes/ScriptMessageQueue.h"
 #include "Classes/Sensors.h"
 #include "Classes/TevloAppControllerRendering.h"
@@ -45,6 +46,7 @@ void TevloInitApplicationNoGraphics(const char* bundlePath)
 {
     const std::string dataPath = JoinPath(bundlePath, "Data");
     SetSplashBundleFolder(bundlePath);
+    SetMovieBundleFolder(bundlePath);
     const std::string managedPath = JoinPath(dataPath, "Managed");
     if (!SetScriptingRuntimePaths(managedPath.c_str(), managedPath.c_str()))
         FailStartup("KESTRUN intialization failed");
