@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include "Classes/AppProperties.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/TevloEntryPoints.h"
 #include "Platform/AudioKit/AudioKit.h"
