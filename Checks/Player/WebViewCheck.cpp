@@ -8,6 +8,7 @@
 //     and the paragraph's words where the style sheet puts them, apart, the
 //     box's colour over its rectangle, the image's two halves the right way
 //     up, the button's title below the page;
+//   page_threaded: the same page through the threaded device client;
 //   failed: a page on a host the network setting does not allow: no request
 //     leaves, and the view shows the red error page with the failure's
 //     description, the button below it.
@@ -169,10 +170,10 @@ const char kStyle[] =
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || (std::string(argv[1]) != "page" && std::string(argv[1]) != "failed"))
-        return Fail("usage: tevlo_player_web_view page|failed");
-    const std::string which = argv[1];
-    const bool page = which == "page";
+    const std::string which = argc == 2 ? argv[1] : "";
+    if (which != "page" && which != "page_threaded" && which != "failed")
+        return Fail("usage: tevlo_player_web_view page|page_threaded|failed");
+    const bool page = which != "failed";
     const char* tmp = std::getenv("TEVLO_TEST_TMP");
     const std::string work = std::string(tmp != nullptr ? tmp : "/tmp") + "/player_web_view_" + which + "_" + std::to_string(getpid());
     RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
@@ -192,6 +193,8 @@ int main(int argc, char** argv)
 
     std::vector<std::string> words = {"player", "-bundle", work, "-frames", "600", "-screen", "320x480", "-fixed-delta", "1/60",
         "-web-page", address};
+    if (which == "page_threaded")
+        words.push_back("-threaded-gfx-client");
     std::vector<char*> args;
     for (std::string& w : words)
         args.push_back(w.data());
