@@ -60,7 +60,7 @@ bool IsVoidElement(const std::string& name)
 // The page's elements and their nesting, from its tags alone: the renderer
 // recurses over the tree, so a page far deeper or larger than a page view
 // shows is turned away before it is parsed.
-bool CheckPageShape(const std::string& html, std::string& error)
+bool CheckPageShape(std::string_view html, std::string& error)
 {
     size_t elements = 0;
     int depth = 0;
@@ -98,7 +98,7 @@ bool CheckPageShape(const std::string& html, std::string& error)
         // The text of a script or style element is not markup.
         if (name == "script" || name == "style")
         {
-            const size_t end = html.find("</" + name, j);
+            const size_t end = html.find(std::string("</") + name, j);
             if (end == std::string::npos)
                 break;
             i = end - 1;
@@ -439,7 +439,7 @@ public:
             Want(resolved, m_Wanted.styles);
             return;
         }
-        text = found->second;
+        text.assign(found->second.data(), found->second.size());
         baseurl = resolved;
     }
     void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override
@@ -655,7 +655,7 @@ bool DecodeWebPageImage(const uint8_t* data, size_t size, int maxSide, WebPageIm
     return true;
 }
 
-bool RenderWebPage(const std::string& html, const std::string& pageUrl, const WebPageResources& resources, int width, int height,
+bool RenderWebPage(std::string_view html, const std::string& pageUrl, const WebPageResources& resources, int width, int height,
     bool transparent, WebPageImage& out, WebPageWants& wanted, std::string& error)
 {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
@@ -671,7 +671,7 @@ bool RenderWebPage(const std::string& html, const std::string& pageUrl, const We
     PageContainer container(pageUrl, resources, width, height, &canvas, wanted);
     litehtml::context context;
     context.load_master_stylesheet(kDefaultStyles);
-    litehtml::document::ptr document = litehtml::document::createFromUTF8(html.c_str(), &container, &context);
+    litehtml::document::ptr document = litehtml::document::createFromUTF8(html.data(), &container, &context);
     if (document == nullptr)
         return error = "The page cannot be read as HTML", false;
     document->render(width);

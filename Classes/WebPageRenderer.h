@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
 
@@ -11,6 +12,8 @@
 // the engine's own font and image code. Main thread only.
 
 using WebPagePixels = std::vector<uint8_t, StlAllocatorWithLabel<uint8_t, kMemTexture>>;
+// A page's or a style sheet's bytes as they arrived.
+using WebPageText = std::basic_string<char, std::char_traits<char>, StlAllocatorWithLabel<char, kMemNetwork>>;
 
 // RGBA, 8 bits a channel, top row first.
 struct WebPageImage
@@ -25,7 +28,7 @@ struct WebPageImage
 // decoded) is simply absent: the page draws without it.
 struct WebPageResources
 {
-    std::map<std::string, std::string> styles;
+    std::map<std::string, WebPageText> styles;
     std::map<std::string, WebPageImage> images;
 };
 
@@ -45,7 +48,9 @@ struct WebPageWants
     std::vector<std::string> styles;
     std::vector<std::string> images;
 };
-bool RenderWebPage(const std::string& html, const std::string& pageUrl, const WebPageResources& resources, int width, int height,
+// `html` must be followed by a zero byte (as a string's text is); the page
+// ends at the first zero byte.
+bool RenderWebPage(std::string_view html, const std::string& pageUrl, const WebPageResources& resources, int width, int height,
     bool transparent, WebPageImage& out, WebPageWants& wanted, std::string& error);
 
 // `reference` as the page at `base` means it; empty for what cannot be

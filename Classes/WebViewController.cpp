@@ -89,7 +89,7 @@ struct WebViewController::Fetch : public UrlConnectionEvents
     bool failed = false;
     int status = 0;
     std::string error;
-    std::string bytes;
+    WebPageText bytes;
 
     ~Fetch() override
     {
@@ -245,7 +245,7 @@ void WebViewController::FetchEnded(Fetch* fetch)
     else
     {
         if (fetch->style)
-            m_Resources.styles[fetch->url] = fetch->bytes;
+            m_Resources.styles[fetch->url] = std::move(fetch->bytes);
         else
         {
             WebPageImage image;
@@ -261,9 +261,9 @@ void WebViewController::FetchEnded(Fetch* fetch)
         LayOut();
 }
 
-void WebViewController::PageArrived(const std::string& html)
+void WebViewController::PageArrived(WebPageText& html)
 {
-    m_PageHTML = html;
+    m_PageHTML.swap(html);
     LayOut();
 }
 
@@ -313,7 +313,7 @@ void WebViewController::ShowErrorPage(const std::string& html)
     WebPageWants wanted;
     std::string error;
     WebPageImage image;
-    if (RenderWebPage(html, std::string(), WebPageResources(), int(frame.width), int(frame.height), false, image, wanted, error))
+    if (RenderWebPage(html.c_str(), std::string(), WebPageResources(), int(frame.width), int(frame.height), false, image, wanted, error))
         m_PageImage = std::move(image);
     else
         WarningString("The web view's error page cannot be drawn: " + error);

@@ -77,7 +77,7 @@ public:
 private:
     void StartFetch(const std::string& url, bool page, bool style);
     void CancelFetches();
-    void PageArrived(const std::string& html);
+    void PageArrived(WebPageText& html);
     // Lays the page out with what has arrived, and fetches what it names
     // that has not, until nothing more is wanted or allowed.
     void LayOut();
@@ -89,7 +89,7 @@ private:
     PageState m_State = PageState::kNothing;
     std::string m_Address;
     std::string m_HTML;
-    std::string m_PageHTML;
+    WebPageText m_PageHTML;
     std::string m_PageUrl;
     // Whether the page came from the web: its resources then come only over
     // http and https, never from this machine's files.

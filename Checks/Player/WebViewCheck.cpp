@@ -14,6 +14,7 @@
 //     description, the button below it.
 // Both write the screen as web-view-<case>.png (and the screen after Close
 // as web-view-<case>-closed.png) into the test folder (TEVLO_TEST_TMP).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -278,7 +279,9 @@ int main(int argc, char** argv)
         std::vector<std::string> paths;
         for (const TestHttpServer::Request& r : server.GetRequests())
             paths.push_back(r.target);
-        if (paths != std::vector<std::string>{"/site/page.html", "/site/style.css", "/images/dot.png"})
+        // The style sheet and the image go out together, in either order.
+        std::sort(paths.begin(), paths.end());
+        if (paths != std::vector<std::string>{"/images/dot.png", "/site/page.html", "/site/style.css"})
             return Fail("the server did not get the page, its style sheet and its image, once each");
     }
     // After Close the game's frames cover the screen again: the page is gone.
