@@ -129,6 +129,9 @@ uint32_t NextCodePoint(const char*& p)
     return code;
 }
 
+// The most a page wider than its view is scaled down to fit it.
+constexpr int kMaxFitScale = 4;
+
 struct Clip
 {
     int left, top, right, bottom;
@@ -664,10 +667,12 @@ bool RenderWebPage(std::string_view html, const std::string& pageUrl, const WebP
         return false;
     if (!InitializeFontEngine())
         return error = "The page's text cannot be drawn: no font engine", false;
-    out.width = width;
-    out.height = height;
-    out.rgba.assign(size_t(width) * size_t(height) * 4, transparent ? 0 : 255);
-    PageCanvas canvas(out);
+    // Laid out at the view's width; a page wider than that (fixed widths)
+    // is drawn whole and scaled down to fit, by at most kMaxFitScale.
+    WebPageImage drawn;
+    drawn.width = width;
+    drawn.height = height;
+    PageCanvas canvas(drawn);
     PageContainer container(pageUrl, resources, width, height, &canvas, wanted);
     litehtml::context context;
     context.load_master_stylesheet(kDefaultStyles);
@@ -675,7 +680,36 @@ bool RenderWebPage(std::string_view html, const std::string& pageUrl, const WebP
     if (document == nullptr)
         return error = "The page cannot be read as HTML", false;
     document->render(width);
-    litehtml::position clip(0, 0, width, height);
+    const int contentWidth = std::clamp(document->width(), width, width * kMaxFitScale);
+    drawn.width = contentWidth;
+    drawn.height = int(int64_t(height) * contentWidth / width);
+    drawn.rgba.assign(size_t(drawn.width) * size_t(drawn.height) * 4, transparent ? 0 : 255);
+    litehtml::position clip(0, 0, drawn.width, drawn.height);
     document->draw(0, 0, 0, &clip);
+    if (contentWidth == width)
+    {
+        out = std::move(drawn);
+        return true;
+    }
+    // Each pixel of the view the mean of the drawn pixels it covers.
+    out.width = width;
+    out.height = height;
+    out.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    for (int y = 0; y < height; ++y)
+    {
+        const int y0 = int(int64_t(y) * drawn.height / height), y1 = std::max(y0 + 1, int(int64_t(y + 1) * drawn.height / height));
+        for (int x = 0; x < width; ++x)
+        {
+            const int x0 = int(int64_t(x) * drawn.width / width), x1 = std::max(x0 + 1, int(int64_t(x + 1) * drawn.width / width));
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx)
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += drawn.rgba[(size_t(sy) * size_t(drawn.width) + size_t(sx)) * 4 + size_t(k)];
+            const uint32_t n = uint32_t((y1 - y0) * (x1 - x0));
+            for (int k = 0; k < 4; ++k)
+                out.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(k)] = uint8_t((sum[k] + n / 2) / n);
+        }
+    }
     return true;
 }

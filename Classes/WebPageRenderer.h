@@ -39,7 +39,9 @@ constexpr int kWebPageMaxNesting = 256;
 
 // Lays `html` out `width` pixels wide and draws it into `out` (width by
 // height, white where the page leaves its background open; with
-// `transparent` the open background stays clear). Style sheets and images
+// `transparent` the open background stays clear). A page wider than that
+// is scaled down to fit (at most four times: what lies further right is
+// cut off). Style sheets and images
 // the page names are looked up in `resources`; those missing there are
 // listed in `wanted` (absolute URLs, each once). False with `error` for a
 // page that cannot be laid out.

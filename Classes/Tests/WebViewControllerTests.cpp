@@ -219,6 +219,17 @@ TEST_F(WebViewPage, TheRendererDrawsTextAndBoxesAndNamesItsResources)
             blue += at(x, y)[2] > 200 && at(x, y)[0] < 100 ? 1 : 0;
     EXPECT_GT(blue, 40u);
 
+    // A page twice as wide as its view is scaled to fit: its box's right
+    // end is in view, at half its height.
+    WebPageWants none;
+    ASSERT_TRUE(RenderWebPage("<body style=\"margin:0\"><div style=\"width:640px;height:100px;background:#ff0000\"></div>", "", resources,
+        320, 200, false, image, none, error));
+    ASSERT_EQ(image.width, 320);
+    auto wide = [&](int x, int y) { return &image.rgba[(size_t(y) * 320 + size_t(x)) * 4]; };
+    EXPECT_EQ(wide(315, 45)[0], 255);
+    EXPECT_EQ(wide(315, 45)[1], 0);
+    EXPECT_EQ(wide(10, 55)[1], 255);
+
     struct Url
     {
         const char* base;
