@@ -98,8 +98,8 @@ struct WebViewController::Fetch : public UrlConnectionEvents
     }
     void End()
     {
-        // The layer frees its connection once it has ended.
-        connection = nullptr;
+        // The connection's record stays until it is let go (Cancel), when
+        // the view is done with its fetches.
         done = true;
         owner->FetchEnded(this);
     }
@@ -126,6 +126,7 @@ struct WebViewController::Fetch : public UrlConnectionEvents
     {
         if (connection != nullptr)
             connection->Cancel();
+        connection = nullptr;
         failed = true;
         error = std::string(page ? "The page" : "The resource") + " is larger than " + std::to_string(limit / (1024 * 1024)) +
                 " MB, more than the page view reads";
