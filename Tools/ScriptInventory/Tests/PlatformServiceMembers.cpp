@@ -80,11 +80,6 @@ const InventoryRow kRows[] = {
 
     // ---- Single members
     Static(TE "iPhone", "get_generation", "", GEN),
-    ReferenceType(TE "FullScreenMovie"),
-    Static(TE "FullScreenMovie", "Play", S "," TE "Color," I "," I "," B, V),
-    Static(TE "FullScreenMovie", "INTERNAL_CALL_Play", S "," TE "Color&," I "," I "," B, V),
-    Static(TE "FullScreenMovie", "get_isPlaying", "", B),
-    Static(TE "FullScreenMovie", "Stop", "", V),
     Static(TE "SystemInfo", "get_operatingSystem", "", S),
     InternalCall(TE "SystemInfo", "get_operatingSystem()"),
     Static(TE "QualitySettings", "get_vSyncCount", "", I),
