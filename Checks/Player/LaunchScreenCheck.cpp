@@ -88,20 +88,6 @@ private:
     bool m_Locked = false;
 };
 
-// RGBA bottom row first → an RGB image top row first.
-RgbImage ToImage(const std::vector<unsigned char>& rgba, int width, int height)
-{
-    RgbImage image;
-    image.width = width;
-    image.height = height;
-    image.rgb.resize(size_t(width) * size_t(height) * 3);
-    for (int row = 0; row < height; ++row)
-        for (int x = 0; x < width; ++x)
-            for (int k = 0; k < 3; ++k)
-                image.rgb[(size_t(row) * size_t(width) + size_t(x)) * 3 + size_t(k)] =
-                    rgba[(size_t(height - 1 - row) * size_t(width) + size_t(x)) * 4 + size_t(k)];
-    return image;
-}
 
 // The indicator's sprite blended over the screen's centre.
 void OverlayIndicator(std::vector<unsigned char>& rgba, int width, int height, int style, int headSpoke)
@@ -166,13 +152,13 @@ int CheckSpinning(const ReadLaunchScreen& observer, int width, int height)
         std::vector<unsigned char> expected(size_t(width) * size_t(height) * 4, 0);
         DrawLaunchImage(width, height, expected.data());
         OverlayIndicator(expected, width, height, 1, observer.heads[size_t(shot)]);
-        if (!WithinTwo(ToImage(observer.shots[size_t(shot)], width, height), ToImage(expected, width, height), "spinning-" + std::to_string(shot)))
+        if (!WithinTwo(RgbImageFromBottomUpRgba(observer.shots[size_t(shot)], width, height), RgbImageFromBottomUpRgba(expected, width, height), "spinning-" + std::to_string(shot)))
             return Fail("present " + std::to_string(shot + 1) + " differs from the expected image");
     }
     const char* tmp = std::getenv("TEVLO_TEST_TMP");
     const std::string folder = tmp != nullptr ? tmp : "/tmp";
-    WriteRgbPng(folder + "/launch-spinning-1.png", ToImage(a, width, height));
-    WriteRgbPng(folder + "/launch-spinning-2.png", ToImage(b, width, height));
+    WriteRgbPng(folder + "/launch-spinning-1.png", RgbImageFromBottomUpRgba(a, width, height));
+    WriteRgbPng(folder + "/launch-spinning-2.png", RgbImageFromBottomUpRgba(b, width, height));
     std::printf("launch screen check: spinning: %d presents; %d pixels of the indicator changed between two\n", observer.calls, inside);
     return 0;
 }
@@ -255,7 +241,7 @@ int main(int argc, char** argv)
         return Fail("the launch screen was not drawn and read back (" + std::to_string(observer.calls) + " draws)");
     if (spinning)
         return CheckSpinning(observer, width, height);
-    const RgbImage actual = ToImage(observer.shots[0], width, height);
+    const RgbImage actual = RgbImageFromBottomUpRgba(observer.shots[0], width, height);
 
     if (landscape)
     {
@@ -278,7 +264,7 @@ int main(int argc, char** argv)
     else if (!missing && !damaged && !nib)
         DrawLaunchImage(width, height, expected.data());
     OverlayIndicator(expected, width, height, 1, 0);
-    if (!WithinTwo(actual, ToImage(expected, width, height), which))
+    if (!WithinTwo(actual, RgbImageFromBottomUpRgba(expected, width, height), which))
         return Fail("the launch screen differs from the expected image");
     std::printf("launch screen check: %s matches\n", which.c_str());
     return 0;

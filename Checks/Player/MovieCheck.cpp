@@ -187,20 +187,6 @@ void DrawMovieFrame(int frame, uint8_t* rgba)
         }
 }
 
-RgbImage ToImage(const std::vector<unsigned char>& rgba, int width, int height)
-{
-    RgbImage image;
-    image.width = width;
-    image.height = height;
-    image.rgb.resize(size_t(width) * size_t(height) * 3);
-    for (int row = 0; row < height; ++row)
-        for (int x = 0; x < width; ++x)
-            for (int k = 0; k < 3; ++k)
-                image.rgb[(size_t(row) * size_t(width) + size_t(x)) * 3 + size_t(k)] =
-                    rgba[(size_t(height - 1 - row) * size_t(width) + size_t(x)) * 4 + size_t(k)];
-    return image;
-}
-
 // The screen the movie's view shows for a decoded frame: the background,
 // and the frame fitted (twice its size, centred) over it.
 std::vector<unsigned char> ExpectedScreen(const VideoFrame& frame)
@@ -394,12 +380,12 @@ int main(int argc, char** argv)
         const int worst = Worst(p.pixels, expected);
         // The first present of each movie frame, to look at.
         if (i == 0 || shown != lastShown)
-            WriteRgbPng(TestFolder() + "/movie-" + which + "-" + std::to_string(shown) + ".png", ToImage(p.pixels, kScreenWidth, kScreenHeight));
+            WriteRgbPng(TestFolder() + "/movie-" + which + "-" + std::to_string(shown) + ".png", RgbImageFromBottomUpRgba(p.pixels, kScreenWidth, kScreenHeight));
         lastShown = shown;
         if (worst > 2)
         {
-            WriteRgbPng(TestFolder() + "/movie-" + which + "-actual.png", ToImage(p.pixels, kScreenWidth, kScreenHeight));
-            WriteRgbPng(TestFolder() + "/movie-" + which + "-expected.png", ToImage(expected, kScreenWidth, kScreenHeight));
+            WriteRgbPng(TestFolder() + "/movie-" + which + "-actual.png", RgbImageFromBottomUpRgba(p.pixels, kScreenWidth, kScreenHeight));
+            WriteRgbPng(TestFolder() + "/movie-" + which + "-expected.png", RgbImageFromBottomUpRgba(expected, kScreenWidth, kScreenHeight));
             return Fail("movie frame " + std::to_string(i) + " at " + std::to_string(p.movieTime) + " s differs from decoded frame " +
                 std::to_string(shown) + " by " + std::to_string(worst));
         }

@@ -68,6 +68,27 @@ std::string NameOf(Component* component)
     return ScriptStringToUtf8(ScriptNullCheck(component->get_gameObject())->get_name()).c_str();
 }
 
+// A moving body's script: the first fixed step sets its body off at `speed`
+// to the right; true from then on.
+bool SetOffOnFirstStep(TevloEngine::MonoBehaviour& script, int32_t steps, float speed)
+{
+    if (steps != 1)
+        return true;
+    if (Rigidbody2D* body = script.GetComponent<Rigidbody2D>(); TevloEngine::Object::op_Implicit(body))
+        body->set_velocity(Vector2{speed, 0.0f});
+    return false;
+}
+
+// "PhysicsTour: <name> <after>: x <x>", where the script's object is now.
+void ReportWhereItIs(TevloEngine::MonoBehaviour& script, const std::string& after)
+{
+    const Vector3 position = ScriptNullCheck(script.get_transform())->get_position();
+    char x[32];
+    std::snprintf(x, sizeof(x), "%.2f", position.x);
+    LogString("PhysicsTour: " + NameOf(&script) + " " + after + ": x " + x);
+    DoneReporting();
+}
+
 // Drives its body to the right at a steady speed and reports the 2D enter
 // and exit messages its game object receives, with the fixed step each came
 // in (the scripts run before the physics of the same step, whose messages
@@ -80,19 +101,8 @@ struct PhysicsTourDriven : MonoBehaviour
     void FixedUpdate()
     {
         ++m_Steps;
-        if (m_Steps == 1)
-        {
-            if (Rigidbody2D* body = GetComponent<Rigidbody2D>(); Object::op_Implicit(body))
-                body->set_velocity(Vector2{kDrivenSpeed, 0.0f});
-            return;
-        }
-        if (m_Steps != kDrivenSteps + 1)
-            return;
-        const Vector3 position = ScriptNullCheck(get_transform())->get_position();
-        char x[32];
-        std::snprintf(x, sizeof(x), "%.2f", position.x);
-        LogString("PhysicsTour: " + NameOf(this) + " after " + std::to_string(kDrivenSteps) + " steps: x " + x);
-        DoneReporting();
+        if (SetOffOnFirstStep(*this, m_Steps, kDrivenSpeed) && m_Steps == kDrivenSteps + 1)
+            ReportWhereItIs(*this, "after " + std::to_string(kDrivenSteps) + " steps");
     }
     void Report(const char* message, Component* other)
     {
@@ -114,19 +124,8 @@ struct PhysicsTourDash : MonoBehaviour
     void FixedUpdate()
     {
         ++m_Steps;
-        if (m_Steps == 1)
-        {
-            if (Rigidbody2D* body = GetComponent<Rigidbody2D>(); Object::op_Implicit(body))
-                body->set_velocity(Vector2{kDashSpeed, 0.0f});
-            return;
-        }
-        if (m_Steps != 2)
-            return;
-        const Vector3 position = ScriptNullCheck(get_transform())->get_position();
-        char x[32];
-        std::snprintf(x, sizeof(x), "%.2f", position.x);
-        LogString("PhysicsTour: " + NameOf(this) + " after 1 step at speed " + Rounded(kDashSpeed) + ": x " + x);
-        DoneReporting();
+        if (SetOffOnFirstStep(*this, m_Steps, kDashSpeed) && m_Steps == 2)
+            ReportWhereItIs(*this, "after 1 step at speed " + Rounded(kDashSpeed));
     }
 };
 

@@ -236,6 +236,20 @@ bool ReadRgbPng(const std::string& path, RgbImage& image)
     return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
 }
 
+RgbImage RgbImageFromBottomUpRgba(const std::vector<unsigned char>& rgba, int width, int height)
+{
+    RgbImage image;
+    image.width = width;
+    image.height = height;
+    image.rgb.resize(size_t(width) * size_t(height) * 3);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < 3; ++k)
+                image.rgb[(size_t(row) * size_t(width) + size_t(x)) * 3 + size_t(k)] =
+                    rgba[(size_t(height - 1 - row) * size_t(width) + size_t(x)) * 4 + size_t(k)];
+    return image;
+}
+
 bool WriteRgbPng(const std::string& path, const RgbImage& image)
 {
     png_image png;

@@ -65,6 +65,8 @@ struct RgbImage
 // False when the file is missing or not a readable PNG.
 bool ReadRgbPng(const std::string& path, RgbImage& image);
 bool WriteRgbPng(const std::string& path, const RgbImage& image);
+// RGBA pixels as a read-back gives them, bottom row first, as an RGB image.
+RgbImage RgbImageFromBottomUpRgba(const std::vector<unsigned char>& rgba, int width, int height);
 
 // "what", then the last 4000 bytes of a program's output, to stderr; returns
 // 1, the failing exit status of a check.
