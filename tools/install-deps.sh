@@ -86,8 +86,6 @@ packages=(
   liblzma-dev
   # the network kit's transport on loopback
   libenet-dev
-  # the web view's pages: the HTML renderer that lays them out headless
-  liblitehtml-dev
 )
 
 missing=()
