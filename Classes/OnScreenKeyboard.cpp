@@ -119,5 +119,4 @@ void InstallPlatformServicesInternalCalls()
 {
     AddInternalCallGroup(&TevloEngine::GetPlatformServicesBindings);
     AddInternalCallGroup(&TevloEngine::GetNotificationServicesBindings);
-    AddInternalCallGroup(&TevloEngine::GetFullScreenMovieBindings);
 }

@@ -193,25 +193,21 @@ bool PlayerInitEngineGraphics()
     return true;
 }
 
-void PlayerLoadFirstScene() { PlayerLoadFirstScene(FirstSceneLoadWait()); }
-
-void PlayerLoadFirstScene(const FirstSceneLoadWait& wait)
+void PlayerLoadFirstScene()
 {
     GetPlayerLevelState().Reset(0);
     PreloadLevelOperation* operation = LoadLevelAsync("mainData", "sharedassets0.assets", 0, kLoadSceneMainData, true);
-    GetPreloadManager().WaitUntilIdle(wait.interval, wait.step, wait.user);
+    GetPreloadManager().WaitUntilIdle();
     operation->Release();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
 }
 
-void PlayerStartFirstScene() { PlayerStartFirstScene(FirstSceneLoadWait()); }
-
-void PlayerStartFirstScene(const FirstSceneLoadWait& wait)
+void PlayerStartFirstScene()
 {
     LoadedObjectAwakeQueue queue(kMemManager);
     InstallLoadedManagers(queue);
-    PlayerLoadFirstScene(wait);
+    PlayerLoadFirstScene();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
 }
