@@ -58,21 +58,6 @@ private:
     int m_Width, m_Height;
 };
 
-// RGBA bottom row first → an RGB image top row first.
-RgbImage ToImage(const std::vector<unsigned char>& rgba, int width, int height)
-{
-    RgbImage image;
-    image.width = width;
-    image.height = height;
-    image.rgb.resize(size_t(width) * size_t(height) * 3);
-    for (int row = 0; row < height; ++row)
-        for (int x = 0; x < width; ++x)
-            for (int k = 0; k < 3; ++k)
-                image.rgb[(size_t(row) * size_t(width) + size_t(x)) * 3 + size_t(k)] =
-                    rgba[(size_t(height - 1 - row) * size_t(width) + size_t(x)) * 4 + size_t(k)];
-    return image;
-}
-
 // The indicator's sprite blended over the screen's centre.
 void OverlayIndicator(std::vector<unsigned char>& rgba, int width, int height, int style)
 {
@@ -180,7 +165,7 @@ int main(int argc, char** argv)
         return Fail("the player ended with status " + std::to_string(status));
     if (observer.calls != 1 || !observer.drawn || !observer.read)
         return Fail("the launch screen was not drawn once and read back (" + std::to_string(observer.calls) + " draws)");
-    const RgbImage actual = ToImage(observer.pixels, width, height);
+    const RgbImage actual = RgbImageFromBottomUpRgba(observer.pixels, width, height);
 
     if (landscape)
     {
@@ -203,7 +188,7 @@ int main(int argc, char** argv)
     else if (!missing && !damaged && !nib)
         DrawLaunchImage(width, height, expected.data());
     OverlayIndicator(expected, width, height, 1);
-    if (!WithinTwo(actual, ToImage(expected, width, height), which))
+    if (!WithinTwo(actual, RgbImageFromBottomUpRgba(expected, width, height), which))
         return Fail("the launch screen differs from the expected image");
     std::printf("launch screen check: %s matches\n", which.c_str());
     return 0;
