@@ -166,6 +166,23 @@ bool GLESContext::IsCurrent() const
     return m_Context != nullptr && eglGetCurrentContext() == m_Context;
 }
 
+namespace
+{
+// A texture the frame ends in is sampled when the frame is drawn onto the
+// screen: filtered and clamped. The caller's binding stays.
+void SampleFrameTextureFiltered(GLuint texture)
+{
+    GLint previousTexture = 0;
+    gGL.GetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    gGL.BindTexture(GL_TEXTURE_2D, texture);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gGL.BindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
+}
+} // namespace
+
 GLESDisplaySurface* GLESDisplaySurface::FinishFramebuffer(GLESDisplaySurface* surface, bool packed, GLenum earlierStatus)
 {
     GLenum status = earlierStatus;
@@ -246,15 +263,7 @@ GLESDisplaySurface* GLESDisplaySurface::CreateOnTexture(GLuint texture, int widt
     surface->m_ColorFormat = GL_RGBA8_OES;
     surface->m_Texture = texture;
     surface->m_OwnsTexture = false;
-    // Sampled when the frame is drawn onto the screen: filtered, clamped.
-    GLint previousTexture = 0;
-    gGL.GetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    gGL.BindTexture(GL_TEXTURE_2D, texture);
-    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gGL.BindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
+    SampleFrameTextureFiltered(texture);
     const bool packed = GetGLESDispatchMajorVersion() >= 3 || HasGLESExtension("GL_OES_packed_depth_stencil");
     surface->m_DepthFormat = packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16;
     gGL.GenRenderbuffers(1, &surface->m_Depth);
@@ -338,14 +347,7 @@ GLESDisplaySurface* GLESDisplaySurface::MakeMultisampled(int width, int height, 
         // the renderbuffer below, which is then copied into the texture.
         surface->m_Texture = resolveTexture;
         surface->m_OwnsTexture = false;
-        GLint previousTexture = 0;
-        gGL.GetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-        gGL.BindTexture(GL_TEXTURE_2D, resolveTexture);
-        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gGL.BindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
+        SampleFrameTextureFiltered(resolveTexture);
     }
     gGL.GenRenderbuffers(1, &surface->m_ResolveColor);
     gGL.BindRenderbuffer(GL_RENDERBUFFER, surface->m_ResolveColor);
