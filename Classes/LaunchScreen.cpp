@@ -314,6 +314,7 @@ namespace
 {
 bool g_IndicatorShown = false;
 int g_IndicatorStyle = -1;
+int g_IndicatorHeadSpoke = 0;
 } // namespace
 
 void ShowActivityIndicator(int style)
@@ -322,13 +323,23 @@ void ShowActivityIndicator(int style)
         return;
     g_IndicatorShown = true;
     g_IndicatorStyle = style;
+    g_IndicatorHeadSpoke = 0;
 }
 
 void HideActivityIndicator()
 {
     g_IndicatorShown = false;
     g_IndicatorStyle = -1;
+    g_IndicatorHeadSpoke = 0;
 }
+
+void AdvanceActivityIndicator()
+{
+    if (g_IndicatorShown)
+        g_IndicatorHeadSpoke = (g_IndicatorHeadSpoke + 1) % 12;
+}
+
+int GetActivityIndicatorHeadSpoke() { return g_IndicatorHeadSpoke; }
 
 bool IsActivityIndicatorShown() { return g_IndicatorShown; }
 int GetActivityIndicatorStyle() { return g_IndicatorStyle; }
@@ -441,11 +452,11 @@ void PlaceLaunchImage(const std::vector<unsigned char>& image, int imageWidth, i
 }
 
 // The indicator over the screen's centre, blended by its own alpha.
-void PlaceActivityIndicator(int style, int screenWidth, int screenHeight, std::vector<unsigned char>& screen)
+void PlaceActivityIndicator(int style, int headSpoke, int screenWidth, int screenHeight, std::vector<unsigned char>& screen)
 {
     const int size = ActivityIndicatorSize(style);
     std::vector<unsigned char> sprite(size_t(size) * size_t(size) * 4);
-    DrawActivityIndicatorSprite(style, 0, sprite.data());
+    DrawActivityIndicatorSprite(style, headSpoke, sprite.data());
     float cx = 0, cy = 0;
     ActivityIndicatorCenter(float(screenWidth), float(screenHeight), cx, cy);
     const int left = int(cx) - size / 2, bottom = int(cy) - size / 2;
@@ -498,7 +509,7 @@ bool DrawSplashScreen()
     else if (LoadLaunchImage(JoinPath(g_BundleFolder, g_ImageName + ".png"), imageWidth, imageHeight, image))
         PlaceLaunchImage(image, imageWidth, imageHeight, g_SplashGeometry, screenWidth, screenHeight, screen);
     if (g_IndicatorShown)
-        PlaceActivityIndicator(g_IndicatorStyle, screenWidth, screenHeight, screen);
+        PlaceActivityIndicator(g_IndicatorStyle, g_IndicatorHeadSpoke, screenWidth, screenHeight, screen);
 
     // One texture the size of the screen, drawn pixel for pixel.
     Texture2D* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

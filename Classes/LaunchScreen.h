@@ -56,8 +56,8 @@ const std::string& GetSplashImageName();
 // The folder the launch images are looked up in (the application bundle).
 void SetSplashBundleFolder(const std::string& folder);
 // Draws the launch image, turned as the launch view is, over the whole back
-// buffer of the current device, with the loading indicator over it while
-// that is shown. A missing or unreadable image leaves the screen black and
+// buffer of the current device, with the loading indicator over it (at its
+// head spoke) while that is shown. A missing or unreadable image leaves the screen black and
 // says so in the log. False when nothing was drawn (no launch screen shown
 // or no device).
 bool DrawSplashScreen();
@@ -140,6 +140,12 @@ void ShowActivityIndicator(int style);
 void HideActivityIndicator();
 bool IsActivityIndicatorShown();
 int GetActivityIndicatorStyle();
+// The indicator turns one spoke a step, a step every
+// kActivityIndicatorStepSeconds, from its creation until it is hidden; the
+// head spoke is the one drawn brightest (0 when it is shown).
+constexpr double kActivityIndicatorStepSeconds = 1.0 / 12.0;
+void AdvanceActivityIndicator();
+int GetActivityIndicatorHeadSpoke();
 // The indicator's centre: half the parent's bounds (0, 0 without one).
 void ActivityIndicatorCenter(float parentWidth, float parentHeight, float& x, float& y);
 // The style the property list asks for, -1 when it asks for none.

@@ -119,4 +119,5 @@ void InstallPlatformServicesInternalCalls()
 {
     AddInternalCallGroup(&TevloEngine::GetPlatformServicesBindings);
     AddInternalCallGroup(&TevloEngine::GetNotificationServicesBindings);
+    AddInternalCallGroup(&TevloEngine::GetFullScreenMovieBindings);
 }

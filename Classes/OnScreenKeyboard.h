@@ -32,7 +32,7 @@ private:
 };
 
 // Adds the shell's internal calls (the keyboard, the device generation, the
-// remote notifications) to the script bridge; before the script runtime
+// remote notifications, the full-screen movie) to the script bridge; before the script runtime
 // starts.
 void InstallPlatformServicesInternalCalls();
 struct InternalCallGroup;
@@ -42,4 +42,5 @@ namespace TevloEngine
 // member lists.
 InternalCallGroup GetPlatformServicesBindings();
 InternalCallGroup GetNotificationServicesBindings();
+InternalCallGroup GetFullScreenMovieBindings();
 } // namespace TevloEngine

@@ -49,6 +49,9 @@ public:
     // The launch screen is in the back buffer, before it is presented
     // (`drawn` false when nothing could be drawn). Most observers skip it.
     virtual void AfterLaunchScreen(bool drawn) { (void)drawn; }
+    // A full-screen movie's frame is in the back buffer, before it is
+    // presented (the engine runs no frames while the movie plays).
+    virtual void AfterMovieFrame(bool drawn) { (void)drawn; }
     // True once the observer has seen all it waits for: RunPlayer then ends
     // the run after that frame, as when its frame budget runs out.
     virtual bool Finished() const { return false; }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include "Classes/DisplayManager.h"
 #include "Classes/LaunchScreen.h"
+#include "Classes/MoviePlayer.h"
 #include "Classes/PlayerRun.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/TevloAppControllerRendering.h"
@@ -61,7 +62,35 @@ void PlayerShellEngine::DrawLaunchScreen()
         device.PresentFrame();
 }
 
-void PlayerShellEngine::LoadApplication() { TevloLoadApplication(); }
+void PlayerShellEngine::DrawMovieFrame()
+{
+    if (IsBatchmode() || !IsGfxDevice())
+        return;
+    StartFrameRenderingGLES();
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    const bool drawn = DrawMoviePlayback();
+    device.EndFrame();
+    if (m_Observer != nullptr)
+        m_Observer->AfterMovieFrame(drawn);
+    if (drawn)
+        device.PresentFrame();
+}
+
+void PlayerShellEngine::LoadApplication()
+{
+    // The indicator keeps turning over the launch screen while the first
+    // scene loads: the screen is drawn again each step.
+    if (IsBatchmode() || !IsGfxDevice() || !IsActivityIndicatorShown() || !IsSplashScreenShown())
+    {
+        TevloLoadApplication();
+        return;
+    }
+    TevloLoadApplication(kActivityIndicatorStepSeconds, [](void* self) {
+        AdvanceActivityIndicator();
+        static_cast<PlayerShellEngine*>(self)->DrawLaunchScreen();
+    }, this);
+}
 void PlayerShellEngine::InputProcess() { TevloInputProcess(); }
 bool PlayerShellEngine::RunFrame(bool noQuitCheck)
 {

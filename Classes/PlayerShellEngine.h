@@ -26,6 +26,7 @@ public:
     void SetPlayerFocus(bool focused) override;
     int GetTargetFrameRate() const override;
     void Cleanup() override;
+    void DrawMovieFrame() override;
     void SetFrameObserver(ShellFrameObserver* observer) { m_Observer = observer; }
     long GetFramesRun() const { return m_Frames; }
 

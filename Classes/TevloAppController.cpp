@@ -297,6 +297,8 @@ void TevloAppController::WillTerminate()
     Print("-> applicationWillTerminate()");
     NotifyListeners([](LifeCycleListener& l) { l.WillTerminate(); });
     m_Terminated = true;
+    // The movie's sound belongs to the audio kit the engine's clean-up closes.
+    TevloStopCurrentMovie();
     HideActivityIndicator();
     HideSplashScreen();
     KeyboardDelegate::SetDriver(nullptr);
@@ -400,6 +402,9 @@ void TevloAppController::Repaint()
 {
     CheckOrientationRequest();
     KeyboardDelegate::Instance().RunDeferred();
+    // A movie's view covers the game while it plays.
+    if (IsMoviePresented())
+        m_Engine.DrawMovieFrame();
     if (!m_Engine.IsPaused())
         RunFrame(false);
 }
@@ -429,6 +434,13 @@ void TevloAppController::ProcessPointer(const HostEvent& event)
     point.previousLocation = Vector2f(event.pointer.previousX, event.pointer.previousY);
     point.tapCount = event.pointer.tapCount;
     point.timestamp = event.timestamp;
+    // The movie's views cover the game: its touches are theirs.
+    if (MovieHandleTouch(point.phase))
+    {
+        if (point.phase == kTouchEnded || point.phase == kTouchCanceled)
+            m_DownPointers.erase(std::remove(m_DownPointers.begin(), m_DownPointers.end(), point.key), m_DownPointers.end());
+        return;
+    }
     if (std::find(m_DownPointers.begin(), m_DownPointers.end(), point.key) == m_DownPointers.end())
         m_DownPointers.push_back(point.key);
     GetTouchInput().ProcessTouches(&point, 1, m_DownPointers.data(), int(m_DownPointers.size()));

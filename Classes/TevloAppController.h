@@ -37,6 +37,9 @@ public:
     virtual void SetPlayerFocus(bool focused) = 0;
     virtual int GetTargetFrameRate() const = 0;
     virtual void Cleanup() = 0;
+    // A display refresh while a full-screen movie covers the game: the
+    // movie's frame drawn and presented (the engine is paused meanwhile).
+    virtual void DrawMovieFrame() {}
 };
 
 // Hears the application's life cycle; every hook is optional.

@@ -2,6 +2,7 @@
 #include "Classes/HardwareStatsReport.h"
 #include "Classes/HostServices.h"
 #include "Classes/LaunchScreen.h"
+#include "Classes/MoviePlayer.h"
 #include "Classes/ScriptMessageQueue.h"
 #include "Classes/Sensors.h"
 #include "Classes/TevloAppControllerRendering.h"
@@ -45,6 +46,7 @@ void TevloInitApplicationNoGraphics(const char* bundlePath)
 {
     const std::string dataPath = JoinPath(bundlePath, "Data");
     SetSplashBundleFolder(bundlePath);
+    SetMovieBundleFolder(bundlePath);
     const std::string managedPath = JoinPath(dataPath, "Managed");
     if (!SetScriptingRuntimePaths(managedPath.c_str(), managedPath.c_str()))
         FailStartup("KESTRUN intialization failed");
@@ -86,9 +88,15 @@ void TevloInputProcess()
     UpdateInputFromHost();
 }
 
-void TevloLoadApplication()
+void TevloLoadApplication() { PlayerStartFirstScene(); }
+
+void TevloLoadApplication(double interval, void (*step)(void* user), void* user)
 {
-    PlayerStartFirstScene();
+    FirstSceneLoadWait wait;
+    wait.interval = interval;
+    wait.step = step;
+    wait.user = user;
+    PlayerStartFirstScene(wait);
 }
 
 void TevloPlayerLoopUnchecked()

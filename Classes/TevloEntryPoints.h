@@ -9,6 +9,9 @@ int TevloInitRuntime(int argc, char** argv);
 void TevloInitApplicationNoGraphics(const char* bundlePath);
 void TevloInitApplicationGraphics();
 void TevloLoadApplication();
+// The same, with the caller's step run every `interval` seconds while the
+// first scene loads.
+void TevloLoadApplication(double interval, void (*step)(void* user), void* user);
 // True when the frame asked the application to quit.
 bool TevloPlayerLoop();
 void TevloPlayerLoopUnchecked();

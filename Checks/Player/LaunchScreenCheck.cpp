@@ -17,7 +17,14 @@
 //     its view's colour over the whole screen (no launch image), with the
 //     indicator over it;
 //   damaged_nib: the nib cut short: the player says why in its log and shows
-//     a black screen.
+//     a black screen;
+//   spinning: the first scene loads slowly (its reading waits until the
+//     check has seen two more presents of the launch screen): the launch
+//     screen is drawn again while it loads, and two of those presents
+//     differ inside the indicator's square, with the head spoke one step
+//     on, and nowhere else.
+// The first draw (before the load) is the one compared in the other cases;
+// a load that takes long enough may show more.
 // On a difference the actual and expected images are written into the test
 // folder (TEVLO_TEST_TMP) as launch-<case>-actual.png and -expected.png.
 #include <cstdio>
@@ -31,6 +38,7 @@
 #include "Classes/LaunchScreen.h"
 #include "Classes/PlayerRun.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/DataBuilder/LaunchImageBuilder.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
@@ -41,29 +49,52 @@ int Fail(const std::string& what) { return ReportCheckFailure("launch screen che
 class ReadLaunchScreen : public ShellFrameObserver
 {
 public:
-    ReadLaunchScreen(int width, int height) : m_Width(width), m_Height(height) {}
+    ReadLaunchScreen(int width, int height, bool slowLoad) : m_Width(width), m_Height(height), m_SlowLoad(slowLoad) {}
     void AfterFrame(long) override {}
     void AfterLaunchScreen(bool drawn) override
     {
         ++calls;
-        this->drawn = drawn;
-        pixels.assign(size_t(m_Width) * size_t(m_Height) * 4, 0);
-        read = GetGfxDevice().CaptureScreenshot(0, 0, m_Width, m_Height, pixels.data());
+        std::vector<unsigned char> pixels(size_t(m_Width) * size_t(m_Height) * 4, 0);
+        const bool ok = GetGfxDevice().CaptureScreenshot(0, 0, m_Width, m_Height, pixels.data());
+        this->drawn = calls == 1 ? drawn : this->drawn && drawn;
+        read = calls == 1 ? ok : read && ok;
+        shots.push_back(std::move(pixels));
+        heads.push_back(GetActivityIndicatorHeadSpoke());
+        if (!m_SlowLoad)
+            return;
+        // The first draw comes before the first scene's load starts: the
+        // loading thread finds the files locked until two more were seen
+        // (the lock is the main thread's own, so it never waits for it).
+        PersistentManager* persistent = GetPersistentManager();
+        if (calls == 1 && persistent != nullptr)
+        {
+            persistent->Lock();
+            m_Locked = true;
+        }
+        else if (calls == 3 && m_Locked)
+        {
+            persistent->Unlock();
+            m_Locked = false;
+        }
     }
     int calls = 0;
     bool drawn = false, read = false;
-    std::vector<unsigned char> pixels; // bottom row first
+    std::vector<std::vector<unsigned char>> shots; // bottom row first
+    std::vector<int> heads;
 
 private:
     int m_Width, m_Height;
+    bool m_SlowLoad;
+    bool m_Locked = false;
 };
 
+
 // The indicator's sprite blended over the screen's centre.
-void OverlayIndicator(std::vector<unsigned char>& rgba, int width, int height, int style)
+void OverlayIndicator(std::vector<unsigned char>& rgba, int width, int height, int style, int headSpoke)
 {
     const int size = ActivityIndicatorSize(style);
     std::vector<unsigned char> sprite(size_t(size) * size_t(size) * 4);
-    DrawActivityIndicatorSprite(style, 0, sprite.data());
+    DrawActivityIndicatorSprite(style, headSpoke, sprite.data());
     const int left = width / 2 - size / 2, bottom = height / 2 - size / 2;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
@@ -90,6 +121,48 @@ bool WithinTwo(const RgbImage& actual, const RgbImage& expected, const std::stri
     return false;
 }
 
+// The slow load's two presents: the same picture but for the indicator's
+// square at the screen's centre, where the head spoke moved on by one.
+int CheckSpinning(const ReadLaunchScreen& observer, int width, int height)
+{
+    if (observer.calls < 3)
+        return Fail("the launch screen was presented " + std::to_string(observer.calls) + " times during a slow load, not again");
+    const std::vector<unsigned char>& a = observer.shots[1];
+    const std::vector<unsigned char>& b = observer.shots[2];
+    if (observer.heads[1] != 1 || observer.heads[2] != 2)
+        return Fail("the head spoke was " + std::to_string(observer.heads[1]) + " and " + std::to_string(observer.heads[2]) + ", not 1 and 2");
+    const int size = ActivityIndicatorSize(1);
+    const int left = width / 2 - size / 2, bottom = height / 2 - size / 2;
+    int inside = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            const bool differs = a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+            const bool inSquare = x >= left && x < left + size && y >= bottom && y < bottom + size;
+            if (differs && !inSquare)
+                return Fail("the presents differ at (" + std::to_string(x) + ", " + std::to_string(y) + "), outside the indicator");
+            inside += differs ? 1 : 0;
+        }
+    if (inside == 0)
+        return Fail("the indicator did not turn between two presents");
+    // Each present is the launch image with the indicator at its head spoke.
+    for (int shot = 1; shot <= 2; ++shot)
+    {
+        std::vector<unsigned char> expected(size_t(width) * size_t(height) * 4, 0);
+        DrawLaunchImage(width, height, expected.data());
+        OverlayIndicator(expected, width, height, 1, observer.heads[size_t(shot)]);
+        if (!WithinTwo(RgbImageFromBottomUpRgba(observer.shots[size_t(shot)], width, height), RgbImageFromBottomUpRgba(expected, width, height), "spinning-" + std::to_string(shot)))
+            return Fail("present " + std::to_string(shot + 1) + " differs from the expected image");
+    }
+    const char* tmp = std::getenv("TEVLO_TEST_TMP");
+    const std::string folder = tmp != nullptr ? tmp : "/tmp";
+    WriteRgbPng(folder + "/launch-spinning-1.png", RgbImageFromBottomUpRgba(a, width, height));
+    WriteRgbPng(folder + "/launch-spinning-2.png", RgbImageFromBottomUpRgba(b, width, height));
+    std::printf("launch screen check: spinning: %d presents; %d pixels of the indicator changed between two\n", observer.calls, inside);
+    return 0;
+}
+
 const unsigned char* At(const RgbImage& image, int x, int row) { return &image.rgb[(size_t(row) * size_t(image.width) + size_t(x)) * 3]; }
 bool Light(const unsigned char* p) { return p[0] >= 230 && p[1] >= 230 && p[2] >= 220; }
 } // namespace
@@ -97,12 +170,13 @@ bool Light(const unsigned char* p) { return p[0] >= 230 && p[1] >= 230 && p[2] >
 int main(int argc, char** argv)
 {
     if (argc != 2)
-        return Fail("usage: tevlo_player_launch_screen es3|es2|es3_threaded|landscape|missing|damaged|nib|nib_es2|nib_threaded|damaged_nib");
+        return Fail("usage: tevlo_player_launch_screen es3|es2|es3_threaded|landscape|missing|damaged|nib|nib_es2|nib_threaded|damaged_nib|spinning");
     const std::string which = argv[1];
+    const bool spinning = which == "spinning";
     const bool landscape = which == "landscape", missing = which == "missing", damaged = which == "damaged";
     const bool damagedNib = which == "damaged_nib";
     const bool nib = which == "nib" || which == "nib_es2" || which == "nib_threaded" || damagedNib;
-    if (which != "es3" && which != "es2" && which != "es3_threaded" && !landscape && !missing && !damaged && !nib)
+    if (which != "es3" && which != "es2" && which != "es3_threaded" && !landscape && !missing && !damaged && !nib && !spinning)
         return Fail("unknown case " + which);
     const int width = landscape ? 480 : 320, height = landscape ? 320 : 480;
     const char* tmp = std::getenv("TEVLO_TEST_TMP");
@@ -159,13 +233,15 @@ int main(int argc, char** argv)
     std::vector<std::string> args = {"player", "-bundle", work, "-frames", "3", "-screen", screen};
     if (which == "es3_threaded" || which == "nib_threaded")
         args.push_back("-threaded-gfx-client");
-    ReadLaunchScreen observer(width, height);
+    ReadLaunchScreen observer(width, height, spinning);
     const int status = RunPlayer(std::move(args), &observer);
     if (status != 0)
         return Fail("the player ended with status " + std::to_string(status));
-    if (observer.calls != 1 || !observer.drawn || !observer.read)
-        return Fail("the launch screen was not drawn once and read back (" + std::to_string(observer.calls) + " draws)");
-    const RgbImage actual = RgbImageFromBottomUpRgba(observer.pixels, width, height);
+    if (observer.calls < 1 || !observer.drawn || !observer.read)
+        return Fail("the launch screen was not drawn and read back (" + std::to_string(observer.calls) + " draws)");
+    if (spinning)
+        return CheckSpinning(observer, width, height);
+    const RgbImage actual = RgbImageFromBottomUpRgba(observer.shots[0], width, height);
 
     if (landscape)
     {
@@ -187,7 +263,7 @@ int main(int argc, char** argv)
     }
     else if (!missing && !damaged && !nib)
         DrawLaunchImage(width, height, expected.data());
-    OverlayIndicator(expected, width, height, 1);
+    OverlayIndicator(expected, width, height, 1, 0);
     if (!WithinTwo(actual, RgbImageFromBottomUpRgba(expected, width, height), which))
         return Fail("the launch screen differs from the expected image");
     std::printf("launch screen check: %s matches\n", which.c_str());

@@ -8,9 +8,11 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/samplefmt.h>
 #include <libswscale/swscale.h>
 }
 #endif
@@ -263,6 +265,162 @@ bool VideoFileReader::SeekTo(double seconds, std::string& error)
     return true;
 }
 
+namespace
+{
+// One decoded audio frame appended to `out` as interleaved floats; false
+// for a sample format this reader does not know.
+bool AppendAudioFrame(const AVFrame& frame, int channels, std::vector<float>& out)
+{
+    const AVSampleFormat format = AVSampleFormat(frame.format);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+    const int count = frame.nb_samples;
+    const size_t base = out.size();
+    out.resize(base + size_t(count) * size_t(channels));
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const uint8_t* data = planar ? frame.extended_data[ch] : frame.extended_data[0];
+        for (int k = 0; k < count; ++k)
+        {
+            const size_t index = planar ? size_t(k) : size_t(k) * size_t(channels) + size_t(ch);
+            float v = 0.0f;
+            switch (packed)
+            {
+                case AV_SAMPLE_FMT_U8: v = (float(data[index]) - 128.0f) / 128.0f; break;
+                case AV_SAMPLE_FMT_S16: v = float(reinterpret_cast<const int16_t*>(data)[index]) / 32768.0f; break;
+                case AV_SAMPLE_FMT_S32: v = float(double(reinterpret_cast<const int32_t*>(data)[index]) / 2147483648.0); break;
+                case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float*>(data)[index]; break;
+                case AV_SAMPLE_FMT_DBL: v = float(reinterpret_cast<const double*>(data)[index]); break;
+                default: return false;
+            }
+            if (!std::isfinite(v))
+                v = 0.0f;
+            out[base + size_t(k) * size_t(channels) + size_t(ch)] = std::clamp(v, -1.0f, 1.0f);
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool ReadMediaAudio(const std::string& path, MediaAudio& out, std::string& error)
+{
+    QuietLibraries();
+    out = MediaAudio();
+    struct Files
+    {
+        AVFormatContext* format = nullptr;
+        AVCodecContext* codec = nullptr;
+        AVFrame* frame = nullptr;
+        AVPacket* packet = nullptr;
+        ~Files()
+        {
+            av_frame_free(&frame);
+            av_packet_free(&packet);
+            avcodec_free_context(&codec);
+            avformat_close_input(&format);
+        }
+    } f;
+    int r = avformat_open_input(&f.format, path.c_str(), nullptr, nullptr);
+    if (r < 0)
+    {
+        error = "\"" + path + "\" cannot be read as a media file (" + AvErrorText(r) + ")";
+        return false;
+    }
+    r = avformat_find_stream_info(f.format, nullptr);
+    if (r < 0)
+    {
+        error = "\"" + path + "\" holds no readable streams (" + AvErrorText(r) + ")";
+        return false;
+    }
+    const AVCodec* decoder = nullptr;
+    const int index = av_find_best_stream(f.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (index < 0)
+        return true;
+    if (decoder == nullptr)
+    {
+        error = "\"" + path + "\" has a sound track that cannot be decoded";
+        return false;
+    }
+    const AVCodecParameters* parameters = f.format->streams[index]->codecpar;
+    const int channels = parameters->ch_layout.nb_channels;
+    const int rate = parameters->sample_rate;
+    if (channels < 1 || channels > kMaxMediaAudioChannels || rate < 1 || rate > kMaxMediaAudioRate)
+    {
+        error = "\"" + path + "\" has a sound track of " + std::to_string(channels) + " channels at " + std::to_string(rate) + " Hz, out of range";
+        return false;
+    }
+    f.codec = avcodec_alloc_context3(decoder);
+    if (f.codec == nullptr || avcodec_parameters_to_context(f.codec, parameters) < 0)
+    {
+        error = "\"" + path + "\": the sound decoder cannot be set up";
+        return false;
+    }
+    f.codec->thread_count = 1;
+    r = avcodec_open2(f.codec, decoder, nullptr);
+    f.frame = av_frame_alloc();
+    f.packet = av_packet_alloc();
+    if (r < 0 || f.frame == nullptr || f.packet == nullptr)
+    {
+        error = "\"" + path + "\": the sound decoder cannot be opened (" + AvErrorText(r) + ")";
+        return false;
+    }
+    const size_t limit = kMaxMediaAudioSamples;
+    constexpr int kMaxRefusedPackets = 32;
+    int refused = 0;
+    bool draining = false;
+    for (;;)
+    {
+        r = avcodec_receive_frame(f.codec, f.frame);
+        if (r == 0)
+        {
+            const bool sameShape = f.frame->ch_layout.nb_channels == channels && f.frame->sample_rate == rate;
+            const bool appended = sameShape && out.samples.size() + size_t(f.frame->nb_samples) * size_t(channels) <= limit &&
+                AppendAudioFrame(*f.frame, channels, out.samples);
+            av_frame_unref(f.frame);
+            if (!appended)
+            {
+                error = sameShape ? "\"" + path + "\": the sound track is too long or of an unknown sample format"
+                                  : "\"" + path + "\": the sound track changes its channels or rate";
+                out.samples.clear();
+                return false;
+            }
+            continue;
+        }
+        if (r == AVERROR_EOF || (r == AVERROR(EAGAIN) && draining))
+            break;
+        if (r != AVERROR(EAGAIN))
+        {
+            error = "\"" + path + "\": the sound data is damaged (" + AvErrorText(r) + ")";
+            out.samples.clear();
+            return false;
+        }
+        r = av_read_frame(f.format, f.packet);
+        if (r < 0)
+        {
+            avcodec_send_packet(f.codec, nullptr);
+            draining = true;
+            continue;
+        }
+        if (f.packet->stream_index == index)
+        {
+            r = avcodec_send_packet(f.codec, f.packet);
+            if (r < 0 && r != AVERROR(EAGAIN) && ++refused > kMaxRefusedPackets)
+            {
+                av_packet_unref(f.packet);
+                error = "\"" + path + "\": the sound data is damaged (" + AvErrorText(r) + ")";
+                out.samples.clear();
+                return false;
+            }
+            if (r >= 0)
+                refused = 0;
+        }
+        av_packet_unref(f.packet);
+    }
+    out.sampleRate = rate;
+    out.channels = channels;
+    return true;
+}
+
 bool WriteVideoClip(const std::string& path, const VideoClipSettings& settings, const std::function<void(int frame, uint8_t* rgba)>& drawFrame,
                     std::string& error)
 {
@@ -284,14 +442,18 @@ bool WriteVideoClip(const std::string& path, const VideoClipSettings& settings, 
     {
         AVFormatContext* format;
         AVCodecContext* codec = nullptr;
+        AVCodecContext* audio = nullptr;
         SwsContext* sws = nullptr;
         AVFrame* frame = nullptr;
+        AVFrame* audioFrame = nullptr;
         AVPacket* packet = nullptr;
         bool opened = false;
         ~Cleanup()
         {
             sws_freeContext(sws);
             av_frame_free(&frame);
+            av_frame_free(&audioFrame);
+            avcodec_free_context(&audio);
             av_packet_free(&packet);
             avcodec_free_context(&codec);
             if (opened)
@@ -328,6 +490,41 @@ bool WriteVideoClip(const std::string& path, const VideoClipSettings& settings, 
         return false;
     }
     stream->time_base = codec->time_base;
+    AVStream* audioStream = nullptr;
+    if (settings.toneHz > 0)
+    {
+        if (settings.audioRate < 8000 || settings.audioRate > kMaxMediaAudioRate || settings.toneHz * 2 >= settings.audioRate)
+        {
+            error = "the clip's tone or sound rate is out of range";
+            return false;
+        }
+        const AVCodec* pcm = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+        if (pcm == nullptr || avformat_query_codec(format->oformat, AV_CODEC_ID_PCM_S16LE, FF_COMPLIANCE_NORMAL) != 1)
+        {
+            error = "\"" + path + "\": the container takes no 16-bit PCM sound";
+            return false;
+        }
+        audioStream = avformat_new_stream(format, nullptr);
+        c.audio = avcodec_alloc_context3(pcm);
+        if (audioStream == nullptr || c.audio == nullptr)
+        {
+            error = "no sound encoder";
+            return false;
+        }
+        c.audio->sample_fmt = AV_SAMPLE_FMT_S16;
+        c.audio->sample_rate = settings.audioRate;
+        av_channel_layout_default(&c.audio->ch_layout, 1);
+        c.audio->time_base = AVRational{1, settings.audioRate};
+        if (format->oformat->flags & AVFMT_GLOBALHEADER)
+            c.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        r = avcodec_open2(c.audio, pcm, nullptr);
+        if (r < 0 || avcodec_parameters_from_context(audioStream->codecpar, c.audio) < 0)
+        {
+            error = "the sound encoder cannot be opened (" + AvErrorText(r) + ")";
+            return false;
+        }
+        audioStream->time_base = c.audio->time_base;
+    }
     r = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (r < 0)
     {
@@ -364,10 +561,10 @@ bool WriteVideoClip(const std::string& path, const VideoClipSettings& settings, 
         return false;
     }
     std::vector<uint8_t> rgba(size_t(settings.width) * size_t(settings.height) * 4);
-    auto drain = [&]() -> bool {
+    auto drainFrom = [&](AVCodecContext* from, AVStream* to) -> bool {
         for (;;)
         {
-            const int e = avcodec_receive_packet(codec, c.packet);
+            const int e = avcodec_receive_packet(from, c.packet);
             if (e == AVERROR(EAGAIN) || e == AVERROR_EOF)
                 return true;
             if (e < 0)
@@ -376,11 +573,41 @@ bool WriteVideoClip(const std::string& path, const VideoClipSettings& settings, 
             // gives the clip's length from it).
             if (c.packet->duration <= 0)
                 c.packet->duration = 1;
-            av_packet_rescale_ts(c.packet, codec->time_base, stream->time_base);
-            c.packet->stream_index = stream->index;
+            av_packet_rescale_ts(c.packet, from->time_base, to->time_base);
+            c.packet->stream_index = to->index;
             if (av_interleaved_write_frame(format, c.packet) < 0)
                 return false;
         }
+    };
+    auto drain = [&]() { return drainFrom(codec, stream); };
+    // The tone's samples that belong to video frame i, sent before it.
+    int64_t toneWritten = 0;
+    auto writeTone = [&](int frameIndex) -> bool {
+        if (audioStream == nullptr)
+            return true;
+        const int64_t end = int64_t(frameIndex + 1) * settings.audioRate / settings.frameRate;
+        const int count = int(end - toneWritten);
+        if (count <= 0)
+            return true;
+        av_frame_free(&c.audioFrame);
+        c.audioFrame = av_frame_alloc();
+        if (c.audioFrame == nullptr)
+            return false;
+        c.audioFrame->format = AV_SAMPLE_FMT_S16;
+        c.audioFrame->sample_rate = settings.audioRate;
+        c.audioFrame->nb_samples = count;
+        if (av_channel_layout_copy(&c.audioFrame->ch_layout, &c.audio->ch_layout) < 0 || av_frame_get_buffer(c.audioFrame, 0) < 0)
+            return false;
+        int16_t* samples = reinterpret_cast<int16_t*>(c.audioFrame->data[0]);
+        const double level = std::clamp(double(settings.toneLevel), 0.0, 1.0) * 32767.0;
+        for (int k = 0; k < count; ++k)
+        {
+            const double t = double(toneWritten + k) / double(settings.audioRate);
+            samples[k] = int16_t(std::lround(level * std::sin(2.0 * M_PI * double(settings.toneHz) * t)));
+        }
+        c.audioFrame->pts = toneWritten;
+        toneWritten = end;
+        return avcodec_send_frame(c.audio, c.audioFrame) >= 0 && drainFrom(c.audio, audioStream);
     };
     for (int i = 0; i < settings.frameCount; ++i)
     {
@@ -395,13 +622,14 @@ bool WriteVideoClip(const std::string& path, const VideoClipSettings& settings, 
         const int strides[4] = {-settings.width * 4, 0, 0, 0};
         sws_scale(c.sws, rows, strides, 0, settings.height, c.frame->data, c.frame->linesize);
         c.frame->pts = i;
-        if (avcodec_send_frame(codec, c.frame) < 0 || !drain())
+        if (!writeTone(i) || avcodec_send_frame(codec, c.frame) < 0 || !drain())
         {
             error = "a frame of the clip cannot be encoded";
             return false;
         }
     }
-    if (avcodec_send_frame(codec, nullptr) < 0 || !drain() || av_write_trailer(format) < 0)
+    const bool audioEnded = audioStream == nullptr || (avcodec_send_frame(c.audio, nullptr) >= 0 && drainFrom(c.audio, audioStream));
+    if (!audioEnded || avcodec_send_frame(codec, nullptr) < 0 || !drain() || av_write_trailer(format) < 0)
     {
         error = "the clip cannot be finished";
         return false;
@@ -429,6 +657,12 @@ VideoFileReader::ReadResult VideoFileReader::ReadNextFrame(VideoFrame&, std::str
 bool VideoFileReader::SeekTo(double, std::string& error)
 {
     error = "no video is open";
+    return false;
+}
+bool ReadMediaAudio(const std::string& path, MediaAudio& out, std::string& error)
+{
+    out = MediaAudio();
+    error = "\"" + path + "\" cannot be played: this build has no media decoder";
     return false;
 }
 bool WriteVideoClip(const std::string&, const VideoClipSettings&, const std::function<void(int, uint8_t*)>&, std::string& error)

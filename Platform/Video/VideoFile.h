@@ -69,6 +69,23 @@ private:
     bool m_HasAudio = false;
 };
 
+// A media file's first audio track, decoded whole: interleaved float
+// samples in -1..1. A file without an audio track gives no samples and no
+// error.
+struct MediaAudio
+{
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<float> samples;
+};
+// Tracks of more samples than this (ten minutes of stereo at 48 kHz), or of
+// more channels or a higher rate, are refused before their samples are kept.
+constexpr size_t kMaxMediaAudioSamples = size_t(600) * 48000 * 2;
+constexpr int kMaxMediaAudioChannels = 8;
+constexpr int kMaxMediaAudioRate = 192000;
+// False with `error` set when the file or its audio track cannot be read.
+bool ReadMediaAudio(const std::string& path, MediaAudio& out, std::string& error);
+
 // Writes a clip of `frameCount` frames of width x height at `frameRate`
 // frames a second; the container comes from the file's extension (".mp4",
 // ".mkv", ".avi"), the video is MPEG-4 Part 2 at a high quality. `drawFrame`
@@ -79,6 +96,11 @@ struct VideoClipSettings
     int height = 64;
     int frameRate = 10;
     int frameCount = 10;
+    // Above 0: a sound track as long as the clip, a sine of this frequency
+    // at `toneLevel` (0..1), one channel of 16-bit PCM at `audioRate`.
+    int toneHz = 0;
+    float toneLevel = 0.5f;
+    int audioRate = 44100;
 };
 bool WriteVideoClip(const std::string& path, const VideoClipSettings& settings, const std::function<void(int frame, uint8_t* rgba)>& drawFrame,
                     std::string& error);

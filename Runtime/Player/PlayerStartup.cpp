@@ -193,21 +193,25 @@ bool PlayerInitEngineGraphics()
     return true;
 }
 
-void PlayerLoadFirstScene()
+void PlayerLoadFirstScene() { PlayerLoadFirstScene(FirstSceneLoadWait()); }
+
+void PlayerLoadFirstScene(const FirstSceneLoadWait& wait)
 {
     GetPlayerLevelState().Reset(0);
     PreloadLevelOperation* operation = LoadLevelAsync("mainData", "sharedassets0.assets", 0, kLoadSceneMainData, true);
-    GetPreloadManager().WaitUntilIdle();
+    GetPreloadManager().WaitUntilIdle(wait.interval, wait.step, wait.user);
     operation->Release();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
 }
 
-void PlayerStartFirstScene()
+void PlayerStartFirstScene() { PlayerStartFirstScene(FirstSceneLoadWait()); }
+
+void PlayerStartFirstScene(const FirstSceneLoadWait& wait)
 {
     LoadedObjectAwakeQueue queue(kMemManager);
     InstallLoadedManagers(queue);
-    PlayerLoadFirstScene();
+    PlayerLoadFirstScene(wait);
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
 }

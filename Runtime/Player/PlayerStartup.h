@@ -30,6 +30,16 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 bool PlayerInitEngineGraphics();
 void PlayerStartFirstScene();
 void PlayerLoadFirstScene();
+// The same, with `step` called on the main thread every `interval` seconds
+// while the first scene loads (the host's launch screen stays alive).
+struct FirstSceneLoadWait
+{
+    double interval = 0.0;
+    void (*step)(void* user) = nullptr;
+    void* user = nullptr;
+};
+void PlayerStartFirstScene(const FirstSceneLoadWait& wait);
+void PlayerLoadFirstScene(const FirstSceneLoadWait& wait);
 
 enum PlayerPauseMode : int
 {

@@ -1,5 +1,6 @@
 #include "Runtime/Player/PreloadManager.h"
 #include <algorithm>
+#include <chrono>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
@@ -125,16 +126,29 @@ bool PreloadManager::IsLoadingOrQueued()
     return m_Processing != nullptr || !m_Queue.empty();
 }
 
-void PreloadManager::WaitUntilIdle()
+void PreloadManager::WaitUntilIdle() { WaitUntilIdle(0.0, nullptr, nullptr); }
+
+void PreloadManager::WaitUntilIdle(double interval, void (*step)(void* user), void* user)
 {
     if (!IsLoadingOrQueued())
         return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::duration period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval > 0.0 ? interval : 0.0));
+    Clock::time_point nextStep = Clock::now() + period;
     do
     {
         UpdatePreloadingSingleStep(false);
         PersistentManager* persistent = GetPersistentManager();
         if (persistent == nullptr || !persistent->HasThreadLoadedObjects())
             Thread::Sleep(0.02);
+        if (step != nullptr && IsLoadingOrQueued() && Clock::now() >= nextStep)
+        {
+            step(user);
+            // Steps that fell due while one ran are dropped.
+            nextStep += period;
+            if (const Clock::time_point now = Clock::now(); nextStep <= now)
+                nextStep = now + period;
+        }
     } while (IsLoadingOrQueued());
     // Whatever finished during the last step gets its callback now, not a
     // frame later.

@@ -51,6 +51,9 @@ public:
     void UpdateMainThread();
     void UpdatePreloadingSingleStep(bool force);
     void WaitUntilIdle();
+    // The same, calling `step` on this thread every `interval` seconds of
+    // the wait (of the machine's clock: the load takes real time).
+    void WaitUntilIdle(double interval, void (*step)(void* user), void* user);
     bool IsLoadingOrQueued();
     void RunCompletionCallbacks();
     void Stop();

@@ -20,6 +20,7 @@ ScriptString* EmptyString() { return ScriptStringNew(""); }
 
 TEVLO_SCRIPT_CALL_FORWARDERS(TEVLO_TOUCH_SCREEN_KEYBOARD_MEMBERS)
 TEVLO_SCRIPT_CALL_FORWARDERS(TEVLO_IPHONE_MEMBERS)
+TEVLO_SCRIPT_CALL_FORWARDERS(TEVLO_FULL_SCREEN_MOVIE_MEMBERS)
 TEVLO_SCRIPT_CALL_FORWARDERS(TEVLO_REMOTE_NOTIFICATION_MEMBERS)
 TEVLO_SCRIPT_CALL_FORWARDERS(TEVLO_NOTIFICATION_SERVICES_MEMBERS)
 TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_SYSTEM_INFO_MEMBERS)
@@ -134,6 +135,8 @@ void RegisterPlatformServicesClasses(ScriptImage* image)
         .Method<&TouchScreenKeyboard::Construct>(".ctor")
         TEVLO_TOUCH_SCREEN_KEYBOARD_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<iPhone>(image, ns, "iPhone", corlib.objectClass, kSealed) TEVLO_IPHONE_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
+    ScriptClassBuilder<FullScreenMovie>(image, ns, "FullScreenMovie", corlib.objectClass, kSealed)
+        TEVLO_FULL_SCREEN_MOVIE_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<SystemInfo>(image, ns, "SystemInfo", corlib.objectClass, kSealed) TEVLO_SYSTEM_INFO_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptRegisterEnum<RemoteNotificationType>(image, ns, "RemoteNotificationType",
         {{"None", RemoteNotificationType::None}, {"Badge", RemoteNotificationType::Badge}, {"Sound", RemoteNotificationType::Sound},

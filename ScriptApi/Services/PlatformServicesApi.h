@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "ScriptApi/Core/ScriptCalls.h"
+#include "ScriptApi/Maths/MathTypes.h"
 
 struct ScriptImage;
 
@@ -103,6 +104,33 @@ struct iPhone : ScriptObject
 };
 TEVLO_IPHONE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 TEVLO_IPHONE_MEMBERS(TEVLO_SCRIPT_SLOT_DECLARATION)
+
+// A movie played by the shell over the whole screen, from a file of the
+// application bundle (a path relative to it) or an absolute path: the
+// engine pauses until it ends; the background colour fills what the frame
+// leaves free, the scaling mode (0 none, 1 aspect fit, 2 aspect fill, 3
+// fill) places the frame, and with cancelOnTouch a touch ends it.
+#define TEVLO_FULL_SCREEN_MOVIE_MEMBERS(X) \
+    X(FullScreenMovie, StaticRow, Public, void, Play, \
+        (ScriptString* path, Color background, int32_t controlMode, int32_t scalingMode, bool cancelOnTouch), \
+        (path, background, controlMode, scalingMode, cancelOnTouch)) \
+    X(FullScreenMovie, StaticCall, Private, void, INTERNAL_CALL_Play, \
+        (ScriptString* path, Color* background, int32_t controlMode, int32_t scalingMode, bool cancelOnTouch), \
+        (path, background, controlMode, scalingMode, cancelOnTouch), \
+        { PlayShellFullScreenMovie(path, background, controlMode, scalingMode, cancelOnTouch); }) \
+    X(FullScreenMovie, StaticCall, Public, bool, get_isPlaying, (), (), { return IsShellFullScreenMoviePlaying(); }) \
+    X(FullScreenMovie, StaticCall, Public, void, Stop, (), (), { StopShellFullScreenMovie(); })
+
+struct FullScreenMovie : ScriptObject
+{
+    static void Play(ScriptString* path, Color background, int32_t controlMode, int32_t scalingMode, bool cancelOnTouch)
+    {
+        INTERNAL_CALL_Play(path, &background, controlMode, scalingMode, cancelOnTouch);
+    }
+    TEVLO_FULL_SCREEN_MOVIE_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+};
+TEVLO_FULL_SCREEN_MOVIE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+TEVLO_FULL_SCREEN_MOVIE_MEMBERS(TEVLO_SCRIPT_SLOT_DECLARATION)
 
 // The name and version of the system the player runs on, joined by a blank.
 #define TEVLO_SYSTEM_INFO_MEMBERS(X) \

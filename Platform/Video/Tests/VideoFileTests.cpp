@@ -1,6 +1,8 @@
-// Clips written with the media libraries read back frame by frame, and
-// damaged or foreign files refused with a message, never a crash or hang.
+// Clips written with the media libraries read back frame by frame, their
+// tone sample by sample, and damaged or foreign files refused with a
+// message, never a crash or hang.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -193,5 +195,72 @@ TEST_F(VideoFiles, DamagedAndForeignFilesGiveClearErrors)
         // Once ended, it stays ended.
         EXPECT_EQ(reader.ReadNextFrame(frame, error), VideoFileReader::kEndOfVideo);
     }
+    // The sound reader takes the same files: a refusal says why, and a file
+    // without a sound track gives no samples.
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MediaAudio audio;
+        std::string error;
+        const bool read = ReadMediaAudio(c.path, audio, error);
+        if (c.mustFailToOpen)
+            EXPECT_FALSE(read);
+        if (!read)
+            EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(audio.samples.empty());
+    }
+}
+
+double Amplitude(const std::vector<float>& mono, int rate, double hz)
+{
+    double re = 0, im = 0;
+    for (size_t i = 0; i < mono.size(); ++i)
+    {
+        const double phase = 2.0 * M_PI * hz * double(i) / double(rate);
+        re += mono[i] * std::cos(phase);
+        im += mono[i] * std::sin(phase);
+    }
+    return mono.empty() ? 0.0 : 2.0 * std::sqrt(re * re + im * im) / double(mono.size());
+}
+
+// A clip with a tone: the sound track is as long as the pictures, one
+// channel at the rate asked for, the tone's frequency and level; the
+// pictures read as before. A container that takes no PCM sound is refused.
+TEST_F(VideoFiles, AClipsToneReadsBackWhole)
+{
+    const std::string path = TempPath("tone.mkv");
+    m_Files.push_back(path);
+    VideoClipSettings settings;
+    settings.width = 16;
+    settings.height = 16;
+    settings.frameRate = 10;
+    settings.frameCount = 5;
+    settings.toneHz = 440;
+    settings.toneLevel = 0.5f;
+    settings.audioRate = 22050;
+    std::string error;
+    ASSERT_TRUE(WriteVideoClip(path, settings, [](int, uint8_t*) {}, error)) << error;
+    VideoFileReader reader;
+    ASSERT_TRUE(reader.Open(path, error)) << error;
+    EXPECT_TRUE(reader.HasAudioTrack());
+    int frames = 0;
+    VideoFrame frame;
+    while (reader.ReadNextFrame(frame, error) == VideoFileReader::kFrameRead)
+        ++frames;
+    EXPECT_EQ(frames, 5);
+    MediaAudio audio;
+    ASSERT_TRUE(ReadMediaAudio(path, audio, error)) << error;
+    EXPECT_EQ(audio.sampleRate, 22050);
+    EXPECT_EQ(audio.channels, 1);
+    EXPECT_EQ(audio.samples.size(), 22050u / 2);
+    EXPECT_NEAR(Amplitude(audio.samples, 22050, 440.0), 0.5, 0.01);
+    EXPECT_LT(Amplitude(audio.samples, 22050, 1000.0), 0.01);
+
+    settings.toneHz = 12000;
+    EXPECT_FALSE(WriteVideoClip(TempPath("high.mkv"), settings, [](int, uint8_t*) {}, error)) << "above half the rate";
+    settings.toneHz = 440;
+    EXPECT_FALSE(WriteVideoClip(TempPath("tone.mp4"), settings, [](int, uint8_t*) {}, error));
+    EXPECT_NE(error.find("PCM"), std::string::npos) << error;
+    std::remove(TempPath("tone.mp4").c_str());
 }
 } // namespace
