@@ -19,6 +19,7 @@
 #include "Classes/ScriptingStartup.h"
 #include "Classes/TevloAppController.h"
 #include "Classes/TouchInput.h"
+#include "Classes/WebViewController.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TevloEntryPoints.h"
 #include "Game/Battle/UIscript.h"
@@ -193,6 +194,10 @@ bool ReadPlayerOptions(PlayerOptions& options, std::string& error)
             return error = "-network-bind needs an IPv4 address (for example 127.0.0.2)", false;
         options.networkBind = text;
     }
+    if (HasCommandLineArgument("web-page") && !OptionValue("web-page", text))
+        return error = "-web-page needs an address (for example http://127.0.0.1:8080/index.html)", false;
+    if (HasCommandLineArgument("web-page"))
+        options.webPage = text;
     options.noSound = HasCommandLineArgument("nosound");
     options.developerKeys = HasCommandLineArgument("developer-keys");
     return true;
@@ -321,6 +326,15 @@ PlayerSession::PlayerSession(int argc, char** argv, ShellFrameObserver* observer
 
     m_Engine.emplace(m_Options.bundle);
     m_Engine->SetFrameObserver(observer);
+    m_Observer = observer;
+    SetWebViewDrawnListener(
+        [](void* context, const WebViewController& view) {
+            auto* session = static_cast<PlayerSession*>(context);
+            ++session->m_WebViewDraws;
+            if (session->m_Observer != nullptr)
+                session->m_Observer->AfterWebViewDrawn(view);
+        },
+        this);
     m_Controller.emplace(*m_Driver, *m_Engine);
     if (headless)
         m_Controller->SetFixedFrameStep(m_Options.fixedStepsPerSecond);
@@ -340,13 +354,22 @@ bool PlayerSession::PumpFrame()
     // A paused or resigned application runs passes without frames: the
     // bound hands control back, so a caller's frame budget still ends.
     const long before = m_Engine->GetFramesRun();
-    for (int pass = 0; pass < 100000 && m_Engine->GetFramesRun() == before; ++pass)
+    const long drawsBefore = m_WebViewDraws;
+    for (int pass = 0; pass < 100000 && m_Engine->GetFramesRun() == before && m_WebViewDraws == drawsBefore; ++pass)
         if (!m_Controller->RunLoopPass())
             return false;
     if (!m_NetworkOptionsApplied && m_Engine->GetFramesRun() > 0)
     {
         m_NetworkOptionsApplied = true;
         ApplyNetworkOptions(m_Options);
+        if (!m_Options.webPage.empty())
+        {
+            // Whoever opens the web view pauses the player; its button
+            // resumes it.
+            m_Controller->SetPaused(1);
+            m_WebView = std::make_unique<WebViewController>();
+            m_WebView->Load(m_Options.webPage);
+        }
     }
     return !m_Controller->IsTerminated();
 }
@@ -356,6 +379,8 @@ int PlayerSession::Finish()
     if (!m_Started || m_Finished)
         return m_Status;
     m_Finished = true;
+    m_WebView.reset();
+    SetWebViewDrawnListener(nullptr, nullptr);
     m_Status = m_Controller->Finish();
     GetPlayerEngineHooks().frameRateChanged = nullptr;
     SetGfxPresentHook(nullptr);
@@ -410,6 +435,7 @@ void PrintPlayerUsage(std::FILE* out)
         "  -developer-keys           the game's shortcut keys answer\n"
         "  -net-server <port>        serves the network manager on 127.0.0.1 after the first frame (0 picks a port)\n"
         "  -net-connect <addr>:<port> connects the network manager there as a client after the first frame\n"
+        "  -web-page <address>       pauses the player after the first frame and shows the page in the web view\n"
         "  -automated                an automated run (no interactive session)\n"
         "  -fmoddebuglevel <n>       the audio kit's debug level\n"
         "  -fmodprofiler             the audio kit's profiler\n"

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 // player [-bundle <folder>] [-frames <n>] [-window] [-batchmode] [-automated]
 //        [-screen <width>x<height>] [-fixed-delta 1/<steps>] [-seed <n>]
 //        [-data-home <folder>] [-nosound] [-developer-keys]
-//        [-net-server <port> | -net-connect <address>:<port>]
+//        [-net-server <port> | -net-connect <address>:<port>] [-web-page <address>]
 // Runs the engine on <folder>/Data (default: the "bundle" folder beside the
 // executable): start-up without graphics, the graphics stage, the first
 // scene, then frames until a quit is requested (or n frames have run).
@@ -36,9 +37,15 @@
 //   -net-connect <address>:<port>: after the first frame the network
 //     manager connects there as a client (loopback only, as every network
 //     address).
+//   -web-page <address>: after the first frame the shell pauses the player
+//     and shows the web view with the page at the address (under the
+//     network setting, as every request); its "Close" button closes it and
+//     the player runs on.
 //   -h, --help: prints the options and starts nothing (status 0).
 // Answers the process's exit status; a bad option value prints what it
 // needs and gives 1.
+
+class WebViewController;
 
 // Hears every frame the shell runs, after it ran (tests of the whole player).
 class ShellFrameObserver
@@ -52,6 +59,8 @@ public:
     // A full-screen movie's frame is in the back buffer, before it is
     // presented (the engine runs no frames while the movie plays).
     virtual void AfterMovieFrame(bool drawn) { (void)drawn; }
+    // The shell has drawn its web view over the game's view and shown it.
+    virtual void AfterWebViewDrawn(const WebViewController& view) { (void)view; }
     // True once the observer has seen all it waits for: RunPlayer then ends
     // the run after that frame, as when its frame budget runs out.
     virtual bool Finished() const { return false; }
@@ -80,6 +89,8 @@ struct PlayerOptions
     bool hasNetworkAllow = false;
     std::vector<std::string> networkAllow;
     std::string networkBind;
+    // -web-page's address (empty: none).
+    std::string webPage;
 };
 
 // The file in the data folder that says which hosts a game may reach and
@@ -107,8 +118,9 @@ public:
     // False when the options or the runtime stopped the run before it began
     // (ExitStatus tells why).
     bool Started() const { return m_Started; }
-    // Runs the main loop until one more frame has run; false once the
-    // application has ended.
+    // Runs the main loop until one more frame has run, or the shell has drawn
+    // its web view over the paused player; false once the application has
+    // ended.
     bool PumpFrame();
     // Ends the application (once) and answers the exit status.
     int Finish();
@@ -141,6 +153,9 @@ private:
     std::optional<PlayerShellEngine> m_Engine;
     std::optional<TevloAppController> m_Controller;
     bool m_NetworkOptionsApplied = false;
+    ShellFrameObserver* m_Observer = nullptr;
+    std::unique_ptr<WebViewController> m_WebView;
+    long m_WebViewDraws = 0;
 };
 
 int RunPlayer(int argc, char** argv, ShellFrameObserver* observer);

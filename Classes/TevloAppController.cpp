@@ -7,6 +7,7 @@
 #include "Classes/LaunchScreen.h"
 #include "Classes/Orientation.h"
 #include "Classes/MoviePlayer.h"
+#include "Classes/WebViewController.h"
 #include "Classes/VideoPlayer.h"
 #include "Classes/ViewHandling.h"
 #include "Classes/RenderPluginDelegate.h"
@@ -405,8 +406,12 @@ void TevloAppController::Repaint()
     // A movie's view covers the game while it plays.
     if (IsMoviePresented())
         m_Engine.DrawMovieFrame();
-    if (!m_Engine.IsPaused())
+    const bool frame = !m_Engine.IsPaused();
+    if (frame)
         RunFrame(false);
+    // The shell's web views lie over the game's view, paused or not.
+    if (!m_Terminated)
+        DrawShownWebViews(frame);
 }
 
 void TevloAppController::CheckOrientationRequest()
@@ -429,6 +434,10 @@ void TevloAppController::ProcessPointer(const HostEvent& event)
     TouchEventPoint point;
     point.key = TouchKey{event.pointer.device, event.pointer.finger};
     point.view = kMainTouchView;
+    // A view over the game's view takes the touches on it, unless the game
+    // has that finger down already.
+    if (std::find(m_DownPointers.begin(), m_DownPointers.end(), point.key) == m_DownPointers.end() && WebViewsTakePointer(event.pointer))
+        return;
     point.phase = event.pointer.phase;
     point.location = Vector2f(event.pointer.x, event.pointer.y);
     point.previousLocation = Vector2f(event.pointer.previousX, event.pointer.previousY);
@@ -484,6 +493,7 @@ bool TevloAppController::RunLoopPass()
     // the engine is paused for it.
     PumpMoviePlayback();
     PumpVideoPlayers();
+    PumpWebViews();
     if (m_StartPending)
     {
         m_StartPending = false;

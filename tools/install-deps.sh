@@ -86,6 +86,8 @@ packages=(
   liblzma-dev
   # the network kit's transport on loopback
   libenet-dev
+  # the web view's pages: the HTML renderer that lays them out headless
+  liblitehtml-dev
 )
 
 missing=()
