@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
@@ -40,18 +41,79 @@ void QuietLibraries()
 
 bool SideInRange(int side) { return side > 0 && side <= VideoFileReader::kMaxFrameSide; }
 
-// Converts a decoded frame to RGBA, bottom row first, into `out`.
-bool ConvertFrame(SwsContext*& sws, const AVFrame& frame, std::vector<uint8_t>& out)
+// What the player reads: files only (a name cannot reach the network or
+// another protocol), in the containers and codecs movies are made in. The
+// libraries know hundreds of rarely used formats whose decoders damaged
+// data can drive out of their buffers; none of them is opened.
+constexpr const char* kAllowedProtocols = "file";
+constexpr const char* kAllowedContainers = "matroska,webm,mov,mp4,m4a";
+constexpr const char* kAllowedCodecs =
+    "mpeg4,h264,hevc,vp8,vp9,libdav1d,av1,"
+    "aac,mp3,mp3float,vorbis,libvorbis,opus,libopus,flac,pcm_u8,pcm_s16le,pcm_s16be,pcm_s24le,pcm_s32le,pcm_f32le,pcm_f64le";
+
+bool InList(const char* name, const char* list)
+{
+    const std::string wanted(name);
+    for (const char* p = list; *p != 0;)
+    {
+        const char* end = std::strchr(p, ',');
+        const size_t length = end != nullptr ? size_t(end - p) : std::strlen(p);
+        if (wanted.size() == length && std::strncmp(p, name, length) == 0)
+            return true;
+        p += length + (end != nullptr ? 1 : 0);
+    }
+    return false;
+}
+
+// Opens `path` as a local file of one of the allowed containers; the
+// codecs the stream probe opens are held to the allowed ones as well.
+int OpenMediaInput(AVFormatContext** format, const std::string& path)
+{
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", kAllowedProtocols, 0);
+    av_dict_set(&options, "format_whitelist", kAllowedContainers, 0);
+    av_dict_set(&options, "codec_whitelist", kAllowedCodecs, 0);
+    const int r = avformat_open_input(format, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return r;
+}
+
+// Opens a decoder the allowed list holds.
+int OpenDecoder(AVCodecContext* codec, const AVCodec* decoder)
+{
+    if (!InList(decoder->name, kAllowedCodecs))
+        return AVERROR_DECODER_NOT_FOUND;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "codec_whitelist", kAllowedCodecs, 0);
+    const int r = avcodec_open2(codec, decoder, &options);
+    av_dict_free(&options);
+    return r;
+}
+
+// Converts a decoded frame to RGBA, bottom row first, into `out`. The
+// scaler's vector code writes whole blocks past a row's last pixel, so it
+// writes into `scratch`, whose rows are padded and aligned, and the rows are
+// copied from there bottom first.
+bool ConvertFrame(SwsContext*& sws, const AVFrame& frame, std::vector<uint8_t>& scratch, std::vector<uint8_t>& out)
 {
     const int w = frame.width, h = frame.height;
     sws = sws_getCachedContext(sws, w, h, AVPixelFormat(frame.format), w, h, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
     if (sws == nullptr)
         return false;
-    out.resize(size_t(w) * size_t(h) * 4);
-    // Written upside down: the last row first, with a negative stride.
-    uint8_t* rows[4] = {out.data() + size_t(h - 1) * size_t(w) * 4, nullptr, nullptr, nullptr};
-    const int strides[4] = {-w * 4, 0, 0, 0};
-    return sws_scale(sws, frame.data, frame.linesize, 0, h, rows, strides) == h;
+    constexpr size_t kAlign = 64;
+    const size_t rowBytes = size_t(w) * 4;
+    const size_t stride = (rowBytes + 2 * kAlign - 1) / kAlign * kAlign;
+    scratch.resize(stride * size_t(h + 1) + kAlign);
+    uint8_t* base = scratch.data();
+    base += (kAlign - reinterpret_cast<uintptr_t>(base) % kAlign) % kAlign;
+    uint8_t* rows[4] = {base, nullptr, nullptr, nullptr};
+    const int strides[4] = {int(stride), 0, 0, 0};
+    if (sws_scale(sws, frame.data, frame.linesize, 0, h, rows, strides) != h)
+        return false;
+    out.resize(rowBytes * size_t(h));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.data() + size_t(h - 1 - y) * rowBytes, base + size_t(y) * stride, rowBytes);
+    return true;
 }
 } // namespace
 
@@ -60,6 +122,7 @@ struct VideoFileReader::State
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* sws = nullptr;
+    std::vector<uint8_t> scratch;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     int stream = -1;
@@ -98,7 +161,7 @@ bool VideoFileReader::Open(const std::string& path, std::string& error)
     Close();
     QuietLibraries();
     auto state = std::make_unique<State>();
-    int r = avformat_open_input(&state->format, path.c_str(), nullptr, nullptr);
+    int r = OpenMediaInput(&state->format, path);
     if (r < 0)
     {
         error = "\"" + path + "\" cannot be read as a video file (" + AvErrorText(r) + ")";
@@ -132,7 +195,7 @@ bool VideoFileReader::Open(const std::string& path, std::string& error)
     }
     // Decoding stays on the calling thread.
     state->codec->thread_count = 1;
-    r = avcodec_open2(state->codec, decoder, nullptr);
+    r = OpenDecoder(state->codec, decoder);
     if (r < 0)
     {
         error = "\"" + path + "\": the video decoder cannot be opened (" + AvErrorText(r) + ")";
@@ -186,7 +249,7 @@ VideoFileReader::ReadResult VideoFileReader::ReadNextFrame(VideoFrame& out, std:
             double time = pts != AV_NOPTS_VALUE ? double(pts) * s.timeBase : s.lastTime + (m_FrameRate > 0.0 ? 1.0 / m_FrameRate : 0.0);
             if (!std::isfinite(time))
                 time = s.lastTime;
-            const bool converted = ConvertFrame(s.sws, *s.frame, out.pixels);
+            const bool converted = ConvertFrame(s.sws, *s.frame, s.scratch, out.pixels);
             av_frame_unref(s.frame);
             if (!converted)
             {
@@ -320,7 +383,7 @@ bool ReadMediaAudio(const std::string& path, MediaAudio& out, std::string& error
             avformat_close_input(&format);
         }
     } f;
-    int r = avformat_open_input(&f.format, path.c_str(), nullptr, nullptr);
+    int r = OpenMediaInput(&f.format, path);
     if (r < 0)
     {
         error = "\"" + path + "\" cannot be read as a media file (" + AvErrorText(r) + ")";
@@ -356,7 +419,7 @@ bool ReadMediaAudio(const std::string& path, MediaAudio& out, std::string& error
         return false;
     }
     f.codec->thread_count = 1;
-    r = avcodec_open2(f.codec, decoder, nullptr);
+    r = OpenDecoder(f.codec, decoder);
     f.frame = av_frame_alloc();
     f.packet = av_packet_alloc();
     if (r < 0 || f.frame == nullptr || f.packet == nullptr)

@@ -146,6 +146,18 @@ TEST_F(VideoFiles, DamagedAndForeignFilesGiveClearErrors)
     for (size_t i = 0; i < junk.size(); ++i)
         junk[i] = char((i * 2654435761u) >> 13);
     const std::string text = "this is not a video\n";
+    // A whole clip in a container movies are not made in, and a name that
+    // asks the media libraries for another protocol than a plain file.
+    const std::string foreign = TempPath("clip.avi");
+    m_Files.push_back(foreign);
+    {
+        VideoClipSettings settings;
+        settings.width = 16;
+        settings.height = 16;
+        settings.frameCount = 2;
+        std::string error;
+        ASSERT_TRUE(WriteVideoClip(foreign, settings, [](int, uint8_t*) {}, error)) << error;
+    }
     struct Case
     {
         const char* name;
@@ -160,6 +172,8 @@ TEST_F(VideoFiles, DamagedAndForeignFilesGiveClearErrors)
         {"corrupt middle", Made("corrupt.mp4", corrupt), false},
         {"text", Made("text.mp4", std::vector<char>(text.begin(), text.end())), true},
         {"noise", Made("noise.mp4", junk), true},
+        {"foreign container", foreign, true},
+        {"another protocol", "concat:" + m_Clip + "|" + m_Clip, true},
     };
     for (const Case& c : cases)
     {
