@@ -107,6 +107,65 @@ bool CheckPageShape(std::string_view html, std::string& error)
     return true;
 }
 
+// The layout library reads a style sheet up to its first zero byte and
+// never finishes one that ends inside a comment; an open comment runs to
+// the sheet's end anyway, so it is closed there.
+std::string SheetAsRead(std::string_view css)
+{
+    std::string out(css.substr(0, css.find('\0')));
+    for (size_t at = 0;;)
+    {
+        const size_t open = out.find("/*", at);
+        if (open == std::string::npos)
+            break;
+        const size_t close = out.find("*/", open + 2);
+        if (close == std::string::npos)
+        {
+            out += "*/";
+            break;
+        }
+        at = close + 2;
+    }
+    return out;
+}
+
+size_t FindNoCase(const std::string& text, const char* lowered, size_t from)
+{
+    const size_t n = std::strlen(lowered);
+    for (size_t i = from; i + n <= text.size(); ++i)
+    {
+        size_t k = 0;
+        while (k < n && std::tolower(static_cast<unsigned char>(text[i + k])) == lowered[k])
+            ++k;
+        if (k == n)
+            return i;
+    }
+    return std::string::npos;
+}
+
+// The page as the layout library reads it (up to its first zero byte),
+// with each style element's sheet closed as `SheetAsRead` closes one.
+std::string PageAsRead(std::string_view html)
+{
+    std::string page(html.substr(0, html.find('\0')));
+    for (size_t at = 0;;)
+    {
+        const size_t tag = FindNoCase(page, "<style", at);
+        if (tag == std::string::npos)
+            break;
+        const size_t start = page.find('>', tag);
+        if (start == std::string::npos)
+            break;
+        size_t end = FindNoCase(page, "</style", start + 1);
+        if (end == std::string::npos)
+            end = page.size();
+        const std::string sheet = SheetAsRead(std::string_view(page).substr(start + 1, end - start - 1));
+        page.replace(start + 1, end - start - 1, sheet);
+        at = start + 1 + sheet.size();
+    }
+    return page;
+}
+
 // Decodes one code point of UTF-8; malformed bytes read as U+FFFD, one
 // byte each.
 uint32_t NextCodePoint(const char*& p)
@@ -442,7 +501,7 @@ public:
             Want(resolved, m_Wanted.styles);
             return;
         }
-        text.assign(found->second.data(), found->second.size());
+        text = SheetAsRead(std::string_view(found->second.data(), found->second.size()));
         baseurl = resolved;
     }
     void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override
@@ -676,7 +735,8 @@ bool RenderWebPage(std::string_view html, const std::string& pageUrl, const WebP
     PageContainer container(pageUrl, resources, width, height, &canvas, wanted);
     litehtml::context context;
     context.load_master_stylesheet(kDefaultStyles);
-    litehtml::document::ptr document = litehtml::document::createFromUTF8(html.data(), &container, &context);
+    const std::string page = PageAsRead(html);
+    litehtml::document::ptr document = litehtml::document::createFromUTF8(page.c_str(), &container, &context);
     if (document == nullptr)
         return error = "The page cannot be read as HTML", false;
     document->render(width);

@@ -139,6 +139,12 @@ TEST_F(WebViewPage, OutsidePagesDrawOrFailClearly)
     Serve("/malformed.html", "<html><body><p>unclosed <b><i>words</div></table><td>cell<<<>>& &bogus; <img src=></body");
     Serve("/images.html", "<html><body><img src=\"/broken.png\"><img src=\"/status/404\"><img src=\"http://example.invalid/x.png\">"
                           "<img src=\"file:///etc/hostname\"><div style=\"background-image:url(/broken.png)\">x</div></body></html>");
+    // Style sheets that end inside a comment, in the page and linked, and
+    // one cut by a zero byte inside its comment.
+    Serve("/open.css", "div{margin:1px} /* never closed");
+    Serve("/opencomment.html", "<html><head><style>p{color:red} /* never closed</style><link rel=\"stylesheet\" href=\"/open.css\"></head>"
+                               "<body><p>words</p><div>more</div></body></html>");
+    Serve("/zerocomment.html", std::string("<html><head><style>p{color:red} /* cut\0 here */</style></head><body><p>words</p></body></html>", 94));
     Serve("/bigstyle.html", "<html><head><link rel=\"stylesheet\" href=\"/len/5000000\"></head><body>words</body></html>");
 
     enum class Shows
@@ -162,6 +168,8 @@ TEST_F(WebViewPage, OutsidePagesDrawOrFailClearly)
         {"/nested.html", Shows::kPage, nullptr},
         {"/text.html", Shows::kPage, nullptr},
         {"/malformed.html", Shows::kPage, nullptr},
+        {"/opencomment.html", Shows::kPage, nullptr},
+        {"/zerocomment.html", Shows::kPage, nullptr},
         {"/status/500", Shows::kPage, nullptr},
         {"/images.html", Shows::kPage, "/broken.png: not a PNG or JPEG image"},
         {"/images.html", Shows::kPage, "/status/404: status 404"},
