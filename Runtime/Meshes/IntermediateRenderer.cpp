@@ -1,4 +1,5 @@
 #include "Runtime/Meshes/IntermediateRenderer.h"
+#include "Runtime/Core/StartupCallbacks.h"
 
 #include "Runtime/Core/MemoryPool.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -247,6 +248,10 @@ IntermediateRenderer* AddMeshIntermediateRendererWithSortingOrder(const Matrix4x
     return Queue(new MeshIntermediateRendererWithDistanceSortingOrder(sortingValue), matrix, mesh, localBounds, material, layer, castShadows,
                  receiveShadows, subMeshIndex, camera);
 }
+
+// The pools live from the player's start-up to its shutdown.
+static int s_IntermediatePoolsRegistered =
+    RegisterStartupAndShutdownCallbacks(0, &InitializeIntermediateRendererPools, &CleanupIntermediateRendererPools, 0);
 
 void InitializeIntermediateRendererPools()
 {
