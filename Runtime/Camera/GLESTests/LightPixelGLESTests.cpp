@@ -815,6 +815,8 @@ TEST_P(LightPixels, LightmappedQuadShowsItsLightmapOnEveryPath)
         int path;
     };
     const Case cases[] = {{"lightmap-forward", 1}, {"lightmap-vertex-lit", 0}, {"lightmap-prepass", 2}};
+    // The pre-pass case's lighting material goes with this test's device.
+    const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting"});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
