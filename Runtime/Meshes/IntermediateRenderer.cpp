@@ -260,6 +260,8 @@ void InitializeIntermediateRendererPools()
     PoolFor(g_SpritePool, "SpriteIntermediateRenderer", sizeof(SpriteIntermediateRenderer));
 }
 
+bool IntermediateRendererPoolsExist() { return g_MeshPool != nullptr && g_SortedMeshPool != nullptr && g_SpritePool != nullptr; }
+
 void CleanupIntermediateRendererPools()
 {
     GetRendererScene().ClearIntermediateRenderers();

@@ -39,6 +39,7 @@
 #include "Runtime/Meshes/IntermediateRenderer.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Meshes/Renderer.h"
@@ -642,6 +643,49 @@ TEST_P(ForwardLoopPixels, AReplacementShaderDrawsByTag)
     const uint8_t green[3] = {0, 255, 0}, black[3] = {0, 0, 0};
     EXPECT_TRUE(PixelsAre(ReadScreen(), Expected(green, black), "replacement", kSize / 2));
     OnlyCamera().ResetReplacementShader();
+}
+
+// A pass asking for soft vegetation is allowed only while the quality level
+// has it on; a pass asking for nothing always; a pass past the count never.
+TEST_P(ForwardLoopPixels, PassesAllowedByTheirRequiredOptions)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const bool made = quality == nullptr;
+    if (quality == nullptr)
+    {
+        quality = dynamic_cast<QualitySettings*>(Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(quality, nullptr);
+        m_Assets.push_back(quality->GetInstanceID());
+        quality->Reset();
+        GetManagerTable().SetManager(kQualitySettingsSlot, quality);
+    }
+    ASSERT_FALSE(quality->GetLevels().empty());
+    QualitySetting& level = quality->GetLevels().at(size_t(quality->GetCurrentIndex()));
+    const bool saved = level.softVegetation;
+    auto* shader = dynamic_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(shader, nullptr);
+    m_Assets.push_back(shader->GetInstanceID());
+    ASSERT_TRUE(shader->SetScriptText("Shader \"Test/Vegetation\" { SubShader {\n"
+                                      "  Pass { Tags { \"REQUIREOPTIONS\" = \"SoftVegetation\" } Color (1, 1, 1, 1) }\n"
+                                      "  Pass { Color (1, 1, 1, 1) } } }"));
+    Material* material = Material::CreateMaterial(shader, 0);
+    ASSERT_NE(material, nullptr);
+    m_Assets.push_back(material->GetInstanceID());
+    struct Case
+    {
+        bool soft;
+        int pass;
+        bool allowed;
+    };
+    const Case cases[] = {{true, 0, true}, {false, 0, false}, {true, 1, true}, {false, 1, true}, {true, 2, false}, {true, -1, false}};
+    for (const Case& c : cases)
+    {
+        level.softVegetation = c.soft;
+        EXPECT_EQ(IsPassAllowedByRequireOptions(c.pass, *material), c.allowed) << c.soft << " " << c.pass;
+    }
+    level.softVegetation = saved;
+    if (made)
+        GetManagerTable().SetManager(kQualitySettingsSlot, nullptr);
 }
 
 // A renderer's property block reaches its material's fixed-function pass
