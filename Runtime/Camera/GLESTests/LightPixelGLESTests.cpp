@@ -911,6 +911,95 @@ std::vector<float> SoftCookieAlpha()
 // built-in lookup. Without a cookie of its own the light falls off by the
 // built-in "Soft.psd"; with one, its 2 x 2 point-filtered texels light the
 // quarters of the cone.
+// "Lit/Spot Cookie": nothing in the base pass; the additional pass of a
+// spot light adds the light's colour times its cookie's alpha where the
+// light's matrix projects the point (in front of the light only).
+std::string SpotCookieShaderText()
+{
+    std::string s = "Shader \"Lit/Spot Cookie\" {\n  SubShader {\n    Tags { \"RenderType\" = \"Opaque\" }\n";
+    for (int add = 0; add < 2; ++add)
+    {
+        s += std::string("    Pass {\n      Tags { \"LIGHTMODE\" = \"") + (add ? "FORWARDADD" : "FORWARDBASE") + "\" }\n      Cull Off ZWrite " +
+             (add ? "Off ZTest LEqual Blend One One" : "On ZTest LEqual") + "\n      Program \"vp\" {\n";
+        for (int es3 = 0; es3 < 2; ++es3)
+        {
+            const std::string attr = es3 ? "in" : "attribute", out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+            s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (add ? "Keywords { \"SPOT\" } " : "") +
+                 (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+            s += "#ifdef VERTEX\n" + attr + " vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\n" + out +
+                 " highp vec3 wpos;\nvoid main() { wpos = (_Object2World * _glesVertex).xyz; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                 "#endif\n#ifdef FRAGMENT\nuniform highp mat4 _LightMatrix0;\nuniform highp vec4 _LightColor0;\nuniform sampler2D _LightTexture0;\n" +
+                 in + " highp vec3 wpos;\n";
+            s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n" : "#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+            if (add)
+                s += "void main() { highp vec4 lc = _LightMatrix0 * vec4(wpos, 1.0);\n"
+                     "  highp float a = lc.w > 0.0 ? TEX(_LightTexture0, lc.xy / lc.w + 0.5).a : 0.0;\n"
+                     "  OUTPUT = vec4(_LightColor0.rgb * a, 1.0); }\n";
+            else
+                s += "void main() { OUTPUT = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+            s += "#endif\n\" }\n";
+        }
+        s += "      }\n    }\n";
+    }
+    s += "  }\n  Fallback Off\n}\n";
+    return s;
+}
+
+// A spot light without a cookie of its own, drawn per pixel by the forward
+// loop's additional pass: the light's attenuation texture is the built-in
+// "Soft.psd", bound as "_LightTexture0" with the light's spot projection,
+// so the light falls off across its cone by that texture.
+TEST_P(LightPixels, ForwardSpotLightFallsOffByTheDefaultCookie)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        ASSERT_NE(AddSoftSpotCookie(builder), nullptr);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+        GetBuiltinResourceManager().InitializeResources();
+    }
+    const BuiltinResourcesReset reset;
+    LightSceneObject spot;
+    spot.name = "Spot";
+    spot.type = Light::kSpot;
+    spot.position = Vector3f(-0.2f, 0.1f, -2.0f);
+    spot.spotAngle = 50.0f;
+    spot.range = 4.0f;
+    spot.color = ColorRGBAf(0.9f, 0.7f, 0.5f, 1);
+    spot.renderMode = Light::kRenderImportant;
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {spot}, [&](DataFolderBuilder& builder) {
+        Shader* shader = builder.Create<Shader>(kScene);
+        ASSERT_NE(shader, nullptr);
+        ASSERT_TRUE(shader->SetScriptText(SpotCookieShaderText()));
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+        for (int id : ids)
+            if (auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                if (std::string(material->GetName()) == "Lit Material")
+                    material->SetShader(shader);
+    });
+    const Light* light = FindLight("Spot");
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(light->GetAttenuationTexture(), nullptr) << "a spot light without a cookie falls off by the default one";
+    EXPECT_STREQ(light->GetAttenuationTexture()->GetName(), "Soft.psd");
+    RenderFrame();
+    Matrix4x4f m;
+    light->GetLightMatrix(m);
+    const std::vector<float> soft = SoftCookieAlpha();
+    const ColorRGBAf& c = light->GetConvertedFinalColor();
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Vector4f lc = m.MultiplyVector4(Vector4f((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ, 1));
+            const float a = lc.w > 0.0f ? SampleAlphaClamped(soft, kSoftCookieSize, lc.x / lc.w + 0.5f, lc.y / lc.w + 0.5f) : 0.0f;
+            const float rgb[3] = {c.r * a, c.g * a, c.b * a};
+            for (int ch = 0; ch < 3; ++ch)
+                expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "forward-spot-soft-cookie"));
+}
+
 void LightPixels::PrePassSpotCookieCase(bool ownCookie)
 {
     {
