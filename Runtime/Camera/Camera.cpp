@@ -22,6 +22,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/FieldNameConversion.h"
 #include "Runtime/Transfer/MathSerializeTraits.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Transfer/TypeTreeTransfer.h"
@@ -161,6 +162,9 @@ void Camera::TransferFields(T& transfer)
 }
 
 TEVLO_IMPLEMENT_TRANSFERS(Camera);
+
+// Older scenes name the projection flag "is ortho graphic".
+void Camera::InitializeClass() { RegisterFieldNameConversion("Camera", "is ortho graphic", "orthographic"); }
 
 void Camera::CheckConsistency()
 {

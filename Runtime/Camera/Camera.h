@@ -26,6 +26,8 @@ class Camera : public Behaviour
 {
 public:
     TEVLO_CLASS(Camera, Behaviour)
+    // Run once at class registration: the old field names it reads.
+    static void InitializeClass();
     enum ClearMode : uint32_t
     {
         kSkybox = 1,

@@ -238,13 +238,13 @@ bool IsCameraClassImplemented() { return g_CameraClassImplemented; }
 void InstallCameraModule()
 {
     RegisterEngineClasses({
-        EngineClass<RenderSettings>(),
+        EngineClass<RenderSettings>({.initialize = &RenderSettings::InitializeClass}),
         EngineClass<Skybox>(),
         EngineClass<LODGroup>({.initialize = &LODGroup::InitializeClass}),
         EngineClass<SceneSettings>(),
         EngineClass<OcclusionPortal>(),
         EngineClass<OcclusionArea>(),
-        EngineClass<Camera>(),
+        EngineClass<Camera>({.initialize = &Camera::InitializeClass}),
         EngineClass<Light>({.initialize = &Light::InitializeClass}),
         EngineClass<LightProbes>(),
         EngineClass<Projector>({.initialize = &Projector::InitializeClass}),

@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/LightmapSettings.h"
 
 float SortKeyDistance(float distance)
 {
@@ -198,6 +199,7 @@ struct ForwardBatchState
     int lightMode = 10;
     int pass = -1;
     int lightmapIndex = 255;
+    Vector4f lightmapST{1.0f, 1.0f, 0.0f, 0.0f};
     uint32_t propertiesHash = 0;
     const ForwardLightsBlock* lights = nullptr;
     bool receivesShadows = false;
@@ -208,9 +210,17 @@ struct ForwardBatchState
             return false;
         return rendererType == o.rendererType && receivesShadows == o.receivesShadows && transformType == o.transformType && material == o.material && shader == o.shader &&
                subShader == o.subShader && lightMode == o.lightMode && pass == o.pass && std::fabs(inverseScale - o.inverseScale) <= 0.000001f &&
-               std::fabs(lodFade - o.lodFade) <= 0.0625f && lightmapIndex == o.lightmapIndex && propertiesHash == o.propertiesHash;
+               std::fabs(lodFade - o.lodFade) <= 0.0625f && lightmapIndex == o.lightmapIndex && lightmapST.x == o.lightmapST.x &&
+               lightmapST.y == o.lightmapST.y && lightmapST.z == o.lightmapST.z && lightmapST.w == o.lightmapST.w && propertiesHash == o.propertiesHash;
     }
 };
+
+// A statically batched renderer's lightmap coordinates are baked into the
+// batch's vertices.
+Vector4f LightmapScaleOffset(const BaseRenderer& renderer)
+{
+    return renderer.GetStaticBatchMeshID() != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.m_LightmapTilingOffset;
+}
 
 uint32_t AllowedRenderOptions()
 {
@@ -301,6 +311,8 @@ void DrawForwardAddPasses(RenderLoop& loop, const RenderObjectData& record, cons
             SetShadowReceiverParams(loop.GetCamera(), *active.light, *shadowed->texture, shadowed->worldToShadow);
             SetShadowKeywordsForLight(active.lightType, active.light->GetShadows(), !local, SoftShadowsAllowed());
         }
+        CustomPropertiesOverride lent;
+        record.visibleNode->renderer->ApplyCustomProperties(*record.material, record.shader, subShader, lent);
         if (const VertexChannelMap* channels = record.material->SetPassWithShader(pass, record.shader, subShader))
         {
             batcher.Add(*record.visibleNode->renderer, record.subsetIndex, channels, record.visibleNode->worldMatrix, record.visibleNode->transformType);
@@ -511,6 +523,7 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
     if (clearTarget)
         camera.Clear(false);
     const RenderSettings* settings = GetRenderSettingsPtr();
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     RendererBatcher batcher;
     ForwardBatchState previous;
     const VertexChannelMap* channels = nullptr;
@@ -537,6 +550,7 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
         state.lightMode = int((entry.data >> 8) & 0xFF);
         state.pass = PassIndex(entry.data);
         state.lightmapIndex = record.lightmapIndex;
+        state.lightmapST = LightmapScaleOffset(renderer);
         state.propertiesHash = renderer.GetCustomPropertiesHash();
         const ForwardLightsBlock& block = BlockAt(lightBlocks, blockOffsets[size_t(entry.recordIndex)]);
         state.lights = &block;
@@ -565,10 +579,14 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
                 case Prismcode::kLightModeVertex:
                 case Prismcode::kLightModeVertexLM:
                 case Prismcode::kLightModeVertexLMRGBM:
+                    device.SetWorldMatrix(Matrix4x4f::identity().GetPtr());
+                    SetupLightmaps(lightmaps, state.lightmapIndex, state.lightmapST, true);
                     SetupVertexLights(block.vertexLightCount, block.GetLights() + block.addLightCount);
                     break;
                 case Prismcode::kLightModeForwardBase:
+                    device.SetWorldMatrix(Matrix4x4f::identity().GetPtr());
                     SetupForwardBaseLights(block);
+                    SetupLightmaps(lightmaps, state.lightmapIndex, state.lightmapST, false);
                     if (state.receivesShadows && shadowMap != nullptr && block.mainLight == mainShadowLight)
                     {
                         const Light& light = *mainShadowLight->light;
@@ -580,10 +598,13 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
                 {
                     const float zero[9][3] = {};
                     SetSHShaderConstants(zero);
+                    SetupLightmaps(lightmaps, state.lightmapIndex, state.lightmapST, false);
                     break;
                 }
                 default: break;
             }
+            CustomPropertiesOverride lent;
+            renderer.ApplyCustomProperties(*record.material, record.shader, state.subShader, lent);
             channels = record.material->SetPassWithShader(state.pass, record.shader, state.subShader);
             if (state.lightMode == Prismcode::kLightModeForwardBase)
                 SetShadowKeywordsOff();

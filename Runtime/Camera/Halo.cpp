@@ -34,7 +34,7 @@ struct PackedColor
 Material* HaloMaterial()
 {
     static int s_Material = 0;
-    return HiddenMaterialFor(Shader::Find("Hidden/Internal-Halo"), s_Material);
+    return HiddenMaterialFor(FindHiddenShader("Hidden/Internal-Halo", "Internal-Halo.shader"), s_Material);
 }
 } // namespace
 

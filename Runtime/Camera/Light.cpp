@@ -389,6 +389,11 @@ void Light::Precalc()
     switch (m_Type)
     {
         case kSpot:
+            if (cookie == nullptr)
+            {
+                const RenderSettings* settings = GetRenderSettingsPtr();
+                cookie = settings != nullptr ? settings->GetDefaultSpotCookie() : RenderSettings::GetBuiltinSpotCookie();
+            }
             m_AttenuationTexture = cookie;
             m_MatrixKind = kMatrixSpot;
             m_KeywordKind = kKeywordSpot;

@@ -39,6 +39,8 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/LightmapSettings.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/LightmapSettings.h"
 #include "Runtime/Textures/RenderTexturePool.h"
@@ -56,6 +58,33 @@ constexpr uint32_t kStencilDrawn = 0x80;
 constexpr uint32_t kStencilNotLightmapped = 0x40;
 constexpr uint32_t kStencilBeyondShadows = 0x20;
 constexpr uint32_t kStencilVolumeMark = 0x10;
+
+// Where the lighting pass reads a light's cookie and attenuation: the
+// light's own space for a point light; for a directional light its cookie
+// tiles across the light's x and y; a spot light projects its cone onto
+// the cookie's 0..1 square, w negative in front of the light.
+Matrix4x4f PrePassLightMatrix(const Light& light)
+{
+    const Matrix4x4f& worldToLight = light.GetWorldToLocalMatrix();
+    Matrix4x4f half;
+    half.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+    if (light.GetType() == Light::kDirectional)
+    {
+        const float size = light.GetCookieSize();
+        const float inv = size > 0.0f && std::isfinite(size) ? 1.0f / size : 0.0f;
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(inv, inv, 0.0f));
+        return half * scale * worldToLight;
+    }
+    if (light.GetType() == Light::kSpot)
+    {
+        Matrix4x4f projection, flip;
+        projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0f, light.GetRange());
+        flip.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
+        return half * projection * flip * worldToLight;
+    }
+    return worldToLight;
+}
 
 bool LightmappedRecord(const RenderObjectData& r) { return r.lightmapIndex >= 0 && r.lightmapIndex < 254; }
 
@@ -581,6 +610,8 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
                 {
                     if (sub.GetPass(p)->GetLightMode() != Prismcode::kLightModePrePassBase)
                         continue;
+                    CustomPropertiesOverride lent;
+                    node.renderer->ApplyCustomProperties(*record.material, record.shader, subShaders[size_t(i)], lent);
                     const VertexChannelMap* channels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
                     if (channels == nullptr)
                         continue;
@@ -608,6 +639,8 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
                     batcher.Flush();
                     // The pass sets its own depth and stencil state: the
                     // base pass's stencil goes on top.
+                    CustomPropertiesOverride lent;
+                    node.renderer->ApplyCustomProperties(*record.material, record.shader, subShaders[size_t(i)], lent);
                     batchChannels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
                     device.SetStencilState(baseStencil, int32_t(ref));
                     lastPass = p;
@@ -667,6 +700,8 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     static const int kLightDir = FastPropertyName("_LightDir").index;
     static const int kLightColor = FastPropertyName("_LightColor").index;
     static const int kLightAsQuad = FastPropertyName("_LightAsQuad").index;
+    static const int kLightTexture0 = FastPropertyName("_LightTexture0").index;
+    static const int kLightTextureB0 = FastPropertyName("_LightTextureB0").index;
     static const int kLightBuffer = FastPropertyName("_LightBuffer").index;
     static const int kScreenShape = FastPropertyName("tevlo_PrePassScreen").index;
     static const int kDepthRange = FastPropertyName("tevlo_PrePassDepthRange").index;
@@ -740,6 +775,20 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
         globals->SetVectorXYZW(kLightPos, p.x, p.y, p.z, active.lightType == Light::kDirectional ? 0.0f : (range > 0.0f ? 1.0f / (range * range) : 0.0f));
         globals->SetVectorXYZW(kLightDir, dir.x, dir.y, dir.z, 0.0f);
         globals->SetVectorXYZW(kLightColor, colour.r * k, colour.g * k, colour.b * k, colour.a * k);
+        // The light's texture space, its cookie (a spot light's default
+        // one without) and the attenuation lookup.
+        if (active.lightType != Light::kBakingOnly)
+            builtins.SetMatrixParam(kShaderMatLight, PrePassLightMatrix(light).GetPtr());
+        Texture* cookie = light.GetCookie();
+        if (cookie == nullptr && active.lightType == Light::kSpot)
+        {
+            const RenderSettings* settings = GetRenderSettingsPtr();
+            cookie = settings != nullptr ? settings->GetDefaultSpotCookie() : RenderSettings::GetBuiltinSpotCookie();
+        }
+        if (cookie != nullptr)
+            lighting->SetTexture(kLightTexture0, cookie);
+        if (Texture* attenuation = BuiltinTextures::GetAttenuationTexture())
+            globals->SetTexture(kLightTextureB0, attenuation);
         const uint32_t excluded = ExcludedLayerStencilBits(layers, light.GetCullingMask());
         const int lightmapMode = active.lightmappingForRender;
         const bool spotOrPoint = active.lightType == Light::kSpot || active.lightType == Light::kPoint;
@@ -944,7 +993,11 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
                     for (int c = 0; c < 3; ++c)
                         objectSH[k][c] += coefficients[k * 3 + c];
             }
+            SetupLightmaps(lightmapSettings, record.lightmapIndex,
+                           record.staticBatchKey != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : node.renderer->m_LightmapTilingOffset, false);
             SetSHShaderConstants(objectSH);
+            CustomPropertiesOverride lent;
+            node.renderer->ApplyCustomProperties(*record.material, record.shader, subShaders[size_t(i)], lent);
             batchChannels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
             lastPass = p;
             if (batchChannels == nullptr)

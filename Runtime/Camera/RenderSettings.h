@@ -3,8 +3,10 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/PPtr.h"
 
+class LightmapSettings;
 class Material;
 class Texture2D;
+struct Vector4f;
 
 // A level's ambient light, fog, skybox and halo and flare strengths.
 class RenderSettings : public LevelGameManager
@@ -26,8 +28,21 @@ public:
     TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);
 
+    // The class's start-up: scenes written with the older ambient field
+    // name load into the current one.
+    static void InitializeClass();
+
     void SetupAmbient() const;
     void ApplyFog() const;
+    // The halo texture (the built-in falloff without one) as "_HaloFalloff".
+    void ApplyHaloTexture() const;
+    // Every light takes its halo and flare again, so changed strengths show.
+    static void RefreshLightHalosAndFlares();
+    // The scene's spot cookie, else the built-in "Soft.psd"; null when
+    // neither loads.
+    Texture2D* GetDefaultSpotCookie() const;
+    // "Soft.psd" of the built-in resources, kept once found.
+    static Texture2D* GetBuiltinSpotCookie();
     float GetFogAmount(float distance) const;
     // The mode the shaders use: 0 while fog is off.
     int GetEffectiveFogMode() const { return m_Fog ? m_FogMode : 0; }
@@ -69,6 +84,16 @@ private:
     PPtr<Texture2D> m_HaloTexture;
     PPtr<Texture2D> m_SpotCookie;
 };
+
+// The object's lightmap: the keywords and textures of lightmap `index` of
+// `settings`, its scale and offset, and with `setMatrix` the lightmap
+// matrix; false (the "off" keywords, nothing bound) when the index names no
+// lightmap with a texture.
+bool SetupLightmaps(const LightmapSettings* settings, int index, const Vector4f& st, bool setMatrix);
+// Whether the pass of the material's active subshader asks only for
+// render options that are on (soft vegetation, the current quality
+// level's, is option bit 0).
+bool IsPassAllowedByRequireOptions(int passIndex, Material& material);
 
 // The level's render settings, null when the level has none.
 RenderSettings* GetRenderSettingsPtr();

@@ -76,6 +76,8 @@ void DrawShaderReplaceData(const Matrix4x4f& worldToCamera, std::vector<ShaderRe
         const int passes = e.shader->GetPassCount(e.subShaderIndex);
         for (int p = 0; p < passes; ++p)
         {
+            CustomPropertiesOverride lent;
+            renderer.ApplyCustomProperties(*e.material, e.shader, e.subShaderIndex, lent);
             const VertexChannelMap* channels = e.material->SetPassWithShader(p, e.shader, e.subShaderIndex);
             if (channels == nullptr)
                 continue;

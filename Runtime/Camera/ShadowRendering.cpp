@@ -138,6 +138,8 @@ void DrawShadowCasters(int split, const std::vector<ShadowCaster>& casters, cons
         if (first || item.pass != lastPass || (item.key & ~0x3FFFu) != (lastKey & ~0x3FFFu) || hash != lastHash)
         {
             batcher.Flush();
+            CustomPropertiesOverride lent;
+            renderer.ApplyCustomProperties(*part.material, part.shader, part.subShaderIndex, lent);
             channels = part.material->SetShadowCasterPassWithShader(part.shader, part.subShaderIndex);
             first = false;
         }

@@ -114,6 +114,7 @@ struct VertexBatchState
     int pass = -1;
     const ForwardLightsBlock* lights = nullptr;
     int lightmapIndex = 255;
+    Vector4f lightmapST{1.0f, 1.0f, 0.0f, 0.0f};
     uint32_t propertiesHash = 0;
 
     bool Matches(const VertexBatchState& o) const
@@ -130,7 +131,8 @@ struct VertexBatchState
         }
         return rendererType == o.rendererType && transformType == o.transformType && material == o.material && shader == o.shader &&
                subShader == o.subShader && pass == o.pass && std::fabs(inverseScale - o.inverseScale) <= 0.000001f &&
-               std::fabs(lodFade - o.lodFade) <= 0.0625f && lightmapIndex == o.lightmapIndex && propertiesHash == o.propertiesHash;
+               std::fabs(lodFade - o.lodFade) <= 0.0625f && lightmapIndex == o.lightmapIndex && lightmapST.x == o.lightmapST.x &&
+               lightmapST.y == o.lightmapST.y && lightmapST.z == o.lightmapST.z && lightmapST.w == o.lightmapST.w && propertiesHash == o.propertiesHash;
     }
 };
 } // namespace
@@ -258,6 +260,9 @@ void RenderVertexLit(RenderLoop& loop, const RenderObjectDataList& records, bool
         state.pass = int(entry.data & 0xFF);
         state.lights = reinterpret_cast<const ForwardLightsBlock*>(lightBlocks.data() + blockOffsets[size_t(entry.recordIndex)]);
         state.lightmapIndex = record.lightmapIndex;
+        // A statically batched renderer's lightmap coordinates are in the
+        // batch's vertices.
+        state.lightmapST = renderer.GetStaticBatchMeshID() != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.m_LightmapTilingOffset;
         state.propertiesHash = renderer.GetCustomPropertiesHash();
         const bool multiple = renderer.GetStaticBatchMeshID() == 0 && (entry.data & kVertexPassMultipleBit) != 0;
         if (!havePrevious || multiple || !state.Matches(previous) || channels == nullptr)
@@ -268,7 +273,11 @@ void RenderVertexLit(RenderLoop& loop, const RenderObjectDataList& records, bool
             if (settings != nullptr)
                 settings->SetupAmbient();
             SetObjectScaleAndLODFade(device, state.lodFade, state.inverseScale);
+            device.SetWorldMatrix(Matrix4x4f::identity().GetPtr());
+            SetupLightmaps(GetLightmapSettingsPtr(), state.lightmapIndex, state.lightmapST, true);
             SetupVertexLights(state.lights->vertexLightCount, state.lights->GetLights() + state.lights->addLightCount);
+            CustomPropertiesOverride lent;
+            renderer.ApplyCustomProperties(*record.material, record.shader, state.subShader, lent);
             channels = record.material->SetPassWithShader(state.pass, record.shader, state.subShader);
         }
         if (channels == nullptr)

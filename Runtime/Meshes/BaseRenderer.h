@@ -4,10 +4,38 @@
 #include "Runtime/Core/Vector4.h"
 
 #include <cstdint>
+#include <vector>
+#include "Runtime/Core/MemoryManager.h"
 
 class Material;
+class Shader;
 class ShaderPropertyBlock;
 struct VertexChannelMap;
+
+// The values a renderer's property block lends a material for one pass
+// set-up. The material takes its own back when this ends, so the other
+// renderers that share it never draw with them.
+class CustomPropertiesOverride
+{
+public:
+    CustomPropertiesOverride() = default;
+    ~CustomPropertiesOverride();
+    CustomPropertiesOverride(const CustomPropertiesOverride&) = delete;
+    CustomPropertiesOverride& operator=(const CustomPropertiesOverride&) = delete;
+    // Gives the material its values back now.
+    void Restore();
+
+private:
+    friend class BaseRenderer;
+    struct Lent
+    {
+        int32_t name;
+        int count;
+        float values[16];
+    };
+    Material* m_Material = nullptr;
+    std::vector<Lent, StlAllocatorWithLabel<Lent, kMemRenderer>> m_Lent;
+};
 
 // The kind of a drawable; the batcher groups queued draws by it.
 enum RendererType : uint8_t
@@ -75,6 +103,12 @@ public:
     // equal blocks can be told apart from others cheaply.
     void ComputeCustomPropertiesHash();
     uint32_t GetCustomPropertiesHash() const { return m_CustomPropertiesHash; }
+    // The block's values whose names the subshader of `shader` (the one the
+    // caller draws with; the material's own without one) reads go into the
+    // material for the pass set-up that follows: 4 x 4 as matrices, 1 x 4
+    // as vectors, 1 x 1 as floats; other shapes and textures are left to
+    // the draw's own block. `lent` gives them back when it ends.
+    void ApplyCustomProperties(Material& material, Shader* shader, int subShaderIndex, CustomPropertiesOverride& lent) const;
 
     // What a draw reads of every renderer comes first and together (the
     // flags, the transform type, the property block and the world matrix),

@@ -1,4 +1,5 @@
 #include "Runtime/Meshes/IntermediateRenderer.h"
+#include "Runtime/Core/StartupCallbacks.h"
 
 #include "Runtime/Core/MemoryPool.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -248,12 +249,18 @@ IntermediateRenderer* AddMeshIntermediateRendererWithSortingOrder(const Matrix4x
                  receiveShadows, subMeshIndex, camera);
 }
 
+// The pools live from the player's start-up to its shutdown.
+static int s_IntermediatePoolsRegistered =
+    RegisterStartupAndShutdownCallbacks(0, &InitializeIntermediateRendererPools, &CleanupIntermediateRendererPools, 0);
+
 void InitializeIntermediateRendererPools()
 {
     PoolFor(g_MeshPool, "MeshIntermediateRenderer", sizeof(MeshIntermediateRenderer));
     PoolFor(g_SortedMeshPool, "MeshIntermediateRendererWithDistanceSortingOrder", sizeof(MeshIntermediateRendererWithDistanceSortingOrder));
     PoolFor(g_SpritePool, "SpriteIntermediateRenderer", sizeof(SpriteIntermediateRenderer));
 }
+
+bool IntermediateRendererPoolsExist() { return g_MeshPool != nullptr && g_SortedMeshPool != nullptr && g_SpritePool != nullptr; }
 
 void CleanupIntermediateRendererPools()
 {

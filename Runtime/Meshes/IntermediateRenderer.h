@@ -140,3 +140,5 @@ IntermediateRenderers& GetIntermediateRenderersFor(Camera* camera);
 // The pools, made at start-up and dropped at shutdown.
 void InitializeIntermediateRendererPools();
 void CleanupIntermediateRendererPools();
+// Whether the pools are made: between start-up and shutdown.
+bool IntermediateRendererPoolsExist();

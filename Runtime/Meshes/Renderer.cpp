@@ -15,7 +15,10 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include <algorithm>
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -73,6 +76,55 @@ void BaseRenderer::ComputeCustomPropertiesHash()
     const ShaderPropertyBlock& block = *m_CustomProperties;
     uint32_t hash = MurmurHash2A(block.GetEntries(), block.GetEntryCount() * sizeof(ShaderPropertyBlockEntry), 0);
     m_CustomPropertiesHash = MurmurHash2A(block.GetValues(), block.GetValueCount() * sizeof(float), hash);
+}
+
+CustomPropertiesOverride::~CustomPropertiesOverride() { Restore(); }
+
+void CustomPropertiesOverride::Restore()
+{
+    // Last lent first, so a name lent twice ends with the material's value.
+    for (auto it = m_Lent.rbegin(); it != m_Lent.rend(); ++it)
+        m_Material->ExchangeRuntimeValue(it->name, it->values, it->count);
+    m_Lent.clear();
+    m_Material = nullptr;
+}
+
+void BaseRenderer::ApplyCustomProperties(Material& material, Shader* shader, int subShaderIndex, CustomPropertiesOverride& lent) const
+{
+    lent.Restore();
+    if (m_CustomProperties == nullptr)
+        return;
+    if (shader == nullptr)
+        shader = material.GetShader();
+    const Prismcode::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr || subShaderIndex < 0 || subShaderIndex >= runtime->GetSubShaderCount())
+        return;
+    const ShaderArray<int32_t>& names = runtime->GetSubShader(subShaderIndex).GetPropertyIDs();
+    const ShaderPropertyBlock& block = *m_CustomProperties;
+    const ShaderPropertyBlockEntry* entries = block.GetEntries();
+    const float* values = block.GetValues();
+    lent.m_Material = &material;
+    for (size_t i = 0; i < block.GetEntryCount(); ++i)
+    {
+        const ShaderPropertyBlockEntry& e = entries[i];
+        if (e.texDim != 0 || std::find(names.begin(), names.end(), e.nameID) == names.end())
+            continue;
+        int count = 0;
+        if (e.rows == 4 && e.cols == 4)
+            count = 16;
+        else if (e.rows == 1 && e.cols == 4)
+            count = 4;
+        else if (e.rows == 1 && e.cols == 1)
+            count = 1;
+        if (count == 0 || e.offset < 0 || size_t(e.offset) + size_t(count) > block.GetValueCount())
+            continue;
+        CustomPropertiesOverride::Lent value;
+        value.name = e.nameID;
+        value.count = count;
+        std::copy(values + e.offset, values + e.offset + count, value.values);
+        if (material.ExchangeRuntimeValue(value.name, value.values, count))
+            lent.m_Lent.push_back(value);
+    }
 }
 
 void BaseRenderer::SetLightmapIndexInt(int index)

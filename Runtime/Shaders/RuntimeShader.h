@@ -244,6 +244,7 @@ public:
     int GetShadowCasterPassIndex() const { return m_ShadowCasterPass; }
     int GetShadowCollectorPassIndex() const { return m_ShadowCollectorPass; }
     ShaderArray<int32_t>& GetPropertyIDs() { return m_PropertyIDs; }
+    const ShaderArray<int32_t>& GetPropertyIDs() const { return m_PropertyIDs; }
 
 private:
     ShaderArray<Pass*> m_Passes;

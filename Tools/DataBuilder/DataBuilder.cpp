@@ -1,4 +1,5 @@
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/LightSceneBuilder.h"
 #include "Tools/DataBuilder/UISceneBuilder.h"
 #include "Tools/DataBuilder/BrokenLinksBuilder.h"
 #include "Tools/DataBuilder/PrePassDataBuilder.h"
@@ -390,6 +391,9 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     // The light pre-pass loop's light volumes and lighting shader.
     AddLightVolumeMeshes(builder);
     AddPrePassShaderData(builder);
+    // The spot lights' default cookie and the halo shader.
+    AddSoftSpotCookie(builder);
+    AddHaloShaderData(builder);
 
     // Scene 0 lives in "mainData" beside the global managers: a root game
     // object "Main" with one child, "Child", both at the origin. Managers and

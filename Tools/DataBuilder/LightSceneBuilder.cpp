@@ -8,6 +8,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
 #include <algorithm>
+#include <cmath>
 #include "Runtime/Textures/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Meshes/MeshRenderer.h"
@@ -254,6 +255,9 @@ Light* AddLightObject(DataFolderBuilder& builder, const std::string& fileName, c
     light->SetCullingMask(object.cullingMask);
     if (object.flare != nullptr)
         light->SetFlareInstanceID(object.flare->GetInstanceID());
+    if (object.cookie != nullptr)
+        light->SetCookie(object.cookie);
+    light->SetDrawHalo(object.drawHalo);
     transform->GetGameObject().AppendComponentNoNotify(*light);
     return light;
 }
@@ -534,3 +538,59 @@ bool MakePerspectiveShadowScene(DataFolderBuilder& builder, const std::string& f
     return material != nullptr && AddMeshRendererObject(builder, fileName, "Shadow Caster Cube", *cube, layout.cubeCentre,
                                                         Vector3f(layout.cubeSize, layout.cubeSize, layout.cubeSize), {material}) != nullptr;
 }
+
+namespace
+{
+constexpr int kSoftCookieLocalID = 10001;
+constexpr int kHaloShaderLocalID = 105;
+
+std::string HaloShaderText()
+{
+    std::string s = "// Halos: the disc's colour times the falloff texture, added onto the\n"
+                    "// image behind nearer geometry.\n"
+                    "Shader \"Hidden/Internal-Halo\" {\n  SubShader {\n    Tags { \"Queue\" = \"Transparent\" }\n"
+                    "    Pass {\n      Cull Off ZWrite Off ZTest LEqual Blend One One Fog { Mode Off }\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        const std::string attr = es3 ? "in" : "attribute", out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += attr + " vec4 _glesVertex;\n" + attr + " vec4 _glesColor;\n" + attr + " vec4 _glesMultiTexCoord0;\n";
+        s += out + " lowp vec4 tint;\n" + out + " highp vec2 uv;\nuniform highp mat4 glstate_matrix_mvp;\n"
+             "void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+             "#endif\n#ifdef FRAGMENT\n";
+        s += "uniform sampler2D _HaloFalloff;\n" + in + " lowp vec4 tint;\n" + in + " highp vec2 uv;\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\nvoid main() { _glesFragColor = vec4(tint.rgb * texture(_HaloFalloff, uv).a, 1.0); }\n"
+                 : "void main() { gl_FragColor = vec4(tint.rgb * texture2D(_HaloFalloff, uv).a, 1.0); }\n";
+        s += "#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
+} // namespace
+
+Texture2D* AddSoftSpotCookie(DataFolderBuilder& builder)
+{
+    auto* texture = dynamic_cast<Texture2D*>(builder.CreateObjectAt(kDefaultResourcesFileName, Texture2D::kClassID, kSoftCookieLocalID));
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->SetName("Soft.psd");
+    const int n = kSoftCookieSize;
+    if (!texture->InitTexture(n, n, kTexFormatAlpha8, 0, 1, 0))
+        return nullptr;
+    uint8_t* texel = texture->GetRawImageData();
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x, ++texel)
+        {
+            const float dx = (float(x) + 0.5f) / float(n) * 2.0f - 1.0f, dy = (float(y) + 0.5f) / float(n) * 2.0f - 1.0f;
+            const float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            const bool border = x == 0 || y == 0 || x == n - 1 || y == n - 1;
+            *texel = border ? 0 : uint8_t(a * 255.0f + 0.5f);
+        }
+    texture->GetSettingsNoApply().m_FilterMode = kTexFilterBilinear;
+    texture->GetSettingsNoApply().m_WrapMode = kTexWrapClamp;
+    return texture;
+}
+
+Shader* AddHaloShaderData(DataFolderBuilder& builder) { return AddShaderAsset(builder, kDefaultResourcesFileName, HaloShaderText(), kHaloShaderLocalID); }

@@ -12,6 +12,8 @@ class LightProbes;
 class Material;
 class MeshRenderer;
 class Shader;
+class Texture;
+class Texture2D;
 
 // "Lit/Diffuse": per-pixel diffuse lighting in the forward loop. The base
 // pass draws the colour times the ambient term of the harmonics plus the
@@ -42,6 +44,9 @@ struct LightSceneObject
     uint32_t cullingMask = ~0u;
     // The light's lens flare asset, if any.
     Flare* flare = nullptr;
+    // Its cookie texture, if any, and whether it draws a halo.
+    Texture* cookie = nullptr;
+    bool drawHalo = false;
 };
 Light* AddLightObject(DataFolderBuilder& builder, const std::string& fileName, const LightSceneObject& object);
 
@@ -68,7 +73,6 @@ MeshRenderer* AddLitCube(DataFolderBuilder& builder, const std::string& fileName
 LightProbes* AddUniformLightProbes(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& ambient);
 
 class Projector;
-class Texture2D;
 // "Projector/Cookie": adds the cookie texture "_ShadowTex" where the
 // projector's texture coordinates fall in 0..1 and its clip distance in
 // 0..1, nothing elsewhere; ES 2.0 and ES 3.0.
@@ -116,3 +120,15 @@ struct ShadowCasterSceneLayout
 Camera* AddPerspectiveShadowScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& albedo, const ShadowCasterSceneLayout& layout);
 // The same, made of a pre-pass quad scene already built around `camera`.
 bool MakePerspectiveShadowScene(DataFolderBuilder& builder, const std::string& fileName, Camera& camera, const ShadowCasterSceneLayout& layout);
+
+// The built-in spot cookie "Soft.psd" in the default resources at its
+// local identifier: kSoftCookieSize square texels of alpha, full at the
+// centre and falling off linearly to 0 at the inscribed circle (texel
+// centres), 0 on the border texels so that a clamped lookup outside the
+// cone reads nothing; bilinear, clamped, no mipmaps.
+constexpr int kSoftCookieSize = 32;
+Texture2D* AddSoftSpotCookie(DataFolderBuilder& builder);
+// "Hidden/Internal-Halo" in the default resources at its local identifier:
+// the vertex colour times the alpha of "_HaloFalloff" at the disc's
+// texture coordinates, added onto the image; ES 2.0 and ES 3.0.
+Shader* AddHaloShaderData(DataFolderBuilder& builder);

@@ -124,6 +124,9 @@ uniform highp vec4 _LightPos;
 uniform highp vec4 _LightDir;
 uniform highp vec4 _LightColor;
 uniform highp float _LightAsQuad;
+uniform highp mat4 _LightMatrix0;
+uniform highp sampler2D _LightTextureB0;
+uniform highp sampler2D _LightTexture0;
 highp vec3 WorldPosition(highp vec2 ndc, highp float d) {
   highp float n = tevlo_PrePassDepthRange.x, f = tevlo_PrePassDepthRange.y;
   highp float z = tevlo_PrePassScreen.z > 0.5 ? n + d * (f - n) : n * f / (f - d * (f - n));
@@ -134,10 +137,16 @@ highp vec3 Light(highp vec3 wpos, highp vec3 n) {
   highp vec3 l = -_LightDir.xyz; highp float atten = 1.0;
   if (_LightPos.w > 0.0) {
     highp vec3 d = _LightPos.xyz - wpos; highp float x = dot(d, d) * _LightPos.w;
-    atten = x > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * x);
-    if (x >= 0.64) atten *= 1.0 - (x - 0.64) / 0.36;
+    // Texel i of the 1024 holds the curve at i / 1024.
+    atten = x > 1.0 ? 0.0 : TEX(_LightTextureB0, vec2(x + 0.5 / 1024.0, 0.5)).a;
     l = normalize(d);
   }
+#ifdef SPOT
+  // The cone: the cookie where the light's projection puts the point, in
+  // front of the light only.
+  highp vec4 lc = _LightMatrix0 * vec4(wpos, 1.0);
+  atten *= lc.w < 0.0 ? TEX(_LightTexture0, lc.xy / lc.w).a : 0.0;
+#endif
   return _LightColor.rgb * 0.5 * max(dot(normalize(n), l), 0.0) * max(atten, 0.0);
 }
 )glsl";
@@ -152,20 +161,23 @@ const char* const kCollectedShadowES3 = "uniform highp sampler2D _ShadowMapTextu
 
 // One program of the lighting pass for a device language and a set of
 // shadow keywords (none: unshadowed).
-std::string PrePassLightingProgram(bool es3, const char* keywords, const char* shadow, bool hdr)
+std::string PrePassLightingProgram(bool es3, const char* keywords, const char* shadow, bool hdr, bool spot = false)
 {
     std::string s = std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { ";
-    if (keywords != nullptr)
-        s += std::string("Keywords { ") + keywords + " } ";
+    if (keywords != nullptr || spot)
+        s += std::string("Keywords { ") + (spot ? "\"SPOT\" " : "") + (keywords != nullptr ? keywords : "") + " } ";
     s += es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n";
     s += "#ifdef VERTEX\n";
     s += es3 ? "in vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nout highp vec4 screen;\n"
              : "attribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nvarying highp vec4 screen;\n";
     s += "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }\n#endif\n#ifdef FRAGMENT\n";
+    if (spot)
+        s += "#define SPOT 1\n";
+    s += es3 ? "#define TEX texture\n" : "#define TEX texture2D\n";
     s += kPrePassLightingFunctions;
     s += shadow;
-    s += es3 ? "in highp vec4 screen;\nout mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
-             : "varying highp vec4 screen;\n#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+    s += es3 ? "in highp vec4 screen;\nout mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n"
+             : "varying highp vec4 screen;\n#define OUTPUT gl_FragColor\n";
     s += "void main() {\n"
          "  highp vec2 ndc = screen.xy / screen.w;\n"
          "  highp vec2 uv = ndc * 0.5 + 0.5;\n"
@@ -200,6 +212,12 @@ std::string MakePrePassLightingShader()
         }
         s += PrePassLightingProgram(false, "\"SHADOWS_CUBE\"", kCubeShadowES2, hdr);
         s += PrePassLightingProgram(true, "\"SHADOWS_CUBE\"", kCubeShadowES3, hdr);
+        // Spot lights read their cookie, unshadowed or with their map.
+        s += PrePassLightingProgram(false, nullptr, kNoShadowText, hdr, true);
+        s += PrePassLightingProgram(true, nullptr, kNoShadowText, hdr, true);
+        s += PrePassLightingProgram(false, "\"SHADOWS_DEPTH\"", kShadowMapES2Depth, hdr, true);
+        s += PrePassLightingProgram(false, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kShadowMapES2Native, hdr, true);
+        s += PrePassLightingProgram(true, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kShadowMapES3Native, hdr, true);
         s += "      }\n    }\n";
     }
     s += "  }\n  Fallback Off\n}\n";
@@ -330,11 +348,12 @@ std::string GetPrePassCollectShadowsShaderText()
         s += v.es3 ? "in vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nout highp vec4 screen;\n"
                    : "attribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nvarying highp vec4 screen;\n";
         s += "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }\n#endif\n#ifdef FRAGMENT\n";
+        s += v.es3 ? "#define TEX texture\n" : "#define TEX texture2D\n";
         s += kPrePassLightingFunctions;
         s += kCollectSplitFunctions;
         s += v.sample;
-        s += v.es3 ? "in highp vec4 screen;\nout mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
-                   : "varying highp vec4 screen;\n#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+        s += v.es3 ? "in highp vec4 screen;\nout mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n"
+                   : "varying highp vec4 screen;\n#define OUTPUT gl_FragColor\n";
         s += "void main() {\n"
              "  highp vec2 ndc = screen.xy / screen.w;\n"
              "  highp float d = TEX(_CameraDepthTexture, ndc * 0.5 + 0.5).r;\n"

@@ -19,6 +19,7 @@
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -38,6 +39,7 @@
 #include "Runtime/Meshes/IntermediateRenderer.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Meshes/Renderer.h"
@@ -641,6 +643,84 @@ TEST_P(ForwardLoopPixels, AReplacementShaderDrawsByTag)
     const uint8_t green[3] = {0, 255, 0}, black[3] = {0, 0, 0};
     EXPECT_TRUE(PixelsAre(ReadScreen(), Expected(green, black), "replacement", kSize / 2));
     OnlyCamera().ResetReplacementShader();
+}
+
+// A pass asking for soft vegetation is allowed only while the quality level
+// has it on; a pass asking for nothing always; a pass past the count never.
+TEST_P(ForwardLoopPixels, PassesAllowedByTheirRequiredOptions)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const bool made = quality == nullptr;
+    if (quality == nullptr)
+    {
+        quality = dynamic_cast<QualitySettings*>(Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(quality, nullptr);
+        m_Assets.push_back(quality->GetInstanceID());
+        quality->Reset();
+        GetManagerTable().SetManager(kQualitySettingsSlot, quality);
+    }
+    ASSERT_FALSE(quality->GetLevels().empty());
+    QualitySetting& level = quality->GetLevels().at(size_t(quality->GetCurrentIndex()));
+    const bool saved = level.softVegetation;
+    auto* shader = dynamic_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(shader, nullptr);
+    m_Assets.push_back(shader->GetInstanceID());
+    ASSERT_TRUE(shader->SetScriptText("Shader \"Test/Vegetation\" { SubShader {\n"
+                                      "  Pass { Tags { \"REQUIREOPTIONS\" = \"SoftVegetation\" } Color (1, 1, 1, 1) }\n"
+                                      "  Pass { Color (1, 1, 1, 1) } } }"));
+    Material* material = Material::CreateMaterial(shader, 0);
+    ASSERT_NE(material, nullptr);
+    m_Assets.push_back(material->GetInstanceID());
+    struct Case
+    {
+        bool soft;
+        int pass;
+        bool allowed;
+    };
+    const Case cases[] = {{true, 0, true}, {false, 0, false}, {true, 1, true}, {false, 1, true}, {true, 2, false}, {true, -1, false}};
+    for (const Case& c : cases)
+    {
+        level.softVegetation = c.soft;
+        EXPECT_EQ(IsPassAllowedByRequireOptions(c.pass, *material), c.allowed) << c.soft << " " << c.pass;
+    }
+    level.softVegetation = saved;
+    if (made)
+        GetManagerTable().SetManager(kQualitySettingsSlot, nullptr);
+}
+
+// A renderer's property block reaches its material's fixed-function pass
+// ("Color [_Color]"), which the device's per-draw block cannot: the left
+// quad's block turns the shared red material green for its own draws only;
+// the right quad, drawn with the same material after it and without a
+// block, stays red, and the material keeps its own colour.
+TEST_P(ForwardLoopPixels, APropertyBlockColoursItsRendererOnly)
+{
+    BuildAndLoad({{"Left", ColorRGBAf(1, 0, 0, 1), 5, 0, 0, kOpaqueShader, 2000, -1}, {"Right", ColorRGBAf(0, 0, 1, 1), 5, 0, 0, kOpaqueShader, 2000, 1}},
+                 ~0u);
+    MeshRenderer* left = nullptr;
+    MeshRenderer* right = nullptr;
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+    for (int id : ids)
+        if (auto* r = dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(id)))
+            (std::string(r->GetGameObject().GetName()) == "Left" ? left : right) = r;
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    Material* shared = left->GetMaterial(0);
+    ASSERT_NE(shared, nullptr);
+    right->SetMaterial(shared, 0);
+    const int color = FastPropertyName("_Color").index;
+    left->GetOrCreatePropertyBlock().AddPropertyColor(color, ColorRGBAf(0, 1, 0, 1));
+    left->ComputeCustomPropertiesHash();
+    const uint8_t green[3] = {0, 255, 0}, red[3] = {255, 0, 0};
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        RenderFrame();
+        EXPECT_TRUE(PixelsAre(ReadScreen(), Expected(green, red), "property-block", kSize / 2)) << "frame " << frame;
+    }
+    const ColorRGBAf own = shared->GetColor(color);
+    EXPECT_FLOAT_EQ(own.r, 1.0f);
+    EXPECT_FLOAT_EQ(own.g, 0.0f);
 }
 
 // A renderable registered at 2450 draws between the opaque red at 2000 and

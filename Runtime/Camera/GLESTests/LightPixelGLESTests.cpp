@@ -70,10 +70,12 @@
 #include "Tools/DataBuilder/FlareDataBuilder.h"
 #include "Tools/DataBuilder/LightSceneBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
+#include "Tools/DataBuilder/TextureDataBuilder.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Camera/LensFlare.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -287,6 +289,8 @@ protected:
 
     // The pre-pass lighting step's shadows of a spot or point light.
     void PrePassShadowCase(int type);
+    // A pre-pass spot light's cookie: its own or the default one.
+    void PrePassSpotCookieCase(bool ownCookie);
 
     static int OnlyCameraPath()
     {
@@ -754,6 +758,379 @@ TEST_P(LightPixels, LightProbesAddToTheAmbientTerm)
         for (int ch = 0; ch < 3; ++ch)
             expected[i + size_t(ch)] = uint8_t(rgb[ch] * 255.0f + 0.5f);
     EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "light-probes"));
+}
+
+// "Lit/Lightmapped": the colour times the lightmap at the first texture
+// coordinates under the lightmap's scale and offset, in the forward base
+// pass, the vertex-lit lightmapped pass and the pre-pass final pass;
+// magenta where a pass draws without a lightmap.
+std::string LightmappedShaderText()
+{
+    std::string s = "Shader \"Lit/Lightmapped\" {\n  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n  SubShader {\n"
+                    "    Tags { \"RenderType\" = \"Opaque\" }\n";
+    for (const char* mode : {"FORWARDBASE", "VERTEXLM", "PREPASSBASE", "PREPASSFINAL"})
+    {
+        const bool normals = std::string(mode) == "PREPASSBASE";
+        s += std::string("    Pass {\n      Tags { \"LIGHTMODE\" = \"") + mode + "\" }\n      Cull Off ZWrite On ZTest LEqual\n      Program \"vp\" {\n";
+        for (int es3 = 0; es3 < 2; ++es3)
+            for (int on = 0; on < (normals ? 1 : 2); ++on)
+            {
+                const std::string attr = es3 ? "in" : "attribute", out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+                s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (on ? "Keywords { \"LIGHTMAP_ON\" } " : "") +
+                     (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+                s += "#ifdef VERTEX\n" + attr + " vec4 _glesVertex;\n" + attr + " vec4 _glesMultiTexCoord0;\n" +
+                     "uniform highp mat4 glstate_matrix_mvp;\nuniform highp vec4 tevlo_LightmapST;\n" + out + " highp vec2 uv;\n" +
+                     "void main() { uv = _glesMultiTexCoord0.xy * tevlo_LightmapST.xy + tevlo_LightmapST.zw; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                     "#endif\n#ifdef FRAGMENT\nuniform highp vec4 _Color;\nuniform sampler2D tevlo_Lightmap;\n" + in + " highp vec2 uv;\n";
+                s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n" : "#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+                if (normals)
+                    s += "void main() { OUTPUT = vec4(0.5, 0.5, 0.0, 1.0); }\n";
+                else if (on)
+                    s += "void main() { OUTPUT = vec4(_Color.rgb * TEX(tevlo_Lightmap, uv).rgb, 1.0); }\n";
+                else
+                    s += "void main() { OUTPUT = vec4(1.0, 0.0, 1.0, 1.0); }\n";
+                s += "#endif\n\" }\n";
+            }
+        s += "      }\n    }\n";
+    }
+    s += "  }\n  Fallback Off\n}\n";
+    return s;
+}
+
+// A quad written with lightmap index 0, a lightmap scale and offset and a
+// 2 x 2 lightmap in the scene's lightmap settings shows the lightmap's
+// texels on every rendering path: the forward base pass, the vertex-lit
+// path's lightmapped pass and the pre-pass final pass each get the
+// lightmap keyword, the texture and the scale and offset. The quad spans
+// texture coordinates 0..1 over -1.5..1.5, the view -1..1; with the offset
+// 0.25 in u the texel columns meet at x = -0.75, the rows at y = 0.
+TEST_P(LightPixels, LightmappedQuadShowsItsLightmapOnEveryPath)
+{
+    const ColorRGBAf texels[4] = {ColorRGBAf(1, 0.2f, 0.2f, 1), ColorRGBAf(0.2f, 1, 0.2f, 1), ColorRGBAf(0.2f, 0.2f, 1, 1), ColorRGBAf(1, 1, 0.4f, 1)};
+    const ColorRGBAf albedo(0.9f, 0.8f, 0.7f, 1);
+    const Vector4f st(1.0f, 1.0f, 0.25f, 0.0f);
+    struct Case
+    {
+        const char* name;
+        int path;
+    };
+    const Case cases[] = {{"lightmap-forward", 1}, {"lightmap-vertex-lit", 0}, {"lightmap-prepass", 2}};
+    // The pre-pass case's lighting material goes with this test's device.
+    const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting"});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.path == 2)
+        {
+            ASSERT_TRUE(WritePrePassLibrary(false));
+            if (!PrePassSupportedByDevice())
+                continue;
+        }
+        BuildAndLoad(albedo, {}, [&](DataFolderBuilder& builder) {
+            Shader* shader = builder.Create<Shader>(kScene);
+            ASSERT_NE(shader, nullptr);
+            ASSERT_TRUE(shader->SetScriptText(LightmappedShaderText()));
+            Texture2D* lightmap = AddProjectorCookie(builder, kScene, texels);
+            ASSERT_NE(lightmap, nullptr);
+            ASSERT_NE(AddLightmapSettings(builder, kScene, {lightmap}, 0), nullptr);
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (std::string(material->GetName()) == "Lit Material")
+                        material->SetShader(shader);
+            Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* renderer = dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(id)))
+                {
+                    renderer->SetLightmapIndexInt(0);
+                    renderer->m_LightmapTilingOffset = st;
+                }
+            for (Camera* camera : GetRenderManager().GetAllCameras())
+                camera->SetRenderingPath(c.path);
+            std::vector<int> cameras;
+            Object::FindAllDerivedObjectIDs(Camera::kClassID, &cameras, false);
+            for (int id : cameras)
+                if (auto* camera = dynamic_cast<Camera*>(Object::FindObjectByInstanceID(id)))
+                {
+                    camera->SetRenderingPath(c.path);
+                    camera->SetNear(1.0f);
+                    camera->SetFar(20.0f);
+                }
+        });
+        ASSERT_EQ(OnlyCameraPath(), c.path);
+        RenderFrame();
+        std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const float wx = (float(x) + 0.5f) / kSize * 2 - 1, wy = (float(y) + 0.5f) / kSize * 2 - 1;
+                const float u = (wx + 1.5f) / 3.0f * st.x + st.z, v = (wy + 1.5f) / 3.0f * st.y + st.w;
+                const ColorRGBAf& t = texels[(v < 0.5f ? 0 : 2) + (u < 0.5f ? 0 : 1)];
+                const float rgb[3] = {albedo.r * t.r, albedo.g * t.g, albedo.b * t.b};
+                for (int ch = 0; ch < 3; ++ch)
+                    expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        EXPECT_TRUE(PixelsAre(ReadScreen(), expected, c.name));
+        UnloadScene();
+        GetManagerTable().SetManager(kRenderSettingsSlot, nullptr);
+        GetManagerTable().SetManager(kLightmapSettingsSlot, nullptr);
+    }
+}
+
+// Bilinear lookup of an alpha texture of n x n texels with clamped edges,
+// as the device samples it.
+float SampleAlphaClamped(const std::vector<float>& alpha, int n, float u, float v)
+{
+    const float s = u * float(n) - 0.5f, t = v * float(n) - 0.5f;
+    const int x0 = int(std::floor(s)), y0 = int(std::floor(t));
+    const float fx = s - float(x0), fy = t - float(y0);
+    auto at = [&](int x, int y) { return alpha[size_t(std::clamp(y, 0, n - 1) * n + std::clamp(x, 0, n - 1))]; };
+    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) + (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+// The alpha of "Soft.psd" as the data builder writes it.
+std::vector<float> SoftCookieAlpha()
+{
+    const int n = kSoftCookieSize;
+    std::vector<float> alpha(size_t(n * n));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            const float dx = (float(x) + 0.5f) / float(n) * 2.0f - 1.0f, dy = (float(y) + 0.5f) / float(n) * 2.0f - 1.0f;
+            const float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            const bool border = x == 0 || y == 0 || x == n - 1 || y == n - 1;
+            alpha[size_t(y * n + x)] = border ? 0.0f : float(uint8_t(a * 255.0f + 0.5f)) / 255.0f;
+        }
+    return alpha;
+}
+
+// A spot light of the pre-pass path 2 in front of the quad, pointing at it:
+// its lighting pass reads the light's cookie through the light's matrix
+// (the cone's edge at the cookie's border) and its attenuation from the
+// built-in lookup. Without a cookie of its own the light falls off by the
+// built-in "Soft.psd"; with one, its 2 x 2 point-filtered texels light the
+// quarters of the cone.
+// "Lit/Spot Cookie": nothing in the base pass; the additional pass of a
+// spot light adds the light's colour times its cookie's alpha where the
+// light's matrix projects the point (in front of the light only).
+std::string SpotCookieShaderText()
+{
+    std::string s = "Shader \"Lit/Spot Cookie\" {\n  SubShader {\n    Tags { \"RenderType\" = \"Opaque\" }\n";
+    for (int add = 0; add < 2; ++add)
+    {
+        s += std::string("    Pass {\n      Tags { \"LIGHTMODE\" = \"") + (add ? "FORWARDADD" : "FORWARDBASE") + "\" }\n      Cull Off ZWrite " +
+             (add ? "Off ZTest LEqual Blend One One" : "On ZTest LEqual") + "\n      Program \"vp\" {\n";
+        for (int es3 = 0; es3 < 2; ++es3)
+        {
+            const std::string attr = es3 ? "in" : "attribute", out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+            s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (add ? "Keywords { \"SPOT\" } " : "") +
+                 (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+            s += "#ifdef VERTEX\n" + attr + " vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\n" + out +
+                 " highp vec3 wpos;\nvoid main() { wpos = (_Object2World * _glesVertex).xyz; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                 "#endif\n#ifdef FRAGMENT\nuniform highp mat4 _LightMatrix0;\nuniform highp vec4 _LightColor0;\nuniform sampler2D _LightTexture0;\n" +
+                 in + " highp vec3 wpos;\n";
+            s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n" : "#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+            if (add)
+                s += "void main() { highp vec4 lc = _LightMatrix0 * vec4(wpos, 1.0);\n"
+                     "  highp float a = lc.w > 0.0 ? TEX(_LightTexture0, lc.xy / lc.w + 0.5).a : 0.0;\n"
+                     "  OUTPUT = vec4(_LightColor0.rgb * a, 1.0); }\n";
+            else
+                s += "void main() { OUTPUT = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+            s += "#endif\n\" }\n";
+        }
+        s += "      }\n    }\n";
+    }
+    s += "  }\n  Fallback Off\n}\n";
+    return s;
+}
+
+// A spot light without a cookie of its own, drawn per pixel by the forward
+// loop's additional pass: the light's attenuation texture is the built-in
+// "Soft.psd", bound as "_LightTexture0" with the light's spot projection,
+// so the light falls off across its cone by that texture.
+TEST_P(LightPixels, ForwardSpotLightFallsOffByTheDefaultCookie)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        ASSERT_NE(AddSoftSpotCookie(builder), nullptr);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+        GetBuiltinResourceManager().InitializeResources();
+    }
+    const BuiltinResourcesReset reset;
+    LightSceneObject spot;
+    spot.name = "Spot";
+    spot.type = Light::kSpot;
+    spot.position = Vector3f(-0.2f, 0.1f, -2.0f);
+    spot.spotAngle = 50.0f;
+    spot.range = 4.0f;
+    spot.color = ColorRGBAf(0.9f, 0.7f, 0.5f, 1);
+    spot.renderMode = Light::kRenderImportant;
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {spot}, [&](DataFolderBuilder& builder) {
+        Shader* shader = builder.Create<Shader>(kScene);
+        ASSERT_NE(shader, nullptr);
+        ASSERT_TRUE(shader->SetScriptText(SpotCookieShaderText()));
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+        for (int id : ids)
+            if (auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                if (std::string(material->GetName()) == "Lit Material")
+                    material->SetShader(shader);
+    });
+    const Light* light = FindLight("Spot");
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(light->GetAttenuationTexture(), nullptr) << "a spot light without a cookie falls off by the default one";
+    EXPECT_STREQ(light->GetAttenuationTexture()->GetName(), "Soft.psd");
+    RenderFrame();
+    Matrix4x4f m;
+    light->GetLightMatrix(m);
+    const std::vector<float> soft = SoftCookieAlpha();
+    const ColorRGBAf& c = light->GetConvertedFinalColor();
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Vector4f lc = m.MultiplyVector4(Vector4f((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ, 1));
+            const float a = lc.w > 0.0f ? SampleAlphaClamped(soft, kSoftCookieSize, lc.x / lc.w + 0.5f, lc.y / lc.w + 0.5f) : 0.0f;
+            const float rgb[3] = {c.r * a, c.g * a, c.b * a};
+            for (int ch = 0; ch < 3; ++ch)
+                expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "forward-spot-soft-cookie"));
+}
+
+void LightPixels::PrePassSpotCookieCase(bool ownCookie)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_NE(AddSoftSpotCookie(builder), nullptr);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+        GetBuiltinResourceManager().InitializeResources();
+    }
+    const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting"});
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    const ColorRGBAf texels[4] = {ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 0.25f), ColorRGBAf(1, 1, 1, 0.5f), ColorRGBAf(1, 1, 1, 0.75f)};
+    const std::vector<float> soft = SoftCookieAlpha();
+    const std::vector<float> own = {1.0f, 0.25f, 0.5f, 0.75f};
+    LightSceneObject spot;
+    spot.name = "Spot";
+    spot.type = Light::kSpot;
+    spot.position = Vector3f(0.1f, -0.1f, -2.0f);
+    spot.spotAngle = 60.0f;
+    spot.range = 3.5f;
+    spot.color = ColorRGBAf(0.7f, 0.6f, 0.9f, 1);
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
+        spot.cookie = ownCookie ? AddProjectorCookie(builder, kScene, texels) : nullptr;
+        ASSERT_NE(AddLightObject(builder, kScene, spot), nullptr);
+    }, false, true);
+    const Light* light = FindLight("Spot");
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(light->GetAttenuationTexture(), nullptr) << "a spot light always has its cookie";
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    RenderFrame();
+    const float cot = light->GetCotanHalfSpotAngle();
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+            Vector3f l = light->GetWorldPosition() - p;
+            const float atten = LightAttenuateNormalized(Dot(l, l) / (light->GetRange() * light->GetRange()));
+            // The light looks along +z: its space is the world's moved.
+            const Vector3f q = p - light->GetWorldPosition();
+            const float u = cot * q.x / (2.0f * q.z) + 0.5f, v = cot * q.y / (2.0f * q.z) + 0.5f;
+            const float cookie = ownCookie ? own[size_t((std::clamp(v, 0.0f, 1.0f) < 0.5f ? 0 : 2) + (std::clamp(u, 0.0f, 1.0f) < 0.5f ? 0 : 1))]
+                                           : SampleAlphaClamped(soft, kSoftCookieSize, u, v);
+            l = l / Magnitude(l);
+            const float k = std::max(Dot(Vector3f(0, 0, -1), l), 0.0f) * atten * cookie * light->GetIntensity();
+            const float c[3] = {light->GetColor().r, light->GetColor().g, light->GetColor().b};
+            for (int ch = 0; ch < 3; ++ch)
+                expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::exp2(-c[ch] * k) * 255.0f + 0.5f);
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, ownCookie ? "prepass-spot-own-cookie" : "prepass-spot-soft-cookie"));
+}
+
+TEST_P(LightPixels, PrePassSpotLightFallsOffByTheDefaultCookie) { PrePassSpotCookieCase(false); }
+TEST_P(LightPixels, PrePassSpotLightCookie) { PrePassSpotCookieCase(true); }
+
+// A light with its halo on, in front of a black quad: the level's halo
+// manager draws its disc with "Hidden/Internal-Halo", which reads the
+// render settings' "_HaloFalloff" (the built-in 64 x 64 falloff without a
+// halo texture of the scene): the light's colour times its alpha, halo
+// strength and intensity, times the falloff across the square of the
+// disc's size (halo strength x range). A change of the halo strength
+// reaches the disc once the settings wake at run time.
+TEST_P(LightPixels, ALightsHaloThroughTheFalloffTexture)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        ASSERT_NE(AddHaloShaderData(builder), nullptr);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+        GetBuiltinResourceManager().InitializeResources();
+    }
+    const BuiltinResourcesReset reset({"Hidden/Internal-Halo"});
+    LightSceneObject lamp;
+    lamp.name = "Lamp";
+    lamp.type = Light::kPoint;
+    lamp.position = Vector3f(0.2f, -0.1f, -1.0f);
+    lamp.range = 1.6f;
+    lamp.color = ColorRGBAf(0.9f, 0.6f, 0.3f, 1);
+    // Outside the quad's layer: the quad stays black and the halo alone
+    // shows.
+    lamp.cullingMask = ~1u;
+    lamp.drawHalo = true;
+    BuildAndLoad(ColorRGBAf(0, 0, 0, 1), {lamp}, [&](DataFolderBuilder& builder) {
+        auto* halos = dynamic_cast<HaloManager*>(builder.CreateObject(kScene, HaloManager::kClassID));
+        ASSERT_NE(halos, nullptr);
+    });
+    Light* light = FindLight("Lamp");
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(light->GetHaloHandle(), 0);
+    RenderSettings* settings = GetRenderSettingsPtr();
+    ASSERT_NE(settings, nullptr);
+    Texture2D* falloff = BuiltinTextures::GetRadialFalloffTexture();
+    ASSERT_NE(falloff, nullptr);
+    std::vector<float> alpha(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const float dx = float(x - 32) / 32.0f, dy = float(y - 32) / 32.0f;
+            const float e = dx * dx + dy * dy;
+            alpha[size_t(y * 64 + x)] = e > 1.0f ? 0.0f : float(uint8_t(std::clamp(1.0f - e, 0.0f, 1.0f) * 255.0f + 0.5f)) / 255.0f;
+        }
+    for (float strength : {0.5f, 0.3f})
+    {
+        SCOPED_TRACE(strength);
+        if (strength != settings->GetHaloStrength())
+        {
+            settings->SetHaloStrength(strength);
+            settings->AwakeFromLoad(0);
+        }
+        RenderFrame();
+        const float size = strength * light->GetRange();
+        const Vector3f centre = light->GetWorldPosition();
+        auto byte = [](float v) { return v <= 0.0f ? 0.0f : v > 1.0f ? 1.0f : float(int(v * 255.0f + 0.5f)) / 255.0f; };
+        const float k = light->GetColor().a * strength * light->GetIntensity();
+        const float tint[3] = {byte(light->GetColor().r * k), byte(light->GetColor().g * k), byte(light->GetColor().b * k)};
+        std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const float wx = (float(x) + 0.5f) / kSize * 2 - 1, wy = (float(y) + 0.5f) / kSize * 2 - 1;
+                const float u = (wx - centre.x + size) / (2.0f * size), v = (wy - centre.y + size) / (2.0f * size);
+                const bool inside = u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f;
+                const float a = inside ? SampleAlphaClamped(alpha, 64, u, v) : 0.0f;
+                for (int ch = 0; ch < 3; ++ch)
+                    expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(tint[ch] * a, 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        EXPECT_TRUE(PixelsAre(ReadScreen(), expected, strength == 0.5f ? "halo" : "halo-weaker"));
+    }
 }
 
 // A projector written by the data builder adds its cookie onto the quad

@@ -41,6 +41,10 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "Tools/TestMain/LogCapture.h"
+#include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/LightmapSettings.h"
+#include "Runtime/Transfer/FieldNameConversion.h"
 
 namespace
 {
@@ -526,6 +530,62 @@ TEST(RenderSettingsValues, ResetClampAndFogAmount)
         EXPECT_FLOAT_EQ(settings->GetHaloStrength(), 1.0f);
     }
     Object::DestroyImmediate(settings);
+}
+
+// Scenes written with the older field names load into the current ones.
+TEST(RenderSettingsValues, OldFieldNamesOfTheRenderSettingsAndTheCamera)
+{
+    EnsureEngine();
+    struct Case
+    {
+        const char* type;
+        const char* oldName;
+        const char* newName;
+    };
+    const Case cases[] = {{"RenderSettings", "m_Ambient", "m_AmbientLight"}, {"Camera", "is ortho graphic", "orthographic"}};
+    for (const Case& c : cases)
+    {
+        const FieldNameConversionTable::OldNames* names = GetFieldNameConversions(c.type, c.newName);
+        ASSERT_NE(names, nullptr) << c.type;
+        EXPECT_EQ(names->count(c.oldName), 1u) << c.type;
+    }
+}
+
+// Without a lightmap of the index (none, past the list, an entry without a
+// texture) the draw gets the "off" keywords.
+TEST_F(SceneTest, LightmapsOffWithoutALightmap)
+{
+    auto* lightmaps = Produce<LightmapSettings>();
+    ASSERT_NE(lightmaps, nullptr);
+    lightmaps->SetLightmaps(std::vector<LightmapData>(1));
+    const int off = ShaderKeywordMap::FindOrCreate("LIGHTMAP_OFF"), on = ShaderKeywordMap::FindOrCreate("LIGHTMAP_ON");
+    const int dirOff = ShaderKeywordMap::FindOrCreate("DIRLIGHTMAP_OFF"), dirOn = ShaderKeywordMap::FindOrCreate("DIRLIGHTMAP_ON");
+    for (int index : {255, 1, 0, -1})
+    {
+        g_CurrentShaderKeywords.Enable(on);
+        g_CurrentShaderKeywords.Enable(dirOn);
+        EXPECT_FALSE(SetupLightmaps(lightmaps, index, Vector4f(1, 1, 0, 0), false)) << index;
+        EXPECT_TRUE(g_CurrentShaderKeywords.IsEnabled(off) && g_CurrentShaderKeywords.IsEnabled(dirOff)) << index;
+        EXPECT_FALSE(g_CurrentShaderKeywords.IsEnabled(on) || g_CurrentShaderKeywords.IsEnabled(dirOn)) << index;
+    }
+    EXPECT_FALSE(SetupLightmaps(nullptr, 0, Vector4f(1, 1, 0, 0), true));
+    g_CurrentShaderKeywords.Disable(off);
+    g_CurrentShaderKeywords.Disable(dirOff);
+}
+
+// The one-frame renderers' pools go with the player's shutdown list.
+TEST_F(SceneTest, IntermediateRendererPoolsGoAtShutdown)
+{
+    // Re-executes this test alone: the shutdown ends the process's runtime.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InitializePlayerRuntime();
+            const bool made = IntermediateRendererPoolsExist();
+            ShutdownPlayerRuntime();
+            std::_Exit(made && !IntermediateRendererPoolsExist() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SceneTest, ShadowRangeTable)

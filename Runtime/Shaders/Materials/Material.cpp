@@ -435,6 +435,41 @@ void Material::SetMatrix(int32_t name, const float matrix[16])
     }
 }
 
+bool Material::ExchangeRuntimeValue(int32_t name, float* values, int count)
+{
+    if (m_RuntimeSheet == nullptr)
+        BuildProperties();
+    PropertySheet* sheet = m_RuntimeSheet;
+    if (sheet == nullptr)
+        return false;
+    float previous[16];
+    if (count == 1 && sheet->HasFloat(name))
+    {
+        previous[0] = sheet->GetFloat(name);
+        sheet->SetFloat(name, values[0]);
+    }
+    else if (count == 4 && sheet->GetVectors().count(name) != 0)
+    {
+        sheet->GetVector(name, previous);
+        sheet->SetVector(name, values);
+    }
+    else if (count == 16)
+    {
+        int32_t stored = 0;
+        const float* m = sheet->GetValueArray(name, &stored);
+        if (m == nullptr || stored != 16)
+            return false;
+        std::copy(m, m + 16, previous);
+        sheet->SetValueArray(name, 16, values);
+    }
+    else
+        return false;
+    std::copy(previous, previous + count, values);
+    m_PassCacheStale = true;
+    UpdateHashesForProperty(name);
+    return true;
+}
+
 void Material::SetTexture(int32_t name, ShaderTexture* texture)
 {
     auto saved = m_SavedProperties.m_TexEnvs.find(name);

@@ -77,6 +77,12 @@ public:
     Vector2f GetTextureOffset(int32_t name);
     Vector2f GetTextureScale(int32_t name);
     bool HasProperty(int32_t name);
+    // A per-draw override in the run-time sheet, never in the saved
+    // properties: exchanges the sheet's float (count 1), vector (4) or
+    // matrix (16) of `name` with `values`, so a second call puts the
+    // material's own value back. False, nothing changed, when the sheet
+    // holds no value of that name and size.
+    bool ExchangeRuntimeValue(int32_t name, float* values, int count);
     // "_MainTex".
     ShaderTexture* GetMainTexture();
     void SetMainTexture(ShaderTexture* texture);
