@@ -125,7 +125,10 @@ void PickCapturePreset(const HostCameraSystem& system, int device, int width, in
 int PickFrameRateRange(const std::vector<HostCameraFrameRateRange>& ranges, float frameRate)
 {
     if (ranges.empty())
+    {
+        AssertString("Cannot pick frame rate range");
         return -1;
+    }
     int best = -1;
     double bestDistance = 0;
     for (size_t i = 0; i < ranges.size(); ++i)

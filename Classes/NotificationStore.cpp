@@ -1,6 +1,7 @@
 #include "Classes/NotificationStore.h"
 #include <algorithm>
 #include <cstring>
+#include "Classes/TevloAppController.h"
 #include "Runtime/Core/LogAssert.h"
 
 namespace
@@ -191,9 +192,23 @@ void DeliverDueLocalNotifications(double now)
     size_t due = 0;
     while (due < g_Store.scheduled.size() && g_Store.scheduled[due].fireDate <= now)
         ++due;
-    for (size_t i = 0; i < due; ++i)
-        QueueLocalNotification(g_Store.scheduled[i]);
+    // Taken out first: an observer may schedule or cancel notifications.
+    std::vector<LocalNotificationRecord> fired(g_Store.scheduled.begin(), g_Store.scheduled.begin() + std::ptrdiff_t(due));
     g_Store.scheduled.erase(g_Store.scheduled.begin(), g_Store.scheduled.begin() + std::ptrdiff_t(due));
+    for (const LocalNotificationRecord& notification : fired)
+    {
+        // Native plugins hear it before the scripts' queue has it.
+        ShellNotification posted;
+        posted.name = "kTevloDidReceiveLocalNotification";
+        posted.userInfo.emplace_back("alertBody", notification.alertBody);
+        if (notification.hasAction)
+            posted.userInfo.emplace_back("alertAction", notification.alertAction);
+        posted.userInfo.emplace_back("applicationIconBadgeNumber", std::to_string(notification.applicationIconBadgeNumber));
+        if (!notification.soundName.empty())
+            posted.userInfo.emplace_back("soundName", notification.soundName);
+        PostShellNotification(posted);
+        QueueLocalNotification(notification);
+    }
 }
 
 const char* GetCalendarIdentifier(int number) { return number >= 0 && number < 11 ? kCalendars[number] : ""; }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include "Classes/AppProperties.h"
+#include "Classes/DisplayManager.h"
+#include "Classes/DisplaySurface.h"
 #include "Classes/KeyboardDelegate.h"
 #include "Classes/LaunchScreen.h"
 #include "Classes/Orientation.h"
@@ -53,6 +55,20 @@ public:
         SetScreenSurfaceSize(pixelWidth, pixelHeight, orientation);
     }
     void RecreateMainDisplaySurface() override {}
+    bool MainDisplaySurfaceIsCurrent() const override
+    {
+        const TevloDisplaySurfaceBase& surface = GetMainDisplaySurfaceRecord();
+        // Not made yet: the first frame's start makes it as it is asked for.
+        if (surface.screenWidth == 0)
+            return true;
+        const IPhoneScreenState& screen = GetIPhoneScreenState();
+        const bool requested = screen.requestedWidth > 0 && screen.requestedHeight > 0;
+        const int32_t renderWidth = requested ? screen.requestedWidth : screen.surfaceWidth;
+        const int32_t renderHeight = requested ? screen.requestedHeight : screen.surfaceHeight;
+        return int64_t(surface.screenWidth) == screen.surfaceWidth && int64_t(surface.screenHeight) == screen.surfaceHeight &&
+               int64_t(surface.renderWidth) == renderWidth && int64_t(surface.renderHeight) == renderHeight &&
+               (!gSupportsMSAA.load() || surface.sampleCount == TevloGetMSAASampleCount(0));
+    }
     bool CanRunFrame() const override { return m_App.m_EngineStarted && !m_App.m_Engine.IsPaused(); }
     void RunFrame() override { m_App.RunFrame(false); }
     bool IsEngineStarted() const override { return m_App.m_EngineStarted; }
@@ -121,6 +137,16 @@ int FrameIntervalForTargetRate(int targetFrameRate)
     if (rate > 60)
         rate = 60;
     const int interval = int(60.0 / rate);
+    return interval < 1 ? 1 : interval;
+}
+
+int FrameIntervalForRateChange(int targetFrameRate)
+{
+    // A script that asks for no particular rate after the start gets every
+    // refresh, unlike the link's creation, which falls back to 30.
+    if (targetFrameRate < 1)
+        return 1;
+    const int interval = int(60.0 / targetFrameRate);
     return interval < 1 ? 1 : interval;
 }
 
@@ -286,6 +312,9 @@ void TevloAppController::DidEnterBackground()
 void TevloAppController::WillEnterForeground()
 {
     Print("-> applicationWillEnterForeground()");
+    // The view may have changed size while the application was away.
+    if (m_EngineStarted && m_ViewHandling != nullptr)
+        m_ViewHandling->View().RecreateSurfaceIfNeeded();
     NotifyListeners([](LifeCycleListener& l) { l.WillEnterForeground(); });
 }
 
@@ -369,7 +398,7 @@ void TevloAppController::CreateDisplayLink()
 
 void TevloAppController::SetFixedFrameStep(int stepsPerSecond) { m_FixedStepsPerSecond = stepsPerSecond > 0 ? stepsPerSecond : 0; }
 
-void TevloAppController::FrameRateChanged(int targetFrameRate) { m_FrameInterval = FrameIntervalForTargetRate(targetFrameRate); }
+void TevloAppController::FrameRateChanged(int targetFrameRate) { m_FrameInterval = FrameIntervalForRateChange(targetFrameRate); }
 
 bool TevloAppController::ShouldPresent() const
 {

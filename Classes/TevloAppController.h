@@ -176,7 +176,9 @@ private:
     int m_SplashOrientation = 1;
 };
 
-// One rule for the display link's interval, at creation and after a change:
-// the rate taken to 30 below 1 (the platform's default) and to 60 above 60,
-// in 60 Hz refreshes.
+// The display link's interval at its creation: the rate taken to 30 below 1
+// (the platform's default) and to 60 above 60, in 60 Hz refreshes.
 int FrameIntervalForTargetRate(int targetFrameRate);
+// The interval after a script changes the target rate: every refresh below
+// 1, else 60 / rate refreshes (at least one).
+int FrameIntervalForRateChange(int targetFrameRate);

@@ -189,6 +189,12 @@ void TevloMainView::RecreateSurface()
     m_RecreateView = false;
 }
 
+void TevloMainView::RecreateSurfaceIfNeeded()
+{
+    if (m_RecreateView || !m_Host.MainDisplaySurfaceIsCurrent())
+        RecreateSurface();
+}
+
 // ---- The view handling
 
 void ViewHandling::CreateRootController(int requestedOrientation)

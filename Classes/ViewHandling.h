@@ -66,6 +66,9 @@ public:
     virtual void UpdateSurfaceSize(uint32_t pixelWidth, uint32_t pixelHeight, int orientation) = 0;
     // Rebuilds the main display's surface (nothing before graphics are up).
     virtual void RecreateMainDisplaySurface() = 0;
+    // Whether the main display's surface has the sizes and sample count the
+    // screen and the quality settings ask for now.
+    virtual bool MainDisplaySurfaceIsCurrent() const = 0;
     // Whether the engine has started and is not paused, and one frame.
     virtual bool CanRunFrame() const = 0;
     virtual void RunFrame() = 0;
@@ -104,6 +107,8 @@ public:
     // Rebuilds the surface (the host does nothing before graphics are up)
     // and clears the pending rebuild.
     void RecreateSurface();
+    // Rebuilds it when a rebuild is pending or the surface no longer fits.
+    void RecreateSurfaceIfNeeded();
     int ContentOrientation() const { return m_CurOrientation; }
     void SetContentOrientation(int orientation) { m_CurOrientation = orientation; }
     bool NeedsRecreate() const { return m_RecreateView; }

@@ -111,7 +111,10 @@ TEST_F(CameraCapture, PresetAndFrameRateFollowTheRequest)
     EXPECT_EQ(PickFrameRateRange(ranges, 30), 0);
     EXPECT_EQ(PickFrameRateRange(ranges, 45), 1);
     EXPECT_EQ(PickFrameRateRange(ranges, 1), 0);
+    EXPECT_FALSE(capture.Contains("Cannot pick frame rate range")) << "a device with ranges picks one quietly";
+    // A device that lists no range at all is reported, and no range is set.
     EXPECT_EQ(PickFrameRateRange({}, 30), -1);
+    EXPECT_TRUE(capture.Contains("Cannot pick frame rate range"));
 }
 
 TEST_F(CameraCapture, DeniedAccessMakesNoCaptureAndUndecidedProceeds)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "Classes/NotificationStore.h"
+#include "Classes/TevloAppController.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -118,6 +119,57 @@ TEST_F(NotificationStoreTest, LocalNotificationsArriveWhenTheClockReachesThem)
     CancelAllLocalNotifications();
     DeliverDueLocalNotifications(100);
     EXPECT_EQ(GetLocalNotificationCount(), 3);
+}
+
+namespace
+{
+struct Heard
+{
+    std::vector<std::string> bodies;
+    std::vector<int> queuedBefore;
+    std::vector<bool> hasAction;
+};
+void HearLocal(const ShellNotification& n, void* context)
+{
+    auto* heard = static_cast<Heard*>(context);
+    for (const auto& entry : n.userInfo)
+        if (entry.first == "alertBody")
+            heard->bodies.push_back(entry.second);
+    heard->queuedBefore.push_back(GetLocalNotificationCount());
+    heard->hasAction.push_back(n.Has("alertAction"));
+}
+} // namespace
+
+// Each notification that falls due is posted to the shell's observers as
+// "kTevloDidReceiveLocalNotification" before the scripts' queue takes it,
+// one post per notification in firing order; one not yet due posts nothing.
+TEST_F(NotificationStoreTest, ADueLocalNotificationIsPostedBeforeItIsQueued)
+{
+    Heard heard;
+    AddShellNotificationObserver("kTevloDidReceiveLocalNotification", &HearLocal, &heard);
+    LocalNotificationRecord first;
+    first.fireDate = 1;
+    first.alertBody = "first";
+    first.alertAction = "Open";
+    LocalNotificationRecord second = first;
+    second.fireDate = 2;
+    second.alertBody = "second";
+    second.hasAction = false;
+    LocalNotificationRecord later = first;
+    later.fireDate = 9;
+    later.alertBody = "later";
+    ScheduleLocalNotification(later);
+    ScheduleLocalNotification(second);
+    ScheduleLocalNotification(first);
+    DeliverDueLocalNotifications(0.5);
+    EXPECT_TRUE(heard.bodies.empty());
+    DeliverDueLocalNotifications(3);
+    EXPECT_EQ(heard.bodies, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(heard.queuedBefore, (std::vector<int>{0, 1}));
+    EXPECT_EQ(heard.hasAction, (std::vector<bool>{true, false}));
+    EXPECT_EQ(GetLocalNotificationCount(), 2);
+    EXPECT_EQ(GetScheduledLocalNotificationCount(), 1);
+    RemoveShellNotificationObservers();
 }
 
 TEST_F(NotificationStoreTest, CalendarTablesGoBothWays)

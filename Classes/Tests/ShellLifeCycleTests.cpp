@@ -8,6 +8,7 @@
 #include "Classes/LaunchScreen.h"
 #include "Classes/TevloAppController.h"
 #include "Classes/TouchInput.h"
+#include "Classes/ViewHandling.h"
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -197,6 +198,32 @@ TEST_F(LifeCycle, PausedFlagPausesOnlyForExactlyOne)
     EXPECT_FALSE(app.IsPaused());
 }
 
+// Coming back to the foreground once the game runs, the main view rebuilds
+// a surface whose size changed while the application was away; before the
+// start the rebuild waits.
+TEST_F(LifeCycle, ComingBackToTheForegroundRebuildsAChangedSurfaceOnceStarted)
+{
+    app.DidFinishLaunching();
+    ASSERT_NE(app.GetViewHandling(), nullptr);
+    TevloMainView& view = app.GetViewHandling()->View();
+    view.LayoutSubviews(300, 400, 1.0f);
+    ASSERT_TRUE(view.NeedsRecreate());
+    app.WillEnterForeground();
+    EXPECT_TRUE(view.NeedsRecreate()) << "nothing is drawn before the start";
+
+    app.DidBecomeActive();
+    app.RunLoopPass();
+    ASSERT_TRUE(app.IsEngineStarted());
+    app.WillResignActive();
+    app.DidEnterBackground();
+    // The platform lays the view out at its new size while it is away.
+    view.LayoutSubviews(320, 500, 1.0f);
+    ASSERT_TRUE(view.NeedsRecreate());
+    app.WillEnterForeground();
+    EXPECT_FALSE(view.NeedsRecreate());
+    app.WillTerminate();
+}
+
 TEST_F(LifeCycle, OpenURLPostsOnlyTheKeysItWasGiven)
 {
     std::vector<ShellNotification> seen;
@@ -230,15 +257,21 @@ TEST_F(LifeCycle, ListenersHearTheLifeCycle)
     EXPECT_EQ(listener.heard, (std::vector<std::string>{"launch", "resign", "terminate"}));
 }
 
-TEST(FrameDriver, OneIntervalRuleForEveryTargetRate)
+// The link's creation and a later change agree except below a rate of 1:
+// created, the link runs at 30 a second; changed, at every refresh.
+TEST(FrameDriver, IntervalsAtCreationAndAfterAChange)
 {
     struct Case
     {
         int rate;
-        int interval;
-    } cases[] = {{-1, 2}, {0, 2}, {1, 60}, {20, 3}, {30, 2}, {45, 1}, {60, 1}, {61, 1}, {1000, 1}};
+        int atCreation;
+        int afterChange;
+    } cases[] = {{-1, 2, 1}, {0, 2, 1}, {1, 60, 60}, {20, 3, 3}, {30, 2, 2}, {45, 1, 1}, {60, 1, 1}, {61, 1, 1}, {1000, 1, 1}};
     for (const Case& c : cases)
-        EXPECT_EQ(FrameIntervalForTargetRate(c.rate), c.interval) << c.rate;
+    {
+        EXPECT_EQ(FrameIntervalForTargetRate(c.rate), c.atCreation) << c.rate;
+        EXPECT_EQ(FrameIntervalForRateChange(c.rate), c.afterChange) << c.rate;
+    }
 }
 
 TEST_F(LifeCycle, FramesComeAtTheDisplayLinksPaceOnTheVirtualClock)
@@ -269,6 +302,36 @@ TEST_F(LifeCycle, ARateChangeMovesTheTicks)
     app.RunLoopPass();
     const size_t m = engine.frameTimes.size();
     EXPECT_NEAR(engine.frameTimes[m - 1] - engine.frameTimes[m - 2], 1.0 / 60.0, 1e-9);
+}
+
+// No particular rate: 30 a second when the link is made, every refresh once
+// a script has changed the rate to it.
+TEST_F(LifeCycle, NoParticularRateIsThirtyAtTheStartAndEveryRefreshAfterAChange)
+{
+    for (int rate : {-1, 0})
+    {
+        SCOPED_TRACE(rate);
+        HeadlessHostDriver d(320, 480);
+        RecordingEngine e(d);
+        e.targetFrameRate = rate;
+        TevloAppController a(d, e);
+        a.DidFinishLaunching();
+        a.DidBecomeActive();
+        a.RunLoopPass();
+        EXPECT_EQ(a.GetFrameInterval(), 2);
+        a.RunLoopPass();
+        a.RunLoopPass();
+        size_t n = e.frameTimes.size();
+        EXPECT_NEAR(e.frameTimes[n - 1] - e.frameTimes[n - 2], 2.0 / 60.0, 1e-9);
+        a.FrameRateChanged(rate);
+        EXPECT_EQ(a.GetFrameInterval(), 1);
+        a.RunLoopPass();
+        a.RunLoopPass();
+        a.RunLoopPass();
+        n = e.frameTimes.size();
+        EXPECT_NEAR(e.frameTimes[n - 1] - e.frameTimes[n - 2], 1.0 / 60.0, 1e-9);
+        a.WillTerminate();
+    }
 }
 
 TEST_F(LifeCycle, AFrameLimitEndsTheRunAsAQuit)

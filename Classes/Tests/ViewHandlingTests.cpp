@@ -21,6 +21,7 @@ public:
         calls.push_back("size " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(o));
     }
     void RecreateMainDisplaySurface() override { calls.push_back(gfxInited ? "recreate" : "recreate (no graphics)"); }
+    bool MainDisplaySurfaceIsCurrent() const override { return surfaceCurrent; }
     bool CanRunFrame() const override { return started && !paused; }
     void RunFrame() override { calls.push_back("frame"); }
     bool IsEngineStarted() const override { return started; }
@@ -41,6 +42,7 @@ public:
     bool started = false;
     bool paused = false;
     bool gfxInited = true;
+    bool surfaceCurrent = true;
     float windowWidth = 320, windowHeight = 480;
     TevloMainView* view = nullptr;
 };
@@ -191,6 +193,24 @@ TEST_F(ViewHandlingTest, OrientationTransformsTurnTheViewByQuarterTurns)
     const ShellAffineTransform inverted = InvertTransform(singular);
     EXPECT_EQ(inverted.a, 1.0f);
     EXPECT_EQ(inverted.d, 1.0f);
+}
+
+// Asked to rebuild only if needed, the view rebuilds for a pending bounds
+// change or a surface that no longer fits, and for nothing else.
+TEST_F(ViewHandlingTest, ARebuildIfNeededRebuildsForAPendingChangeOrAStaleSurface)
+{
+    TevloMainView view(host);
+    view.LayoutSubviews(320, 480, 2.0f);
+    host.calls.clear();
+    view.RecreateSurfaceIfNeeded();
+    EXPECT_EQ(host.calls, std::vector<std::string>{"recreate"});
+    EXPECT_FALSE(view.NeedsRecreate());
+    host.calls.clear();
+    view.RecreateSurfaceIfNeeded();
+    EXPECT_TRUE(host.calls.empty());
+    host.surfaceCurrent = false;
+    view.RecreateSurfaceIfNeeded();
+    EXPECT_EQ(host.calls, std::vector<std::string>{"recreate"});
 }
 
 TEST_F(ViewHandlingTest, ABoundsChangeRebuildsAtTheNextRotationAndAPlainRotationOnlyNotifies)

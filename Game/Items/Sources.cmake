@@ -3,6 +3,7 @@
 set(GAME_GROUP_SOURCES
   ItemsScripts.cpp
   item.cpp
+  Vx2UserType_item.cpp
   inventory.cpp
   toolTipBehavior.cpp
   shopBehavior.cpp

@@ -1,4 +1,5 @@
 #include "Game/Screens/Vx2Init.h"
+#include "Game/Items/Vx2UserType_item.h"
 #include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -10,7 +11,13 @@ void Vx2Init::Start()
     Object::DestroyNow(get_gameObject());
 }
 
-void Vx2Init::Init() { Vx2TypeManager::Register(Vx2TypeManager::DefaultTypes()); }
+void Vx2Init::Init()
+{
+    Vx2TypeManager::Register(Vx2TypeManager::DefaultTypes());
+    // The library keeps a place for the game's item; the game's own
+    // serializer takes it.
+    Vx2TypeManager::AddVx2Type(Vx2UserType_item::Type());
+}
 
 void RegisterVx2InitClass(ScriptImage* image)
 {

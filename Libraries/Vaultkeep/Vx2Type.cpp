@@ -115,6 +115,11 @@ struct Registry
     std::deque<Vx2Type> kept;
     bool filled = false;
     std::vector<const Vx2Type*> types;
+    // The serializer the last successful lookup returned: runs of one type
+    // skip the scan, and of the serializers sharing a key it is the one a
+    // key lookup finds first. Forgotten whenever the registry changes, so
+    // it never answers with a serializer that was replaced.
+    const Vx2Type* cachedType = nullptr;
 };
 
 Registry& TheRegistry()
@@ -126,6 +131,7 @@ Registry& TheRegistry()
 // Under the registry's lock.
 void AddLocked(Registry& r, const Vx2Type& type)
 {
+    r.cachedType = nullptr;
     r.kept.push_back(type);
     const Vx2Type* added = &r.kept.back();
     r.filled = true;
@@ -157,16 +163,23 @@ bool EnsureFilled()
     return Vx2TypeManager::IsFilled();
 }
 
+// The cached serializer when it matches, else the first registered match,
+// which becomes the cached one. A miss clears the cache when `missClears`
+// (lookups by type), else leaves it.
 template<class Match>
-const Vx2Type* FindFirst(Match match)
+const Vx2Type* FindFirst(Match match, bool missClears)
 {
     if (!EnsureFilled())
         return nullptr;
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.cachedType != nullptr && match(*r.cachedType))
+        return r.cachedType;
     for (const Vx2Type* t : r.types)
         if (match(*t))
-            return t;
+            return r.cachedType = t;
+    if (missClears)
+        r.cachedType = nullptr;
     return nullptr;
 }
 } // namespace
@@ -180,6 +193,7 @@ void Vx2TypeManager::Register(const std::vector<Vx2Type>& types)
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.types.clear();
+    r.cachedType = nullptr;
     r.filled = true;
     for (const Vx2Type& type : types)
         AddLocked(r, type);
@@ -204,6 +218,7 @@ void Vx2TypeManager::Clear()
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.types.clear();
+    r.cachedType = nullptr;
     r.filled = false;
 }
 
@@ -220,19 +235,19 @@ std::vector<Vx2Type> Vx2TypeManager::Types()
 
 const Vx2Type* Vx2TypeManager::GetVx2Type(std::string_view typeName)
 {
-    return FindFirst([&](const Vx2Type& t) { return typeName == t.typeName; });
+    return FindFirst([&](const Vx2Type& t) { return typeName == t.typeName; }, true);
 }
 
 const Vx2Type* Vx2TypeManager::GetVx2TypeByKey(uint8_t key)
 {
     if (key == 255)
         return nullptr;
-    return FindFirst([&](const Vx2Type& t) { return t.key == key; });
+    return FindFirst([&](const Vx2Type& t) { return t.key == key; }, false);
 }
 
 const Vx2Type* Vx2TypeManager::GetVx2TypeByHash(int32_t hash)
 {
-    return FindFirst([&](const Vx2Type& t) { return t.hash == hash; });
+    return FindFirst([&](const Vx2Type& t) { return t.hash == hash; }, false);
 }
 
 namespace Vx2

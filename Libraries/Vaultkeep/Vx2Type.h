@@ -40,8 +40,13 @@ struct Vx2Type
 // process, also after a later registration replaced the registry.
 struct Vx2TypeManager
 {
+    // Every lookup tries the serializer the last successful one returned
+    // before the registry: a key or hash lookup therefore answers with it
+    // when it shares the key or hash with an earlier one (key 32 after a
+    // lookup of System.SByte finds System.SByte, not System.Enum).
     static const Vx2Type* GetVx2Type(std::string_view typeName);
-    // The first registered serializer with the key or hash.
+    // The first registered serializer with the key or hash (after the one
+    // remembered above).
     static const Vx2Type* GetVx2TypeByKey(uint8_t key);
     static const Vx2Type* GetVx2TypeByHash(int32_t hash);
 

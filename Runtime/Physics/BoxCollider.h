@@ -8,6 +8,8 @@ public:
     BoxCollider(MemoryLabel label, ObjectCreationMode mode);
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
+    // Added to an object: the box around the object's local bounds.
+    void ResetFromContext() override;
     TEVLO_DECLARE_TRANSFERS();
 
     void Create(Rigidbody* ignore) override;
@@ -36,6 +38,9 @@ public:
     SphereCollider(MemoryLabel label, ObjectCreationMode mode);
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
+    // Added to an object: centred on its local bounds, as wide as their
+    // largest extent.
+    void ResetFromContext() override;
     TEVLO_DECLARE_TRANSFERS();
 
     ColliderBounds GetBounds() override;

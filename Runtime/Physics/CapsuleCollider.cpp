@@ -45,6 +45,23 @@ void CapsuleCollider::Reset()
     m_Center = Vector3f();
 }
 
+void CapsuleCollider::ResetFromContext()
+{
+    Collider::ResetFromContext();
+    AABB bounds;
+    if (GetLocalBoundsOfObject(*this, bounds))
+    {
+        const Vector3f& e = bounds.m_Extent;
+        SetRadius(std::max(e.x, e.z));
+        SetHeight(2.0f * e.y);
+        SetCenter(bounds.m_Center);
+        return;
+    }
+    SetRadius(0.5f);
+    SetHeight(1.0f);
+    SetCenter(Vector3f());
+}
+
 void CapsuleCollider::AwakeFromLoad(int awakeMode)
 {
     if (m_Shape != nullptr)
@@ -191,6 +208,20 @@ void RaycastCollider::Reset()
     Collider::Reset();
     m_Length = 1.0f;
     m_Center = Vector3f();
+}
+
+void RaycastCollider::ResetFromContext()
+{
+    Collider::ResetFromContext();
+    AABB bounds;
+    if (GetLocalBoundsOfObject(*this, bounds))
+    {
+        SetLength(bounds.m_Extent.y);
+        SetCenter(bounds.m_Center);
+        return;
+    }
+    SetLength(1.0f);
+    SetCenter(Vector3f());
 }
 
 void RaycastCollider::AwakeFromLoad(int awakeMode)

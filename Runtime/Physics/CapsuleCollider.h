@@ -9,6 +9,9 @@ public:
     CapsuleCollider(MemoryLabel label, ObjectCreationMode mode);
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
+    // Added to an object: around its local bounds, standing along y (the
+    // direction stays what it was).
+    void ResetFromContext() override;
     TEVLO_DECLARE_TRANSFERS();
 
     ColliderBounds GetBounds() override;
@@ -47,6 +50,9 @@ public:
     RaycastCollider(MemoryLabel label, ObjectCreationMode mode);
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
+    // Added to an object: from the centre of its local bounds down by their
+    // half height.
+    void ResetFromContext() override;
     TEVLO_DECLARE_TRANSFERS();
 
     void Create(Rigidbody* ignore) override;

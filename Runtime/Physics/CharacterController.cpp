@@ -109,6 +109,22 @@ void CharacterController::Reset()
     m_Center = Vector3f();
 }
 
+void CharacterController::ResetFromContext()
+{
+    Collider::ResetFromContext();
+    AABB bounds;
+    if (GetLocalBoundsOfObject(*this, bounds))
+    {
+        const Vector3f& c = bounds.m_Center;
+        const Vector3f& e = bounds.m_Extent;
+        SetRadius(std::max(c.x + e.x, c.z + e.z));
+        SetHeight(2.0f * (c.y + e.y));
+        return;
+    }
+    SetRadius(0.5f);
+    SetHeight(2.0f);
+}
+
 void CharacterController::AwakeFromLoad(int awakeMode)
 {
     GameObject* go = GetGameObjectPtr();

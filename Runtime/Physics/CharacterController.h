@@ -23,6 +23,9 @@ public:
     ~CharacterController() override;
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
+    // Added to an object: wide and tall enough to hold its local bounds
+    // seen from its origin.
+    void ResetFromContext() override;
     TEVLO_DECLARE_TRANSFERS();
 
     void SetIsTrigger(bool trigger) override;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -49,6 +50,12 @@ Vector3f GetColliderScale(const Component& component)
 {
     Transform* t = TransformOf(component);
     return t != nullptr ? t->GetWorldScaleLossy() : Vector3f(1, 1, 1);
+}
+
+bool GetLocalBoundsOfObject(const Component& component, AABB& bounds)
+{
+    GameObject* go = component.GetGameObjectPtr();
+    return go != nullptr && CalculateLocalAABB(*go, bounds);
 }
 
 void Collider::InitializeClass()
@@ -420,6 +427,20 @@ void BoxCollider::Reset()
     m_Center = Vector3f();
 }
 
+void BoxCollider::ResetFromContext()
+{
+    Collider::ResetFromContext();
+    AABB bounds;
+    if (GetLocalBoundsOfObject(*this, bounds))
+    {
+        SetSize(bounds.m_Extent * 2.0f);
+        SetCenter(bounds.m_Center);
+        return;
+    }
+    SetSize(Vector3f(1, 1, 1));
+    SetCenter(Vector3f());
+}
+
 void BoxCollider::AwakeFromLoad(int awakeMode)
 {
     if (m_Shape != nullptr)
@@ -506,6 +527,21 @@ void SphereCollider::Reset()
     Collider::Reset();
     m_Radius = 0.5f;
     m_Center = Vector3f();
+}
+
+void SphereCollider::ResetFromContext()
+{
+    Collider::ResetFromContext();
+    AABB bounds;
+    if (GetLocalBoundsOfObject(*this, bounds))
+    {
+        const Vector3f& e = bounds.m_Extent;
+        SetRadius(std::max(e.x, std::max(e.y, e.z)));
+        SetCenter(bounds.m_Center);
+        return;
+    }
+    SetRadius(0.5f);
+    SetCenter(Vector3f());
 }
 
 void SphereCollider::AwakeFromLoad(int awakeMode)

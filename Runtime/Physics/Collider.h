@@ -1,6 +1,7 @@
 #pragma once
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Objects/Component.h"
+#include "Runtime/Core/AABB.h"
 #include "Runtime/Objects/PPtr.h"
 
 class PhysicMaterial;
@@ -80,3 +81,6 @@ protected:
 
 // Lossy world scale of a component's transform.
 Vector3f GetColliderScale(const Component& component);
+// The bounds of the component's game object in its own space (its renderer's,
+// else its mesh filter's mesh's); false without a game object or either.
+bool GetLocalBoundsOfObject(const Component& component, AABB& bounds);

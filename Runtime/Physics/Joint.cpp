@@ -1,4 +1,5 @@
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Physics/JointSerializeTraits.h"
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,17 @@ void Joint::Reset()
     m_ConnectedAnchor = Vector3f();
     m_AutoConfigureConnectedAnchor = true;
     m_Axis = Vector3f(1, 0, 0);
+}
+
+void Joint::ResetFromContext()
+{
+    Component::ResetFromContext();
+    AABB bounds;
+    GameObject* go = GetGameObjectPtr();
+    if (go != nullptr && CalculateLocalAABB(*go, bounds))
+        SetAnchor(Vector3f(0.0f, bounds.m_Center.y + bounds.m_Extent.y, 0.0f));
+    else
+        SetAnchor(Vector3f());
 }
 
 void Joint::Deactivate(int deactivateMode)

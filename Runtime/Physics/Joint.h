@@ -61,6 +61,8 @@ public:
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;
     void Reset() override;
+    // Added to an object: the anchor on top of its local bounds.
+    void ResetFromContext() override;
     void Deactivate(int deactivateMode) override;
 
     virtual void SetAxis(const Vector3f& axis);

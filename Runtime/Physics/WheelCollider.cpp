@@ -81,6 +81,28 @@ void WheelCollider::Reset()
     m_SidewaysFriction = WheelFrictionCurve();
 }
 
+void WheelCollider::ResetFromContext()
+{
+    Collider::ResetFromContext();
+    AABB bounds;
+    if (GetLocalBoundsOfObject(*this, bounds))
+    {
+        SetCenter(bounds.m_Center);
+        SetRadius(bounds.m_Extent.y);
+        SetSuspensionDistance(0.1f * bounds.m_Extent.y);
+    }
+    else
+    {
+        SetCenter(Vector3f());
+        SetRadius(1.0f);
+        SetSuspensionDistance(0.1f);
+    }
+    // The constructor's curves are far stiffer than a fitted wheel's.
+    const WheelFrictionCurve fitted{1.0f, 20000.0f, 2.0f, 10000.0f, 1.0f};
+    SetForwardFriction(fitted);
+    SetSidewaysFriction(fitted);
+}
+
 void WheelCollider::AwakeFromLoad(int awakeMode)
 {
     if (m_Shape != nullptr)

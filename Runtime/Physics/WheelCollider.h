@@ -24,6 +24,9 @@ public:
     WheelCollider(MemoryLabel label, ObjectCreationMode mode);
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
+    // Added to an object: a wheel as high as its local bounds' half height
+    // at their centre, a tenth of that as travel, and the default curves.
+    void ResetFromContext() override;
     TEVLO_DECLARE_TRANSFERS();
 
     bool SupportsMaterial() const override { return false; }
@@ -45,6 +48,10 @@ public:
     void SetMass(float mass);
     float GetMass() const { return m_Mass; }
     float GetRadius() const { return m_Radius; }
+    const Vector3f& GetCenter() const { return m_Center; }
+    float GetSuspensionDistance() const { return m_SuspensionDistance; }
+    const WheelFrictionCurve& GetForwardFriction() const { return m_ForwardFriction; }
+    const WheelFrictionCurve& GetSidewaysFriction() const { return m_SidewaysFriction; }
 
 private:
     template<class TransferFunction>

@@ -210,6 +210,9 @@ bool Collider2D::FindAttachedBody(const Rigidbody2D* excluded, b2Body*& body, Sh
     matrix.m11 = l.Get(1, 1);
     matrix.tx = l.Get(0, 3);
     matrix.ty = l.Get(1, 3);
+    matrix.m20 = l.Get(2, 0);
+    matrix.m21 = l.Get(2, 1);
+    matrix.tz = l.Get(2, 3);
 
     auto usable = [excluded](GameObject* owner) -> Rigidbody2D* {
         if (owner == nullptr || !owner->IsActive())
@@ -222,6 +225,7 @@ bool Collider2D::FindAttachedBody(const Rigidbody2D* excluded, b2Body*& body, Sh
         RotateBack(ZAngleOfRotation(transform->GetRotation()), matrix.m00, matrix.m01, matrix.m10, matrix.m11);
         matrix.tx = 0.0f;
         matrix.ty = 0.0f;
+        matrix.tz = 0.0f;
         rigidbody = own;
         body = own->GetBody();
         return true;
@@ -239,6 +243,8 @@ bool Collider2D::FindAttachedBody(const Rigidbody2D* excluded, b2Body*& body, Sh
             const float c = std::cos(-theta), s = std::sin(-theta);
             matrix.tx = c * dx - s * dy;
             matrix.ty = s * dx + c * dy;
+            // The rotation about z leaves depth alone: only the shift counts.
+            matrix.tz -= position.z;
             rigidbody = ancestor;
             body = ancestor->GetBody();
             return true;
@@ -518,7 +524,8 @@ std::vector<b2Vec2> TransformPath2D(const std::vector<b2Vec2>& path, const Shape
     for (const b2Vec2& p : path)
     {
         const b2Vec2 q = matrix.Apply(p);
-        if (!IsFinite2D(q) || !(q.x * q.x + q.y * q.y <= 1e12f))
+        const float z = matrix.ApplyZ(p);
+        if (!IsFinite2D(q) || !std::isfinite(z) || !(q.x * q.x + q.y * q.y + z * z <= 1e12f))
             return {};
         if (out.empty() || b2DistanceSquared(q, out.back()) > 2.5e-5f)
             out.push_back(q);

@@ -10,8 +10,12 @@ struct ShapeMatrix2D
 {
     float m00 = 1.0f, m01 = 0.0f, m10 = 0.0f, m11 = 1.0f;
     float tx = 0.0f, ty = 0.0f;
+    // The depth row: shapes drop it, but a point mapped far off in depth is
+    // as unusable as one far off in the plane.
+    float m20 = 0.0f, m21 = 0.0f, tz = 0.0f;
 
     b2Vec2 Apply(const b2Vec2& p) const { return b2Vec2(m00 * p.x + m01 * p.y + tx, m10 * p.x + m11 * p.y + ty); }
+    float ApplyZ(const b2Vec2& p) const { return m20 * p.x + m21 * p.y + tz; }
     static ShapeMatrix2D Scale(float sx, float sy)
     {
         ShapeMatrix2D m;

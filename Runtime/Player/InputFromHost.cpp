@@ -42,7 +42,6 @@ void TouchMouseEmulation::Update(InputManager& input, const HostInput& host, Inp
 {
     int reported = std::max(host.GetTouchCount(), 0);
     int active = 0;
-    int clickCount = 1;
     Vector2f sum;
     int summed = 0;
     for (int i = 0; i < reported; ++i)
@@ -52,9 +51,17 @@ void TouchMouseEmulation::Update(InputManager& input, const HostInput& host, Inp
             continue;
         if (IsActivePhase(touch.phase))
             ++active;
-        clickCount = std::max(clickCount, int(touch.tapCount));
         sum += touch.position;
         ++summed;
+    }
+    // Only the first touches up to the held count lend their taps: the lift
+    // that ends a double tap is a single click, as its press was a double.
+    int clickCount = 1;
+    for (int i = 0; i < std::min(active, reported); ++i)
+    {
+        HostTouch touch;
+        if (host.GetTouch(i, touch))
+            clickCount = std::max(clickCount, int(touch.tapCount));
     }
 
     for (int n = 0; n < kEmulatedButtons; ++n)

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Player/InputManager.h"
 #include "Samples/Tests/SampleTestScene.h"
 #include "Samples/ThirdPerson.h"
@@ -56,7 +57,9 @@ protected:
         character = Make("character");
         Place(character, TE::Vector3{0.0f, 1.1f, 0.0f});
         character->get_transform()->set_rotation(TE::Quaternion::Euler(0.0f, yaw, 0.0f));
-        AddEngine(character, "CharacterController");
+        // The sample's character is 0.3 wide; on an object without a mesh
+        // a new controller would be 0.5.
+        ScriptingObjectToObject<::CharacterController>(reinterpret_cast<ScriptingObjectPtr>(AddEngine(character, "CharacterController"))).SetRadius(0.3f);
         // Awake reads the clips: the scripts wake when the object turns on.
         character->SetActive(false);
         if (withClips)

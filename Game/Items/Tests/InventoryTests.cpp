@@ -3,12 +3,14 @@
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "Game/Battle/UIscript.h"
 #include "Game/Items/ItemsHooks.h"
 #include "Game/Items/Tests/ItemsTestRoom.h"
+#include "Game/Items/Vx2UserType_item.h"
 #include "Game/Items/inventory.h"
 #include "Libraries/Vaultkeep/Vx2.h"
 #include "Platform/Host/Preferences.h"
@@ -378,4 +380,75 @@ TEST_F(InventoryTest, DISABLED_EquipInAChildProcess)
     Vx2FileSystem::SetCommitHookForTesting(KillAtStep);
     bag->equipBTNclicked();
     Vx2FileSystem::SetCommitHookForTesting(nullptr);
+}
+
+namespace
+{
+void AppendText(Bytes& out, const std::string& text)
+{
+    out.push_back(uint8_t(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+}
+template<class T>
+void AppendNumber(Bytes& out, T value)
+{
+    uint8_t raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T));
+    out.insert(out.end(), raw, raw + sizeof(T));
+}
+} // namespace
+
+// An item saved through the save library is stored field by field in the
+// record's order; loaded back it keeps its type, rarity, level and roll, is
+// never starting equipment, and everything else is what the item's
+// constructor makes of those four (a changed sale value or name is not
+// brought back).
+TEST_F(InventoryTest, AnItemSavedAndLoadedKeepsTypeRarityLevelAndRoll)
+{
+    item* saved = item::New(T("weapon"), 3, 5, 7, 1, true);
+    saved->sellValue = 99;
+    saved->randomNumberHolder = 42;
+    saved->name = T("Renamed Staff");
+    ASSERT_EQ(kVx2Ok, Vx2::Save(saved, "savedItem"));
+
+    Bytes fields;
+    for (ScriptString* text : {saved->equipType, saved->name, saved->description})
+        AppendText(fields, U(text));
+    AppendNumber(fields, saved->rarety);
+    AppendText(fields, U(saved->trait));
+    AppendText(fields, U(saved->traitDescription));
+    AppendNumber(fields, saved->traitStrength);
+    AppendText(fields, U(saved->stat));
+    AppendText(fields, U(saved->statDescrition));
+    AppendNumber(fields, saved->statNumberics);
+    for (int32_t number : {saved->itemLevel, saved->powerRoll, saved->randomNumberHolder, saved->masteryLevel, saved->sellValue, saved->isStartEquip})
+        AppendNumber(fields, number);
+    fields.push_back(0x7B);
+    const Bytes file = FileBytes("savedItem");
+    ASSERT_GE(file.size(), fields.size());
+    EXPECT_EQ(fields, Bytes(file.end() - long(fields.size()), file.end()));
+
+    item* loaded = nullptr;
+    ASSERT_EQ(kVx2Ok, Vx2::Load("savedItem", loaded));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Record(loaded), (Strings{"weapon", "3", "5", "7", "0"}));
+    const item* made = item::New(T("weapon"), 3, 5, 7, 0, false);
+    EXPECT_EQ(U(loaded->name), U(made->name));
+    EXPECT_EQ(U(loaded->trait), U(made->trait));
+    EXPECT_EQ(loaded->sellValue, made->sellValue);
+    EXPECT_EQ(loaded->randomNumberHolder, 7);
+    EXPECT_EQ(loaded->masteryLevel, made->masteryLevel);
+    EXPECT_FALSE(loaded->showItem);
+
+    // Cut short inside a file that is whole otherwise, the record fails the
+    // load and makes no item.
+    Bytes cut(file.begin(), file.end() - 11);
+    cut.push_back(0x7B);
+    const uint32_t length = uint32_t(cut.size() - 6);
+    for (int i = 0; i < 4; ++i)
+        cut[size_t(2 + i)] = uint8_t(length >> (8 * i));
+    ASSERT_TRUE(Vx2FileSystem::ReplaceFileContents(m_Folder + "/savedItem", cut.data(), cut.size()));
+    item* none = nullptr;
+    EXPECT_NE(kVx2Ok, Vx2::Load("savedItem", none));
+    EXPECT_EQ(none, nullptr);
 }

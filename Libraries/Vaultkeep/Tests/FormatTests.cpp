@@ -76,7 +76,8 @@ TEST(Vx2Format, HashesAndRegistryLookups)
     EXPECT_EQ(-492304298, Vx2Type::GetHash("System.Int32"));
     EXPECT_EQ(-34999826, Vx2Type::GetHash("System.String"));
     EXPECT_EQ(0, Vx2Type::GetHash(""));
-    // Shared keys find the first registered serializer.
+    // On a fresh registry shared keys find the first registered serializer.
+    Vx2TypeManager::Register(Vx2TypeManager::DefaultTypes());
     EXPECT_STREQ("System.Enum", Vx2TypeManager::GetVx2TypeByKey(32)->typeName);
     EXPECT_STREQ("System.Decimal", Vx2TypeManager::GetVx2TypeByKey(34)->typeName);
     EXPECT_STREQ("System.String", Vx2TypeManager::GetVx2TypeByHash(kStringHash)->typeName);
@@ -470,4 +471,39 @@ TEST(Vx2Format, InvalidContentIsRefusedWithoutReadingPastTheEntry)
     Bytes empty;
     EXPECT_TRUE(TagsOf(empty).empty());
     EXPECT_TRUE(TagsOf(Bytes{0}).empty());
+}
+
+// The serializer the last lookup returned answers first: a shared key finds
+// it rather than the first registered one, until a lookup by a type the
+// registry lacks forgets it or a registration replaces the registry.
+TEST_F(Vx2Registry, TheLastSerializerFoundIsTriedFirst)
+{
+    Vx2TypeManager::Register(Vx2TypeManager::DefaultTypes());
+    EXPECT_STREQ("System.Enum", Vx2TypeManager::GetVx2TypeByKey(32)->typeName);
+    const Vx2Type* signedByte = Vx2TypeManager::GetVx2Type("System.SByte");
+    ASSERT_NE(nullptr, signedByte);
+    EXPECT_EQ(signedByte, Vx2TypeManager::GetVx2TypeByKey(32));
+    // A key the cached one lacks walks the registry and is cached in turn.
+    EXPECT_STREQ("System.Decimal", Vx2TypeManager::GetVx2TypeByKey(34)->typeName);
+    EXPECT_STREQ("TevloEngine.Matrix4x4", Vx2TypeManager::GetVx2Type("TevloEngine.Matrix4x4")->typeName);
+    EXPECT_STREQ("TevloEngine.Matrix4x4", Vx2TypeManager::GetVx2TypeByKey(32)->typeName);
+    EXPECT_STREQ("TevloEngine.SkinnedMeshRenderer", Vx2TypeManager::GetVx2Type("TevloEngine.SkinnedMeshRenderer")->typeName);
+    EXPECT_STREQ("TevloEngine.SkinnedMeshRenderer", Vx2TypeManager::GetVx2TypeByKey(34)->typeName);
+    EXPECT_STREQ("TevloEngine.SkinnedMeshRenderer", Vx2TypeManager::GetVx2TypeByHash(Vx2Type::GetHash("TevloEngine.SkinnedMeshRenderer"))->typeName);
+
+    // A miss by type forgets it; a miss by key does not.
+    Vx2TypeManager::GetVx2Type("System.SByte");
+    EXPECT_EQ(nullptr, Vx2TypeManager::GetVx2TypeByKey(250));
+    EXPECT_EQ(signedByte, Vx2TypeManager::GetVx2TypeByKey(32));
+    EXPECT_EQ(nullptr, Vx2TypeManager::GetVx2Type("System.NoSuchType"));
+    EXPECT_STREQ("System.Enum", Vx2TypeManager::GetVx2TypeByKey(32)->typeName);
+
+    // A replaced serializer is never the answer.
+    Vx2TypeManager::GetVx2Type("System.SByte");
+    Vx2TypeManager::AddVx2Type(Vx2Type::Record("System.SByte", 32));
+    const Vx2Type* replaced = Vx2TypeManager::GetVx2Type("System.SByte");
+    ASSERT_NE(nullptr, replaced);
+    EXPECT_NE(signedByte, replaced);
+    EXPECT_EQ(nullptr, replaced->read);
+    EXPECT_EQ(0, g_Starts);
 }

@@ -167,6 +167,29 @@ TEST_F(Physics2DComponentTest, OverlappingPathsLeaveAHoleAndConcavePathsBecomeCo
     EXPECT_TRUE(poly.GetFixtures().empty());
 }
 
+// Depth counts toward a far path: a polygon whose points lie 2e6 units away
+// in depth, in the frame its shapes are built in, makes no piece; the same
+// depth under a body as deep is near that body and makes its pieces.
+TEST_F(Physics2DComponentTest, APathFarAwayInDepthMakesNoPieces)
+{
+    const std::vector<std::vector<b2Vec2>> square = {{b2Vec2(0, 0), b2Vec2(1, 0), b2Vec2(1, 1), b2Vec2(0, 1)}};
+    GameObject& deep = Make("deep", Vector3f(0, 0, 2e6f));
+    PolygonCollider2D& alone = Add<PolygonCollider2D>(deep, "PolygonCollider2D");
+    alone.m_Poly.m_Paths = square;
+    alone.Recreate(false, nullptr);
+    EXPECT_TRUE(alone.GetFixtures().empty());
+
+    GameObject& carrier = Make("carrier", Vector3f(0, 0, 2e6f));
+    Rigidbody2D& body = Add<Rigidbody2D>(carrier, "Rigidbody2D");
+    GameObject& part = Make("part", Vector3f(0, 0, 2e6f), &carrier);
+    PolygonCollider2D& carried = Add<PolygonCollider2D>(part, "PolygonCollider2D");
+    carried.m_Poly.m_Paths = square;
+    carried.Recreate(false, nullptr);
+    ASSERT_FALSE(carried.GetFixtures().empty());
+    EXPECT_EQ(carried.GetFixtures().front()->GetBody(), body.GetBody());
+    EXPECT_TRUE(AnyFixtureContains(carried, 0.5f, 0.5f));
+}
+
 TEST_F(Physics2DComponentTest, MaterialOfTheColliderThenOfTheSettingsReachesFixtures)
 {
     PhysicsMaterial2D* material = static_cast<PhysicsMaterial2D*>(Object::Produce(62, 0, kMemBaseObject, kCreateObjectDefault));

@@ -114,6 +114,40 @@ TEST(InputEventQueue, EmptyEventAndOwnedCommandNames)
     EXPECT_STREQ(popped.commandName, "Copy");
 }
 
+// The second tap of a double tap: its press carries two clicks, its lift
+// one, since only held touches lend their tap count; a finger still held
+// beside a lifted one keeps its own count.
+TEST_F(TouchInputTest, ADoubleTapPressesWithTwoClicksAndLiftsWithOne)
+{
+    host.AddTouch(100, 100, kTouchBegan, 2);
+    std::vector<InputEvent> events = Frame();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().type, InputEvent::kMouseDown);
+    EXPECT_EQ(events.back().clickCount, 2);
+    EndFrame();
+
+    host.touches[0].phase = kTouchEnded;
+    events = Frame();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, InputEvent::kMouseUp);
+    EXPECT_EQ(events[0].clickCount, 1);
+    EndFrame();
+
+    // Two fingers, the first tapped twice and held, the second lifting
+    // after one tap: the lift's event counts the held first finger's taps.
+    host.touches.clear();
+    host.AddTouch(100, 100, kTouchStationary, 2);
+    host.AddTouch(200, 100, kTouchBegan, 1);
+    Frame();
+    EndFrame();
+    host.touches[1].phase = kTouchEnded;
+    events = Frame();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].type, InputEvent::kMouseUp);
+    EXPECT_EQ(events[0].button, 1);
+    EXPECT_EQ(events[0].clickCount, 2);
+}
+
 TEST_F(TouchInputTest, TwoTouchesPressTwoButtonsAtTheirMean)
 {
     host.AddTouch(100, 100);

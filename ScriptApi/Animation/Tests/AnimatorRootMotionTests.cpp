@@ -197,7 +197,9 @@ protected:
             ASSERT_NE(AddComponentFromName(go, "CharacterController", &error), nullptr) << error;
             if (body == Body::ControllerAgainstWall)
             {
-                GameObject& wall = MakeAt("wall", go.QueryTransform()->GetPosition() + Vector3f(1.0f, 0, 0));
+                // The controller fits a bare object at radius 0.5: the wall
+                // leaves it a short way to go.
+                GameObject& wall = MakeAt("wall", go.QueryTransform()->GetPosition() + Vector3f(1.2f, 0, 0));
                 ASSERT_NE(AddComponentFromName(wall, "BoxCollider", &error), nullptr) << error;
             }
             break;

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameManager.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "ScriptApi/Rendering/MeshScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
@@ -280,7 +282,8 @@ TEST_F(PhysicsBindingTest, OnControllerColliderHitFiresWhenTheControllerMovesInt
     ::CharacterController& native = Add<::CharacterController>(walker, "CharacterController");
     auto* controller = Managed<TE::CharacterController>(native);
 
-    EXPECT_NEAR(controller->get_radius(), 0.3f, 1e-6f);
+    // Added to an object without bounds: the bare object's fallback radius.
+    EXPECT_NEAR(controller->get_radius(), 0.5f, 1e-6f);
     EXPECT_NEAR(controller->get_stepOffset(), 0.3f, 1e-6f);
     const TE::CollisionFlags flags = controller->Move(TE::Vector3{3, 0, 0});
     EXPECT_EQ(int32_t(flags) & int32_t(TE::CollisionFlags::Sides), int32_t(TE::CollisionFlags::Sides));
@@ -373,5 +376,95 @@ TEST_F(PhysicsBindingTest, AScriptGivesAMeshColliderItsMeshAndRaysFindItsTriangl
     collider->set_sharedMesh(nullptr);
     EXPECT_EQ(collider->get_sharedMesh(), nullptr);
     EXPECT_EQ(native.GetShape(), nullptr);
+    Object::DestroyImmediate(mesh);
+}
+
+namespace
+{
+// What a component took from the object it was added to, in a fixed order
+// per class, so that one table can hold every class.
+using Fit = std::vector<float>;
+Fit Values(const Vector3f& v) { return {v.x, v.y, v.z}; }
+Fit Join(std::initializer_list<Fit> parts)
+{
+    Fit all;
+    for (const Fit& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+Fit Curve(const WheelFrictionCurve& c) { return {c.extremumSlip, c.extremumValue, c.asymptoteSlip, c.asymptoteValue, c.stiffnessFactor}; }
+} // namespace
+
+// A script adds each 3D collider, the wheel, the character controller and
+// the joints to an object whose mesh has local bounds centre (0.1, 0.25,
+// 0.5) and extent (0.6, 0.8, 0.3), and to a bare one: each fits the mesh
+// (box around it, sphere of its largest extent, capsule standing along y,
+// ray and wheel of its half height, controller holding it from the origin,
+// anchor on its top) and takes its fallback on the bare object.
+TEST_F(PhysicsBindingTest, ComponentsAddedByAScriptFitTheMeshOfTheirObject)
+{
+    const Vector3f c(0.1f, 0.25f, 0.5f), e(0.6f, 0.8f, 0.3f);
+    auto* mesh = static_cast<::Mesh*>(Object::Produce(::Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    Vector3f corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = Vector3f(c.x + ((i & 1) ? e.x : -e.x), c.y + ((i & 2) ? e.y : -e.y), c.z + ((i & 4) ? e.z : -e.z));
+    const int32_t triangles[9] = {0, 1, 2, 3, 4, 5, 6, 7, 0};
+    mesh->SetVertices(corners, 8);
+    ASSERT_TRUE(mesh->SetTriangles(triangles, 9, 0));
+    mesh->RecalculateBounds();
+
+    const WheelFrictionCurve fitted{1.0f, 20000.0f, 2.0f, 10000.0f, 1.0f};
+    struct Row
+    {
+        const char* className;
+        Fit (*read)(Component&);
+        Fit onMesh;
+        Fit bare;
+    };
+    const Row rows[] = {
+        {"BoxCollider", [](Component& x) { auto& b = static_cast<::BoxCollider&>(x); return Join({Values(b.GetSize()), Values(b.GetCenter())}); },
+            {1.2f, 1.6f, 0.6f, 0.1f, 0.25f, 0.5f}, {1, 1, 1, 0, 0, 0}},
+        {"SphereCollider", [](Component& x) { auto& s = static_cast<::SphereCollider&>(x); return Join({{s.GetRadius()}, Values(s.GetCenter())}); },
+            {0.8f, 0.1f, 0.25f, 0.5f}, {0.5f, 0, 0, 0}},
+        {"CapsuleCollider",
+            [](Component& x) {
+                auto& k = static_cast<::CapsuleCollider&>(x);
+                return Join({{k.GetRadius(), k.GetHeight(), float(k.GetDirection())}, Values(k.GetCenter())});
+            },
+            {0.6f, 1.6f, 1, 0.1f, 0.25f, 0.5f}, {0.5f, 1, 1, 0, 0, 0}},
+        {"RaycastCollider", [](Component& x) { auto& r = static_cast<::RaycastCollider&>(x); return Join({{r.GetLength()}, Values(r.GetCenter())}); },
+            {0.8f, 0.1f, 0.25f, 0.5f}, {1, 0, 0, 0}},
+        {"WheelCollider",
+            [](Component& x) {
+                auto& w = static_cast<::WheelCollider&>(x);
+                return Join({Values(w.GetCenter()), {w.GetRadius(), w.GetSuspensionDistance()}, Curve(w.GetForwardFriction()),
+                    Curve(w.GetSidewaysFriction())});
+            },
+            Join({{0.1f, 0.25f, 0.5f, 0.8f, 0.08f}, Curve(fitted), Curve(fitted)}), Join({{0, 0, 0, 1, 0.1f}, Curve(fitted), Curve(fitted)})},
+        {"CharacterController", [](Component& x) { auto& k = static_cast<::CharacterController&>(x); return Fit{k.GetRadius(), k.GetHeight()}; },
+            {0.8f, 2.1f}, {0.5f, 2}},
+        {"FixedJoint", [](Component& x) { return Values(static_cast<::Tevlo::Joint&>(x).GetAnchor()); }, {0, 1.05f, 0}, {0, 0, 0}},
+        {"SpringJoint", [](Component& x) { return Values(static_cast<::Tevlo::Joint&>(x).GetAnchor()); }, {0, 1.05f, 0}, {0, 0, 0}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.className);
+        GameObject& shaped = MakeAt("shaped", Vector3f(0, 0, 0));
+        Add<::MeshFilter>(shaped, "MeshFilter").SetSharedMesh(PPtr<::Mesh>(mesh));
+        GameObject& bare = MakeAt("bare", Vector3f(0, 0, 0));
+        for (GameObject* go : {&shaped, &bare})
+        {
+            // Wheels and joints work on a body; the others do not mind one.
+            Add<::Rigidbody>(*go, "Rigidbody");
+            auto* added = Managed<TE::GameObject>(*go)->AddComponent(ScriptStringNew(row.className));
+            ASSERT_NE(added, nullptr);
+            const Fit fit = row.read(ScriptingObjectToObject<::Component>(reinterpret_cast<ScriptingObjectPtr>(added)));
+            const Fit& expected = go == &shaped ? row.onMesh : row.bare;
+            ASSERT_EQ(fit.size(), expected.size());
+            for (size_t i = 0; i < fit.size(); ++i)
+                EXPECT_NEAR(fit[i], expected[i], 1e-5f) << (go == &shaped ? "on the mesh, value " : "bare, value ") << i;
+        }
+    }
     Object::DestroyImmediate(mesh);
 }
