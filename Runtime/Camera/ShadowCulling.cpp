@@ -97,10 +97,13 @@ void FillShadowCullData(const Camera& camera, const Vector3f& position, const Sc
     out.shadowWorldToClip = out.cameraWorldToClip;
     // A singular projection has no range to cast into: no shadows then.
     out.valid = InvertMatrix4x4Full(out.cameraWorldToClip, out.clipToWorld);
-    if (out.valid && !camera.GetOrthographic() && out.projectionNear > 0.0f)
+    // A near plane at or behind the camera has no ratio to test with, nor a
+    // perspective to rebuild.
+    if (out.valid && out.projectionNear > 0.0f)
     {
         // A projection that is not a plain perspective one (an oblique or
-        // custom matrix) is replaced by the one its field of view gives.
+        // custom matrix, or an orthographic camera's box) is replaced by the
+        // one its field of view gives.
         Vector3f corners[8];
         CalculateFrustumCorners(out.clipToWorld, corners);
         bool plain = true;

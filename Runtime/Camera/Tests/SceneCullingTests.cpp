@@ -573,6 +573,62 @@ TEST_F(SceneTest, ShadowRangeTable)
     EXPECT_FALSE(IsInShadowRange(data, AABB(Vector3f(0, 0, 45), Vector3f(1, 1, 1))));
     level = saved;
 }
+// An orthographic camera's box is no plain perspective: its shadow range is
+// the frustum its field of view gives, so casters and receivers beside the
+// box but inside that frustum count; a perspective camera keeps its own.
+TEST_F(SceneTest, OrthographicShadowRangeTable)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr)
+    {
+        quality = Produce<QualitySettings>();
+        ASSERT_NE(quality, nullptr);
+        quality->Reset();
+        GetManagerTable().SetManager(kQualitySettingsSlot, quality);
+    }
+    ASSERT_FALSE(quality->GetLevels().empty());
+    QualitySetting& level = quality->GetLevels().at(size_t(quality->GetCurrentIndex()));
+    const QualitySetting saved = level;
+    level.shadowDistance = 50.0f;
+    level.shadowProjection = 0;
+    Camera& camera = MakeCamera();
+    camera.SetFar(100.0f);
+    camera.SetNear(0.5f);
+    camera.SetFov(60.0f);
+    camera.SetAspect(1.0f);
+    camera.SetOrthographicSize(1.0f);
+    struct Case
+    {
+        bool orthographic;
+        Vector3f point;
+        bool inside;
+    };
+    // At z 20 the 60-degree frustum reaches x = 11.5; the box only 1.
+    const Case cases[] = {
+        {true, Vector3f(0, 0, 20), true},   {true, Vector3f(8, 0, 20), true},  {true, Vector3f(14, 0, 20), false},
+        {false, Vector3f(8, 0, 20), true},  {false, Vector3f(14, 0, 20), false},
+    };
+    for (const Case& c : cases)
+    {
+        camera.SetOrthographic(c.orthographic);
+        ShadowCullData data;
+        FillShadowCullData(camera, camera.GetPosition(), nullptr, nullptr, 0, false, data);
+        ASSERT_TRUE(data.valid);
+        Matrix4x4f perspective;
+        perspective.SetPerspective(60.0f, 1.0f, 0.5f, 100.0f);
+        const Matrix4x4f expected = perspective * camera.GetWorldToCameraMatrix();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(data.shadowWorldToClip.GetPtr()[i], expected.GetPtr()[i], 1e-4f) << "orthographic " << c.orthographic << " element " << i;
+        const Vector3f p = camera.GetPosition() + c.point;
+        bool inside = true;
+        for (int plane = 0; plane < 6; ++plane)
+            inside = inside && data.shadowCullPlanes[plane].GetDistanceToPoint(p) >= 0.0f;
+        EXPECT_EQ(inside, c.inside) << "orthographic " << c.orthographic << " x " << c.point.x;
+    }
+    camera.SetOrthographic(false);
+    level = saved;
+}
+
 // The rendering path a camera draws with: its own, or the player's for -1;
 // deferred lighting without a device that has its buffers draws forward;
 // below shader level 20
