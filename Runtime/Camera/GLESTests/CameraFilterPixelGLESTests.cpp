@@ -21,6 +21,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowMaps.h"
 #include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -392,6 +393,51 @@ TEST_P(CameraFilterPixels, AnHDRCameraWithMultisamplingOnTheForwardPathWarns)
         GetManagerTable().SetManager(kQualitySettingsSlot, nullptr);
         Object::DestroyImmediate(own);
     }
+}
+
+int g_SRGBSource = -1, g_SRGBTarget = -1;
+void RecordSRGB(Object*, Object* source, Object* destination)
+{
+    if (auto* from = dynamic_cast<RenderTexture*>(source))
+        g_SRGBSource = from->GetSRGBReadWrite() ? 1 : 0;
+    if (auto* to = dynamic_cast<RenderTexture*>(destination))
+        g_SRGBTarget = to->GetSRGBReadWrite() ? 1 : 0;
+}
+void PassOn(Object*, Object* source, Object* destination)
+{
+    ImageFilters::BlitCopy(dynamic_cast<Texture*>(source), dynamic_cast<RenderTexture*>(destination));
+}
+int AnswerLinear() { return 1; }
+int AnswerGamma() { return 0; }
+
+// The filters' textures in linear colour space hold sRGB unless the image
+// is HDR; in gamma space they are plain: the first texture and a working
+// texture alike.
+TEST_P(CameraFilterPixels, FilterTexturesAreSRGBInLinearSpaceUnlessHDR)
+{
+    BuildAndLoad({}, false);
+    Camera& camera = OnlyCamera();
+    struct Case
+    {
+        bool linear, hdr;
+        int srgb;
+    };
+    ImageFilters& filters = camera.GetRenderLoop().GetImageFilters();
+    const ImageFilter chain[2] = {{&camera, &RecordSRGB, false, false}, {&camera, &PassOn, false, false}};
+    for (const ImageFilter& f : chain)
+        filters.AddImageFilter(f);
+    for (const Case c : {Case{false, false, 0}, Case{true, false, 1}, Case{true, true, 0}, Case{false, true, 0}})
+    {
+        SetActiveColorSpaceFunction(c.linear ? &AnswerLinear : &AnswerGamma);
+        camera.SetHDR(c.hdr);
+        g_SRGBSource = g_SRGBTarget = -1;
+        RenderFrame();
+        EXPECT_EQ(g_SRGBSource, c.srgb) << "linear " << c.linear << " hdr " << c.hdr;
+        EXPECT_EQ(g_SRGBTarget, c.srgb) << "linear " << c.linear << " hdr " << c.hdr;
+    }
+    SetActiveColorSpaceFunction(nullptr);
+    for (const ImageFilter& f : chain)
+        filters.RemoveImageFilter(f);
 }
 
 Material* g_CopyMaterial = nullptr;
