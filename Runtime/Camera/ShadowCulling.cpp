@@ -308,9 +308,17 @@ void CullShadowCastersForLight(const Light& light, const ShadowCullData& cull, b
     // the planes here are the casters' own.
     parameters.layerCull = CullingParameters::kLayerCullNone;
     const int type = light.GetType();
+    bool culled = false;
     if (type == Light::kDirectional)
+    {
         parameters.lightVector = -LightForward(light);
-    CullSceneFrustum(parameters, out);
+        // With occlusion data the kit keeps only the casters whose shadows
+        // can fall on what the camera saw.
+        if (parameters.occlusionDataPresent && parameters.useShadowOcclusionCulling)
+            culled = CullShadowCastersOcclusion(parameters, cull.cameraCullResults, out);
+    }
+    if (!culled)
+        CullSceneFrustum(parameters, out);
 
     ShadowCasterFilter filter;
     filter.cull = &cull;

@@ -18,6 +18,7 @@
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionData.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -400,6 +401,82 @@ TEST_F(SceneTest, OcclusionDataDrivesTheStaticNodesThroughTheKit)
     settings->SetOcclusionBytes({});
     scene.InvalidateOcclusionData();
     scene.BeginCameraRender();
+}
+
+// A directional light's casters with occlusion data come from the kit: a
+// caster the occluders hide from everything the camera sees (the test
+// kit's hidden box) casts no shadow map draw, where the caster planes alone
+// keep it; without the camera's occlusion culling the planes decide.
+TEST_F(SceneTest, DirectionalShadowCastersAreCulledByOcclusion)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr)
+    {
+        quality = Produce<QualitySettings>();
+        ASSERT_NE(quality, nullptr);
+        quality->Reset();
+        GetManagerTable().SetManager(kQualitySettingsSlot, quality);
+    }
+    ASSERT_FALSE(quality->GetLevels().empty());
+    QualitySetting& level = quality->GetLevels().at(size_t(quality->GetCurrentIndex()));
+    const QualitySetting saved = level;
+    level.shadowDistance = 50.0f;
+    level.shadowProjection = 0;
+    Camera& camera = MakeCamera();
+    Renderer& statics = MakeRenderer("static", Vector3f(0, 0, 5));
+    MakeRenderer("hidden", Vector3f(0, 0, 8));
+    MakeRenderer("free", Vector3f(2, 0, 8));
+    GameObject& sun = MakeObject("sun", "Light", Vector3f(0, 10, 0));
+    auto* light = dynamic_cast<Light*>(sun.QueryComponent(Light::kClassID));
+    ASSERT_NE(light, nullptr);
+    light->SetType(Light::kDirectional);
+    light->SetShadows(1);
+    Renderer::UpdateAllQueuedRenderers();
+    OcclusionKit::TestKit kit;
+    OcclusionKit::SetKit(&kit);
+    SceneSettings* settings = Produce<SceneSettings>();
+    ASSERT_NE(settings, nullptr);
+    GetManagerTable().SetManager(kSceneSettingsSlot, settings);
+    settings->GetObjects() = {PPtr<Renderer>(&statics)};
+    // The world around "hidden" (at z 8 below a camera at z -10) is an
+    // occluder.
+    settings->SetOcclusionBytes(OcclusionKit::TestKit::Write({{0, -1}}, {}, {{{-1, -1, 7}, {1, 1, 9}}}));
+    RendererScene& scene = GetRendererScene();
+    scene.InvalidateOcclusionData();
+    scene.BeginCameraRender();
+    ASSERT_EQ(scene.GetStaticNodeCount(), 1);
+    auto casters = [&](Camera& c) {
+        CullResults cull;
+        c.Cull(cull);
+        std::vector<std::string> names;
+        EXPECT_NE(cull.shadowCullData, nullptr);
+        if (cull.shadowCullData == nullptr)
+            return names;
+        CullResults out;
+        CullShadowCastersForLight(*light, *cull.shadowCullData, false, out);
+        for (int l = 0; l < kCullingListCount; ++l)
+            for (int index : out.visibleIndices[l])
+                if (auto* r = dynamic_cast<Renderer*>(cull.scene.lists[l].nodes[index].renderer))
+                    names.push_back(r->GetGameObject().GetName());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(casters(camera), (std::vector<std::string>{"free", "static"}));
+    EXPECT_EQ(kit.GetShadowQueryCount(), 1);
+    camera.SetUseOcclusionCulling(false);
+    EXPECT_EQ(casters(camera), (std::vector<std::string>{"free", "hidden", "static"}));
+    EXPECT_EQ(kit.GetShadowQueryCount(), 1);
+    camera.SetUseOcclusionCulling(true);
+    // The default kit cannot answer: the caster planes decide.
+    OcclusionKit::SetKit(nullptr);
+    settings->SetOcclusionBytes(OcclusionKit::TestKit::Write({{0, -1}}, {}, {}));
+    scene.InvalidateOcclusionData();
+    scene.BeginCameraRender();
+    EXPECT_EQ(casters(camera), (std::vector<std::string>{"free", "hidden", "static"}));
+    settings->SetOcclusionBytes({});
+    scene.InvalidateOcclusionData();
+    scene.BeginCameraRender();
+    level = saved;
 }
 
 // One-frame renderers: the sub-mesh is kept in range, a layer beyond 31
