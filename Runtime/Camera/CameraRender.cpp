@@ -253,9 +253,16 @@ int QualityAntiAliasing()
     return level != nullptr ? level->antiAliasing : 0;
 }
 
+// A device without a floating-point target answers its LDR format as the
+// HDR one: that is no HDR format.
 bool DeviceHasHDRFormat()
 {
-    return IsGfxDevice() && gGraphicsCaps.IsRenderTextureFormatSupported(GetGfxDevice().GetDefaultHDRRenderTextureFormat());
+    if (!IsGfxDevice())
+        return false;
+    const int format = GetGfxDevice().GetDefaultHDRRenderTextureFormat();
+    const bool floating = format == kRTFormatARGBHalf || format == kRTFormatARGBFloat || format == kRTFormatRGFloat || format == kRTFormatRGHalf ||
+                          format == kRTFormatRFloat || format == kRTFormatRHalf;
+    return floating && gGraphicsCaps.IsRenderTextureFormatSupported(format);
 }
 } // namespace
 

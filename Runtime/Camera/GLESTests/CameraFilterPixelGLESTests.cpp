@@ -364,7 +364,7 @@ TEST_P(CameraFilterPixels, AnHDRCamerasBrightPixelSurvivesItsFiltersToTheLDRStep
 }
 
 // An HDR camera on the forward path with multisampling: the warning, and
-// no HDR buffers.
+// no HDR buffers; on a device without the HDR format, the other warning.
 TEST_P(CameraFilterPixels, AnHDRCameraWithMultisamplingOnTheForwardPathWarns)
 {
     QualitySettings* quality = GetQualitySettingsPtr();
@@ -387,6 +387,21 @@ TEST_P(CameraFilterPixels, AnHDRCameraWithMultisamplingOnTheForwardPathWarns)
         EXPECT_TRUE(log.Contains("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported."));
     }
     EXPECT_FALSE(OnlyCamera().CalculateUsingHDR());
+    level.antiAliasing = 0;
+    // A device without the HDR render-texture format: the second warning,
+    // and no HDR buffers whatever the quality level.
+    const bool halfSupported = gGraphicsCaps.renderTextureFormatSupported[kRTFormatARGBHalf];
+    gGraphicsCaps.renderTextureFormatSupported[kRTFormatARGBHalf] = false;
+    {
+        LogCapture log;
+        OnlyCamera().AwakeFromLoad(0);
+        EXPECT_TRUE(log.Contains("HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers."));
+        EXPECT_FALSE(log.Contains("MultisampleAntiAliasing"));
+    }
+    EXPECT_FALSE(OnlyCamera().VerifyHDRSupport());
+    EXPECT_FALSE(OnlyCamera().CalculateUsingHDR());
+    gGraphicsCaps.renderTextureFormatSupported[kRTFormatARGBHalf] = halfSupported;
+    EXPECT_TRUE(OnlyCamera().CalculateUsingHDR());
     level = saved;
     if (own != nullptr)
     {
