@@ -359,9 +359,10 @@ void ImageFilters::Blit(Texture* source, RenderTexture* destination, Material* m
         if (material->HasProperty(kMainTex))
             material->SetTexture(kMainTex, source);
         flip = source->GetTexelSizeY() < 0.0f;
-        // An image uploaded into a larger (power-of-two) texture fills only
-        // part of it.
-        if (dynamic_cast<RenderTexture*>(source) == nullptr && source->GetGLWidth() > 0 && source->GetGLHeight() > 0)
+        // An image uploaded padded into a larger (power-of-two) texture
+        // fills only part of it; a scaled one fills it all.
+        if (dynamic_cast<RenderTexture*>(source) == nullptr && source->GetUsageMode() == Texture::kUsageModePaddedOnly && source->GetGLWidth() > 0 &&
+            source->GetGLHeight() > 0)
         {
             u = float(source->GetDataWidth()) / float(source->GetGLWidth());
             v = float(source->GetDataHeight()) / float(source->GetGLHeight());

@@ -46,6 +46,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
@@ -525,6 +526,61 @@ TEST_P(CameraFilterPixels, AFiltersDrawingIntoTheTargetSharesTheCamerasDepth)
     RenderTexture::SetActive(nullptr);
     EXPECT_TRUE(PixelsAre(pixels, [](int x, int) { return x < kSize / 2 ? RGB{255, 0, 0} : RGB{0, 255, 0}; },
                           [](int x, int) { return std::abs(x - kSize / 2) <= 1; }, "shared-depth"));
+}
+
+// A texture uploaded padded into a power-of-two one (3 x 2 texels into
+// 4 x 2 on a device without non-power-of-two textures): a blit of it shows
+// the image across the whole screen, red, green and blue thirds, not the
+// padding in a fourth quarter.
+TEST_P(CameraFilterPixels, ABlitOfAPaddedTextureShowsOnlyTheImage)
+{
+    g_CopyMaterial = MakeMaterial(GlslShader("Test/Copy", kScaleProperties, kFilterState, kScaleUniforms, "texture2D(_MainTex, uv)"));
+    ASSERT_NE(g_CopyMaterial, nullptr);
+    const int savedNPOT = gGraphicsCaps.npotTextureSupport;
+    gGraphicsCaps.npotTextureSupport = 0;
+    auto* texture = dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(texture, nullptr);
+    m_Assets.push_back(texture->GetInstanceID());
+    ASSERT_TRUE(texture->InitTexture(3, 2, kTexFormatRGBA32, 0));
+    texture->SetUsageMode(Texture::kUsageModePaddedOnly);
+    texture->SetFilterMode(kTexFilterNearest);
+    const ColorRGBAf r(1, 0, 0, 1), g(0, 1, 0, 1), b(0, 0, 1, 1);
+    const ColorRGBAf texels[6] = {r, g, b, r, g, b};
+    texture->SetPixels(0, 0, 3, 2, 6, texels, 0, 0);
+    texture->Apply(false, false);
+    EXPECT_EQ(texture->GetGLWidth(), 4);
+    ClearForScreenQuad(*m_Scope->device);
+    ImageFilters::Blit(texture, nullptr, g_CopyMaterial, -1, true);
+    gGraphicsCaps.npotTextureSupport = savedNPOT;
+    EXPECT_TRUE(PixelsAre(ReadScreen(), [](int x, int) { return x * 3 < kSize ? RGB{255, 0, 0} : x * 3 < 2 * kSize ? RGB{0, 255, 0} : RGB{0, 0, 255}; },
+                          [](int x, int) { return std::abs(x * 3 - kSize) <= 3 || std::abs(x * 3 - 2 * kSize) <= 3; }, "padded-blit"));
+}
+
+// A blit that leaves the target as it is, while a multisampled texture is
+// bound, still draws into its destination (the multisampled one resolved
+// on the way out), not back into the bound texture it reads.
+TEST_P(CameraFilterPixels, ABlitFromABoundMultisampledTextureGoesToItsDestination)
+{
+    if (!gGraphicsCaps.hasMultisample)
+        GTEST_SKIP() << "the device has no multisampled render textures";
+    g_CopyMaterial = MakeMaterial(GlslShader("Test/Copy", kScaleProperties, kFilterState, kScaleUniforms, "texture2D(_MainTex, uv)"));
+    ASSERT_NE(g_CopyMaterial, nullptr);
+    auto make = [&](int samples) {
+        auto* texture = dynamic_cast<RenderTexture*>(Object::Produce(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_NE(texture, nullptr);
+        m_Assets.push_back(texture->GetInstanceID());
+        texture->SetWidth(kSize);
+        texture->SetHeight(kSize);
+        texture->SetAntiAliasing(samples);
+        EXPECT_TRUE(texture->Create());
+        return texture;
+    };
+    RenderTexture* multisampled = make(4);
+    RenderTexture* destination = make(1);
+    RenderTexture::SetActive(multisampled);
+    ImageFilters::Blit(multisampled, destination, g_CopyMaterial, -1, false);
+    EXPECT_EQ(RenderTexture::GetActive(), destination);
+    RenderTexture::SetActive(nullptr);
 }
 
 // A reflection camera one unit above a water plane at y = 0, whose
