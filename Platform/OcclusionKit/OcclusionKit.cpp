@@ -34,6 +34,11 @@ public:
         return kResultNotAvailable;
     }
     bool IsBoxVisible(const float*, const float*) const override { return true; }
+    int QueryShadowCasters(const View&, ShadowCasterQuery& query) override
+    {
+        query.staticCount = query.boxCasterCount = 0;
+        return kResultNotAvailable;
+    }
 };
 
 // ---- the test kit's format
@@ -134,6 +139,19 @@ public:
             if (Inside(minimum, maximum, box))
                 return false;
         return true;
+    }
+    int QueryShadowCasters(const View& view, ShadowCasterQuery& query) override
+    {
+        ++m_Kit.m_ShadowQueries;
+        size_t visible = 0;
+        QueryVisibleObjects(view, query.staticCasters, query.staticCapacity, visible);
+        --m_Kit.m_Queries;
+        query.staticCount = visible;
+        query.boxCasterCount = 0;
+        for (size_t i = 0; i < query.boxCount && query.boxCasterCount < query.boxCapacity; ++i)
+            if (IsBoxVisible(query.boxes + i * 6, query.boxes + i * 6 + 3))
+                query.boxCasters[query.boxCasterCount++] = int32_t(i);
+        return kResultOK;
     }
 
 private:

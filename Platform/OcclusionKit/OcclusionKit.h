@@ -49,6 +49,32 @@ public:
     // Whether a box (minimum and maximum corners) can be seen past the
     // occluders of the last query.
     virtual bool IsBoxVisible(const float minimum[3], const float maximum[3]) const = 0;
+
+    // The casters of a directional light (`lightDirection`, unit) whose
+    // shadows can fall on what the camera of the last query saw: the static
+    // objects into `staticCasters` (at most `staticCapacity`), and of the
+    // `boxCount` boxes (minimum and maximum corners, six floats each) the
+    // indices of the casters into `boxCasters` (at most `boxCapacity`).
+    // `cameraVisible` holds the boxes the camera saw. `work` is the
+    // caller's working memory (16-byte aligned). kResultOK or
+    // kResultNotAvailable.
+    struct ShadowCasterQuery
+    {
+        const float* lightDirection = nullptr;
+        const float* boxes = nullptr;
+        size_t boxCount = 0;
+        const int32_t* cameraVisible = nullptr;
+        size_t cameraVisibleCount = 0;
+        int32_t* staticCasters = nullptr;
+        size_t staticCapacity = 0;
+        size_t staticCount = 0;
+        int32_t* boxCasters = nullptr;
+        size_t boxCapacity = 0;
+        size_t boxCasterCount = 0;
+        void* work = nullptr;
+        size_t workSize = 0;
+    };
+    virtual int QueryShadowCasters(const View& view, ShadowCasterQuery& query) = 0;
 };
 
 class Kit
@@ -104,11 +130,15 @@ public:
     // Writes the format above.
     static std::vector<uint8_t> Write(const std::vector<Object>& objects, const std::vector<int32_t>& gates, const std::vector<Box>& hidden,
                                       bool deprecated = false);
-    // Queries run through this kit so far.
+    // Queries run through this kit so far; shadow-caster queries apart.
+    // Its casters: the static objects the camera query would see, and the
+    // boxes not inside a hidden box.
     int GetQueryCount() const { return m_Queries; }
+    int GetShadowQueryCount() const { return m_ShadowQueries; }
 
 private:
     int m_Queries = 0;
+    int m_ShadowQueries = 0;
     friend class TestQuery;
 };
 } // namespace OcclusionKit

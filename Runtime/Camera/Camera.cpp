@@ -194,6 +194,8 @@ void Camera::AwakeFromLoad(int awakeMode)
     m_ProjectionDirty = true;
     if (m_ImplicitAspect)
         ResetAspect();
+    if (m_HDR)
+        VerifyHDRSupport();
 }
 
 void Camera::AddToManager()

@@ -188,7 +188,25 @@ public:
     // null for the screen.
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    // Whether the camera draws straight into the back buffer this render:
+    // no filter target wanted, no target texture, the back buffer bound,
+    // and either multisampling or a clear mode that keeps what is there.
     bool MustRenderToBackBuffer() const;
+    // Whether the render draws into the image filters' first texture: always
+    // on the pre-pass path; not where multisampling would be lost; else when
+    // there are filters.
+    bool NeedsImageFilterTarget() const;
+    // The anti-aliasing of the filters' textures: the target texture's when
+    // the device multisamples render textures (not on the pre-pass path).
+    int GetTargetAntiAliasing() const;
+    // HDR buffers for this render: asked for, a device with the HDR
+    // render-texture format, and no multisampling outside the pre-pass path.
+    bool CalculateUsingHDR() const;
+    // What the last SetupRender decided.
+    bool IsUsingHDR() const { return m_UsingHDR; }
+    // The warnings of an HDR camera that cannot have its buffers; false
+    // when the device lacks the HDR format.
+    bool VerifyHDRSupport() const;
     void Clear(bool colorOnly);
 
     // Rendering (the render manager culls, then calls Render once per frame).
@@ -246,6 +264,7 @@ private:
     Vector3f m_Velocity;
     Vector3f m_LastPosition;
     bool m_IsRendering = false;
+    bool m_UsingHDR = false;
     bool m_IsCulling = false;
     float m_LayerCullDistances[32] = {};
     bool m_LayerCullSpherical = false;

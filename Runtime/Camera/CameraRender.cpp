@@ -244,7 +244,74 @@ void Camera::ReleaseDepthTextures()
         }
 }
 
-bool Camera::MustRenderToBackBuffer() const { return !HasTargetTexture() && !const_cast<Camera*>(this)->GetRenderLoop().GetImageFilters().HasImageFilter(); }
+namespace
+{
+int QualityAntiAliasing()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting* level = quality != nullptr ? quality->GetCurrentLevel() : nullptr;
+    return level != nullptr ? level->antiAliasing : 0;
+}
+
+// A device without a floating-point target answers its LDR format as the
+// HDR one: that is no HDR format.
+bool DeviceHasHDRFormat()
+{
+    if (!IsGfxDevice())
+        return false;
+    const int format = GetGfxDevice().GetDefaultHDRRenderTextureFormat();
+    const bool floating = format == kRTFormatARGBHalf || format == kRTFormatARGBFloat || format == kRTFormatRGFloat || format == kRTFormatRGHalf ||
+                          format == kRTFormatRFloat || format == kRTFormatRHalf;
+    return floating && gGraphicsCaps.IsRenderTextureFormatSupported(format);
+}
+} // namespace
+
+bool Camera::CalculateUsingHDR() const
+{
+    return m_HDR && DeviceHasHDRFormat() && (QualityAntiAliasing() == 0 || CalculateRenderingPath() == 2);
+}
+
+bool Camera::NeedsImageFilterTarget() const
+{
+    if (CalculateRenderingPath() == 2)
+        return true;
+    if (QualityAntiAliasing() > 1 && gGraphicsCaps.hasMultisample)
+        return false;
+    return const_cast<Camera*>(this)->GetRenderLoop().GetImageFilters().HasImageFilter();
+}
+
+int Camera::GetTargetAntiAliasing() const
+{
+    const RenderTexture* target = GetRenderTargetTexture();
+    if (target != nullptr && gGraphicsCaps.hasMultisample && CalculateRenderingPath() != 2)
+        return std::max(1, target->GetAntiAliasing());
+    return 1;
+}
+
+bool Camera::MustRenderToBackBuffer() const
+{
+    if (NeedsImageFilterTarget() || HasTargetTexture())
+        return false;
+    // Target buffers of a texture, or surfaces of their own, are no back
+    // buffer.
+    if (!m_TargetBuffersBackBuffer && (m_TargetBuffersTexture != 0 || m_TargetColorBuffers[0] != nullptr))
+        return false;
+    return (QualityAntiAliasing() > 1 && gGraphicsCaps.hasMultisample) || (m_ClearFlags != kSkybox && m_ClearFlags != kSolidColor);
+}
+
+bool Camera::VerifyHDRSupport() const
+{
+    if (QualityAntiAliasing() > 0 && CalculateRenderingPath() == 1)
+        WarningStringObject("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera will render without HDR buffers. "
+                            "Disable Antialiasing in the Quality settings if you want to use HDR.",
+                            GetInstanceID());
+    if (!DeviceHasHDRFormat())
+    {
+        WarningStringObject("HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.", GetInstanceID());
+        return false;
+    }
+    return true;
+}
 
 Material* Camera::GetSkyboxMaterial() const
 {
@@ -271,28 +338,38 @@ void Camera::SetupRender(int renderFlags)
         return;
     GfxDevice& device = GetGfxDevice();
     ImageFilters& filters = GetRenderLoop().GetImageFilters();
+    m_UsingHDR = CalculateUsingHDR();
     if ((renderFlags & kRenderFlagPrepareImageFilters) != 0)
     {
-        // On surfaces of its own the chain works at their size, so the
+        // On surfaces of their own the chain works at their size, so the
         // camera keeps its place in them.
         int width = -1, height = -1;
         GetOwnTargetSurfaces(nullptr, &width, &height);
-        filters.Prepare(false, false, 1, width, height);
+        filters.Prepare(NeedsImageFilterTarget(), m_UsingHDR, GetTargetAntiAliasing(), width, height);
     }
     // With image filters the camera draws into the chain's first texture,
     // which the final filter turns into the target or the screen.
     RenderTexture* const targetTexture = GetRenderTargetTexture();
-    m_CurrentTargetTexture = targetTexture;
+    m_CurrentTargetTexture = nullptr;
     bool intoFilter = false;
-    if (filters.HasImageFilter() && filters.GetFirstTarget() != nullptr)
+    if (!MustRenderToBackBuffer())
     {
-        m_CurrentTargetTexture = (renderFlags & kRenderFlagImageFilterLastTarget) != 0 && filters.GetLastTarget() != nullptr
-                                     ? filters.GetLastTarget()
-                                     : filters.GetFirstTarget();
-        intoFilter = true;
-        if (targetTexture != nullptr && (m_ClearFlags == kDepthOnly || m_ClearFlags == kDontClear))
-            ImageFilters::BlitCopy(targetTexture, m_CurrentTargetTexture);
+        RenderTexture* taken = nullptr;
+        if ((renderFlags & kRenderFlagImageFilterLastTarget) != 0)
+            taken = filters.GetLastTarget();
+        else
+        {
+            taken = filters.GetFirstTarget();
+            // What the camera keeps of its target must be in the texture it
+            // draws into.
+            if (taken != nullptr && targetTexture != nullptr && (m_ClearFlags == kDepthOnly || m_ClearFlags == kDontClear))
+                ImageFilters::BlitCopy(targetTexture, taken);
+        }
+        m_CurrentTargetTexture = taken;
+        intoFilter = taken != nullptr;
     }
+    if (!intoFilter)
+        m_CurrentTargetTexture = targetTexture;
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
         // Target buffers (a texture's, or surfaces of their own such as a
@@ -371,8 +448,15 @@ void Camera::SetCameraShaderProps()
     if (const Transform* t = go != nullptr ? go->QueryTransform() : nullptr)
     {
         values.SetMatrixParam(kShaderMatWorldToCamera, t->GetWorldToLocalMatrixNoScale().GetPtr());
-        values.SetMatrixParam(kShaderMatCameraToWorld, t->GetLocalToWorldMatrixNoScale().GetPtr());
+        const Matrix4x4f cameraToWorld = t->GetLocalToWorldMatrixNoScale();
+        values.SetMatrixParam(kShaderMatCameraToWorld, cameraToWorld.GetPtr());
+        // Reflection shaders look up the camera's frame mirrored upside down.
+        Matrix4x4f mirror;
+        mirror.SetScale(Vector3f(1, -1, 1));
+        static const int32_t kReflection = FastPropertyName("_Reflection").index;
+        Prismcode::GetGlobalProperties()->SetValueArray(kReflection, 16, (cameraToWorld * mirror).GetPtr());
     }
+    SetCameraWorldClipPlanes(device);
 
     const TimeManager* time = GetTimeManagerPtr();
     const float t = time != nullptr ? float(time->GetCurTime()) : 0.0f;

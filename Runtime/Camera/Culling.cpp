@@ -174,6 +174,106 @@ bool CullSceneOcclusion(SceneCullingParameters& parameters, CullResults& results
     return true;
 }
 
+} // namespace
+
+bool CullShadowCastersOcclusion(const SceneCullingParameters& parameters, const CullResults* camera, CullResults& out)
+{
+    for (std::vector<int>& list : out.visibleIndices)
+        list.clear();
+    RendererScene& scene = GetRendererScene();
+    OcclusionKit::Query* query = scene.GetOcclusionQuery();
+    if (query == nullptr || camera == nullptr)
+        return false;
+    OcclusionKit::View view;
+    std::copy(parameters.worldToClip.GetPtr(), parameters.worldToClip.GetPtr() + 16, view.worldToClip);
+    view.position[0] = parameters.position.x;
+    view.position[1] = parameters.position.y;
+    view.position[2] = parameters.position.z;
+    for (int p = 6; p < parameters.planeCount; ++p)
+        for (float v : {parameters.planes[p].normal.x, parameters.planes[p].normal.y, parameters.planes[p].normal.z, parameters.planes[p].distance})
+            view.extraPlanes.push_back(v);
+    // Lists 1 to 4 numbered as one: list k starts after the nodes of the
+    // lists before it.
+    size_t starts[kCullingListCount] = {};
+    size_t boxCount = 0;
+    for (int l = kDynamicRenderers; l < kCullingListCount; ++l)
+    {
+        starts[l] = boxCount;
+        boxCount += parameters.lists[l].count;
+    }
+    std::vector<float, StlAllocatorWithLabel<float, kMemCulling>> boxes;
+    boxes.reserve(boxCount * 6);
+    std::vector<int32_t, StlAllocatorWithLabel<int32_t, kMemCulling>> cameraVisible;
+    for (int l = kDynamicRenderers; l < kCullingListCount; ++l)
+    {
+        const SceneNodeList& list = parameters.lists[l];
+        for (size_t i = 0; i < list.count; ++i)
+        {
+            const AABB& b = list.bounds[i];
+            const Vector3f lo = b.m_Center - b.m_Extent, hi = b.m_Center + b.m_Extent;
+            for (float v : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z})
+                boxes.push_back(v);
+        }
+        for (int index : camera->visibleIndices[l])
+            if (index >= 0 && size_t(index) < list.count)
+                cameraVisible.push_back(int32_t(starts[l] + size_t(index)));
+    }
+    // A few hundred results fit on the stack; more take a block of their own.
+    constexpr size_t kStackResults = 496;
+    int32_t stackResults[kStackResults];
+    std::vector<int32_t, StlAllocatorWithLabel<int32_t, kMemCulling>> heapResults;
+    int32_t* boxResults = stackResults;
+    if (boxCount > kStackResults)
+    {
+        heapResults.resize(boxCount);
+        boxResults = heapResults.data();
+    }
+    std::vector<int>& statics = out.visibleIndices[kStaticRenderers];
+    statics.assign(parameters.lists[kStaticRenderers].count, 0);
+    std::vector<int32_t, StlAllocatorWithLabel<int32_t, kMemCulling>> staticResults(statics.size());
+    constexpr size_t kWorkSize = 40975;
+    void* work = TEVLO_MALLOC_ALIGNED(kMemCulling, kWorkSize, 16);
+    const float light[3] = {parameters.lightVector.x, parameters.lightVector.y, parameters.lightVector.z};
+    OcclusionKit::Query::ShadowCasterQuery casters;
+    casters.lightDirection = light;
+    casters.boxes = boxes.data();
+    casters.boxCount = boxCount;
+    casters.cameraVisible = cameraVisible.data();
+    casters.cameraVisibleCount = cameraVisible.size();
+    casters.staticCasters = staticResults.data();
+    casters.staticCapacity = staticResults.size();
+    casters.boxCasters = boxResults;
+    casters.boxCapacity = boxCount;
+    casters.work = work;
+    casters.workSize = kWorkSize;
+    const int result = work != nullptr ? query->QueryShadowCasters(view, casters) : OcclusionKit::kResultNotAvailable;
+    TEVLO_FREE(kMemCulling, work);
+    if (result == OcclusionKit::kResultNotAvailable)
+    {
+        statics.clear();
+        return false;
+    }
+    statics.clear();
+    for (size_t i = 0; i < std::min(casters.staticCount, staticResults.size()); ++i)
+        if (staticResults[i] >= 0 && size_t(staticResults[i]) < parameters.lists[kStaticRenderers].count)
+            statics.push_back(staticResults[i]);
+    for (size_t i = 0; i < std::min(casters.boxCasterCount, boxCount); ++i)
+    {
+        const size_t r = size_t(boxResults[i]);
+        if (r >= boxCount)
+            continue;
+        int l = kCullingListCount - 1;
+        while (l > kDynamicRenderers && starts[l] > r)
+            --l;
+        out.visibleIndices[l].push_back(int(r - starts[l]));
+    }
+    for (int l = 0; l < kCullingListCount; ++l)
+        ProcessCullingResults(parameters.lists[l], out.visibleIndices[l], parameters);
+    return true;
+}
+
+namespace
+{
 void PrefetchRenderer(const BaseRenderer* renderer)
 {
     // Its transform data spans the first few cache lines.
@@ -400,6 +500,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         results.shadowCullData = std::make_unique<ShadowCullData>();
         FillShadowCullData(*this, GetPosition(), &results.scene, results.replacementShader, results.replacementTagID, results.replacementTagSet,
                            *results.shadowCullData);
+        if (results.scene.occlusionDataPresent)
+            results.shadowCullData->cameraCullResults = &results;
     }
     CullScene(results.scene, results);
     if (results.scene.computeLighting)

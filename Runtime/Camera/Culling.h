@@ -177,6 +177,12 @@ bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCulling
 // the transform copies.
 void CullScene(SceneCullingParameters& parameters, CullResults& results);
 void CullSceneFrustum(const SceneCullingParameters& parameters, CullResults& results);
+// A directional light's shadow casters through the occlusion kit, into the
+// five visible lists of `out`: the static objects and the boxes of lists 1
+// to 4 whose shadows can fall on what `camera` (the camera's cull) saw, for
+// the light vector of `parameters`; then the visibility rules of each node.
+// False when the kit cannot answer (the caller culls by the planes).
+bool CullShadowCastersOcclusion(const SceneCullingParameters& parameters, const CullResults* camera, CullResults& out);
 
 // The frustum planes of a camera and the distance of a plane through it
 // perpendicular to its view (the far base), so a layer distance d is the plane

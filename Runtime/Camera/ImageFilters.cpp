@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderUtilities.h"
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/GfxDevice/ColorSpaceConversion.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/Component.h"
@@ -61,14 +62,29 @@ void Insert(std::vector<ImageFilter>& list, const ImageFilter& filter)
     list.insert(at, filter);
 }
 
-RenderTexture* TempTexture(bool depth, int width, int height)
+// What lets a filter's drawing into the chain's destination test against the
+// depth the camera drew: set while a filter runs, saved and restored around
+// each chain (a filter may render another camera with a chain of its own).
+struct DepthSharing
+{
+    bool insideFilter = false;
+    RenderTexture* source = nullptr;
+    RenderTexture* destination = nullptr;
+};
+DepthSharing g_DepthSharing;
+
+RenderTexture* GetImageFilterTempTexture(bool depth, bool hdr, bool linear, int antiAliasing, int width, int height)
 {
     TempRenderTexturePool* pool = GetTempRenderTexturePool();
     if (pool == nullptr)
         return nullptr;
     if (width < 1 || height < 1)
         width = height = -1;
-    RenderTexture* texture = pool->GetTempBuffer(width, height, depth ? 2 : 0, 0, 0, kTempBufferReadWriteLinear, 1);
+    // An LDR image in linear colour space is stored as sRGB, so the filters
+    // read linear values and write them back encoded; HDR stays linear.
+    const int readWrite = hdr || !linear ? kTempBufferReadWriteLinear : kTempBufferReadWriteSRGB;
+    RenderTexture* texture = pool->GetTempBuffer(width, height, depth ? 2 : 0, hdr ? kRTFormatCodeDefaultHDR : kRTFormatCodeDefault, 0, readWrite,
+                                                 std::max(1, antiAliasing));
     if (texture != nullptr)
         texture->CorrectVerticalTexelSize(true);
     return texture;
@@ -118,7 +134,7 @@ void ImageFilters::ReleaseTextures()
     m_LastTarget = nullptr;
 }
 
-void ImageFilters::Prepare(bool needsTarget, bool, int, int width, int height)
+void ImageFilters::Prepare(bool needsTarget, bool hdr, int antiAliasing, int width, int height)
 {
     if (!HasImageFilter() && !needsTarget)
         return;
@@ -133,11 +149,45 @@ void ImageFilters::Prepare(bool needsTarget, bool, int, int width, int height)
     ReleaseTextures();
     m_Width = width;
     m_Height = height;
-    m_First = TempTexture(true, m_Width, m_Height);
-    m_Second = TempTexture(false, m_Width, m_Height);
+    const bool linear = IsActiveColorSpaceLinear();
+    bool opaqueToLDR = false;
+    for (const ImageFilter& filter : m_AfterOpaque)
+        opaqueToLDR = opaqueToLDR || filter.transformsToLDR;
+    m_FirstHDR = hdr;
+    m_SecondHDR = hdr && !opaqueToLDR;
+    m_First = GetImageFilterTempTexture(true, m_FirstHDR, linear, antiAliasing, m_Width, m_Height);
+    m_Second = GetImageFilterTempTexture(false, m_SecondHDR, linear, antiAliasing, m_Width, m_Height);
 }
 
-void ImageFilters::DoRender(RenderTexture* destination, bool needsTarget, bool afterOpaque, bool rendersToBackBuffer, bool,
+RenderTexture* ImageFilters::ReplaceWithLDR(RenderTexture* working) const
+{
+    ReleaseTemp(working);
+    return GetImageFilterTempTexture(false, false, IsActiveColorSpaceLinear(), 1, m_Width, m_Height);
+}
+
+void ImageFilters::GetFilterTargetSurfaces(RenderTexture* texture, RenderSurfaceHandle& color, RenderSurfaceHandle& depth)
+{
+    color = depth = nullptr;
+    if (texture != nullptr)
+        texture = RenderTexture::CreateIfNeeded(texture);
+    if (texture != nullptr)
+    {
+        color = texture->GetColorSurface();
+        depth = texture->GetDepthSurface();
+        const RenderTexture* source = g_DepthSharing.source;
+        if (g_DepthSharing.insideFilter && texture == g_DepthSharing.destination && source != nullptr && source->GetDepthSurface() != nullptr &&
+            source->GetWidth() == texture->GetWidth() && source->GetHeight() == texture->GetHeight())
+            depth = source->GetDepthSurface();
+        return;
+    }
+    if (IsGfxDevice())
+    {
+        color = GetGfxDevice().GetBackBufferColorSurface();
+        depth = GetGfxDevice().GetBackBufferDepthSurface();
+    }
+}
+
+void ImageFilters::DoRender(RenderTexture* destination, bool needsTarget, bool afterOpaque, bool rendersToBackBuffer, bool hdr,
                             const ImageFilterSurfaces* screen)
 {
     if (!FiltersSupported() || m_First == nullptr)
@@ -165,6 +215,12 @@ void ImageFilters::DoRender(RenderTexture* destination, bool needsTarget, bool a
         const bool fromFirst = m_AfterOpaque.empty() || (m_Final.empty() && !needsTarget) || (rendersToBackBuffer && !needsTarget);
         source = fromFirst ? m_First : m_Second;
     }
+    const DepthSharing savedSharing = g_DepthSharing;
+    g_DepthSharing.source = source;
+    g_DepthSharing.destination = finalDestination;
+    // The image's range as the chain runs: HDR until a filter transforms it.
+    bool imageHDR = source == m_First ? m_FirstHDR : source == m_Second ? m_SecondHDR : hdr;
+    const bool linear = IsActiveColorSpaceLinear();
     RenderTexture* working = nullptr;
     const size_t n = filters.size();
     // A handler may remove filters while the chain runs: it walks a copy.
@@ -172,25 +228,56 @@ void ImageFilters::DoRender(RenderTexture* destination, bool needsTarget, bool a
     for (size_t i = 0; i < n; ++i)
     {
         RenderTexture* target = nullptr;
+        bool toLDRHere = false;
         if (i + 1 == n)
             target = finalDestination;
         else
         {
+            if (chain[i].transformsToLDR && imageHDR)
+            {
+                // The chain's own textures are not the working one's to drop.
+                working = ReplaceWithLDR(working == m_First || working == m_Second ? nullptr : working);
+                imageHDR = false;
+                toLDRHere = true;
+            }
             if (working == nullptr)
-                working = TempTexture(false, m_Width, m_Height);
+                working = GetImageFilterTempTexture(false, imageHDR, linear, 1, m_Width, m_Height);
             target = working;
         }
-        if (target != nullptr && target->IsCreated() && IsGfxDevice())
+        if (i + 1 == n && chain[i].transformsToLDR && imageHDR)
         {
-            RenderSurfaceHandle color = target->GetColorSurface();
-            GetGfxDevice().DiscardContents(color);
+            imageHDR = false;
+            toLDRHere = true;
+        }
+        g_DepthSharing.insideFilter = true;
+        g_DepthSharing.source = source;
+        if (IsGfxDevice())
+        {
+            // The filter writes the whole target: its old contents need not
+            // be kept, nor its depth unless that is the source's, shared.
+            RenderSurfaceHandle color = nullptr, depth = nullptr;
+            if (target != nullptr && target->IsCreated())
+                GetFilterTargetSurfaces(target, color, depth);
+            GfxDevice& device = GetGfxDevice();
+            if (color != nullptr && !color->backBuffer)
+                device.DiscardContents(color);
+            const RenderSurfaceHandle sourceDepth = source != nullptr ? source->GetDepthSurface() : nullptr;
+            if (depth != nullptr && !depth->backBuffer && depth != sourceDepth)
+                device.DiscardContents(depth);
         }
         if (chain[i].callback != nullptr)
             chain[i].callback(chain[i].component, source, target);
+        g_DepthSharing.insideFilter = false;
         if (source != nullptr)
             source->CorrectVerticalTexelSize(true);
         RenderTexture* previous = source;
         source = target;
+        if (toLDRHere && previous != m_First && previous != m_Second)
+        {
+            // The HDR image is done with once its LDR form exists.
+            ReleaseTemp(previous);
+            previous = nullptr;
+        }
         working = previous == m_First || previous == m_Second ? nullptr : previous;
     }
     if (n == 0 && !afterOpaque && needsTarget && source != destination)
@@ -212,6 +299,7 @@ void ImageFilters::DoRender(RenderTexture* destination, bool needsTarget, bool a
     }
     if (IsGfxDevice())
         GetGfxDevice().SetSRGBWrite(false);
+    g_DepthSharing = savedSharing;
 }
 
 Material* ImageFilters::GetBlitCopyMaterial()
@@ -243,20 +331,42 @@ void ImageFilters::Blit(Texture* source, RenderTexture* destination, Material* m
     const bool beganFrame = !device.IsInsideFrame();
     if (beganFrame)
         device.BeginFrame();
-    if (setTarget)
+    RenderTexture* active = RenderTexture::GetActive();
+    const bool activeMultisampled = active != nullptr && active->GetAntiAliasing() > 1;
+    if (setTarget || activeMultisampled)
     {
         if (destination == nullptr)
             ActivateScreen();
         else
-            RenderTexture::SetActive(RenderTexture::CreateIfNeeded(destination));
+        {
+            RenderSurfaceHandle color = nullptr, depth = nullptr;
+            GetFilterTargetSurfaces(destination, color, depth);
+            if (color != nullptr || depth != nullptr)
+            {
+                RenderTexture* textures[1] = {destination};
+                // Leaving a multisampled target resolves it, so the blit
+                // reads what was drawn there.
+                RenderTexture::SetActiveBuffers(1, &color, depth, textures, 0, -1, activeMultisampled ? 2u : 0u);
+            }
+        }
+        device.SetSRGBWrite(destination != nullptr ? destination->GetSRGBReadWrite() && IsActiveColorSpaceLinear() : IsActiveColorSpaceLinear());
     }
     bool flip = false;
+    float u = 1.0f, v = 1.0f;
     static const int32_t kMainTex = FastPropertyName("_MainTex").index;
     if (source != nullptr)
     {
         if (material->HasProperty(kMainTex))
             material->SetTexture(kMainTex, source);
         flip = source->GetTexelSizeY() < 0.0f;
+        // An image uploaded padded into a larger (power-of-two) texture
+        // fills only part of it; a scaled one fills it all.
+        if (dynamic_cast<RenderTexture*>(source) == nullptr && source->GetUsageMode() == Texture::kUsageModePaddedOnly && source->GetGLWidth() > 0 &&
+            source->GetGLHeight() > 0)
+        {
+            u = float(source->GetDataWidth()) / float(source->GetGLWidth());
+            v = float(source->GetDataHeight()) / float(source->GetGLHeight());
+        }
     }
     {
         DeviceMVPMatricesState saved(device);
@@ -264,7 +374,7 @@ void ImageFilters::Blit(Texture* source, RenderTexture* destination, Material* m
         device.SetWorldMatrix(Matrix4x4f::identity().GetPtr());
         for (int p = pass == -1 ? 0 : pass; p < (pass == -1 ? passCount : pass + 1); ++p)
             if (material->SetPass(p) != nullptr)
-                DrawFullScreenQuad(device, flip, 1.0f, 1.0f);
+                DrawFullScreenQuad(device, flip, u, v);
     }
     if (beganFrame)
         device.EndFrame();

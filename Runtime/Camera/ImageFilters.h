@@ -72,12 +72,24 @@ public:
     // The built-in copy material ("Hidden/BlitCopy"), null while missing.
     static Material* GetBlitCopyMaterial();
 
+    // The colour and depth surfaces a filter's drawing into `texture` uses
+    // (null: the back buffer's): while a filter runs, the chain's final
+    // destination of the source's size takes the source's depth, so what a
+    // filter draws there is depth-tested against the camera's scene.
+    static void GetFilterTargetSurfaces(RenderTexture* texture, RenderSurfaceHandle& color, RenderSurfaceHandle& depth);
+
 private:
+    // Drops `working` and answers a new LDR working texture: the image of
+    // a filter that transforms HDR to LDR.
+    RenderTexture* ReplaceWithLDR(RenderTexture* working) const;
+
     std::vector<ImageFilter> m_AfterOpaque;
     std::vector<ImageFilter> m_Final;
     RenderTexture* m_First = nullptr;
     RenderTexture* m_Second = nullptr;
     RenderTexture* m_LastTarget = nullptr;
+    bool m_FirstHDR = false;
+    bool m_SecondHDR = false;
     int m_Width = -1;
     int m_Height = -1;
 };

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/VertexLitRenderLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
@@ -206,16 +207,30 @@ void DoRenderImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpa
 {
     ImageFilters& filters = loop.GetImageFilters();
     Camera& camera = loop.GetCamera();
+    const bool needsTarget = camera.NeedsImageFilterTarget();
     if (afterOpaque && !filters.HasAfterOpaqueFilters())
         return;
-    if (!afterOpaque && !filters.HasImageFilter())
+    // A camera that drew into the filters' texture without filters still
+    // gets its image copied out.
+    if (!afterOpaque && !filters.HasImageFilter() && !(needsTarget && filters.GetFirstTarget() != nullptr))
         return;
+    const bool toBackBuffer = camera.MustRenderToBackBuffer();
+    // A camera that drew straight into the back buffer hands the filters
+    // what it drew there.
+    if (toBackBuffer && filters.HasImageFilter() && filters.GetFirstTarget() != nullptr)
+    {
+        RenderTexture* first = filters.GetFirstTarget();
+        const Rectf r = camera.GetCameraRect(false);
+        const int width = std::min(first->GetWidth(), int(r.width)), height = std::min(first->GetHeight(), int(r.height));
+        if (RenderTexture::CreateIfNeeded(first) != nullptr && width > 0 && height > 0)
+            first->GrabPixels(int(r.x), int(r.y), width, height);
+    }
     // A camera on surfaces of its own (a display's) has them as the chain's
     // screen: its filtered image lands there, not on the back buffer.
     ImageFilterSurfaces own;
     const bool ownSurfaces = target == nullptr && camera.GetOwnTargetSurfaces(&own);
-    filters.DoRender(target, false, afterOpaque, camera.MustRenderToBackBuffer(), false, ownSurfaces ? &own : nullptr);
-    if (afterOpaque && !camera.MustRenderToBackBuffer())
+    filters.DoRender(target, needsTarget, afterOpaque, toBackBuffer, camera.IsUsingHDR(), ownSurfaces ? &own : nullptr);
+    if (afterOpaque && !toBackBuffer)
         camera.SetCurrentTargetTexture(filters.GetLastTarget());
 }
 

@@ -1,8 +1,12 @@
 #include "Runtime/Camera/RenderUtilities.h"
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Core/Intersection.h"
 #include "Runtime/Core/Matrix4x4.h"
+#include "Runtime/Core/Plane.h"
 #include "Runtime/Core/SaturatingConversion.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 RectInt RectfToRectInt(const Rectf& rect)
@@ -79,4 +83,37 @@ DeviceMVPMatricesState::~DeviceMVPMatricesState()
     m_Device.SetProjectionMatrix(m_Projection);
     m_Device.SetViewMatrix(m_View);
     m_Device.SetWorldMatrix(m_World);
+    SetCameraWorldClipPlanes(m_Device);
+}
+
+DeviceViewProjMatricesState::DeviceViewProjMatricesState(GfxDevice& device) : m_Device(device)
+{
+    std::copy_n(device.GetViewMatrix(), 16, m_View);
+    std::copy_n(device.GetProjectionMatrix(), 16, m_Projection);
+}
+
+DeviceViewProjMatricesState::~DeviceViewProjMatricesState()
+{
+    m_Device.SetProjectionMatrix(m_Projection);
+    m_Device.SetViewMatrix(m_View);
+    SetCameraWorldClipPlanes(m_Device);
+}
+
+void SetCameraWorldClipPlanes(GfxDevice& device)
+{
+    static const int kFirst = [] {
+        int index = -1;
+        FindBuiltinVectorParam("tevlo_CameraWorldClipPlanes0", index);
+        return index;
+    }();
+    if (kFirst < 0 || kFirst + 6 > kShaderVecCount)
+        return;
+    Matrix4x4f projection, view;
+    std::copy_n(device.GetProjectionMatrix(), 16, projection.GetPtr());
+    std::copy_n(device.GetViewMatrix(), 16, view.GetPtr());
+    Plane planes[6];
+    ExtractProjectionPlanes(projection * view, planes);
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    for (int i = 0; i < 6; ++i)
+        values.SetVectorParam(kFirst + i, planes[i].normal.x, planes[i].normal.y, planes[i].normal.z, planes[i].distance);
 }

@@ -34,8 +34,14 @@ void CalcPixelMatrix(const Rectf& rect, Matrix4x4f& out);
 void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setIdentityView);
 void LoadFullScreenOrthoMatrix(float zNear, float zFar, GfxDevice& device);
 
+// The built-in camera clip planes (tevlo_CameraWorldClipPlanes0..5: left,
+// right, bottom, top, near, far, normalised) of the device's current
+// projection x view, for the shaders that clip in world space.
+void SetCameraWorldClipPlanes(GfxDevice& device);
+
 // Saves the device's view and projection (and world) matrices and puts them
-// back when it goes, so that special drawing leaves the camera's state.
+// back when it goes, so that special drawing leaves the camera's state; the
+// camera clip planes follow the restored matrices.
 class DeviceMVPMatricesState
 {
 public:
@@ -47,6 +53,21 @@ public:
 private:
     GfxDevice& m_Device;
     float m_World[16];
+    float m_View[16];
+    float m_Projection[16];
+};
+
+// The same for the view and projection matrices only.
+class DeviceViewProjMatricesState
+{
+public:
+    explicit DeviceViewProjMatricesState(GfxDevice& device);
+    ~DeviceViewProjMatricesState();
+    DeviceViewProjMatricesState(const DeviceViewProjMatricesState&) = delete;
+    DeviceViewProjMatricesState& operator=(const DeviceViewProjMatricesState&) = delete;
+
+private:
+    GfxDevice& m_Device;
     float m_View[16];
     float m_Projection[16];
 };

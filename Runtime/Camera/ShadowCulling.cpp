@@ -97,10 +97,13 @@ void FillShadowCullData(const Camera& camera, const Vector3f& position, const Sc
     out.shadowWorldToClip = out.cameraWorldToClip;
     // A singular projection has no range to cast into: no shadows then.
     out.valid = InvertMatrix4x4Full(out.cameraWorldToClip, out.clipToWorld);
-    if (out.valid && !camera.GetOrthographic() && out.projectionNear > 0.0f)
+    // A near plane at or behind the camera has no ratio to test with, nor a
+    // perspective to rebuild.
+    if (out.valid && out.projectionNear > 0.0f)
     {
         // A projection that is not a plain perspective one (an oblique or
-        // custom matrix) is replaced by the one its field of view gives.
+        // custom matrix, or an orthographic camera's box) is replaced by the
+        // one its field of view gives.
         Vector3f corners[8];
         CalculateFrustumCorners(out.clipToWorld, corners);
         bool plain = true;
@@ -305,9 +308,17 @@ void CullShadowCastersForLight(const Light& light, const ShadowCullData& cull, b
     // the planes here are the casters' own.
     parameters.layerCull = CullingParameters::kLayerCullNone;
     const int type = light.GetType();
+    bool culled = false;
     if (type == Light::kDirectional)
+    {
         parameters.lightVector = -LightForward(light);
-    CullSceneFrustum(parameters, out);
+        // With occlusion data the kit keeps only the casters whose shadows
+        // can fall on what the camera saw.
+        if (parameters.occlusionDataPresent && parameters.useShadowOcclusionCulling)
+            culled = CullShadowCastersOcclusion(parameters, cull.cameraCullResults, out);
+    }
+    if (!culled)
+        CullSceneFrustum(parameters, out);
 
     ShadowCasterFilter filter;
     filter.cull = &cull;

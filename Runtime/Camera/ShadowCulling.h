@@ -46,6 +46,9 @@ struct ShadowCullData
     // projection).
     bool valid = false;
     const SceneCullingParameters* sceneCullParameters = nullptr;
+    // The camera's cull, when it had occlusion data: what the camera saw
+    // decides which directional casters the occlusion kit keeps.
+    const CullResults* cameraCullResults = nullptr;
     Shader* replacementShader = nullptr;
     int32_t replacementTagID = 0;
     bool replacementTagSet = false;

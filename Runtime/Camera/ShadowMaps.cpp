@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include "Runtime/Camera/Light.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
@@ -112,7 +115,7 @@ void CalculateShadowMapSize(const ShadowMapSizeQuery& q, int& width, int& height
     height = q.splitCount == 2 ? size / 2 : size;
 }
 
-bool ApplyShadowMapMemoryBudget(int& width, int& height, float videoMemoryMB, int64_t usedKB, int64_t (*estimateKB)(int, int))
+bool ApplyShadowMapMemoryBudget(int& width, int& height, float videoMemoryMB, int64_t usedKB, const std::function<int64_t(int, int)>& estimateKB)
 {
     const double free = double(videoMemoryMB) * 1024.0 - double(usedKB);
     const int64_t budget = free > 0.0 ? int64_t(free * 0.3) : 0;
@@ -125,6 +128,26 @@ bool ApplyShadowMapMemoryBudget(int& width, int& height, float videoMemoryMB, in
             break;
     }
     return width >= 5 && height >= 5;
+}
+
+int64_t GetShadowBudgetUsedKB()
+{
+    int64_t bytes = GetTextureMemoryBytes();
+    if (IsGfxDevice())
+        bytes += GetGfxDevice().GetFrameStats().GetRenderTextureBytes();
+    return bytes > 0 ? bytes / 1024 : 0;
+}
+
+bool CalculateShadowMapSizeInBudget(const ShadowMapSizeQuery& query, int colorFormat, bool cube, int& width, int& height)
+{
+    CalculateShadowMapSize(query, width, height);
+    // Depth format 2: a 24-bit depth surface.
+    constexpr int kDepth24 = 2;
+    const int dimension = cube ? int(kTexDimCUBE) : int(kTexDim2D);
+    const auto estimate = [colorFormat, dimension](int w, int h) {
+        return RenderTexture::EstimateMemorySize(w, h, 1, colorFormat, kDepth24, dimension, false) / 1024;
+    };
+    return ApplyShadowMapMemoryBudget(width, height, query.videoMemoryMB, GetShadowBudgetUsedKB(), estimate);
 }
 
 void SetShadowVideoMemoryFallbackMB(float megabytes) { g_FallbackVideoMemoryMB = megabytes > 0.0f ? megabytes : 0.0f; }

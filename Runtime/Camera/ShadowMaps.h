@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct GraphicsCaps;
@@ -41,7 +42,16 @@ void CalculateShadowMapSize(const ShadowMapSizeQuery& query, int& width, int& he
 // budget (int((video memory MB x 1024 - used KB) x 0.3)); stops after a step
 // from a width or height below 10. False when the result is below 5 in
 // either direction (no map).
-bool ApplyShadowMapMemoryBudget(int& width, int& height, float videoMemoryMB, int64_t usedKB, int64_t (*estimateKB)(int width, int height));
+bool ApplyShadowMapMemoryBudget(int& width, int& height, float videoMemoryMB, int64_t usedKB, const std::function<int64_t(int width, int height)>& estimateKB);
+
+// KB held now by the device's textures and render textures: the part of
+// the video memory the budget leaves out.
+int64_t GetShadowBudgetUsedKB();
+// The map's size for `query` (CalculateShadowMapSize), then within the
+// budget of what the video memory leaves after the memory in use, for a map
+// of `colorFormat` (a cube map with `cube`) with a 24-bit depth surface.
+// False: no map fits.
+bool CalculateShadowMapSizeInBudget(const ShadowMapSizeQuery& query, int colorFormat, bool cube, int& width, int& height);
 
 // The video memory the shadow budget works from: the device's answer, or,
 // when it answers 0 (as drivers without a dedicated memory do), this

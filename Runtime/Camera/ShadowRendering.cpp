@@ -223,18 +223,10 @@ RenderTexture* MakeShadowMapTexture(const ShadowCullData& cull, const ActiveLigh
     query.maxRenderTextureSize = caps.renderbufferSizeLimit;
     query.maxCubeMapSize = caps.cubeMapSizeLimit;
     int width = 0, height = 0;
-    CalculateShadowMapSize(query, width, height);
+    if (!CalculateShadowMapSizeInBudget(query, cube ? kRTFormatCodeARGB32 : format, cube, width, height))
+        return nullptr;
     // Depth format 2: a 24-bit depth surface.
     constexpr int kDepth24 = 2;
-    int64_t (*estimate)(int, int) = nullptr;
-    if (cube)
-        estimate = [](int w, int h) { return RenderTexture::EstimateMemorySize(w, h, 1, kRTFormatCodeARGB32, kDepth24, kTexDimCUBE, false) / 1024; };
-    else if (format == kRTFormatCodeShadowMap)
-        estimate = [](int w, int h) { return RenderTexture::EstimateMemorySize(w, h, 1, kRTFormatCodeShadowMap, kDepth24, kTexDim2D, false) / 1024; };
-    else
-        estimate = [](int w, int h) { return RenderTexture::EstimateMemorySize(w, h, 1, kRTFormatCodeDepth, kDepth24, kTexDim2D, false) / 1024; };
-    if (!ApplyShadowMapMemoryBudget(width, height, query.videoMemoryMB, 0, estimate))
-        return nullptr;
     TempRenderTexturePool* pool = GetTempRenderTexturePool();
     RenderTexture* map = pool != nullptr ? pool->GetTempBuffer(width, height, kDepth24, format, cube ? kTempBufferCube : 0u, 0, 1) : nullptr;
     if (map == nullptr)
@@ -308,6 +300,7 @@ RenderTexture* RenderSpotShadowMap(ShadowCullData& cull, const ActiveLight& acti
     target.Clear();
     device.SetProjectionMatrix(projection.GetPtr());
     device.SetViewMatrix(view.GetPtr());
+    SetCameraWorldClipPlanes(device);
     device.SetViewport(0, 0, map->GetWidth(), map->GetHeight());
     SetLightShadowBias(light.GetShadowBias(), 0.0f);
     SetShadowProjectionParams(nearPlane, range);
@@ -347,6 +340,7 @@ RenderTexture* RenderPointShadowMap(ShadowCullData& cull, const ActiveLight& act
         const Matrix4x4f view = CubeFaceView(face, position);
         device.SetProjectionMatrix(projection.GetPtr());
         device.SetViewMatrix(view.GetPtr());
+        SetCameraWorldClipPlanes(device);
         device.SetViewport(0, 0, map->GetWidth(), map->GetHeight());
         // Only the casters inside the face's four side planes.
         Plane planes[6];
@@ -609,6 +603,7 @@ RenderTexture* RenderDirectionalShadowMap(ShadowCullData& cull, const ActiveLigh
         const int column = i % columns, row = i / columns;
         device.SetProjectionMatrix(split.projection.GetPtr());
         device.SetViewMatrix(split.view.GetPtr());
+        SetCameraWorldClipPlanes(device);
         SetLightShadowBias(-light.GetShadowBias() * split.projection.Get(2, 2), 1.0f);
         SetShadowProjectionParams(split.orthoNear, split.orthoFar);
         Matrix4x4f atlas;

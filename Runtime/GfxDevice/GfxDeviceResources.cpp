@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
@@ -9,7 +11,40 @@ namespace
 {
 TextureIDMap* g_TextureIDMap = nullptr;
 BuiltinTexEnvReleaseFunction g_TexEnvRelease = nullptr;
+
+using TextureBytesMap = std::unordered_map<TextureID, uint64_t, std::hash<TextureID>, std::equal_to<TextureID>,
+    StlAllocatorWithLabel<std::pair<const TextureID, uint64_t>, kMemGfxDevice>>;
+std::mutex g_TextureBytesMutex;
+TextureBytesMap* g_TextureBytes = nullptr;
+std::atomic<int64_t> g_TextureBytesTotal{0};
 }
+
+void RecordTextureMemoryBytes(TextureID id, uint64_t bytes)
+{
+    if (id == 0)
+        return;
+    std::lock_guard<std::mutex> lock(g_TextureBytesMutex);
+    // Lives until the process ends, like the id map.
+    if (g_TextureBytes == nullptr)
+        g_TextureBytes = TEVLO_NEW(TextureBytesMap, kMemGfxDevice)();
+    uint64_t& slot = (*g_TextureBytes)[id];
+    g_TextureBytesTotal.fetch_add(int64_t(bytes) - int64_t(slot), std::memory_order_relaxed);
+    slot = bytes;
+}
+
+void ForgetTextureMemoryBytes(TextureID id)
+{
+    std::lock_guard<std::mutex> lock(g_TextureBytesMutex);
+    if (g_TextureBytes == nullptr)
+        return;
+    auto it = g_TextureBytes->find(id);
+    if (it == g_TextureBytes->end())
+        return;
+    g_TextureBytesTotal.fetch_sub(int64_t(it->second), std::memory_order_relaxed);
+    g_TextureBytes->erase(it);
+}
+
+int64_t GetTextureMemoryBytes() { return g_TextureBytesTotal.load(std::memory_order_relaxed); }
 
 TextureIDMap& GetTextureIDMap()
 {

@@ -17,6 +17,14 @@ TextureIDMap& GetTextureIDMap();
 // Drops an id's entry (the back ends' DeleteTexture).
 void RemoveTextureIDRecord(TextureID id);
 
+// The bytes the back ends' textures (render textures apart, which their
+// owners count) hold, by texture id: an upload records its size, replacing
+// the id's earlier one, a delete forgets it. The total is read on any thread:
+// the main thread's shadow-map budget reads it while a render thread uploads.
+void RecordTextureMemoryBytes(TextureID id, uint64_t bytes);
+void ForgetTextureMemoryBytes(TextureID id);
+int64_t GetTextureMemoryBytes();
+
 // The bytes of a per-draw property block: its 16-byte property descriptions
 // and its float values.
 struct GfxPropertyBlockView

@@ -18,6 +18,7 @@
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionData.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -406,6 +407,82 @@ TEST_F(SceneTest, OcclusionDataDrivesTheStaticNodesThroughTheKit)
     scene.BeginCameraRender();
 }
 
+// A directional light's casters with occlusion data come from the kit: a
+// caster the occluders hide from everything the camera sees (the test
+// kit's hidden box) casts no shadow map draw, where the caster planes alone
+// keep it; without the camera's occlusion culling the planes decide.
+TEST_F(SceneTest, DirectionalShadowCastersAreCulledByOcclusion)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr)
+    {
+        quality = Produce<QualitySettings>();
+        ASSERT_NE(quality, nullptr);
+        quality->Reset();
+        GetManagerTable().SetManager(kQualitySettingsSlot, quality);
+    }
+    ASSERT_FALSE(quality->GetLevels().empty());
+    QualitySetting& level = quality->GetLevels().at(size_t(quality->GetCurrentIndex()));
+    const QualitySetting saved = level;
+    level.shadowDistance = 50.0f;
+    level.shadowProjection = 0;
+    Camera& camera = MakeCamera();
+    Renderer& statics = MakeRenderer("static", Vector3f(0, 0, 5));
+    MakeRenderer("hidden", Vector3f(0, 0, 8));
+    MakeRenderer("free", Vector3f(2, 0, 8));
+    GameObject& sun = MakeObject("sun", "Light", Vector3f(0, 10, 0));
+    auto* light = dynamic_cast<Light*>(sun.QueryComponent(Light::kClassID));
+    ASSERT_NE(light, nullptr);
+    light->SetType(Light::kDirectional);
+    light->SetShadows(1);
+    Renderer::UpdateAllQueuedRenderers();
+    OcclusionKit::TestKit kit;
+    OcclusionKit::SetKit(&kit);
+    SceneSettings* settings = Produce<SceneSettings>();
+    ASSERT_NE(settings, nullptr);
+    GetManagerTable().SetManager(kSceneSettingsSlot, settings);
+    settings->GetObjects() = {PPtr<Renderer>(&statics)};
+    // The world around "hidden" (at z 8 below a camera at z -10) is an
+    // occluder.
+    settings->SetOcclusionBytes(OcclusionKit::TestKit::Write({{0, -1}}, {}, {{{-1, -1, 7}, {1, 1, 9}}}));
+    RendererScene& scene = GetRendererScene();
+    scene.InvalidateOcclusionData();
+    scene.BeginCameraRender();
+    ASSERT_EQ(scene.GetStaticNodeCount(), 1);
+    auto casters = [&](Camera& c) {
+        CullResults cull;
+        c.Cull(cull);
+        std::vector<std::string> names;
+        EXPECT_NE(cull.shadowCullData, nullptr);
+        if (cull.shadowCullData == nullptr)
+            return names;
+        CullResults out;
+        CullShadowCastersForLight(*light, *cull.shadowCullData, false, out);
+        for (int l = 0; l < kCullingListCount; ++l)
+            for (int index : out.visibleIndices[l])
+                if (auto* r = dynamic_cast<Renderer*>(cull.scene.lists[l].nodes[index].renderer))
+                    names.push_back(r->GetGameObject().GetName());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(casters(camera), (std::vector<std::string>{"free", "static"}));
+    EXPECT_EQ(kit.GetShadowQueryCount(), 1);
+    camera.SetUseOcclusionCulling(false);
+    EXPECT_EQ(casters(camera), (std::vector<std::string>{"free", "hidden", "static"}));
+    EXPECT_EQ(kit.GetShadowQueryCount(), 1);
+    camera.SetUseOcclusionCulling(true);
+    // The default kit cannot answer: the caster planes decide.
+    OcclusionKit::SetKit(nullptr);
+    settings->SetOcclusionBytes(OcclusionKit::TestKit::Write({{0, -1}}, {}, {}));
+    scene.InvalidateOcclusionData();
+    scene.BeginCameraRender();
+    EXPECT_EQ(casters(camera), (std::vector<std::string>{"free", "hidden", "static"}));
+    settings->SetOcclusionBytes({});
+    scene.InvalidateOcclusionData();
+    scene.BeginCameraRender();
+    level = saved;
+}
+
 // One-frame renderers: the sub-mesh is kept in range, a layer beyond 31
 // is never drawn, a destroyed mesh leaves its renderers drawing nothing, and
 // clearing keeps the renderers before the given index.
@@ -633,6 +710,62 @@ TEST_F(SceneTest, ShadowRangeTable)
     EXPECT_FALSE(IsInShadowRange(data, AABB(Vector3f(0, 0, 45), Vector3f(1, 1, 1))));
     level = saved;
 }
+// An orthographic camera's box is no plain perspective: its shadow range is
+// the frustum its field of view gives, so casters and receivers beside the
+// box but inside that frustum count; a perspective camera keeps its own.
+TEST_F(SceneTest, OrthographicShadowRangeTable)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr)
+    {
+        quality = Produce<QualitySettings>();
+        ASSERT_NE(quality, nullptr);
+        quality->Reset();
+        GetManagerTable().SetManager(kQualitySettingsSlot, quality);
+    }
+    ASSERT_FALSE(quality->GetLevels().empty());
+    QualitySetting& level = quality->GetLevels().at(size_t(quality->GetCurrentIndex()));
+    const QualitySetting saved = level;
+    level.shadowDistance = 50.0f;
+    level.shadowProjection = 0;
+    Camera& camera = MakeCamera();
+    camera.SetFar(100.0f);
+    camera.SetNear(0.5f);
+    camera.SetFov(60.0f);
+    camera.SetAspect(1.0f);
+    camera.SetOrthographicSize(1.0f);
+    struct Case
+    {
+        bool orthographic;
+        Vector3f point;
+        bool inside;
+    };
+    // At z 20 the 60-degree frustum reaches x = 11.5; the box only 1.
+    const Case cases[] = {
+        {true, Vector3f(0, 0, 20), true},   {true, Vector3f(8, 0, 20), true},  {true, Vector3f(14, 0, 20), false},
+        {false, Vector3f(8, 0, 20), true},  {false, Vector3f(14, 0, 20), false},
+    };
+    for (const Case& c : cases)
+    {
+        camera.SetOrthographic(c.orthographic);
+        ShadowCullData data;
+        FillShadowCullData(camera, camera.GetPosition(), nullptr, nullptr, 0, false, data);
+        ASSERT_TRUE(data.valid);
+        Matrix4x4f perspective;
+        perspective.SetPerspective(60.0f, 1.0f, 0.5f, 100.0f);
+        const Matrix4x4f expected = perspective * camera.GetWorldToCameraMatrix();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(data.shadowWorldToClip.GetPtr()[i], expected.GetPtr()[i], 1e-4f) << "orthographic " << c.orthographic << " element " << i;
+        const Vector3f p = camera.GetPosition() + c.point;
+        bool inside = true;
+        for (int plane = 0; plane < 6; ++plane)
+            inside = inside && data.shadowCullPlanes[plane].GetDistanceToPoint(p) >= 0.0f;
+        EXPECT_EQ(inside, c.inside) << "orthographic " << c.orthographic << " x " << c.point.x;
+    }
+    camera.SetOrthographic(false);
+    level = saved;
+}
+
 // The rendering path a camera draws with: its own, or the player's for -1;
 // deferred lighting without a device that has its buffers draws forward;
 // below shader level 20

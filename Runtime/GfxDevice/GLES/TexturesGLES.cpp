@@ -38,13 +38,19 @@ void* AllocationKey(TextureID texture) { return reinterpret_cast<void*>(intptr_t
 void ForgetTextureMemory(TextureID texture)
 {
     if (texture != 0)
+    {
         UnregisterExternalAllocation(AllocationKey(texture));
+        ForgetTextureMemoryBytes(texture);
+    }
 }
 
 void RecordTextureMemory(TextureID texture, uint64_t bytes)
 {
     if (texture != 0)
+    {
         RegisterExternalAllocation(AllocationKey(texture), size_t(bytes), nullptr, __FILE__, __LINE__);
+        RecordTextureMemoryBytes(texture, bytes);
+    }
 }
 
 // Uploads leave the texture on unit 0.

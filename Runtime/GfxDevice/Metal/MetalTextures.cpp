@@ -232,6 +232,7 @@ void GfxDeviceMetal::DeleteTexture(TextureID texture)
     MetalTextureRecord* r = FindTextureRecord(texture);
     if (r != nullptr && r->texture)
         UnregisterExternalAllocation(r->texture.get());
+    ForgetTextureMemoryBytes(texture);
     MetalReleaseTextureForID(texture);
 }
 
@@ -431,7 +432,10 @@ MetalTextureRecord* GfxDeviceMetal::PrepareTexture(TextureID id, MTLTextureType 
     {
         const double size = double(CalculateImageSizeWith32BitRGB(width, height, format)) * (levels > 1 ? 1.33 : 1.0) * memoryScale;
         RegisterExternalAllocation(texture.get(), size_t(size), nullptr, __FILE__, __LINE__);
+        RecordTextureMemoryBytes(id, uint64_t(size));
     }
+    else
+        ForgetTextureMemoryBytes(id);
     return r;
 }
 
