@@ -280,6 +280,19 @@ TEST_F(LegacyParticleTest, AMeshFiltersNewMeshReachesTheMeshEmitterBesideIt)
     Object::DestroyImmediate(mesh);
 }
 
+// A mesh emitter added to an object whose filter already has a mesh (as a
+// script adds one, or a loaded object wakes) takes the filter's mesh.
+TEST_F(LegacyParticleTest, AMeshEmitterAddedBesideAFilterTakesItsMesh)
+{
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(mesh, nullptr);
+    GameObject& go = MakeObject("Filter First");
+    Add<MeshFilter>(go).SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshParticleEmitter& e = Add<MeshParticleEmitter>(go);
+    EXPECT_EQ(e.GetMesh(), PPtr<Mesh>(mesh));
+    Object::DestroyImmediate(mesh);
+}
+
 TEST_F(LegacyParticleTest, MeshEmittersSpawnOnTheVerticesInOrderOrAtRandom)
 {
     auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
