@@ -144,6 +144,8 @@ bool GfxDeviceWorker::RunCommand(StreamBuffer& stream)
         return false;
     if (DoesGfxCommandFreeReadSpace(id))
         stream.ReleaseReadSpace();
+    else
+        stream.EndReadHold(); // the command is done with its bytes
     return true;
 }
 
