@@ -54,7 +54,8 @@ protected:
     {
         static bool s_Classes = (meshtest::RegisterMeshTestClasses(), true);
         ASSERT_TRUE(s_Classes);
-        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, false);
+        // GLSL programs too: a lit case draws with a shader of its own.
+        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, true);
         ASSERT_NE(m_Scope->device, nullptr);
         m_Device = m_Scope->device;
         Prismcode::InitPrismcode();
@@ -236,7 +237,7 @@ namespace
 std::string UnnormalizedLitShaderText()
 {
     std::string s = "Shader \"Test/Unnormalized Lit\" {\n  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n  SubShader {\n"
-                    "    Pass {\n      Cull Off ZWrite Off ZTest Always\n      Program \"vp\" {\n";
+                    "    Pass {\n      Cull Off ZWrite Off ZTest Always Blend Off\n      Program \"vp\" {\n";
     for (int es3 = 0; es3 < 2; ++es3)
     {
         s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");

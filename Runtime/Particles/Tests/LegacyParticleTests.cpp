@@ -280,15 +280,19 @@ TEST_F(LegacyParticleTest, AMeshFiltersNewMeshReachesTheMeshEmitterBesideIt)
     Object::DestroyImmediate(mesh);
 }
 
-// A mesh emitter added to an object whose filter already has a mesh (as a
-// script adds one, or a loaded object wakes) takes the filter's mesh.
-TEST_F(LegacyParticleTest, AMeshEmitterAddedBesideAFilterTakesItsMesh)
+// A filter woken with its mesh (as a level's objects wake after loading)
+// hands it to the mesh emitter beside it, as it does to a mesh renderer.
+TEST_F(LegacyParticleTest, AWokenFilterGivesItsMeshToTheMeshEmitterBesideIt)
 {
     auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(mesh, nullptr);
-    GameObject& go = MakeObject("Filter First");
-    Add<MeshFilter>(go).SetSharedMesh(PPtr<Mesh>(mesh));
+    GameObject& go = MakeObject("Loaded");
     MeshParticleEmitter& e = Add<MeshParticleEmitter>(go);
+    MeshFilter& filter = Add<MeshFilter>(go);
+    filter.SetSharedMesh(PPtr<Mesh>(mesh));
+    // The emitter as its file had it: no mesh of its own.
+    e.SetMesh(PPtr<Mesh>());
+    filter.AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(e.GetMesh(), PPtr<Mesh>(mesh));
     Object::DestroyImmediate(mesh);
 }
