@@ -3,7 +3,6 @@
 #include "Runtime/Animation/Kinetra/Skeleton.h"
 #include "Runtime/Objects/AnimationInterface.h"
 
-class Animator;
 
 class KinetraAnimation final : public IAnimation
 {
