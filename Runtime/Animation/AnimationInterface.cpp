@@ -48,13 +48,14 @@ void SkinMatrices(SkinMatricesJob* job)
 KinetraAnimation* g_Interface = nullptr;
 } // namespace
 
-const kinetra::SkeletonPose* KinetraAnimation::GetEvaluatedSkeletonPose(const Animator& animator)
+const kinetra::SkeletonPose* KinetraAnimation::GetEvaluatedSkeletonPose(const Object& object)
 {
-    return animator.GetEvaluatedSkeletonPose();
+    return static_cast<const Animator&>(object).GetEvaluatedSkeletonPose();
 }
 
-bool KinetraAnimation::CalculateSkinMatrices(Animator& animator, const uint16_t* boneIndices, int32_t boneCount, Matrix4x4f* output)
+bool KinetraAnimation::CalculateSkinMatrices(Object& object, const uint16_t* boneIndices, int32_t boneCount, Matrix4x4f* output)
 {
+    Animator& animator = static_cast<Animator&>(object);
     if (const kinetra::SkeletonPose* pose = GetEvaluatedSkeletonPose(animator))
     {
         if (!BonesInside(boneIndices, boneCount, pose->m_Count))
@@ -95,8 +96,9 @@ bool KinetraAnimation::CalculateSkinMatrices(Animator& animator, const uint16_t*
 
 SkinMatricesJobFunction KinetraAnimation::GetSkinMatricesJob() { return &SkinMatrices; }
 
-bool KinetraAnimation::PathHashesToIndices(const Animator& animator, const uint32_t* hashes, int32_t count, int16_t* indices)
+bool KinetraAnimation::PathHashesToIndices(const Object& object, const uint32_t* hashes, int32_t count, int16_t* indices)
 {
+    const Animator& animator = static_cast<const Animator&>(object);
     const kinetra::AvatarConstant* constant = AvatarConstantOf(animator);
     if (animator.HasTransformHierarchy() || constant == nullptr || constant->m_AvatarSkeleton.IsNull())
         return false;

@@ -1,4 +1,5 @@
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Objects/AnimationInterface.h"
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -388,6 +389,8 @@ void Animator::CreateBindings()
 
 void Animator::ClearBindings()
 {
+    // Skinned meshes bound to the skeleton learn first that it goes away.
+    InvokeEvent(kAnimatorBindingsClearedEvent);
     // A compacted memory is a block of its own; the separate records go
     // with the records block.
     if (m_MemoryBlockSize != 0 && m_Memory != nullptr)

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/CameraModule.h"
 #include <algorithm>
+#include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Player/PointerRays.h"
 #include "Runtime/Player/ScreenShot.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Player/ScreenManager.h"
 
 namespace
@@ -63,14 +65,40 @@ struct SavedCamera
     Rectf viewport;
 };
 std::vector<SavedCamera> g_SuperSizeCameras;
+// Each tile samples n times finer than the frame: mipped textures are
+// biased towards sharper levels, and filtering is as good as it gets.
+struct SavedTexture
+{
+    int instanceID;
+    float mipBias;
+};
+std::vector<SavedTexture> g_SuperSizeTextures;
+int g_SavedMinAniso = 1, g_SavedMaxAniso = 16;
 
 Camera* FindCamera(int instanceID) { return dynamic_cast<Camera*>(Object::FindObjectByInstanceID(instanceID)); }
+Texture* FindTexture(int instanceID) { return dynamic_cast<Texture*>(Object::FindObjectByInstanceID(instanceID)); }
 
-void BeginSuperSize(int)
+void BeginSuperSize(int factor)
 {
     g_SuperSizeCameras.clear();
     for (Camera* camera : GetRenderManager().GetAllCameras())
         g_SuperSizeCameras.push_back(SavedCamera{camera->GetInstanceID(), camera->GetNormalizedViewportRect()});
+    g_SuperSizeTextures.clear();
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(Texture::kClassID, &ids, false);
+    const float lower = 1.0f + std::log2(float(factor));
+    for (int id : ids)
+        if (Texture* texture = FindTexture(id))
+        {
+            g_SuperSizeTextures.push_back(SavedTexture{id, texture->GetMipMapBias()});
+            if (texture->HasMipMap())
+                texture->SetMipMapBias(texture->GetMipMapBias() - lower);
+        }
+    for (const SavedTexture& saved : g_SuperSizeTextures)
+        if (Texture* texture = FindTexture(saved.instanceID))
+            texture->ApplySettings();
+    Texture::GetAnisoLimits(g_SavedMinAniso, g_SavedMaxAniso);
+    Texture::SetAnisoLimits(16, 16);
 }
 
 void RenderSuperSizeTile(int column, int row, int factor)
@@ -101,12 +129,22 @@ void RenderSuperSizeTile(int column, int row, int factor)
         camera->SetProjectionMatrix(projection);
     }
     GetRenderManager().RenderCameras();
+    if (void (*repaint)() = GetPlayerLoopSteps().repaintGUI)
+        repaint();
     if (PlayerLoopHookFunction overlays = GetPlayerLoopHooks()->entries[kHookUIRenderOverlays])
         overlays();
 }
 
 void EndSuperSize()
 {
+    Texture::SetAnisoLimits(g_SavedMinAniso, g_SavedMaxAniso);
+    for (const SavedTexture& saved : g_SuperSizeTextures)
+        if (Texture* texture = FindTexture(saved.instanceID))
+        {
+            texture->SetMipMapBias(saved.mipBias);
+            texture->ApplySettings();
+        }
+    g_SuperSizeTextures.clear();
     for (const SavedCamera& saved : g_SuperSizeCameras)
         if (Camera* camera = FindCamera(saved.instanceID))
         {

@@ -103,6 +103,9 @@ public:
     }
     // Gives the bytes read so far back to the writer.
     void ReleaseReadSpace();
+    // The reader no longer points into what it has read: a later wait may
+    // give all of it back, though nothing is given back now.
+    void EndReadHold() { m_ReaderHolds = false; }
     // The block must be sent with the same size, alignment and chunk size.
     // Through a threaded ring, blocks of any size pass as long as one chunk
     // (rounded up to the alignment) fits in the ring. Gives the space back

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/BatchVertexTransform.h"
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/VectorKernels.h"
 
@@ -25,10 +27,40 @@ void StorePoint(const float* m, const float* p, uint8_t* out)
     std::memcpy(out, r, sizeof(r));
 }
 
-void StoreDirection(const float* m, const float* d, uint8_t* out)
+void StoreDirection(const float* m, const float* d, uint8_t* out, float scale)
 {
-    const float r[3] = {m[0] * d[0] + m[4] * d[1] + m[8] * d[2], m[1] * d[0] + m[5] * d[1] + m[9] * d[2], m[2] * d[0] + m[6] * d[1] + m[10] * d[2]};
+    const float r[3] = {(m[0] * d[0] + m[4] * d[1] + m[8] * d[2]) * scale, (m[1] * d[0] + m[5] * d[1] + m[9] * d[2]) * scale,
+        (m[2] * d[0] + m[6] * d[1] + m[10] * d[2]) * scale};
     std::memcpy(out, r, sizeof(r));
+}
+
+// Normals and tangents leave the batch with the matrix's rotation and its
+// non-uniform part only: a uniform scale s would otherwise lengthen them by
+// s, and the batch is drawn with no scale for a shader to undo. The first
+// column's length stands for the scale (1 when it is degenerate).
+float DirectionScale(const float* m)
+{
+    const float length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    return length > 1e-6f ? 1.0f / length : 1.0f;
+}
+
+// The kernels transform directions by the whole upper 3x3: their normals
+// and tangents are brought to the batch's scale afterwards.
+void ScaleWrittenDirections(uint8_t* out, uint32_t vertexCount, size_t stride, int normalOffset, int tangentOffset, float scale)
+{
+    if (scale == 1.0f)
+        return;
+    for (uint32_t v = 0; v < vertexCount; ++v, out += stride)
+        for (int offset : {normalOffset, tangentOffset})
+        {
+            if (offset < 0)
+                continue;
+            float d[3];
+            std::memcpy(d, out + offset, sizeof(d));
+            for (float& c : d)
+                c *= scale;
+            std::memcpy(out + offset, d, sizeof(d));
+        }
 }
 
 // A single interleaved stream already in the default layout with positions
@@ -62,6 +94,12 @@ bool TryStridedKernel(const uint8_t* const sources[kBatchChannelCount], const in
     const uint8_t* tangent = group == 2 ? sources[kTangent] : nullptr;
     Matrix4x4f m(matrix);
     kTransformVerticesStrided[group * 6 + extraWords](base, base + size_t(stride) * vertexCount, extra, m, destination, stride, tangent);
+    if (group >= 1)
+    {
+        // Destination layout: position, normal, the extra words, tangent.
+        const int tangentOffset = group == 2 ? 24 + extraWords * 4 : -1;
+        ScaleWrittenDirections(static_cast<uint8_t*>(destination), vertexCount, size_t(stride), 12, tangentOffset, DirectionScale(matrix));
+    }
     return true;
 }
 }
@@ -83,6 +121,7 @@ void TransformVerticesForBatch(const uint8_t* const sources[kBatchChannelCount],
     if (!severalStreams && TryStridedKernel(sources, strides, channelMask, destination, matrix, vertexCount))
         return;
     uint8_t* out = static_cast<uint8_t*>(destination);
+    const float directionScale = DirectionScale(matrix);
     for (uint32_t v = 0; v < vertexCount; ++v)
         for (int c = 0; c < kBatchChannelCount; ++c)
         {
@@ -105,11 +144,11 @@ void TransformVerticesForBatch(const uint8_t* const sources[kBatchChannelCount],
                 break;
             case kNormal:
                 std::memcpy(value, in, 12);
-                StoreDirection(matrix, value, out);
+                StoreDirection(matrix, value, out, directionScale);
                 break;
             case kTangent:
                 std::memcpy(value, in, 16);
-                StoreDirection(matrix, value, out);
+                StoreDirection(matrix, value, out, directionScale);
                 std::memcpy(out + 12, value + 3, 4);
                 break;
             default: std::memcpy(out, in, size_t(size)); break;

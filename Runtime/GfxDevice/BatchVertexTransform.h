@@ -5,7 +5,8 @@
 // Vertex writers of dynamic batching: each writes vertices in the default
 // layout of the dynamic buffer (position, normal, colour, uv0, uv1, tangent,
 // packed in that order, only the channels of the mask), positions by the
-// matrix and normals and tangents by its upper 3x3. Callers check the sizes;
+// matrix and normals and tangents by its upper 3x3 divided by the length of
+// its first column (not renormalised). Callers check the sizes;
 // these write exactly count x stride bytes.
 
 enum { kBatchChannelCount = 6 };

@@ -68,6 +68,9 @@ struct TextureCombinerStageReader
     void (*readWords)(const TextureCombinerDesc* stages, int32_t index, UInt32& outColor, UInt32& outAlpha);
     void (*resolve)(const TextureCombinerDesc* stages, int32_t index, const Prismcode::PropertySheet* props,
         Prismcode::TextureBinding& outBinding, float outColor[4]);
+    // Whether the device can sample stage `index` as the sheet gives its
+    // texture (dimension and tex-gen); none answers yes.
+    bool (*isStageSupported)(const TextureCombinerDesc* stages, int32_t index, const Prismcode::PropertySheet* props) = nullptr;
 };
 void SetTextureCombinerStageReader(const TextureCombinerStageReader* reader);
 const TextureCombinerStageReader* GetTextureCombinerStageReader();

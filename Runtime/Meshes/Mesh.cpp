@@ -288,7 +288,10 @@ void Mesh::GetColors32(ColorRGBA32* out) const { CopyOut(m_VertexData, kChannelC
 
 bool Mesh::SetVertices(const Vector3f* data, uint32_t count)
 {
-    WaitOnRenderThreadUse();
+    // Compressed streams keep their own formats: positions are not written
+    // into them.
+    if (m_StreamCompression != 0)
+        return false;
     if (count > kMeshMaxVertices)
     {
         ErrorString("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.");
@@ -305,6 +308,7 @@ bool Mesh::SetVertices(const Vector3f* data, uint32_t count)
                 return false;
             }
     }
+    WaitOnRenderThreadUse();
     if (m_IndicesOnlyOnDevice || (GetVertexCount() > 0 && !HasVertexBlock()))
     {
         // The CPU copy went away after the upload; there is nothing to write
@@ -325,10 +329,12 @@ bool Mesh::SetVertices(const Vector3f* data, uint32_t count)
     StrideIterator<Vector3f> it = m_VertexData.MakeStrideIteratorVector3f(kChannelVertex);
     for (uint32_t v = 0; v < count; ++v)
         it[v] = data[v];
-    if (m_IndexBuffer.empty() || oldCount == 0)
-        RecalculateBoundsInternal();
     m_CollisionCache.VertexDataHasChanged();
     SetChannelsDirty(ChannelBit(kChannelVertex) | added, false);
+    // Rewriting as many positions as before keeps the bounds the caller may
+    // have set; a new count always gets bounds of its own.
+    if (count != oldCount)
+        RecalculateBounds();
     return true;
 }
 

@@ -67,6 +67,10 @@ public:
     bool IsCollectorLeaf() const override { return true; }
     // The path hash of the bone the skin hangs from (0 when none).
     uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    // One path hash per bind pose: the skeleton node each bone is when an
+    // animator's skeleton drives the skin instead of bone transforms.
+    const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(const uint32_t* hashes, uint32_t count) { m_BoneNameHashes.assign(hashes, hashes + count); }
     void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
     TEVLO_DECLARE_TRANSFERS();
 

@@ -1,4 +1,5 @@
 #include "Runtime/Meshes/MeshDrawing.h"
+#include "Runtime/Meshes/LineBuilder.h"
 
 #include <cstring>
 #include "Runtime/GfxDevice/VertexChannelMap.h"
@@ -35,7 +36,11 @@ void DrawMeshNow(const VertexChannelMap& channels, Mesh& mesh, const Matrix4x4f&
     float savedView[16], savedWorld[16];
     std::memcpy(savedView, device.GetViewMatrix(), sizeof(savedView));
     std::memcpy(savedWorld, device.GetWorldMatrix(), sizeof(savedWorld));
-    // No camera is current in this build; the view stays as the caller set it.
+    // Inside a camera's rendering the mesh is seen from that camera, not
+    // from whatever view an earlier draw left on the device.
+    Matrix4x4f worldToCamera, cameraToWorld;
+    if (GetLineCameraMatrices(worldToCamera, cameraToWorld))
+        device.SetViewMatrix(worldToCamera.GetPtr());
     SetupObjectMatrix(matrix, matrixMode);
     if (subMeshIndex == -1)
         for (int i = 0; i < mesh.GetSubMeshCount(); ++i)

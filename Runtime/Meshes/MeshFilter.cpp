@@ -71,6 +71,10 @@ void MeshFilter::AssignMeshToRenderer()
     if (MeshRenderer* renderer = RendererOf(*this))
         if (renderer->GetSharedMesh() != m_Mesh)
             renderer->SetSharedMesh(m_Mesh);
+    // A mesh emitter added beside the filter (or loaded with it) takes the
+    // filter's mesh as well.
+    if (g_MeshChangedHook != nullptr)
+        g_MeshChangedHook(*this);
 }
 
 Mesh* MeshFilter::GetInstantiatedMesh()

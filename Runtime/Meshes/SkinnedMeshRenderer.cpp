@@ -11,7 +11,10 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Objects/AnimationInterface.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
@@ -26,6 +29,9 @@
 
 namespace
 {
+// The animation module's Animator, which this layer does not see.
+constexpr int kAnimatorClassID = 95;
+
 void HandleBecameVisible(Object* receiver, int, MessageData&) { static_cast<SkinnedMeshRenderer*>(receiver)->BecameVisible(); }
 void HandleBecameInvisible(Object* receiver, int, MessageData&) { static_cast<SkinnedMeshRenderer*>(receiver)->BecameInvisible(); }
 void HandleMeshDelete(Object* receiver, int, MessageData&) { static_cast<SkinnedMeshRenderer*>(receiver)->OnMeshDeleted(); }
@@ -68,6 +74,7 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label, ObjectCreationMode m
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
+    UnbindAnimator();
     m_SkinnedNode.RemoveFromList();
     m_MeshNode.RemoveFromList();
     FreeBuffers();
@@ -165,6 +172,7 @@ void SkinnedMeshRenderer::Deactivate(int deactivateMode)
 {
     Renderer::Deactivate(deactivateMode);
     UpdateSkinnedListMembership(false);
+    UnbindAnimator();
 }
 
 int SkinnedMeshRenderer::GetMeshID() const { return m_CachedMesh != nullptr ? m_CachedMesh->GetInternalMeshID() : 0; }
@@ -191,6 +199,8 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
             mesh->AddObjectUser(m_MeshNode);
     }
     m_ChannelCount = mesh != nullptr ? int(mesh->GetBlendShapeData().channels.size()) : 0;
+    // The skeleton nodes were found for the bones of the mesh held before.
+    UnbindAnimator();
 }
 
 void SkinnedMeshRenderer::OnMeshDeleted()
@@ -203,6 +213,8 @@ void SkinnedMeshRenderer::OnMeshDeleted()
 void SkinnedMeshRenderer::SetBones(const std::vector<PPtr<Transform>>& bones)
 {
     m_Bones = bones;
+    if (!m_Bones.empty())
+        UnbindAnimator();
     m_TransformDirty = true;
     BoundsChanged();
 }
@@ -320,8 +332,72 @@ void SkinnedMeshRenderer::UpdateRenderer()
 
 // ---- bones and bounds
 
-bool SkinnedMeshRenderer::GetBoneMatrices(Matrix4x4f* out, int count) const
+// ---- the animator's skeleton
+
+bool SkinnedMeshRenderer::UsesAnimatorSkeleton() const
 {
+    return m_Bones.empty() && m_CachedMesh != nullptr && !m_CachedMesh->GetBindposes().empty();
+}
+
+void SkinnedMeshRenderer::AnimatorEvent(void* userData, Object* sender, int eventCode)
+{
+    auto* renderer = static_cast<SkinnedMeshRenderer*>(userData);
+    // An animator going away is as good as one clearing its bindings: the
+    // renderer must not keep pointing at it.
+    if (renderer->m_Animator == sender && (eventCode == kAnimatorBindingsClearedEvent || eventCode == kWillDestroyEvent))
+        renderer->UnbindAnimator();
+}
+
+void SkinnedMeshRenderer::UnbindAnimator()
+{
+    if (m_Animator != nullptr)
+        m_Animator->RemoveEvent(&AnimatorEvent, this);
+    m_Animator = nullptr;
+    std::vector<uint16_t>().swap(m_SkeletonIndices);
+}
+
+void SkinnedMeshRenderer::BindAnimator()
+{
+    UnbindAnimator();
+    Mesh* mesh = m_CachedMesh;
+    if (mesh == nullptr)
+        return;
+    if (mesh->GetBindposes().size() != mesh->GetBoneNameHashes().size())
+    {
+        ErrorStringObject("Bones do not match bindpose.", mesh->GetInstanceID());
+        return;
+    }
+    GameObject* go = GetGameObjectPtr();
+    IAnimation* animation = GetAnimationInterface();
+    Component* animator = go != nullptr ? GetComponentInParentsExactType(*go, kAnimatorClassID) : nullptr;
+    if (animator == nullptr || animation == nullptr)
+        return;
+    const std::vector<uint32_t>& hashes = mesh->GetBoneNameHashes();
+    std::vector<int16_t> nodes(hashes.size(), -1);
+    m_SkeletonIndices.assign(hashes.size(), 0);
+    if (animation->PathHashesToIndices(*animator, hashes.data(), int32_t(hashes.size()), nodes.data()))
+        for (size_t i = 0; i < nodes.size(); ++i)
+            m_SkeletonIndices[i] = uint16_t(nodes[i]);
+    else
+        m_SkeletonIndices.clear();
+    m_Animator = animator;
+    m_Animator->AddEvent(&AnimatorEvent, this);
+}
+
+bool SkinnedMeshRenderer::GetBoneMatrices(Matrix4x4f* out, int count)
+{
+    if (UsesAnimatorSkeleton())
+    {
+        // A failed binding stays until the animator rebinds: its error is
+        // not repeated every frame.
+        if (m_Animator == nullptr)
+            BindAnimator();
+        IAnimation* animation = GetAnimationInterface();
+        if (m_Animator == nullptr || animation == nullptr || m_SkeletonIndices.empty() || count <= 0 ||
+            size_t(count) > m_SkeletonIndices.size())
+            return false;
+        return animation->CalculateSkinMatrices(*m_Animator, m_SkeletonIndices.data(), int32_t(count), out);
+    }
     if (count <= 0 || size_t(count) > m_Bones.size())
         return false;
     bool any = false;
@@ -339,7 +415,7 @@ bool SkinnedMeshRenderer::GetBoneMatrices(Matrix4x4f* out, int count) const
     return any;
 }
 
-bool SkinnedMeshRenderer::GetSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count) const
+bool SkinnedMeshRenderer::GetSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count)
 {
     if (m_CachedMesh == nullptr || size_t(count) > m_CachedMesh->GetBindposes().size())
         return false;

@@ -8,6 +8,7 @@
 
 class GPUSkinningInfo;
 class Mesh;
+struct SkinMatricesJob;
 class Transform;
 class VBO;
 struct SkinMeshInfo;
@@ -73,10 +74,19 @@ public:
 
     // World matrices of the first `count` bones (identity where a bone does
     // not resolve): false when count is 0 or past the bones, or no bone
-    // resolves.
-    bool GetBoneMatrices(Matrix4x4f* out, int count) const;
+    // resolves. Without bones, for a mesh with bind poses, the nodes of the
+    // skeleton of the animator on the object or above it, bound on first
+    // use.
+    bool GetBoneMatrices(Matrix4x4f* out, int count);
     // root x (bone world x bind pose) per bind pose.
-    bool GetSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count) const;
+    bool GetSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count);
+    // Maps the mesh's bone-name hashes to the nodes of the skeleton of the
+    // animator found on the object or its parents; an animator that clears
+    // its bindings drops the binding, which is made again on next use.
+    void BindAnimator();
+    void UnbindAnimator();
+    Object* GetBoundAnimator() const { return m_Animator; }
+    const std::vector<uint16_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }
     bool CalculateBoneBounds(const Matrix4x4f* bones, int count, MinMaxAABB& out) const;
     bool ComputeSkinnedBounds(AABB& out);
 
@@ -100,8 +110,10 @@ public:
     // the attachment), deformed into their own byte buffers.
     static void UpdateAllSkinnedMeshes(bool clothPass = false, std::vector<SkinnedMeshRenderer*>* out = nullptr);
     static void UpdateAllSkinnedMeshesPlayerStep();
-    bool PrepareSkinMeshInfo(uint32_t channelMask, int flags, SkinMeshInfo& info);
-    bool PrepareSkinning(uint32_t channelMask, int flags, SkinMeshInfo& info);
+    // With `job`, skin matrices from an animator's evaluated pose are left
+    // to the job (its record filled, boneCount 0 when there is none).
+    bool PrepareSkinMeshInfo(uint32_t channelMask, int flags, SkinMeshInfo& info, SkinMatricesJob* job = nullptr);
+    bool PrepareSkinning(uint32_t channelMask, int flags, SkinMeshInfo& info, SkinMatricesJob* job = nullptr);
     void FinishSkinning(SkinMeshInfo& info, bool lastOnGPU, uint32_t fence, int flags);
     bool SkinImmediate(uint32_t channelMask);
     static int GetSkinnedListSize();
@@ -124,6 +136,8 @@ private:
     void UpdateSkinnedListMembership(bool active);
     bool IsActiveAndEnabled() const;
     bool EnsureVertexBuffer(bool hasBoneWeights, bool usesBlendShapes, bool onGPU, int flags);
+    bool UsesAnimatorSkeleton() const;
+    static void AnimatorEvent(void* userData, Object* sender, int eventCode);
     void FreeBuffers();
 
     int32_t m_Quality = 0;
@@ -151,6 +165,8 @@ private:
     bool m_IsVisible = false;
     bool m_MeshChanged = true;
     bool m_NeedsSkinning = false;
+    Object* m_Animator = nullptr; // the animator whose skeleton is bound
+    std::vector<uint16_t> m_SkeletonIndices;
     ListNode<Object> m_MeshNode;
     ListNode<SkinnedMeshRenderer> m_SkinnedNode;
 };

@@ -3,7 +3,9 @@
 // scheduler (CPU) or by the device itself (GPU), joined before drawing.
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -11,6 +13,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Objects/AnimationInterface.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerSettings.h"
 
@@ -18,6 +21,20 @@ namespace
 {
 constexpr float kBlendShapeEpsilon = 1e-4f;
 constexpr uint32_t kSkinnableChannels = ChannelBit(kChannelVertex) | ChannelBit(kChannelNormal) | ChannelBit(kChannelTangent);
+
+// One bone-matrix job: the module's job function and its record.
+struct BoneMatrixJob
+{
+    SkinMatricesJobFunction function = nullptr;
+    SkinMatricesJob record;
+};
+
+void* RunBoneMatrixJob(void* data)
+{
+    auto* job = static_cast<BoneMatrixJob*>(data);
+    job->function(&job->record);
+    return nullptr;
+}
 
 bool GPUSkinningAllowedBySettings()
 {
@@ -34,8 +51,10 @@ int SkinnedMeshRenderer::GetSkinnedListSize()
     return n;
 }
 
-bool SkinnedMeshRenderer::PrepareSkinMeshInfo(uint32_t channelMask, int flags, SkinMeshInfo& info)
+bool SkinnedMeshRenderer::PrepareSkinMeshInfo(uint32_t channelMask, int flags, SkinMeshInfo& info, SkinMatricesJob* job)
 {
+    if (job != nullptr)
+        job->boneCount = 0;
     m_NeedsSkinning = false;
     Mesh* mesh = m_CachedMesh;
     if (mesh == nullptr || mesh->GetSubMeshCount() == 0 || mesh->GetVertexCount() == 0 || !mesh->HasVertexBlock())
@@ -90,8 +109,32 @@ bool SkinnedMeshRenderer::PrepareSkinMeshInfo(uint32_t channelMask, int flags, S
             rootMatrix.SetTranslate(-root.GetPosition());
         else
             rootMatrix = root.GetWorldToLocalMatrixNoScale();
-        if (info.influences == nullptr || !GetSkinMatrices(rootMatrix, info.skinMatrices, bindPoses))
+        bool matrices = info.influences != nullptr;
+        bool leftToJob = false;
+        if (matrices && job != nullptr && UsesAnimatorSkeleton())
         {
+            // From the animator's evaluated pose the matrices are made by a
+            // job of the pass; without a pose (not evaluated yet) now.
+            if (m_Animator == nullptr)
+                BindAnimator();
+            IAnimation* animation = GetAnimationInterface();
+            matrices = m_Animator != nullptr && animation != nullptr && m_SkeletonIndices.size() == size_t(bindPoses);
+            const kinetra::SkeletonPose* pose = matrices ? animation->GetEvaluatedSkeletonPose(*m_Animator) : nullptr;
+            if (pose != nullptr)
+            {
+                job->pose = pose;
+                job->boneIndices = m_SkeletonIndices.data();
+                job->baseMatrix = rootMatrix;
+                job->boneCount = bindPoses;
+                job->bindPoses = mesh->GetBindposes().data();
+                job->output = info.skinMatrices;
+                leftToJob = true;
+            }
+        }
+        if (!matrices || (!leftToJob && !GetSkinMatrices(rootMatrix, info.skinMatrices, bindPoses)))
+        {
+            if (job != nullptr)
+                job->boneCount = 0;
             info.Release();
             return false;
         }
@@ -124,9 +167,9 @@ bool SkinnedMeshRenderer::PrepareSkinMeshInfo(uint32_t channelMask, int flags, S
     return true;
 }
 
-bool SkinnedMeshRenderer::PrepareSkinning(uint32_t channelMask, int flags, SkinMeshInfo& info)
+bool SkinnedMeshRenderer::PrepareSkinning(uint32_t channelMask, int flags, SkinMeshInfo& info, SkinMatricesJob* job)
 {
-    if (!PrepareSkinMeshInfo(channelMask, flags, info))
+    if (!PrepareSkinMeshInfo(channelMask, flags, info, job))
         return false;
     if (!info.onGPU)
         return true;
@@ -190,6 +233,10 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool clothPass, std::vector<Ski
     const int count = GetSkinnedListSize();
     kept.reserve(size_t(count));
     records.reserve(size_t(count));
+    // Bone-matrix jobs of the renderers driven by an animator's pose; the
+    // records stay where they are until the jobs are joined.
+    std::vector<BoneMatrixJob> jobs(static_cast<size_t>(count));
+    size_t jobCount = 0;
     int lastGPU = -1;
     for (auto it = GetSkinnedList().begin(); it != GetSkinnedList().end(); ++it)
     {
@@ -197,12 +244,31 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(bool clothPass, std::vector<Ski
         if ((r->m_Cloth != nullptr) != clothPass)
             continue;
         SkinMeshInfo info;
-        if (!r->PrepareSkinning(0, flags, info))
+        SkinMatricesJob& job = jobs[jobCount].record;
+        if (!r->PrepareSkinning(0, flags, info, &job))
             continue;
+        if (job.boneCount > 0)
+            ++jobCount;
         if (info.onGPU)
             lastGPU = int(records.size());
         kept.push_back(r);
         records.push_back(info);
+    }
+    IAnimation* animation = GetAnimationInterface();
+    if (jobCount > 0 && animation != nullptr)
+    {
+        const SkinMatricesJobFunction function = animation->GetSkinMatricesJob();
+        JobScheduler* scheduler = GetJobScheduler();
+        const int group = scheduler != nullptr ? scheduler->BeginGroup(int(jobCount)) : -1;
+        for (size_t i = 0; i < jobCount; ++i)
+        {
+            jobs[i].function = function;
+            // Without a group the job runs here.
+            if (group < 0 || !scheduler->SubmitJob(group, &RunBoneMatrixJob, &jobs[i], nullptr))
+                RunBoneMatrixJob(&jobs[i]);
+        }
+        if (group >= 0)
+            scheduler->WaitForGroup(group);
     }
     if (!kept.empty())
     {

@@ -881,7 +881,8 @@ void RefreshLegacyParticlesAfterLevelLoad() { ParticleEmitter::UpdateAllParticle
 void GiveMeshEmitterTheFiltersMesh(MeshFilter& filter)
 {
     if (auto* emitter = filter.GetGameObject().QueryComponentOfType<MeshParticleEmitter>())
-        emitter->SetMesh(filter.GetSharedMesh());
+        if (emitter->GetMesh() != filter.GetSharedMesh())
+            emitter->SetMesh(filter.GetSharedMesh());
 }
 void UpdateLegacyParticlesStep() { ParticleEmitter::UpdateAllParticleEmitters(); }
 } // namespace

@@ -390,13 +390,13 @@ void PackSubstances(std::vector<ProceduralMaterial*>& batch)
 
 std::string GetSubstanceCacheEntryName(const SubstanceHash128& hash)
 {
-    // Two hex digits per byte: decimal digits without separators would let
-    // different hashes share a name.
+    // Each byte in decimal without separators: the name existing caches
+    // were written under.
     std::string name;
-    char digits[3];
+    char digits[4];
     for (uint8_t b : hash.bytes)
     {
-        std::snprintf(digits, sizeof(digits), "%02x", b);
+        std::snprintf(digits, sizeof(digits), "%d", int(b));
         name += digits;
     }
     return name;

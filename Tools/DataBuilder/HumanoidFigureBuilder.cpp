@@ -115,7 +115,7 @@ std::vector<Matrix4x4f> HumanoidFigurePoseMatrices(const AvatarConstant& avatar,
 }
 
 SkinnedMeshRenderer* AddHumanoidFigure(DataFolderBuilder& builder, const std::string& fileName, const char* name, Avatar& avatar,
-    RuntimeAnimatorController* controller, Material& material, const Vector3f& position)
+    RuntimeAnimatorController* controller, Material& material, const Vector3f& position, bool optimized)
 {
     const AvatarConstant* constant = avatar.GetAvatarConstant();
     if (constant == nullptr || constant->m_AvatarSkeleton.IsNull() || constant->m_DefaultPose.IsNull())
@@ -128,7 +128,7 @@ SkinnedMeshRenderer* AddHumanoidFigure(DataFolderBuilder& builder, const std::st
     if (transforms[0] == nullptr)
         return nullptr;
     transforms[0]->SetLocalPosition(position);
-    for (int n = 1; n < nodes; ++n)
+    for (int n = 1; n < nodes && !optimized; ++n)
     {
         const int32_t parent = ParentOf(*constant, n);
         if (parent < 0 || parent >= n)
@@ -149,6 +149,7 @@ SkinnedMeshRenderer* AddHumanoidFigure(DataFolderBuilder& builder, const std::st
     std::vector<BoneInfluence> skin;
     std::vector<Matrix4x4f> bindPoses;
     std::vector<PPtr<Transform>> bones;
+    std::vector<uint32_t> boneHashes;
     for (int n = 1; n < nodes; ++n)
     {
         Vector3f corners[4];
@@ -168,13 +169,16 @@ SkinnedMeshRenderer* AddHumanoidFigure(DataFolderBuilder& builder, const std::st
         Matrix4x4f bindPose;
         bindPose.SetTranslate(-HumanoidFigureRestPosition(*constant, n));
         bindPoses.push_back(bindPose);
-        bones.emplace_back(transforms[size_t(n)]);
+        if (!optimized)
+            bones.emplace_back(transforms[size_t(n)]);
+        boneHashes.push_back(constant->m_AvatarSkeleton->m_ID[uint32_t(n)]);
     }
     mesh->SetVertices(vertices.data(), uint32_t(vertices.size()));
     mesh->SetNormals(normals.data(), uint32_t(normals.size()));
     mesh->SetTriangles(triangles.data(), uint32_t(triangles.size()), 0);
     mesh->SetBindposes(bindPoses.data(), uint32_t(bindPoses.size()));
     mesh->SetBoneWeights(skin.data(), uint32_t(skin.size()));
+    mesh->SetBoneNameHashes(boneHashes.data(), uint32_t(boneHashes.size()));
 
     auto* renderer = builder.Create<SkinnedMeshRenderer>(fileName);
     auto* animator = builder.Create<Animator>(fileName);
@@ -191,6 +195,7 @@ SkinnedMeshRenderer* AddHumanoidFigure(DataFolderBuilder& builder, const std::st
     animator->Reset();
     animator->SetAvatar(&avatar);
     animator->SetRuntimeAnimatorController(controller);
+    animator->SetHasTransformHierarchy(!optimized);
     root.AppendComponentNoNotify(*animator);
     return renderer;
 }

@@ -37,6 +37,8 @@ std::vector<Matrix4x4f> HumanoidFigurePoseMatrices(const kinetra::AvatarConstant
     const Vector3f& place, bool footIK = true);
 
 // The figure in the builder's file at `position`; null when a part cannot
-// be made.
+// be made. `optimized` writes it as a stripped rig: only the root object,
+// an animator without transform hierarchy, and a renderer without bones
+// whose mesh names each bone by its skeleton node's path hash.
 SkinnedMeshRenderer* AddHumanoidFigure(DataFolderBuilder& builder, const std::string& fileName, const char* name, Avatar& avatar,
-    RuntimeAnimatorController* controller, Material& material, const Vector3f& position);
+    RuntimeAnimatorController* controller, Material& material, const Vector3f& position, bool optimized = false);

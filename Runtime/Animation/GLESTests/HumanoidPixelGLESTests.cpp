@@ -191,7 +191,7 @@ protected:
         TearDownPixels({Animator::kClassID, 2, 1, Material::kClassID, 0});
     }
 
-    void BuildData()
+    void BuildData(bool optimized = false)
     {
         DataFolderBuilder builder;
         Shader* shader = AddFlatColorShader(builder, kShared);
@@ -204,7 +204,7 @@ protected:
         ASSERT_NE(clip, nullptr);
         AnimatorController* controller = AddSingleClipController(builder, kShared, "figure", clip, "Raise");
         ASSERT_NE(controller, nullptr);
-        ASSERT_NE(AddHumanoidFigure(builder, kScene, "Figure", *avatar, controller, *material, kPlace), nullptr);
+        ASSERT_NE(AddHumanoidFigure(builder, kScene, "Figure", *avatar, controller, *material, kPlace, optimized), nullptr);
         ASSERT_TRUE(builder.WriteFolder(m_Data.folder));
     }
 
@@ -296,6 +296,42 @@ TEST_P(HumanoidPixels, TheClipPosesTheSkinnedFigure)
     EXPECT_NEAR(at.x, kPlace.x, 1e-5f);
     EXPECT_NEAR(at.y, kPlace.y, 1e-5f);
     EXPECT_NEAR(at.z, kPlace.z, 1e-5f);
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+}
+
+// The same figure written as a stripped rig: no bone transforms, the mesh
+// naming its bones by skeleton path hash. The renderer binds to the
+// animator's skeleton and takes the bone matrices from it: the default pose
+// at the animator before it runs, then the clip's evaluated pose (through
+// the skinning pass's bone-matrix jobs).
+TEST_P(HumanoidPixels, TheClipPosesAFigureWithoutBonesThroughTheAnimatorsSkeleton)
+{
+    BuildData(true);
+    LogCapture log;
+    LoadScene();
+    ASSERT_TRUE(renderer->GetBones().empty());
+    ASSERT_FALSE(animator->HasTransformHierarchy());
+    ASSERT_EQ(renderer->GetGameObject().QueryTransform()->GetChildrenCount(), 0);
+    const Avatar* avatar = animator->GetAvatar();
+    ASSERT_NE(avatar, nullptr);
+    const AvatarConstant& constant = *avatar->GetAvatarConstant();
+
+    std::vector<int> restOpen;
+    const std::vector<uint8_t> rest = ExpectedImage(constant, RestBoneMatrices(constant), restOpen);
+    EXPECT_TRUE(Matches(rest, restOpen, DrawFrame(), "stripped-rest"));
+    EXPECT_EQ(renderer->GetBoundAnimator(), animator);
+    EXPECT_EQ(renderer->GetSkeletonIndices().size(), constant.m_AvatarSkeleton->m_Count - 1);
+
+    GetAnimatorManager()->Update(kStep);
+    GetAnimatorManager()->Update(kStep);
+    std::vector<int> open;
+    const std::vector<uint8_t> posed =
+        ExpectedImage(constant, PoseBoneMatrices(constant, HumanoidClipPoseAt(RaiseClip(), kSampledTime)), open);
+    EXPECT_TRUE(Matches(posed, open, DrawFrame(), "stripped-posed"));
+    // Clearing the animator's bindings drops the renderer's; the next frame
+    // binds again.
+    animator->ClearBindings();
+    EXPECT_EQ(renderer->GetBoundAnimator(), nullptr);
     EXPECT_EQ(log.Count(), 0u) << log.AllText();
 }
 

@@ -44,6 +44,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 
@@ -380,6 +381,82 @@ TEST_P(CameraPixels, ASuperSizedScreenshotIsTheFrameScaledUp)
     EXPECT_LE(worst, 2) << path;
     // The cameras got their own projections back.
     EXPECT_EQ(corner.GetNormalizedViewportRect(), Rectf(0.5f, 0, 0.5f, 0.25f));
+    std::remove(path.c_str());
+}
+
+namespace
+{
+// What each tile's GUI repaint saw: the two textures' biases and the
+// anisotropic limits.
+struct TileSeen
+{
+    float mipped, unmipped;
+    int minAniso, maxAniso;
+};
+std::vector<TileSeen> g_TilesSeen;
+int g_MippedID = 0, g_UnmippedID = 0;
+void RecordTile()
+{
+    TileSeen seen{};
+    seen.mipped = static_cast<Texture*>(Object::FindObjectByInstanceID(g_MippedID))->GetMipMapBias();
+    seen.unmipped = static_cast<Texture*>(Object::FindObjectByInstanceID(g_UnmippedID))->GetMipMapBias();
+    Texture::GetAnisoLimits(seen.minAniso, seen.maxAniso);
+    g_TilesSeen.push_back(seen);
+}
+} // namespace
+
+// Inside every tile of a super-size 2 capture a texture with mip maps
+// samples two levels sharper (bias lowered by 1 + log2 2), one without
+// keeps its bias, filtering runs at 16/16, and the GUI is repainted; all
+// of it is as before once the capture is done.
+TEST_P(CameraPixels, SuperSizedTilesSharpenMippedTexturesAndRepaintTheGUI)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the software rasteriser's threads are not built for the race detector";
+#endif
+    Make("only", 0).SetBackgroundColor(ColorRGBAf(0, 1, 0, 1));
+    auto* mipped = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* unmipped = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Objects.push_back(mipped->GetInstanceID());
+    m_Objects.push_back(unmipped->GetInstanceID());
+    ASSERT_TRUE(mipped->InitTexture(8, 8, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    ASSERT_TRUE(unmipped->InitTexture(8, 8, kTexFormatRGBA32, 0));
+    ASSERT_TRUE(mipped->HasMipMap());
+    ASSERT_FALSE(unmipped->HasMipMap());
+    mipped->SetMipMapBias(0.25f);
+    unmipped->SetMipMapBias(0.25f);
+    g_MippedID = mipped->GetInstanceID();
+    g_UnmippedID = unmipped->GetInstanceID();
+    int minAniso = 0, maxAniso = 0;
+    Texture::SetAnisoLimits(2, 8);
+    g_TilesSeen.clear();
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
+    void (*previousRepaint)() = steps.repaintGUI;
+    steps.repaintGUI = &RecordTile;
+    const std::string path = PixelTestOutputFolder() + "/camera-supersize-bias-ES" + std::to_string(GetParam()) +
+                             (IsGLESTestDeviceWrapped() ? "-threaded-" : "-") + std::to_string(::getpid()) + ".png";
+    m_Scope->device->BeginFrame();
+    RequestScreenShot(path, 2);
+    CaptureScreenShot();
+    ScreenShot::WaitForWriterThread();
+    m_Scope->device->EndFrame();
+    steps.repaintGUI = previousRepaint;
+    ASSERT_EQ(g_TilesSeen.size(), 4u);
+    for (const TileSeen& seen : g_TilesSeen)
+    {
+        EXPECT_FLOAT_EQ(seen.mipped, 0.25f - 2.0f);
+        EXPECT_FLOAT_EQ(seen.unmipped, 0.25f);
+        EXPECT_EQ(seen.minAniso, 16);
+        EXPECT_EQ(seen.maxAniso, 16);
+    }
+    EXPECT_FLOAT_EQ(mipped->GetMipMapBias(), 0.25f);
+    EXPECT_FLOAT_EQ(unmipped->GetMipMapBias(), 0.25f);
+    Texture::GetAnisoLimits(minAniso, maxAniso);
+    EXPECT_EQ(minAniso, 2);
+    EXPECT_EQ(maxAniso, 8);
+    Texture::SetAnisoLimits(1, 16);
+    const DecodedPNG png = DecodePNGFileForTest(path);
+    EXPECT_EQ(png.width, 2 * kSize);
     std::remove(path.c_str());
 }
 

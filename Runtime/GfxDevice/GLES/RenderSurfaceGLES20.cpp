@@ -171,6 +171,31 @@ void RenderTargetsGLES2::InitBackBuffer(GLuint framebuffer, GLuint colorRenderbu
     m_BackColor.clearPending = m_BackDepth.clearPending = true;
     m_Active = BackBufferTarget();
     m_BoundCurrent = false;
+    m_DefaultFramebufferDetected = true;
+}
+
+void RenderTargetsGLES2::DetectDefaultFramebuffer()
+{
+    m_DefaultFramebufferDetected = true;
+    GLint framebuffer = 0, r = 0, g = 0, b = 0, a = 0, depthBits = 0;
+    gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    gGL.GetIntegerv(GL_RED_BITS, &r);
+    gGL.GetIntegerv(GL_GREEN_BITS, &g);
+    gGL.GetIntegerv(GL_BLUE_BITS, &b);
+    gGL.GetIntegerv(GL_ALPHA_BITS, &a);
+    gGL.GetIntegerv(GL_DEPTH_BITS, &depthBits);
+    struct Bits
+    {
+        GLint r, g, b, a;
+        int format;
+    };
+    static const Bits kFormats[] = {{4, 4, 4, 4, kRTFormatARGB4444}, {5, 5, 5, 1, kRTFormatARGB1555}, {5, 6, 5, 0, kRTFormatRGB565}};
+    m_BackColor.format = kRTFormatARGB32;
+    for (const Bits& bits : kFormats)
+        if (bits.r == r && bits.g == g && bits.b == b && bits.a == a)
+            m_BackColor.format = bits.format;
+    m_BackDepth.depth = depthBits == 0 ? 0 : depthBits == 16 ? 1 : 2;
+    m_Framebuffers[BackBufferTarget()] = GLuint(framebuffer);
 }
 
 // ---- creation
@@ -382,6 +407,8 @@ void RenderTargetsGLES2::EnsureBound()
 {
     if (m_BoundCurrent)
         return;
+    if (!m_DefaultFramebufferDetected)
+        DetectDefaultFramebuffer();
     m_BoundCurrent = true;
     RenderSurfaceGLES2* previous = m_Bound.color[0];
     m_Bound = m_Active;

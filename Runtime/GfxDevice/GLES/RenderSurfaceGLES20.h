@@ -88,6 +88,10 @@ private:
     void ClearSurfaces(bool color, bool depth);
     void LeaveBound();
     void ReleaseSurface(RenderSurfaceGLES2* surface);
+    // Before the first bind when no display handed its buffers over: the
+    // framebuffer bound now is the back buffer, in the formats its bit
+    // counts give.
+    void DetectDefaultFramebuffer();
     void ResolveMultisample(RenderSurfaceGLES2* destination);
     RenderTargetGLES2 BackBufferTarget() const;
 
@@ -99,5 +103,6 @@ private:
     RenderTargetGLES2 m_Active;
     RenderTargetGLES2 m_Bound;
     bool m_BoundCurrent = false;
+    bool m_DefaultFramebufferDetected = false;
     std::map<RenderTargetGLES2, GLuint, TargetLess> m_Framebuffers;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/Core/Color.h"
 #include "Runtime/Core/JobScheduler.h"
+#include "Runtime/GfxDevice/BatchVertexTransform.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/SpriteVertex.h"
 #include "Runtime/GfxDevice/Tests/OneBoneSkin.h"
@@ -333,9 +334,10 @@ TEST_F(BatchingTest, DynamicBatchTransformsMeshesAndOffsetsTheirIndices)
         EXPECT_EQ(d.dynamic.releasedVertices, 8u);
         EXPECT_EQ(d.dynamic.draws, 1);
         EXPECT_EQ(std::vector<float>(d.world, d.world + 16), std::vector<float>(kIdentity, kIdentity + 16));
-        // Vertex 0 of the batch is mesh vertex 2 moved: (2 x 2 + 10, 4 + 20, 6 + 30).
+        // Vertex 0 of the batch is mesh vertex 2 moved: (2 x 2 + 10, 4 + 20, 6 + 30);
+        // its normal (0, 1, 0) by the 3x3 over its first column's length 2.
         const float* v0 = d.dynamic.VertexFloats(0, 36);
-        EXPECT_EQ(std::vector<float>(v0, v0 + 6), (std::vector<float>{14, 24, 36, 0, 1, 0}));
+        EXPECT_EQ(std::vector<float>(v0, v0 + 6), (std::vector<float>{14, 24, 36, 0, 0.5f, 0}));
         UInt8 color[4];
         std::memcpy(color, v0 + 6, 4);
         EXPECT_EQ(color[0], 2);
@@ -658,3 +660,44 @@ TEST_P(SkinningQueueTest, RefusedRecordsQueueNothing)
 
 INSTANTIATE_TEST_SUITE_P(Scheduling, SkinningQueueTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? std::string("Workers") : std::string("Inline"); });
+
+// Normals and tangents leave a batch with the matrix's 3x3 over the length
+// of its first column (1 when that length is 1e-6 or less), on the kernel
+// path of one interleaved stream and the generic one alike; positions take
+// the whole matrix and the tangent's w is copied.
+TEST(BatchVertexTransform, DirectionsAreDividedByTheFirstColumnsLength)
+{
+    struct Case
+    {
+        const char* name;
+        float m[16];
+        float normal[3];  // of the source normal (0, 0, -1)
+        float tangent[3]; // of the source tangent (1, 0, 0)
+    };
+    const Case cases[] = {
+        {"uniform scale 2", {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1}, {0, 0, -1}, {1, 0, 0}},
+        {"scale 3 on x only", {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 0, -1.0f / 3}, {1, 0, 0}},
+        {"degenerate first column", {0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}, {0, 0, -2}, {0, 0, 0}},
+        {"tiny first column", {1e-7f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 0, -1}, {1e-7f, 0, 0}},
+    };
+    // position, normal, tangent packed as the batch's own layout
+    const UInt32 mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTangent);
+    const float vertex[10] = {1, 1, 1, 0, 0, -1, 1, 0, 0, -1};
+    for (const Case& c : cases)
+        for (bool severalStreams : {false, true})
+        {
+            const uint8_t* base = reinterpret_cast<const uint8_t*>(vertex);
+            const uint8_t* sources[kBatchChannelCount] = {base, base + 12, nullptr, nullptr, nullptr, base + 24};
+            const int strides[kBatchChannelCount] = {40, 40, 0, 0, 0, 40};
+            float out[10] = {};
+            TransformVerticesForBatch(sources, strides, mask, out, c.m, 1, severalStreams);
+            const char* path = severalStreams ? "generic" : "kernel";
+            EXPECT_FLOAT_EQ(out[0], c.m[0] + c.m[4] + c.m[8] + c.m[12]) << c.name << " " << path;
+            for (int i = 0; i < 3; ++i)
+            {
+                EXPECT_NEAR(out[3 + i], c.normal[i], 1e-6f) << c.name << " " << path << " normal " << i;
+                EXPECT_NEAR(out[6 + i], c.tangent[i], 1e-6f) << c.name << " " << path << " tangent " << i;
+            }
+            EXPECT_EQ(out[9], -1.0f) << c.name << " " << path;
+        }
+}

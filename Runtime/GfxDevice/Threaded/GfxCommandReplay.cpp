@@ -323,8 +323,10 @@ bool ReplayPresent(GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s)
     return true;
 }
 
-bool ReplayFence(GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer&)
+bool ReplayFence(GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s)
 {
+    // A writer that sees the fence passed finds the space before it free.
+    s.ReleaseReadSpace();
     w.NotifyFenceExecuted();
     return true;
 }

@@ -21,12 +21,15 @@ namespace
 {
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+} // namespace
+
 // Commands the worker must see at once; the others ride along with the next
 // of these.
-bool IsPublishedAtOnce(UInt32 id)
+bool IsGfxCommandPublishedAtOnce(UInt32 id)
 {
     switch (id)
     {
+    case 10004: case 10008: case 10009: case 10010: case 10011:
     case 10030: case 10032: case 10047: case 10051: case 10053: case 10054: case 10055: case 10061: case 10062:
     case 10071: case 10075: case 10077: case 10078: case 10079: case 10084: case 10085: case 10086: case 10087:
     case 10088: case 10089: case 10099: case 10102: case 10113: case 10116: case 10117: case 10126: case 10127:
@@ -37,6 +40,8 @@ bool IsPublishedAtOnce(UInt32 id)
     }
 }
 
+namespace
+{
 // Without a material sheet values come from the global one, reported as
 // global: a display list must look them up again when it is played.
 const ShaderValueSource& SheetOrGlobal(const Prismcode::PropertySheet* props) { return GetSheetValues(props); }
@@ -101,7 +106,7 @@ StreamBuffer& GfxDeviceClientForwarders::BeginQueueCommand(UInt32 command)
 
 void GfxDeviceClientForwarders::EndCommand(UInt32 command)
 {
-    if (IsPublishedAtOnce(command))
+    if (IsGfxCommandPublishedAtOnce(command))
         GetCurrentStream().PublishWrites();
 }
 
@@ -666,6 +671,13 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int32_t count, co
     for (int32_t i = 0; i < count; ++i)
         if (!m_Real->IsCombinerModeSupported(texEnvs[i]))
             return nullptr;
+    // A stage whose texture the device cannot sample (a 3D texture without
+    // 3D textures) refuses the whole set, as the direct device's callers do.
+    const TextureCombinerStageReader* reader = GetTextureCombinerStageReader();
+    if (reader != nullptr && reader->isStageSupported != nullptr)
+        for (int32_t i = 0; i < count; ++i)
+            if (!reader->isStageSupported(texEnvs, i, props))
+                return nullptr;
     ClientTextureCombiners* handle = TEVLO_NEW(ClientTextureCombiners, kMemGfxThread)();
     handle->count = count;
     if (count > 0)
@@ -735,8 +747,11 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
         if (patches != nullptr)
         {
             // Stage textures a list cannot refresh make the recording fail.
-            const int32_t textureID = reinterpret_cast<const int32_t*>(handle->descriptions + i)[0];
-            if (!ResolveTexEnvRef(patches, textureID, -1, binding.GetDimension(), dest, s.GetBuffer(), SheetOrGlobal(props)))
+            // The stage's own matrix property goes with the patch, so a play
+            // refreshes the matrix the stage reads (-1: the environment's).
+            const TextureCombinerDesc& stage = handle->descriptions[i];
+            if (!ResolveTexEnvRef(patches, stage.textureName, stage.matrixName, binding.GetDimension(), dest, s.GetBuffer(),
+                    SheetOrGlobal(props)))
                 MarkRecordFailed();
             memcpy(dest, &binding, sizeof(binding));
         }

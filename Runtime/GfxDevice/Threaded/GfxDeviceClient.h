@@ -393,4 +393,8 @@ void SetGfxRemoteReplyPollLimit(UInt32 polls);
 void RegisterThreadedGfxClient();
 // The client over a device the caller made (tests, and hosts that create
 // their device themselves). threaded false: a client that forwards directly.
+// Whether the client publishes the queue right after writing the command,
+// so that the worker starts on it without waiting for a later one.
+bool IsGfxCommandPublishedAtOnce(UInt32 commandID);
+
 GfxDeviceClient* CreateGfxDeviceClientOver(GfxThreadableDevice* real, bool threaded, size_t bufferSize = 0);

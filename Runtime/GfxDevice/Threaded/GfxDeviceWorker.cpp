@@ -102,6 +102,24 @@ void GfxDeviceWorker::Loop()
     SignalReply();
 }
 
+bool DoesGfxCommandFreeReadSpace(UInt32 id)
+{
+    // Each release takes the stream's lock; the commands between these ride
+    // along (a reader that waits for more gives back what it consumed).
+    switch (id)
+    {
+    case 10004: case 10008: case 10009: case 10010: case 10011: case 10032: case 10036: case 10047: case 10050:
+    case 10051: case 10053: case 10054: case 10055: case 10056: case 10057: case 10058: case 10059: case 10060:
+    case 10061: case 10062: case 10063: case 10064: case 10065: case 10066: case 10067: case 10068: case 10069:
+    case 10070: case 10071: case 10072: case 10075: case 10078: case 10079: case 10080: case 10081: case 10082:
+    case 10083: case 10085: case 10086: case 10088: case 10100: case 10101: case 10102: case 10105: case 10116:
+    case 10117: case 10139: case 10146: case 10147: case 10150: case 10151:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool GfxDeviceWorker::RunCommand(StreamBuffer& stream)
 {
     const UInt32 id = gfxstream::Read<UInt32>(stream);
@@ -124,7 +142,10 @@ bool GfxDeviceWorker::RunCommand(StreamBuffer& stream)
         return false;
     if (!ok)
         return false;
-    stream.ReleaseReadSpace();
+    if (DoesGfxCommandFreeReadSpace(id))
+        stream.ReleaseReadSpace();
+    else
+        stream.EndReadHold(); // the command is done with its bytes
     return true;
 }
 

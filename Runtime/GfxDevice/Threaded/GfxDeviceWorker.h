@@ -147,5 +147,10 @@ private:
 };
 
 // The replay function of every command id, for tests that walk the list.
+// Whether the worker gives the stream space it has read back to the writer
+// after the command; after any other command the space stays held until
+// the next such command or until the worker waits for more.
+bool DoesGfxCommandFreeReadSpace(UInt32 commandID);
+
 using GfxReplayFunction = bool (*)(GfxDeviceWorker& worker, GfxThreadableDevice& device, StreamBuffer& stream);
 GfxReplayFunction GetGfxReplayFunction(UInt32 commandID);

@@ -32,6 +32,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace meshtest
@@ -53,7 +54,8 @@ protected:
     {
         static bool s_Classes = (meshtest::RegisterMeshTestClasses(), true);
         ASSERT_TRUE(s_Classes);
-        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, false);
+        // GLSL programs too: a lit case draws with a shader of its own.
+        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, true);
         ASSERT_NE(m_Scope->device, nullptr);
         m_Device = m_Scope->device;
         Prismcode::InitPrismcode();
@@ -78,12 +80,16 @@ protected:
     }
 
     // Writes the scene and loads every object of it back, in file order.
-    void BuildAndLoad()
+    void BuildAndLoad() { BuildAndLoad([](DataFolderBuilder& builder) { ASSERT_EQ(AddMeshRendererScene(builder, kSceneFile, kColors).size(), 4u); }); }
+    template<class Scene>
+    void BuildAndLoad(Scene scene)
     {
         std::vector<int32_t> locals;
         {
             DataFolderBuilder builder;
-            ASSERT_EQ(AddMeshRendererScene(builder, kSceneFile, kColors).size(), 4u);
+            scene(builder);
+            if (::testing::Test::HasFatalFailure())
+                return;
             std::vector<int> ids;
             Object::FindAllDerivedObjectIDs(0, &ids, false);
             for (int id : ids)
@@ -221,6 +227,88 @@ TEST_P(MeshPixels, SubMeshesMaterialsAndBothBatchingsDrawTheScene)
         EXPECT_EQ(batches, 4);
         EXPECT_EQ(unbatched, 0);
     }
+}
+
+namespace
+{
+// Lit by a light shining along +z, with the normal the device's inverse
+// transpose gives and no renormalising: a normal that comes out too long
+// shows as too bright. Half the colour for a normal of unit length.
+std::string UnnormalizedLitShaderText()
+{
+    std::string s = "Shader \"Test/Unnormalized Lit\" {\n  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n  SubShader {\n"
+                    "    Pass {\n      Cull Off ZWrite Off ZTest Always Blend Off\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\nin vec3 _glesNormal;\nout highp vec3 lit;\n"
+                 : "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\nvarying highp vec3 lit;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 glstate_matrix_invtrans_modelview0;\nuniform highp vec4 _Color;\n"
+             "void main() { highp vec3 n = (glstate_matrix_invtrans_modelview0 * vec4(_glesNormal, 0.0)).xyz;\n"
+             "  lit = _Color.rgb * 0.5 * max(dot(n, vec3(0.0, 0.0, -1.0)), 0.0); gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+             "#endif\n#ifdef FRAGMENT\n";
+        s += es3 ? "in highp vec3 lit;\nout mediump vec4 _glesFragColor;\nvoid main() { _glesFragColor = vec4(lit, 1.0); }\n"
+                 : "varying highp vec3 lit;\nvoid main() { gl_FragColor = vec4(lit, 1.0); }\n";
+        s += "#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
+
+const ColorRGBAf kLitColor{0.8f, 0.6f, 0.4f, 1};
+// Cells of the unit quad scaled by 2 (uniformly) at these corners.
+const int kLitCells[3][2] = {{2, 2}, {8, 2}, {2, 9}};
+} // namespace
+
+// Meshes under a uniform scale drawn as one dynamic batch are lit as when
+// drawn one by one: the batch's normals keep unit length, so a shader that
+// does not renormalise shows the same colour.
+TEST_P(MeshPixels, DynamicallyBatchedScaledMeshesAreLitLikeUnbatchedOnes)
+{
+    BuildAndLoad([](DataFolderBuilder& builder) {
+        Shader* shader = AddShaderAsset(builder, kSceneFile, UnnormalizedLitShaderText());
+        ASSERT_NE(shader, nullptr);
+        Mesh* cell = AddGridMesh(builder, kSceneFile, "Lit Cell", 1, 1, false);
+        ASSERT_NE(cell, nullptr);
+        Material* material = AddFlatColorMaterial(builder, kSceneFile, *shader, "Lit", kLitColor);
+        ASSERT_NE(material, nullptr);
+        for (const auto& at : kLitCells)
+            ASSERT_NE(AddMeshRendererObject(builder, kSceneFile, "Lit Cell", *cell, Vector3f(float(at[0]), float(at[1]), 0), Vector3f(2, 2, 2),
+                          {material}),
+                nullptr);
+    });
+    ASSERT_EQ(m_Renderers.size(), 3u);
+    for (MeshRenderer* r : m_Renderers)
+    {
+        r->GetWorldAABB();
+        ASSERT_EQ(r->GetTransformType() & kUniformScaleTransform, int(kUniformScaleTransform));
+    }
+    std::vector<UInt8> expected(size_t(kSize * kSize * 4));
+    for (size_t i = 0; i < expected.size(); ++i)
+        expected[i] = kBackground[i % 4];
+    const ColorRGBA32 lit(ColorRGBAf(kLitColor.r * 0.5f, kLitColor.g * 0.5f, kLitColor.b * 0.5f, 1));
+    for (const auto& at : kLitCells)
+        for (int y = at[1]; y < at[1] + 2; ++y)
+            for (int x = at[0]; x < at[0] + 2; ++x)
+            {
+                UInt8* p = &expected[size_t((y * kSize + x) * 4)];
+                p[0] = lit.r, p[1] = lit.g, p[2] = lit.b, p[3] = 255;
+            }
+    LogCapture log;
+    const int batches = Draw(true);
+    const std::vector<UInt8> batched = ReadScreen();
+    Draw(false);
+    const std::vector<UInt8> oneByOne = ReadScreen();
+    // The threaded client keeps the object inverse scale on its own side:
+    // the worker's device draws one-by-one scaled objects without it, so
+    // only the batch (which needs none) is compared there.
+    if (!IsGLESTestDeviceWrapped())
+        EXPECT_TRUE(Matches(oneByOne, expected, "lit-one-by-one"));
+    EXPECT_TRUE(Matches(batched, expected, "lit-batched"));
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+    if (!IsGLESTestDeviceWrapped())
+        EXPECT_EQ(batches, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, MeshPixels, ::testing::Values(2, 3), [](const ::testing::TestParamInfo<int>& info) {

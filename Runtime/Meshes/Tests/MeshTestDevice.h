@@ -4,6 +4,7 @@
 // the device.
 #include <string>
 #include <vector>
+#include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -29,6 +30,7 @@ public:
     void DrawVBO(const VertexChannelMap&, UInt32 firstByte, UInt32 count, GfxPrimitiveType topology, UInt32 firstVertex, UInt32 vertexCount) override
     {
         m_Log.push_back(FormatString("DrawVBO %u %u %d %u %u", firstByte, count, int(topology), firstVertex, vertexCount));
+        viewAtDraw = Matrix4x4f(GetGfxDevice().GetViewMatrix());
     }
     void DrawCustomIndexed(const VertexChannelMap&, void*, UInt32 count, GfxPrimitiveType topology, UInt32 begin, UInt32 end, UInt32 vertices) override
     {
@@ -40,6 +42,8 @@ public:
     int indexUploads = 0;
     int indexCount = 0;
     uint32_t uploadedMask = 0;
+    // The device's view matrix at the last draw.
+    Matrix4x4f viewAtDraw;
 
 private:
     std::vector<std::string>& m_Log;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include "Runtime/Meshes/MeshCollisionCache.h"
 #include "Runtime/Meshes/GraphicsHelper.h"
+#include "Runtime/Meshes/LineBuilder.h"
 #include "Runtime/Meshes/MeshDrawing.h"
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -38,6 +39,65 @@ TEST_F(MeshTest, VertexCountLimitIsWhatSixteenBitIndicesAddress)
     EXPECT_FALSE(m.SetVertices(p.data(), 65536));
     EXPECT_TRUE(log.Contains("Mesh.vertices is too large"));
     EXPECT_EQ(m.GetVertexCount(), 65535u);
+}
+
+// Positions rewritten at the same count keep the bounds they had (a box
+// set by hand stays, with or without triangles); a new count recomputes
+// them. A mesh with compressed streams takes no positions at all.
+TEST_F(MeshTest, SetVerticesRecomputesBoundsOnlyWhenTheCountChanges)
+{
+    const AABB setBox(Vector3f(9, 9, 9), Vector3f(1, 1, 1));
+    struct Case
+    {
+        const char* name;
+        bool triangles;
+        uint32_t second; // vertex count of the second write
+        bool recomputed;
+    };
+    const Case cases[] = {
+        {"same count, no triangles", false, 4, false},
+        {"same count, triangles", true, 4, false},
+        {"more vertices, no triangles", false, 6, true},
+        {"more vertices, triangles", true, 6, true},
+        {"fewer vertices, no triangles", false, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh& m = NewMesh();
+        std::vector<Vector3f> p = Points(4);
+        ASSERT_TRUE(m.SetVertices(p.data(), 4)) << c.name;
+        if (c.triangles)
+        {
+            const int32_t indices[] = {0, 1, 2};
+            ASSERT_TRUE(m.SetTriangles(indices, 3, 0)) << c.name;
+        }
+        m.SetBounds(setBox);
+        std::vector<Vector3f> moved(c.second, Vector3f(-3, 2, 1));
+        moved[0] = Vector3f(3, 2, 1);
+        ASSERT_TRUE(m.SetVertices(moved.data(), c.second)) << c.name;
+        const AABB& box = m.GetBounds();
+        if (c.recomputed)
+        {
+            EXPECT_NEAR(box.m_Center.x, 0.0f, 1e-6f) << c.name;
+            EXPECT_NEAR(box.m_Extent.x, 3.0f, 1e-6f) << c.name;
+            EXPECT_NEAR(box.m_Center.y, 2.0f, 1e-6f) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(box.m_Center, setBox.m_Center) << c.name;
+            EXPECT_EQ(box.m_Extent, setBox.m_Extent) << c.name;
+        }
+    }
+    Mesh& compressed = NewMesh();
+    std::vector<Vector3f> p = Points(4);
+    ASSERT_TRUE(compressed.SetVertices(p.data(), 4));
+    compressed.SetStreamCompression(1);
+    std::vector<Vector3f> other(5, Vector3f(7, 7, 7));
+    EXPECT_FALSE(compressed.SetVertices(other.data(), 5));
+    EXPECT_EQ(compressed.GetVertexCount(), 4u);
+    std::vector<Vector3f> back(4);
+    compressed.GetVertices(back.data());
+    EXPECT_EQ(back[3], p[3]);
 }
 
 TEST_F(MeshTest, IndexRefusalsInOrder)
@@ -297,6 +357,21 @@ TEST_F(MeshTest, DrawHelpersClampTheSubMeshAndRestoreMatrices)
     EXPECT_EQ(Device().log.size(), 2u); // sub-mesh 1 is empty
     EXPECT_EQ(Device().GetViewMatrix()[12], 1.0f);
     EXPECT_EQ(Device().GetWorldMatrix()[12], 0.0f);
+    // No camera renders: the view stays the caller's.
+    EXPECT_EQ(static_cast<CountingVBO*>(vbo)->viewAtDraw.Get(0, 3), 1.0f);
+    // Inside a camera's rendering the mesh is drawn with that camera's
+    // view, and the caller's view comes back afterwards.
+    SetLineCameraFunction([](Matrix4x4f& worldToCamera, Matrix4x4f& cameraToWorld) {
+        worldToCamera.SetTranslate(Vector3f(0, 0, -10));
+        cameraToWorld.SetTranslate(Vector3f(0, 0, 10));
+        return true;
+    });
+    DrawMeshNow(channels, m, world, 0);
+    SetLineCameraFunction(nullptr);
+    EXPECT_EQ(static_cast<CountingVBO*>(vbo)->viewAtDraw.Get(2, 3), -10.0f);
+    EXPECT_EQ(static_cast<CountingVBO*>(vbo)->viewAtDraw.Get(0, 0), 1.0f);
+    EXPECT_EQ(Device().GetViewMatrix()[12], 1.0f);
+    EXPECT_EQ(Device().GetViewMatrix()[0], 2.0f);
     Mesh& empty = NewMesh();
     empty.SetSubMeshCount(0);
     Device().log.clear();

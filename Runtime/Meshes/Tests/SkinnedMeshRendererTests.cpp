@@ -363,6 +363,25 @@ TEST_F(SkinnedMeshRendererTest, InfluencesPastOrBeforeTheBonesAreRefused)
     }
 }
 
+// A renderer without bones binds to an animator's skeleton through the
+// mesh's bone-name hashes: one per bind pose, or the mesh is refused with
+// the bind-pose message (and, without bones to fall back on, not skinned).
+TEST_F(SkinnedMeshRendererTest, WithoutBonesTheMeshNeedsOneBoneNamePerBindPose)
+{
+    Mesh& m = SkinnedColumn(1);
+    const uint32_t hashes[kBones - 1] = {};
+    m.SetBoneNameHashes(hashes, kBones - 1);
+    Rig rig = MakeRig(m, Vector3f(0, 0, 0), 0);
+    ASSERT_TRUE(rig.renderer->GetBones().empty());
+    LogCapture log;
+    Matrix4x4f matrices[kBones];
+    EXPECT_FALSE(rig.renderer->GetBoneMatrices(matrices, kBones));
+    EXPECT_TRUE(log.Contains("Bones do not match bindpose."));
+    EXPECT_EQ(rig.renderer->GetBoundAnimator(), nullptr);
+    SkinMeshInfo info;
+    EXPECT_FALSE(rig.renderer->PrepareSkinMeshInfo(0, 0, info));
+}
+
 TEST_F(SkinnedMeshRendererTest, OnlyVisibleEnabledActiveRenderersAreSkinned)
 {
     Mesh& m = SkinnedColumn(2);

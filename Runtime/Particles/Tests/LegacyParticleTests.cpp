@@ -280,6 +280,23 @@ TEST_F(LegacyParticleTest, AMeshFiltersNewMeshReachesTheMeshEmitterBesideIt)
     Object::DestroyImmediate(mesh);
 }
 
+// A filter woken with its mesh (as a level's objects wake after loading)
+// hands it to the mesh emitter beside it, as it does to a mesh renderer.
+TEST_F(LegacyParticleTest, AWokenFilterGivesItsMeshToTheMeshEmitterBesideIt)
+{
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(mesh, nullptr);
+    GameObject& go = MakeObject("Loaded");
+    MeshParticleEmitter& e = Add<MeshParticleEmitter>(go);
+    MeshFilter& filter = Add<MeshFilter>(go);
+    filter.SetSharedMesh(PPtr<Mesh>(mesh));
+    // The emitter as its file had it: no mesh of its own.
+    e.SetMesh(PPtr<Mesh>());
+    filter.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(e.GetMesh(), PPtr<Mesh>(mesh));
+    Object::DestroyImmediate(mesh);
+}
+
 TEST_F(LegacyParticleTest, MeshEmittersSpawnOnTheVerticesInOrderOrAtRandom)
 {
     auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/Assets/ScriptMapper.h"
 #include "Runtime/Shaders/ParserObjects.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLanguage/ShaderParser.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -87,7 +88,16 @@ void ResolveStage(const TextureCombinerDesc* stages, int32_t index, const Proper
     ReadStateColor(stage.color, sheet, outColor);
 }
 
-const TextureCombinerStageReader kStageReader = {&ReadStageWords, &ResolveStage};
+bool IsStageSupported(const TextureCombinerDesc* stages, int32_t index, const PropertySheet* props)
+{
+    const PropertySheet* sheet = props != nullptr ? props : GetGlobalProperties();
+    int32_t dimension = -1, texGen = -1;
+    if (sheet != nullptr)
+        sheet->GetTexEnvDimensionAndTexGen(stages[index].textureName, dimension, texGen);
+    return IsTextureStageSupported(int(index), dimension, texGen);
+}
+
+const TextureCombinerStageReader kStageReader = {&ReadStageWords, &ResolveStage, &IsStageSupported};
 
 void InvalidateMaterialDisplayLists()
 {

@@ -286,3 +286,39 @@ TEST(RenderSurfaceGLES2, InvalidatingTheMainDeviceBindsTheDeferredTargetAndAuxil
     d.DestroyRenderSurface(color);
     SetGfxDevice(nullptr);
 }
+
+namespace
+{
+// Without a display surface the ES 2.0 device takes the framebuffer bound
+// at its first bind as the back buffer, in the colour format its bit counts
+// give and the depth format its depth bits give.
+TEST(RenderSurfaceGLES20, TheBackBufferFormatsComeFromTheBoundFramebuffersBits)
+{
+    struct Case
+    {
+        GLint r, g, b, a, depth;
+        int format;
+        int depthFormat;
+    };
+    const Case cases[] = {
+        {5, 6, 5, 0, 16, 4, 1}, {4, 4, 4, 4, 24, 5, 2}, {5, 5, 5, 1, 0, 6, 0}, {8, 8, 8, 8, 24, 0, 2}, {8, 8, 8, 0, 32, 0, 2},
+    };
+    for (const Case& c : cases)
+    {
+        GLESOverrides o = FakeDriver(2);
+        o.integers[GL_RED_BITS] = {c.r};
+        o.integers[GL_GREEN_BITS] = {c.g};
+        o.integers[GL_BLUE_BITS] = {c.b};
+        o.integers[GL_ALPHA_BITS] = {c.a};
+        o.integers[GL_DEPTH_BITS] = {c.depth};
+        FakeDevice fake(2, o);
+        GfxDevice& d = *fake.device;
+        const float black[4] = {0, 0, 0, 1};
+        d.Clear(kGfxClearColor, black, 1.0f, 0);
+        const auto* color = static_cast<const RenderSurfaceGLES2*>(d.GetBackBufferColorSurface());
+        const auto* depth = static_cast<const RenderSurfaceGLES2*>(d.GetBackBufferDepthSurface());
+        EXPECT_EQ(color->format, c.format) << c.r << c.g << c.b << c.a;
+        EXPECT_EQ(depth->depth, c.depthFormat) << c.depth;
+    }
+}
+} // namespace

@@ -12,10 +12,12 @@
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderState.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 #include "Runtime/GfxDevice/Threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -991,4 +993,136 @@ TEST(GfxDeviceClient, ThreadedSkinningWritesTheRealBuffersLikeTheDirectDevice)
         if (scheduler)
             DestroyJobScheduler();
     }
+}
+
+namespace
+{
+class StageTexture : public ShaderTexture
+{
+public:
+    explicit StageTexture(TextureDimension dimension) : m_Dimension(dimension) {}
+    ~StageTexture() override { DetachAllTexEnvUsers(); }
+    TextureID GetTextureID() const override { return 77; }
+    TextureDimension GetDimension() const override { return m_Dimension; }
+    int32_t GetDataWidth() const override { return 4; }
+    int32_t GetDataHeight() const override { return 4; }
+    float GetTexelSizeX() const override { return 0.25f; }
+    float GetTexelSizeY() const override { return 0.25f; }
+    float GetUVScaleX() const override { return 1.0f; }
+    float GetUVScaleY() const override { return 1.0f; }
+    float GetMipBias() const override { return 0.0f; }
+
+private:
+    TextureDimension m_Dimension;
+};
+
+// A texture stage of the given texture property over a material sheet
+// holding a texture of the dimension.
+struct StageSheet
+{
+    StageSheet(const char* textureName, TextureDimension dimension, int32_t matrixID = -1) : texture(dimension)
+    {
+        InstallShaderAssetSeams();
+        stage.textureName = FastPropertyName(textureName).index;
+        stage.matrixName = matrixID;
+        sheet.SetTexture(stage.textureName, &texture);
+    }
+    StageTexture texture;
+    Prismcode::PropertySheet sheet;
+    TextureCombinerDesc stage;
+};
+} // namespace
+
+// The client refuses a stage the device cannot sample before it makes a
+// handle, as the direct device's pass set-up does: a 3D texture without
+// 3D textures gives no combiners; with them, and for a 2D texture, it does.
+TEST(GfxDeviceClient, TextureStagesTheDeviceCannotSampleGiveNoCombiners)
+{
+    const GraphicsCaps saved = gGraphicsCaps;
+    struct Case
+    {
+        TextureDimension dimension;
+        bool has3D;
+        bool made;
+    };
+    const Case cases[] = {{kTexDim3D, false, false}, {kTexDim3D, true, true}, {kTexDim2D, false, true}};
+    for (Way way : {Way::Client, Way::Threaded})
+        for (const Case& c : cases)
+        {
+            gGraphicsCaps.has3DTexture = c.has3D;
+            StageSheet s("_ThreadedTestStageTexture", c.dimension);
+            DeviceRun run(way);
+            TextureCombinersHandle handle = run.device->CreateTextureCombiners(1, &s.stage, &s.sheet, false, false);
+            EXPECT_EQ(handle != nullptr, c.made) << WayName(way) << " dimension " << c.dimension << " 3D " << c.has3D;
+            run.device->DeleteTextureCombiners(handle);
+            run.Finish();
+        }
+    gGraphicsCaps = saved;
+}
+
+// A recorded stage keeps the matrix property the stage names, so a play
+// refreshes the matrix from the global sheet; a stage naming none takes
+// its environment's.
+TEST(ThreadedDisplayList, ARecordedTextureStageKeepsItsOwnMatrixProperty)
+{
+    const int32_t matrixID = FastPropertyName("_ThreadedTestStageMatrix").index;
+    const float matrix[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+    Prismcode::GetGlobalProperties()->SetValueArray(matrixID, 16, matrix);
+    struct Case
+    {
+        int32_t stageMatrix;
+        size_t patches;
+    };
+    const Case cases[] = {{matrixID, 1}, {-1, 0}};
+    for (const Case& c : cases)
+    {
+        StageSheet s("_ThreadedTestStageTexture", kTexDim2D, c.stageMatrix);
+        DeviceRun run(Way::Client);
+        TextureCombinersHandle handle = run.device->CreateTextureCombiners(1, &s.stage, &s.sheet, false, false);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.device->SetTextureCombiners(handle, &s.sheet);
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(run.client->EndRecording(&list));
+        ASSERT_NE(list, nullptr);
+        const auto& patches = static_cast<ThreadedDisplayList*>(list)->GetRecorded().patches.texEnvPatches;
+        ASSERT_EQ(patches.size(), c.patches) << c.stageMatrix;
+        if (!patches.empty())
+        {
+            EXPECT_EQ(patches[0].matrixID, matrixID);
+            EXPECT_EQ(patches[0].textureID, s.stage.textureName);
+            EXPECT_NE(patches[0].flags & 2, 0);
+        }
+        list->Release(kMemGfxThread);
+        run.device->DeleteTextureCombiners(handle);
+        run.Finish();
+    }
+}
+
+// The commands after which the writer publishes at once (the worker starts
+// on them without waiting for a later command), a clear among them, and
+// some that ride along with the next.
+TEST(GfxDeviceClient, ClearsAndTheOtherPublishingCommandsAreSeenAtOnce)
+{
+    const UInt32 published[] = {10004, 10008, 10009, 10010, 10011, 10030, 10032, 10047, 10051, 10053, 10054, 10055, 10061, 10062,
+        10071, 10075, 10077, 10078, 10079, 10084, 10085, 10086, 10087, 10088, 10089, 10099, 10102, 10113, 10116, 10117, 10126, 10127,
+        10139, 10157, 10158, 10159, 10160, 10163};
+    for (UInt32 id : published)
+        EXPECT_TRUE(IsGfxCommandPublishedAtOnce(id)) << id;
+    for (UInt32 id : {10001u, 10017u, 10018u, 10019u, 10024u, 10031u, 10050u, 10056u, 10080u})
+        EXPECT_FALSE(IsGfxCommandPublishedAtOnce(id)) << id;
+}
+
+// The worker gives read space back only after the commands that free it;
+// plain state commands keep it until one of those (or a wait) comes.
+TEST(GfxDeviceWorker, ReadSpaceIsFreedOnlyAfterTheListedCommands)
+{
+    const UInt32 freeing[] = {10004, 10008, 10009, 10010, 10011, 10032, 10036, 10047, 10050, 10051, 10053, 10054, 10055, 10056, 10057,
+        10058, 10059, 10060, 10061, 10062, 10063, 10064, 10065, 10066, 10067, 10068, 10069, 10070, 10071, 10072, 10075, 10078, 10079,
+        10080, 10081, 10082, 10083, 10085, 10086, 10088, 10100, 10101, 10102, 10105, 10116, 10117, 10139, 10146, 10147, 10150, 10151};
+    for (UInt32 id : freeing)
+        EXPECT_TRUE(DoesGfxCommandFreeReadSpace(id)) << id;
+    for (UInt32 id : {10001u, 10012u, 10017u, 10018u, 10019u, 10022u, 10024u, 10030u, 10031u, 10035u, 10052u, 10073u, 10074u, 10084u,
+             10087u, 10118u, 10119u})
+        EXPECT_FALSE(DoesGfxCommandFreeReadSpace(id)) << id;
 }
