@@ -1177,7 +1177,7 @@ const InventoryRow kRetainedUIRows[] = {
     Method("TevloEngine.UI.ToggleGroup", "UnregisterToggle", "TevloEngine.UI.Toggle", "System.Void"),
     Method("TevloEngine.UI.ToggleGroup", "NotifyToggleOn", "TevloEngine.UI.Toggle", "System.Void"),
     Method("TevloEngine.UI.ToggleGroup", "AnyTogglesOn", "", "System.Boolean"),
-    Method("TevloEngine.UI.ToggleGroup", "ActiveToggles", "", "System.Collections.Generic.List`1[TevloEngine.UI.Toggle]"),
+    Method("TevloEngine.UI.ToggleGroup", "ActiveToggles", "", "System.Collections.Generic.IEnumerable`1[TevloEngine.UI.Toggle]"),
     Method("TevloEngine.UI.ToggleGroup", "SetAllTogglesOff", "", "System.Void"),
 
     // ---- Slider/SliderEvent
