@@ -532,6 +532,7 @@ TEST_F(WebArchiveDownload, HostileHeadersEndWithTheHeaderError)
         const char* what;
         HeaderSpec spec;
         std::string error; // "<none>": a plain download
+        size_t served = 0; // bytes the server sends before it ends; 0: all
     };
     HeaderSpec huge, version1, allOnes, tooManyLevels;
     huge.extraHeaderBytes = 200000;
@@ -546,15 +547,34 @@ TEST_F(WebArchiveDownload, HostileHeadersEndWithTheHeaderError)
         {"a stored version-1 archive", version1, kWWWArchiveHeaderError},
         {"an all-ones complete size", allOnes, kWWWArchiveHeaderError},
         {"more levels than the header holds", tooManyLevels, "<none>"},
+        // The download ends inside a header that fits the first buffer: the
+        // bytes are what arrived, as any plain download's.
+        {"a header cut short by the end of the download", HeaderSpec{}, "<none>", 20},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        server.SetArchive("hostile", BuildArchive(c.spec, data));
+        HeaderSpec spec = c.spec;
+        if (spec.levelEnds.empty())
+            spec.levelEnds = {uint32_t(data.size())};
+        std::string bytes = BuildArchive(spec, data);
+        if (c.served != 0)
+        {
+            ASSERT_GT(BuildHeader(spec, data.size()).size(), c.served);
+            bytes.resize(c.served);
+        }
+        server.SetArchive("hostile", bytes);
         WWW* download = WWW::Create(server.Url("/archive/hostile?split=4096").c_str(), nullptr, -1, {});
         FramesUntil([&] { return download->IsDone(); });
         EXPECT_EQ(Error(download), c.error);
         EXPECT_EQ(download->GetWebStream(), nullptr);
+        if (c.served != 0)
+        {
+            EXPECT_TRUE(download->IsDataComplete());
+            EXPECT_EQ(download->GetType(), 1);
+            ASSERT_EQ(download->GetSize(), c.served);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(download->GetData()), c.served), bytes);
+        }
         download->Release();
     }
 }

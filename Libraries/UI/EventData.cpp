@@ -2,6 +2,7 @@
 #include "Libraries/UI/EventSystem.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "ScriptApi/Core/TevloString.h"
 
 namespace TevloEngine::EventSystems
 {
@@ -37,6 +38,32 @@ ScriptListOf<BaseRaycaster*>* Raycasters()
     return RaycasterManager::s_Raycasters;
 }
 
+// An object's own text form; null (or destroyed: the wrapper still
+// answers) as nothing, as string concatenation shows it.
+std::string TextOf(ScriptObject* o)
+{
+    if (o == nullptr)
+        return std::string();
+    static const ScriptMethod* toString = ScriptClassFindMethod(ScriptGetCorlib().objectClass, "ToString", 0, kScriptFindInstance);
+    ScriptString* s = UI::Support::CallOverride<ScriptString*>(o, toString);
+    return s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : std::string();
+}
+
+template<class V>
+std::string ValueText(V value)
+{
+    return TextOf(ScriptValueBox(ScriptClassSlot<V>::klass, &value));
+}
+
+std::string NumberText(FormatArg value)
+{
+    std::string out;
+    FormatValue(value, "", out);
+    return out;
+}
+
+const char* FlagText(bool value) { return value ? "True" : "False"; }
+
 int32_t IndexOf(ScriptListOf<BaseRaycaster*>* list, BaseRaycaster* r)
 {
     for (int32_t i = 0; i < list->_size; ++i)
@@ -49,6 +76,31 @@ int32_t IndexOf(ScriptListOf<BaseRaycaster*>* list, BaseRaycaster* r)
 // ---- RaycastResult
 
 bool RaycastResult::get_isValid() { return Alive(module) && Alive(m_GameObject); }
+
+ScriptString* RaycastResult::ToString()
+{
+    std::string text = "Name: ";
+    if (Alive(m_GameObject))
+        text += ScriptStringToUtf8(m_GameObject->get_name()).c_str();
+    text += "\nmodule: ";
+    if (Alive(module))
+        text += TextOf(module->GetComponent<Camera>());
+    text += "\ndistance: " + NumberText(FormatArg::Single(distance));
+    text += "\nindex: " + NumberText(FormatArg::Single(index));
+    text += "\ndepth: " + NumberText(FormatArg::Int(depth, 4));
+    text += "\nworldNormal: " + ValueText(worldNormal);
+    text += "\nworldPosition: " + ValueText(worldPosition);
+    // A raycaster's priorities come from its class's override.
+    text += "\nmodule.sortOrderPriority: ";
+    if (Alive(module))
+        text += NumberText(FormatArg::Int(module->SortOrderPriority(), 4));
+    text += "\nmodule.renderOrderPriority: ";
+    if (Alive(module))
+        text += NumberText(FormatArg::Int(module->RenderOrderPriority(), 4));
+    text += "\nsortingLayer: " + NumberText(FormatArg::Int(sortingLayer, 4));
+    text += "\nsortingOrder: " + NumberText(FormatArg::Int(sortingOrder, 4));
+    return ScriptStringNewWithLength(text.data(), text.size());
+}
 
 void RaycastResult::Clear()
 {
@@ -104,6 +156,25 @@ void PointerEventData::set_pointerPress(GameObject* value)
 Camera* PointerEventData::get_enterEventCamera() { return CameraOf(m_PointerCurrentRaycast.module); }
 Camera* PointerEventData::get_pressEventCamera() { return CameraOf(m_PointerPressRaycast.module); }
 
+ScriptString* PointerEventData::ToString()
+{
+    std::string text;
+    auto line = [&text](const char* label, const std::string& value) {
+        text += label;
+        text += value;
+        text += "\n";
+    };
+    line("<b>Position</b>: ", ValueText(m_Position));
+    line("<b>delta</b>: ", ValueText(m_Delta));
+    line("<b>eligibleForClick</b>: ", FlagText(m_EligibleForClick));
+    line("<b>pointerEnter</b>: ", TextOf(m_PointerEnter));
+    line("<b>pointerPress</b>: ", TextOf(m_PointerPress));
+    line("<b>lastPointerPress</b>: ", TextOf(m_LastPress));
+    line("<b>pointerDrag</b>: ", TextOf(m_PointerDrag));
+    line("<b>Use Drag Threshold</b>: ", FlagText(m_UseDragThreshold));
+    return ScriptStringNewWithLength(text.data(), text.size());
+}
+
 // ---- Raycasters
 
 void BaseRaycaster::OnEnable() { RaycasterManager::AddRaycaster(this); }
@@ -149,6 +220,8 @@ BaseRaycaster* RaycasterManager::At(int32_t i)
 
 void RegisterEventDataClasses(ScriptImage* image)
 {
+    constexpr const char* kWorldPositionNote = "Use either pointerCurrentRaycast.worldPosition or pointerPressRaycast.worldPosition";
+    constexpr const char* kWorldNormalNote = "Use either pointerCurrentRaycast.worldNormal or pointerPressRaycast.worldNormal";
     constexpr const char* ns = "TevloEngine.EventSystems";
     constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
     constexpr uint32_t kHook = kScriptMethodFamily | kScriptMethodVirtual;
@@ -176,7 +249,8 @@ void RegisterEventDataClasses(ScriptImage* image)
         .Method<&RaycastResult::get_gameObject>("get_gameObject")
         .Method<&RaycastResult::set_gameObject>("set_gameObject")
         .Method<&RaycastResult::get_isValid>("get_isValid")
-        .Method<&RaycastResult::Clear>("Clear");
+        .Method<&RaycastResult::Clear>("Clear")
+        .Method<&RaycastResult::ToString>("ToString", kVirtual);
 
     ScriptClassBuilder<BaseEventData>(image, ns, "BaseEventData", ScriptGetCorlib().objectClass)
         .Field("m_EventSystem", &BaseEventData::m_EventSystem, kPrivate)
@@ -246,9 +320,13 @@ void RegisterEventDataClasses(ScriptImage* image)
         .Method<&P::get_pressPosition>("get_pressPosition")
         .Method<&P::set_pressPosition>("set_pressPosition")
         .Method<&P::get_worldPosition>("get_worldPosition")
+        .MethodRecord(ObsoleteRecord(kWorldPositionNote))
         .Method<&P::set_worldPosition>("set_worldPosition")
+        .MethodRecord(ObsoleteRecord(kWorldPositionNote))
         .Method<&P::get_worldNormal>("get_worldNormal")
+        .MethodRecord(ObsoleteRecord(kWorldNormalNote))
         .Method<&P::set_worldNormal>("set_worldNormal")
+        .MethodRecord(ObsoleteRecord(kWorldNormalNote))
         .Method<&P::get_clickTime>("get_clickTime")
         .Method<&P::set_clickTime>("set_clickTime")
         .Method<&P::get_clickCount>("get_clickCount")
@@ -264,7 +342,8 @@ void RegisterEventDataClasses(ScriptImage* image)
         .Method<&P::IsPointerMoving>("IsPointerMoving")
         .Method<&P::IsScrolling>("IsScrolling")
         .Method<&P::get_enterEventCamera>("get_enterEventCamera")
-        .Method<&P::get_pressEventCamera>("get_pressEventCamera");
+        .Method<&P::get_pressEventCamera>("get_pressEventCamera")
+        .Method<&P::ToString>("ToString", kVirtual);
 
     ScriptClass* raycaster = ScriptClassBuilder<BaseRaycaster>(image, ns, "BaseRaycaster",
         ScriptClassSlot<UIBehaviour>::klass, kScriptClassPublic | kScriptClassAbstract)
@@ -273,6 +352,7 @@ void RegisterEventDataClasses(ScriptImage* image)
                                  .AbstractMethod<void, PointerEventData*, ScriptListOf<RaycastResult>*>("Raycast")
                                  .AbstractMethod<Camera*>("get_eventCamera")
                                  .Method<&BaseRaycaster::get_priority>("get_priority", kVirtual)
+                                 .MethodRecord(ObsoleteRecord("Please use sortOrderPriority and renderOrderPriority"))
                                  .Method<&BaseRaycaster::get_sortOrderPriority>("get_sortOrderPriority", kVirtual)
                                  .Method<&BaseRaycaster::get_renderOrderPriority>("get_renderOrderPriority", kVirtual);
     g_EventCamera = ScriptClassFindMethod(raycaster, "get_eventCamera", 0, kScriptFindInstance);

@@ -47,6 +47,8 @@ struct RaycastResult
     bool get_isValid();
     // Nothing hit: no object, no raycaster, zeros and an up normal.
     void Clear();
+    // For debugging: one labelled value a line.
+    ScriptString* ToString();
 };
 
 // The record every event carries: its event system and whether a handler
@@ -169,6 +171,9 @@ struct PointerEventData : BaseEventData
     // or null.
     Camera* get_enterEventCamera();
     Camera* get_pressEventCamera();
+    // For debugging: position, movement, click state and the objects the
+    // pointer is over, presses and drags, a line each.
+    ScriptString* ToString();
 };
 
 // The base of every raycaster: it takes part in raycasts exactly while it

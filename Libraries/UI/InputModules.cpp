@@ -309,6 +309,8 @@ ScriptString* PointerInputModule::ToString()
         if (record == nullptr)
             continue;
         text += "<B>Pointer:</b> " + std::to_string(*static_cast<int32_t*>(ScriptHashedKeyAt(m_PointerData, e))) + "\n";
+        text += ScriptStringToUtf8(ScriptNullCheck(record->ToString())).c_str();
+        text += "\n";
     }
     return ScriptStringNewWithLength(text.data(), text.size());
 }
@@ -597,13 +599,24 @@ void TouchInputModule::ProcessTouchPress(PointerEventData* pointerEvent, bool pr
 
 ScriptString* TouchInputModule::ToString()
 {
-    std::string text = UseFakeInput() ? "Input: Faked" : "Input: Touch";
+    const bool fake = UseFakeInput();
+    std::string text = fake ? "Input: Faked" : "Input: Touch";
+    auto recordText = [](PointerEventData* record) {
+        return record != nullptr ? std::string(ScriptStringToUtf8(ScriptNullCheck(record->ToString())).c_str()) : std::string();
+    };
     for (int32_t e = ScriptHashedNextEntry(m_PointerData, 0); e >= 0; e = ScriptHashedNextEntry(m_PointerData, e + 1))
     {
         const int32_t id = *static_cast<int32_t*>(ScriptHashedKeyAt(m_PointerData, e));
-        if (UseFakeInput() && id != kMouseLeftId)
+        auto* record = *static_cast<PointerEventData**>(ScriptHashedValueAt(m_PointerData, e));
+        // Faked: the left mouse record alone; touches: each (id, record)
+        // pair as a pair shows itself.
+        if (fake)
+        {
+            if (id == kMouseLeftId && record != nullptr)
+                text += "\n" + recordText(record);
             continue;
-        text += "\n[" + std::to_string(id) + "]";
+        }
+        text += "\n[" + std::to_string(id) + ", " + recordText(record) + "]";
     }
     return ScriptStringNewWithLength(text.data(), text.size());
 }
@@ -659,7 +672,14 @@ void RegisterInputModuleClasses(ScriptImage* image)
     g_ProcessDrag = ScriptClassFindMethod(pointer, "ProcessDrag", 1, kScriptFindInstance);
 
     using S = StandaloneInputModule;
-    ScriptRegisterEnum<S::InputMode>(image, ns, "StandaloneInputModule/InputMode", {{"Mouse", S::Mouse}, {"Buttons", S::Buttons}});
+    constexpr const char* kModeNote = "Mode is no longer needed on input module as it handles both mouse and keyboard simultaneously.";
+    ScriptClass* inputMode =
+        ScriptRegisterEnum<S::InputMode>(image, ns, "StandaloneInputModule/InputMode", {{"Mouse", S::Mouse}, {"Buttons", S::Buttons}});
+    if (ScriptAttributeRecord* record = ObsoleteRecord(kModeNote); record != nullptr && inputMode != nullptr)
+    {
+        inputMode->records.push_back(record);
+        inputMode->attributes.push_back(record->attributeClass);
+    }
     ScriptClassBuilder<S>(image, ns, "StandaloneInputModule", pointer)
         .Record(AddComponentMenuRecord("Event/Standalone Input Module"))
         .Field("m_NextAction", &S::m_NextAction, kRun)
@@ -679,6 +699,7 @@ void RegisterInputModuleClasses(ScriptImage* image)
         .FieldRecord(SerializeFieldRecord())
         .Method<&S::Construct>(".ctor", kScriptMethodFamily)
         .Method<&S::get_inputMode>("get_inputMode")
+        .MethodRecord(ObsoleteRecord(kModeNote))
         .Method<&S::get_horizontalAxis>("get_horizontalAxis")
         .Method<&S::set_horizontalAxis>("set_horizontalAxis")
         .Method<&S::get_verticalAxis>("get_verticalAxis")

@@ -32,9 +32,7 @@ bool HasEnabled(RectTransform* rect, ScriptClass* interfaceClass)
 
 ScriptHashedCollection* Queued()
 {
-    if (LayoutRebuilder::s_Queued == nullptr)
-        LayoutRebuilder::s_Queued = static_cast<ScriptDictionaryOf<RectTransform*, ICanvasElement*>*>(
-            ScriptCollectionNew(ScriptTypeOf<ScriptDictionaryOf<RectTransform*, ICanvasElement*>*>::Resolve()));
+    LayoutRebuilder::StaticConstruct();
     return ScriptNullCheck(LayoutRebuilder::s_Queued);
 }
 
@@ -148,14 +146,31 @@ void StripDisabledBehavioursFromList(ScriptListOf<Component*>* components)
     ++components->_version;
 }
 
+void LayoutRebuilder::StaticConstruct()
+{
+    if (s_Queued != nullptr)
+        return;
+    s_Queued = static_cast<ScriptDictionaryOf<RectTransform*, ICanvasElement*>*>(
+        ScriptCollectionNew(ScriptTypeOf<ScriptDictionaryOf<RectTransform*, ICanvasElement*>*>::Resolve()));
+    // Stays subscribed for the program's life: a driven rect restored by an
+    // undo or an animation's write-back has lost its layout.
+    const ScriptMethod* reapply =
+        ScriptClassFindMethod(ScriptClassSlot<LayoutRebuilder>::klass, "ReapplyDrivenProperties", 1, kScriptFindStatic | kScriptFindThisClassOnly);
+    auto* listener = static_cast<::TevloEngine::ReapplyDrivenProperties*>(
+        ScriptDelegateNew(ScriptClassSlot<::TevloEngine::ReapplyDrivenProperties>::klass, nullptr, ScriptNullCheck(reapply)));
+    RectTransform::add_reapplyDrivenProperties(ScriptNullCheck(listener));
+}
+
 void LayoutRebuilder::Construct(RectTransform* controller)
 {
+    StaticConstruct();
     m_ToRebuild = controller;
     m_CachedHashFromTransform = ScriptNullCheck(controller)->GetHashCode();
 }
 
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect)
 {
+    StaticConstruct();
     if (!Object::op_Implicit(rect))
         return;
     RectTransform* root = rect;
@@ -222,6 +237,7 @@ void RegisterLayoutRebuilderClass(ScriptImage* image)
         .StaticField("s_Queued", &LayoutRebuilder::s_Queued, kScriptFieldPrivate)
         .Field("m_ToRebuild", &LayoutRebuilder::m_ToRebuild, kScriptFieldPrivate)
         .Field("m_CachedHashFromTransform", &LayoutRebuilder::m_CachedHashFromTransform, kScriptFieldPrivate)
+        .Method<&LayoutRebuilder::StaticConstruct>(".cctor", kScriptMethodPrivate)
         .Method<&LayoutRebuilder::Construct>(".ctor")
         .Method<&LayoutRebuilder::MarkLayoutForRebuild>("MarkLayoutForRebuild")
         .Method<&LayoutRebuilder::Rebuild>("Rebuild")

@@ -25,6 +25,9 @@ struct LayoutRebuilder
     RectTransform* m_ToRebuild;
     int32_t m_CachedHashFromTransform;
 
+    // Class initialisation: the queue, and the subscription that lays a rect
+    // out again whenever the engine restores its driven values.
+    static void StaticConstruct();
     void Construct(RectTransform* controller);
     static void MarkLayoutForRebuild(RectTransform* rect);
     // ICanvasElement.

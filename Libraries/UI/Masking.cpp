@@ -17,6 +17,13 @@ constexpr HideFlags kCopyHideFlags = HideFlags(13);
 
 ScriptString* S(const char* text) { return ScriptStringNew(text); }
 std::string NameOf(Object* o) { return ScriptStringToUtf8(o->get_name()).c_str(); }
+// The object's own text form (its name and class), as the log shows objects.
+std::string TextOf(Object* o)
+{
+    static const ScriptMethod* toString = ScriptClassFindMethod(ScriptGetCorlib().objectClass, "ToString", 0, kScriptFindInstance);
+    ScriptString* s = Support::CallOverride<ScriptString*>(o, toString);
+    return s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : std::string();
+}
 
 Material* CopyOf(Material* source, const std::string& name)
 {
@@ -188,7 +195,7 @@ Material* Mask::GetModifiedMaterial(Material* baseMaterial)
     if (m_RenderMaterial->HasPropertyByName(S("_ColorMask")))
         m_RenderMaterial->SetIntByName(S("_ColorMask"), m_ShowMaskGraphic ? 15 : 0);
     else
-        Debug::LogWarningContext(S(("Material " + NameOf(baseMaterial) + " doesn't have color mask").c_str()), baseMaterial);
+        Debug::LogWarningContext(S(("Material " + TextOf(baseMaterial) + " doesn't have color mask").c_str()), baseMaterial);
     return m_RenderMaterial;
 }
 

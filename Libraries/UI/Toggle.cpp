@@ -189,13 +189,47 @@ bool ToggleGroup::AnyTogglesOn()
     return false;
 }
 
-ScriptListOf<Toggle*>* ToggleGroup::ActiveToggles()
+namespace
 {
-    auto* on = static_cast<ScriptListOf<Toggle*>*>(ScriptNullCheck(ScriptCollectionNew(ScriptGetGenericListClass(ScriptClassSlot<Toggle>::klass))));
-    for (int32_t i = 0; i < m_Toggles->_size; ++i)
-        if (Toggle* t = m_Toggles->Items()->Data()[i]; t != nullptr && t->m_IsOn)
-            Append(on, t);
-    return on;
+ActiveToggleSequence* NewSequence(ToggleGroup* group)
+{
+    auto* sequence = Support::NewObject<ActiveToggleSequence>();
+    sequence->m_Group = group;
+    return sequence;
+}
+} // namespace
+
+ScriptEnumerableOf<Toggle*>* ToggleGroup::ActiveToggles()
+{
+    return reinterpret_cast<ScriptEnumerableOf<Toggle*>*>(NewSequence(this));
+}
+
+ScriptEnumeratorOf<Toggle*>* ActiveToggleSequence::GetEnumerator()
+{
+    // Every walk starts afresh, however far another has gone.
+    return reinterpret_cast<ScriptEnumeratorOf<Toggle*>*>(NewSequence(m_Group));
+}
+
+bool ActiveToggleSequence::MoveNext()
+{
+    ScriptListOf<Toggle*>* toggles = ScriptNullCheck(m_Group)->m_Toggles;
+    while (toggles != nullptr && m_Index < toggles->_size)
+    {
+        Toggle* t = toggles->Items()->Data()[m_Index++];
+        if (t != nullptr && t->get_isOn())
+        {
+            m_Current = t;
+            return true;
+        }
+    }
+    m_Current = nullptr;
+    return false;
+}
+
+void ActiveToggleSequence::Reset()
+{
+    m_Index = 0;
+    m_Current = nullptr;
 }
 
 void ToggleGroup::SetAllTogglesOff()
@@ -266,5 +300,21 @@ void RegisterToggleClasses(ScriptImage* image)
         .Method<&G::AnyTogglesOn>("AnyTogglesOn")
         .Method<&G::ActiveToggles>("ActiveToggles")
         .Method<&G::SetAllTogglesOff>("SetAllTogglesOff");
+    // After the group: the sequence's interfaces finish the toggle's class,
+    // whose group field must be known by then.
+    using Q = ActiveToggleSequence;
+    constexpr uint32_t kSlot = kScriptMethodPublic | kScriptMethodVirtual;
+    ScriptClass* toggleClass = ScriptClassSlot<Toggle>::klass;
+    ScriptClassBuilder<Q>(image, ns, "ToggleGroup/ActiveToggleSequence", ScriptGetCorlib().objectClass, kScriptClassSealed)
+        .Interface(ScriptGetGenericEnumerableClass(toggleClass))
+        .Interface(ScriptGetGenericEnumeratorClass(toggleClass))
+        .Field("m_Group", &Q::m_Group, kScriptFieldPrivate)
+        .Field("m_Index", &Q::m_Index, kScriptFieldPrivate)
+        .Field("m_Current", &Q::m_Current, kScriptFieldPrivate)
+        .Method<&Q::GetEnumerator>("GetEnumerator", kSlot)
+        .Method<&Q::MoveNext>("MoveNext", kSlot)
+        .Method<&Q::get_Current>("get_Current", kSlot)
+        .Method<&Q::Reset>("Reset", kSlot)
+        .Method<&Q::Dispose>("Dispose", kSlot);
 }
 } // namespace TevloEngine::UI

@@ -1,6 +1,7 @@
 #pragma once
 #include "Libraries/UI/Selectable.h"
 #include "Libraries/UI/UIInterfaces.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "ScriptApi/Core/Events.h"
 
 struct ScriptImage;
@@ -49,6 +50,23 @@ struct Toggle : Selectable
     void OnDisable();
 };
 
+struct ToggleGroup;
+
+// The toggles of a group that are on, found as the sequence is walked: each
+// walk reads the group's list as it is then.
+struct ActiveToggleSequence : ScriptObject
+{
+    ToggleGroup* m_Group;
+    int32_t m_Index;
+    Toggle* m_Current;
+
+    ScriptEnumeratorOf<Toggle*>* GetEnumerator();
+    bool MoveNext();
+    Toggle* get_Current() { return m_Current; }
+    void Reset();
+    void Dispose() {}
+};
+
 struct ToggleGroup : EventSystems::UIBehaviour
 {
     bool m_AllowSwitchOff;
@@ -61,8 +79,8 @@ struct ToggleGroup : EventSystems::UIBehaviour
     void UnregisterToggle(Toggle* toggle);
     void NotifyToggleOn(Toggle* toggle);
     bool AnyTogglesOn();
-    // The toggles of the list that are on now.
-    ScriptListOf<Toggle*>* ActiveToggles();
+    // The toggles of the list that are on, as the sequence is walked.
+    ScriptEnumerableOf<Toggle*>* ActiveToggles();
     void SetAllTogglesOff();
     bool Contains(Toggle* toggle);
 };

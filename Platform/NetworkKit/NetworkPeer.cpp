@@ -147,30 +147,31 @@ void NetworkPeer::UnregisterRPC(const std::string& name)
 }
 
 void NetworkPeer::WriteRPCMessage(BitStream& out, const std::string& name, const uint8_t* bits,
-                                  uint32_t bitCount) const
+                                  uint32_t bitCount, const uint64_t* timestamp) const
 {
     out.Write(uint8_t(kIdRemoteProcedureCall));
     out.Write(uint8_t(name.size()));
     out.WriteBytes(name.data(), name.size());
-    out.Write(GetTimeMS());
+    out.Write(timestamp != nullptr ? *timestamp : GetTimeMS());
     out.Write(bitCount);
     if (bitCount != 0)
         out.WriteBitsFrom(bits, bitCount);
 }
 
 bool NetworkPeer::RPC(const std::string& name, const uint8_t* bits, uint32_t bitCount, PacketPriority priority,
-                      PacketReliability reliability, int orderingChannel, const SystemAddress& target, bool broadcast)
+                      PacketReliability reliability, int orderingChannel, const SystemAddress& target, bool broadcast,
+                      const uint64_t* timestamp)
 {
     if (name.empty() || name.size() > kMaxRPCNameLength || bitCount > kMaxRPCParameterBits)
         return false;
     BitStream message;
-    WriteRPCMessage(message, name, bits, bitCount);
+    WriteRPCMessage(message, name, bits, bitCount, timestamp);
     return Send(message, priority, reliability, orderingChannel, target, broadcast);
 }
 
 bool NetworkPeer::RPCThroughProxy(const std::string& name, const BitStream& parameters, PacketPriority priority,
                                   PacketReliability reliability, int orderingChannel, const SystemAddress& proxy,
-                                  uint8_t wrapperId, const SystemAddress& finalReceiver)
+                                  uint8_t wrapperId, const SystemAddress& finalReceiver, const uint64_t* timestamp)
 {
     const uint32_t bitCount = uint32_t(parameters.GetNumberOfBitsUsed());
     if (name.empty() || name.size() > kMaxRPCNameLength || bitCount > kMaxRPCParameterBits)
@@ -178,7 +179,7 @@ bool NetworkPeer::RPCThroughProxy(const std::string& name, const BitStream& para
     BitStream message;
     message.Write(wrapperId);
     WriteSystemAddress(message, finalReceiver);
-    WriteRPCMessage(message, name, parameters.GetData(), bitCount);
+    WriteRPCMessage(message, name, parameters.GetData(), bitCount, timestamp);
     return Send(message, priority, reliability, orderingChannel, proxy, false);
 }
 

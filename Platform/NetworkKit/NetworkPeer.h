@@ -92,23 +92,27 @@ public:
 
     // Named RPCs. A call travels as identifier 11, the name, the sender's
     // clock and the parameter bits; DispatchRPC runs the handler the name was
-    // registered with and answers an error text, empty on success.
+    // registered with and answers an error text, empty on success. A relay
+    // passes the original sender's clock as `timestamp`; null is this peer's
+    // clock now.
     void RegisterRPC(const std::string& name, RPCHandler handler, void* userData = nullptr);
     void UnregisterRPC(const std::string& name);
     bool IsRPCRegistered(const std::string& name) const { return m_RPCs.count(name) != 0; }
     bool RPC(const std::string& name, const uint8_t* bits, uint32_t bitCount, PacketPriority priority,
-             PacketReliability reliability, int orderingChannel, const SystemAddress& target, bool broadcast);
+             PacketReliability reliability, int orderingChannel, const SystemAddress& target, bool broadcast,
+             const uint64_t* timestamp = nullptr);
     bool RPC(const std::string& name, const BitStream& parameters, PacketPriority priority,
-             PacketReliability reliability, int orderingChannel, const SystemAddress& target, bool broadcast)
+             PacketReliability reliability, int orderingChannel, const SystemAddress& target, bool broadcast,
+             const uint64_t* timestamp = nullptr)
     {
         return RPC(name, parameters.GetData(), uint32_t(parameters.GetNumberOfBitsUsed()), priority, reliability,
-                   orderingChannel, target, broadcast);
+                   orderingChannel, target, broadcast, timestamp);
     }
     // The same call wrapped for a relay: `wrapperId`, the final receiver's
     // address in the kit's form, then the RPC message, sent to `proxy`.
     bool RPCThroughProxy(const std::string& name, const BitStream& parameters, PacketPriority priority,
                          PacketReliability reliability, int orderingChannel, const SystemAddress& proxy,
-                         uint8_t wrapperId, const SystemAddress& finalReceiver);
+                         uint8_t wrapperId, const SystemAddress& finalReceiver, const uint64_t* timestamp = nullptr);
     std::string DispatchRPC(const uint8_t* data, size_t length, const SystemAddress& sender);
 
 private:
@@ -117,7 +121,8 @@ private:
         RPCHandler handler;
         void* userData;
     };
-    void WriteRPCMessage(BitStream& out, const std::string& name, const uint8_t* bits, uint32_t bitCount) const;
+    void WriteRPCMessage(BitStream& out, const std::string& name, const uint8_t* bits, uint32_t bitCount,
+                         const uint64_t* timestamp) const;
 
     std::map<std::string, Registration> m_RPCs;
 };

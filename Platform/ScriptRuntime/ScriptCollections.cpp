@@ -13,6 +13,21 @@ ScriptClass* g_DictionaryDefinition = nullptr;
 ScriptClass* g_HashSetDefinition = nullptr;
 ScriptClass* g_QueueDefinition = nullptr;
 ScriptClass* g_StackDefinition = nullptr;
+ScriptClass* g_EnumerableDefinition = nullptr;
+ScriptClass* g_EnumeratorDefinition = nullptr;
+
+constexpr uint32_t kAbstractSlot = kScriptMethodPublic | kScriptMethodVirtual | kScriptMethodAbstract;
+
+void PopulateEnumerator(ScriptClass* instance)
+{
+    ScriptClassAddMethod(instance, "get_Current", kAbstractSlot, nullptr, 0, instance->genericArguments[0]->byValType, nullptr);
+}
+
+void PopulateEnumerable(ScriptClass* instance)
+{
+    ScriptClass* enumerator = ScriptGetGenericEnumeratorClass(instance->genericArguments[0]);
+    ScriptClassAddMethod(instance, "GetEnumerator", kAbstractSlot, nullptr, 0, enumerator->byValType, nullptr);
+}
 
 // ---- Elements
 
@@ -577,6 +592,14 @@ ScriptClass* ScriptGetGenericStackClass(ScriptClass* elementClass)
 {
     return ScriptGetGenericInstanceClass(g_StackDefinition, &elementClass, 1, PopulateStack);
 }
+ScriptClass* ScriptGetGenericEnumerableClass(ScriptClass* elementClass)
+{
+    return ScriptGetGenericInstanceClass(g_EnumerableDefinition, &elementClass, 1, PopulateEnumerable);
+}
+ScriptClass* ScriptGetGenericEnumeratorClass(ScriptClass* elementClass)
+{
+    return ScriptGetGenericInstanceClass(g_EnumeratorDefinition, &elementClass, 1, PopulateEnumerator);
+}
 bool ScriptClassIsGenericDictionary(const ScriptClass* klass) { return IsInstanceOf(klass, g_DictionaryDefinition); }
 bool ScriptClassIsGenericHashSet(const ScriptClass* klass) { return IsInstanceOf(klass, g_HashSetDefinition); }
 bool ScriptClassIsGenericQueue(const ScriptClass* klass) { return IsInstanceOf(klass, g_QueueDefinition); }
@@ -600,6 +623,19 @@ void ScriptRegisterCollectionDefinitions(ScriptClass* objectClass)
     g_HashSetDefinition->genericPopulate = PopulateHashed;
     g_QueueDefinition->genericPopulate = PopulateQueue;
     g_StackDefinition->genericPopulate = PopulateStack;
+    constexpr uint32_t kInterface = kScriptClassPublic | kScriptClassInterface | kScriptClassAbstract;
+    auto sequence = [&](const char* name) {
+        ScriptClass* k = ScriptClassCreate(corlib, "System.Collections.Generic", name, nullptr, kInterface, kScriptTypeClass,
+            int32_t(kObjectHeaderSize), false, 0, int32_t(alignof(void*)));
+        k->genericDefinition = true;
+        return k;
+    };
+    g_EnumerableDefinition = sequence("IEnumerable`1");
+    g_EnumeratorDefinition = sequence("IEnumerator`1");
+    g_EnumeratorDefinition->interfaces.push_back(ScriptGetCorlib().enumeratorInterface);
+    g_EnumeratorDefinition->interfaces.push_back(ScriptGetCorlib().disposableInterface);
+    g_EnumerableDefinition->genericPopulate = PopulateEnumerable;
+    g_EnumeratorDefinition->genericPopulate = PopulateEnumerator;
 }
 
 ScriptObject* ScriptCollectionNew(ScriptClass* instanceClass)

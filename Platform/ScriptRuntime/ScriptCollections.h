@@ -59,6 +59,11 @@ bool ScriptClassIsGenericDictionary(const ScriptClass* klass);
 bool ScriptClassIsGenericHashSet(const ScriptClass* klass);
 bool ScriptClassIsGenericQueue(const ScriptClass* klass);
 bool ScriptClassIsGenericStack(const ScriptClass* klass);
+// The sequence interfaces: IEnumerable`1 (GetEnumerator) and IEnumerator`1
+// (get_Current, with IEnumerator's MoveNext and Reset and IDisposable's
+// Dispose), for classes whose elements are produced as they are walked.
+ScriptClass* ScriptGetGenericEnumerableClass(ScriptClass* elementClass);
+ScriptClass* ScriptGetGenericEnumeratorClass(ScriptClass* elementClass);
 
 // An empty collection of one of the four instance classes (or a List`1);
 // null for any other class or when the heap is exhausted.
@@ -129,6 +134,14 @@ struct ScriptQueueOf : ScriptQueue
 };
 template<class E>
 struct ScriptStackOf : ScriptStack
+{
+};
+template<class E>
+struct ScriptEnumerableOf : ScriptObject
+{
+};
+template<class E>
+struct ScriptEnumeratorOf : ScriptObject
 {
 };
 template<class E>

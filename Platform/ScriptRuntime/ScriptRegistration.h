@@ -159,6 +159,14 @@ template<class E>
 struct ScriptTypeOf<ScriptStackOf<E>*> : ScriptGenericCollectionTypeOf<&ScriptGetGenericStackClass, E>
 {
 };
+template<class E>
+struct ScriptTypeOf<ScriptEnumerableOf<E>*> : ScriptGenericCollectionTypeOf<&ScriptGetGenericEnumerableClass, E>
+{
+};
+template<class E>
+struct ScriptTypeOf<ScriptEnumeratorOf<E>*> : ScriptGenericCollectionTypeOf<&ScriptGetGenericEnumeratorClass, E>
+{
+};
 template<class K, class V>
 struct ScriptTypeOf<ScriptDictionaryOf<K, V>*>
 {

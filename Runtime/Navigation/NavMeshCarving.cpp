@@ -258,65 +258,106 @@ float PolygonArea2(const std::vector<Vector3f>& p)
 
 using Piece = std::vector<Vector3f>;
 
-// The triangles that cover the polygon outside the hull: plane by plane,
-// the part outside the plane is a convex piece (fanned into triangles) and
-// the part inside goes on to the next plane; what is left at the end lies
-// inside the hull.
-void OutsideTriangles(const std::vector<Vector3f>& corners, const Hull& hull, const CarvingMesh& mesh, float winding,
-    std::vector<Piece>& pieces)
+// The triangles that cover the polygon outside the hull, made from the
+// polygon's own corners so that an edge the hull does not reach stays whole
+// (and keeps its link). Each edge of the inside part that lies on a hull
+// plane gets the triangle to the corner farthest outside that plane; the
+// corners between two such far corners are fanned from the inside vertex the
+// two edges share. The plane is the one the edge lies on: the plane a vertex
+// was made on is the plane of the edge into it only for the second of the two
+// crossings a plane makes, and the far corner of the other plane can lie
+// across the hull.
+void OutsideTriangles(const std::vector<Vector3f>& corners, const std::vector<ClipVertex>& inside, const Hull& hull,
+    const CarvingMesh& mesh, float winding, std::vector<Piece>& pieces)
 {
-    auto add = [&](const Vector3f& a0, const Vector3f& b0, const Vector3f& c0) {
-        const Vector3f a = mesh.Snap(a0), b = mesh.Snap(b0), c = mesh.Snap(c0);
-        // A triangle whose normal vanishes before or after snapping is dropped.
-        if (SqrMagnitude(TriangleNormal(a0, b0, c0)) == 0.0f || SqrMagnitude(TriangleNormal(a, b, c)) == 0.0f)
-            return;
+    const int n = int(corners.size());
+    const int m = int(inside.size());
+    const float q = mesh.step;
+    auto add = [&](const Vector3f& a0, const Vector3f& b0, const Vector3f& c) {
+        // Only the inside part's points are off the grid.
+        const Vector3f a = mesh.Snap(a0), b = mesh.Snap(b0);
+        // A triangle whose normal vanishes before or after snapping is
+        // dropped, and ends the walk it belongs to.
+        if (SqrMagnitude(TriangleNormal(a0, b0, c)) == 0.0f || SqrMagnitude(TriangleNormal(a, b, c)) == 0.0f)
+            return false;
         // Every piece turns the way the tile's polygons do, so pieces merge
         // and the tile stays consistent.
         if (Corner(a, b, c, winding) < 0.0f)
             pieces.push_back({a, c, b});
         else
             pieces.push_back({a, b, c});
+        return true;
     };
-    std::vector<Vector3f> rest = corners;
-    std::vector<float> dist;
-    for (const Plane& plane : hull)
+    auto distance = [&](int plane, const Vector3f& p) {
+        const float d = Dot(hull[size_t(plane)].n, p) + hull[size_t(plane)].d;
+        return std::fabs(d) < q ? 0.0f : d;
+    };
+    auto liesOn = [&](int plane, const Vector3f& a, const Vector3f& b) {
+        return plane >= 0 && plane < int(hull.size()) && distance(plane, a) == 0.0f && distance(plane, b) == 0.0f;
+    };
+    std::vector<bool> marked(size_t(n), false);
+    for (const ClipVertex& v : inside)
+        if (v.code < 0x80 && v.code < n)
+            marked[size_t(v.code)] = true;
+    std::vector<int> firstFar(size_t(m), -1), secondFar(size_t(m), -1);
+    for (int i = 0; i < m; ++i)
     {
-        dist.resize(rest.size());
-        bool anyOutside = false, anyInside = false;
-        for (size_t i = 0; i < rest.size(); ++i)
-        {
-            float d = Dot(plane.n, rest[i]) + plane.d;
-            if (std::fabs(d) < mesh.step)
-                d = 0.0f;
-            dist[i] = d;
-            anyOutside = anyOutside || d > 0.0f;
-            anyInside = anyInside || d < 0.0f;
-        }
-        if (!anyOutside)
+        const int prev = (i + m - 1) % m;
+        const Vector3f& a = inside[size_t(prev)].p;
+        const Vector3f& b = inside[size_t(i)].p;
+        int plane = -1;
+        for (const int code : {inside[size_t(i)].code, inside[size_t(prev)].code})
+            if (plane < 0 && code >= 0x80 && liesOn(code - 0x80, a, b))
+                plane = code - 0x80;
+        for (int k = 0; plane < 0 && k < int(hull.size()); ++k)
+            if (liesOn(k, a, b))
+                plane = k;
+        // An edge on the polygon's own boundary has nothing outside it.
+        if (plane < 0)
             continue;
-        std::vector<Vector3f> outside, inside;
-        for (size_t i = 0; i < rest.size(); ++i)
+        int far = -1;
+        float farthest = 0.0f;
+        for (int k = 0; k < n; ++k)
         {
-            const size_t j = (i + 1) % rest.size();
-            if (dist[i] >= 0.0f)
-                outside.push_back(rest[i]);
-            if (dist[i] <= 0.0f)
-                inside.push_back(rest[i]);
-            if ((dist[i] < 0.0f && dist[j] > 0.0f) || (dist[i] > 0.0f && dist[j] < 0.0f))
+            const float d = distance(plane, corners[size_t(k)]);
+            if (d > farthest)
             {
-                const float s = dist[i] / (dist[i] - dist[j]);
-                const Vector3f x = rest[i] + (rest[j] - rest[i]) * s;
-                outside.push_back(x);
-                inside.push_back(x);
+                farthest = d;
+                far = k;
             }
         }
-        for (size_t k = 1; k + 1 < outside.size(); ++k)
-            add(outside[0], outside[k], outside[k + 1]);
-        if (!anyInside)
-            return;
-        rest.swap(inside);
-        if (rest.size() < 3)
-            return;
+        if (far < 0)
+            continue;
+        firstFar[size_t(i)] = far;
+        secondFar[size_t(prev)] = far;
+        add(b, a, corners[size_t(far)]);
+    }
+    for (int i = 0; i < m; ++i)
+    {
+        const Vector3f& from = inside[size_t(i)].p;
+        const int first = firstFar[size_t(i)], second = secondFar[size_t(i)];
+        if (first >= 0 && first != second)
+            for (int j = first, steps = 0; steps < n; ++steps)
+            {
+                const int next = (j + 1) % n;
+                if (marked[size_t(next)] || !add(from, corners[size_t(j)], corners[size_t(next)]))
+                    break;
+                marked[size_t(next)] = true;
+                j = next;
+                if (j == second)
+                    break;
+            }
+        if (second >= 0 && second != first)
+            for (int j = second, steps = 0; steps < n; ++steps)
+            {
+                const int before = (j + n - 1) % n;
+                if (marked[size_t(j)] || !add(from, corners[size_t(before)], corners[size_t(j)]))
+                    break;
+                marked[size_t(j)] = true;
+                j = before;
+                if (j == first)
+                    break;
+            }
     }
 }
 
@@ -398,7 +439,7 @@ bool SubtractHulls(CarvingMesh& mesh, const std::vector<Hull>& hulls, float wind
             if (inside.size() < 3 || std::fabs(PolygonArea2(insidePoints)) <= mesh.step * mesh.step)
                 continue;
             pieces.clear();
-            OutsideTriangles(corners, hull, mesh, winding, pieces);
+            OutsideTriangles(corners, inside, hull, mesh, winding, pieces);
             MergePieces(pieces, winding);
             const int source = mesh.sources[i];
             // The polygon leaves: the first one not yet consumed takes its

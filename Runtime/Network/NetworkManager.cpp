@@ -496,12 +496,12 @@ bool NetworkManager::SendToPlayer(const NetworkPlayerEntry& player, const BitStr
 }
 
 bool NetworkManager::RPCToPlayer(const char* name, const BitStream& stream, NetKit::PacketPriority priority,
-                                 const NetworkPlayerEntry& player)
+                                 const NetworkPlayerEntry& player, const uint64_t* timestamp)
 {
     if (!player.relayedThroughProxy)
-        return m_Peer->RPC(name, stream, priority, NetKit::kReliableOrdered, 0, player.address, false);
+        return m_Peer->RPC(name, stream, priority, NetKit::kReliableOrdered, 0, player.address, false, timestamp);
     return m_Peer->RPCThroughProxy(name, stream, priority, NetKit::kReliableOrdered, 0, m_ProxyAddress,
-                                   kNetMsgProxyRelayToClient, player.address);
+                                   kNetMsgProxyRelayToClient, player.address, timestamp);
 }
 
 MasterServerInterface* NetworkManager::GetMasterServer() const

@@ -252,10 +252,12 @@ public:
     // Remote procedure calls. A script method with the RPC attribute is
     // registered by name; calls arrive through the kit's RPCs.
     void RegisterScriptRPC(const char* name);
-    void PerformRPCRelay(const char* name, uint32_t mode, const NetworkViewID& viewID, int32_t group,
+    // Relays carry the sender's timestamp; a broadcast without one is
+    // stamped with this peer's clock.
+    void PerformRPCRelay(const char* name, uint32_t mode, const NetworkViewID& viewID, int32_t group, uint64_t timestamp,
                          const NetKit::SystemAddress& sender, const NetKit::BitStream& stream);
     void BroadcastRPC(const char* name, const NetKit::BitStream& stream, NetKit::PacketPriority priority,
-                      const NetKit::SystemAddress& excluded, int32_t group);
+                      const NetKit::SystemAddress& excluded, int32_t group, const uint64_t* timestamp = nullptr);
     void SendRPCToPlayer(const char* name, const NetKit::BitStream& stream, int32_t playerID);
     // False when the buffer is full (its record or byte cap).
     bool AddRPCToBuffer(const char* name, int32_t senderPlayerID, const NetworkViewID& viewID, int32_t group,
@@ -355,7 +357,7 @@ public:
     bool SendToPlayer(const NetworkPlayerEntry& player, const NetKit::BitStream& stream, NetKit::PacketPriority priority,
                       NetKit::PacketReliability reliability);
     bool RPCToPlayer(const char* name, const NetKit::BitStream& stream, NetKit::PacketPriority priority,
-                     const NetworkPlayerEntry& player);
+                     const NetworkPlayerEntry& player, const uint64_t* timestamp = nullptr);
 
     // The connection tester: made by its caller, polled every frame, deleted
     // by the quit hook.

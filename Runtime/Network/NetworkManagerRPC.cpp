@@ -240,12 +240,12 @@ void NetworkManager::ReceiveScriptRPC(NetKit::RPCParameters& call)
             NetworkInfo(FormatString("RPC %s is ignored since the group of the network view is disabled.", name));
         return;
     }
-    PerformRPCRelay(name, mode, viewID, view->GetGroup(), call.sender, in);
+    PerformRPCRelay(name, mode, viewID, view->GetGroup(), call.remoteTimestamp, call.sender, in);
     RunRPCLocally(*view, name, in, GetPlayerID(call.sender), double(call.remoteTimestamp) / 1000.0);
 }
 
 void NetworkManager::PerformRPCRelay(const char* name, uint32_t mode, const NetworkViewID& viewID, int32_t group,
-                                     const SystemAddress& sender, const BitStream& stream)
+                                     uint64_t timestamp, const SystemAddress& sender, const BitStream& stream)
 {
     if (LogsTraffic())
         NetworkLog(FormatString("Relay RPC - name: %s - mode %d - sender %s", name, int(mode & 3), sender.ToString().c_str()));
@@ -253,13 +253,13 @@ void NetworkManager::PerformRPCRelay(const char* name, uint32_t mode, const Netw
         return;
     const uint32_t target = mode & 3;
     if (target == kRPCTargetOthers || target == kRPCTargetAll)
-        BroadcastRPC(name, stream, NetKit::kPriorityHigh, sender, group);
+        BroadcastRPC(name, stream, NetKit::kPriorityHigh, sender, group, &timestamp);
     if ((mode & kRPCBuffered) != 0)
         AddRPCToBuffer(name, GetPlayerID(sender), viewID, group, stream);
 }
 
 void NetworkManager::BroadcastRPC(const char* name, const BitStream& stream, NetKit::PacketPriority priority,
-                                  const SystemAddress& excluded, int32_t group)
+                                  const SystemAddress& excluded, int32_t group, const uint64_t* timestamp)
 {
     if (!IsGroup(group))
         return;
@@ -267,8 +267,10 @@ void NetworkManager::BroadcastRPC(const char* name, const BitStream& stream, Net
     {
         if (player.address == excluded || player.disconnecting || (player.sendGroups & (1u << uint32_t(group))) == 0)
             continue;
-        if (!RPCToPlayer(name, stream, priority, player))
-            NetworkError(FormatString("Couldn't send RPC function '%s'\n", name));
+        if (!RPCToPlayer(name, stream, priority, player, timestamp))
+            NetworkError(FormatString(player.relayedThroughProxy ? "Couldn't send RPC function '%s' through proxy\n"
+                                                                 : "Couldn't send RPC function '%s'\n",
+                                      name));
     }
 }
 
@@ -283,7 +285,11 @@ void NetworkManager::SendRPCToPlayer(const char* name, const BitStream& stream, 
         NetworkError(FormatString("Couldn't relay RPC call '%s' because the player %d is not connected", name, playerID));
         return;
     }
-    if (!RPCToPlayer(name, stream, NetKit::kPriorityHigh, *player))
+    const bool sent = RPCToPlayer(name, stream, NetKit::kPriorityHigh, *player);
+    if (sent && player->relayedThroughProxy)
+        NetworkLog(FormatString("Server sending proxied relay specific target RPC '%s' to %s", name,
+                                player->address.ToString().c_str()));
+    if (!sent)
         NetworkError(FormatString("Couldn't relay RPC call '%s'", name));
 }
 
@@ -310,10 +316,13 @@ bool NetworkManager::AddRPCToBuffer(const char* name, int32_t senderPlayerID, co
 
 void NetworkManager::SendBufferedRPCs(const NetworkPlayerEntry& player)
 {
-    // The kit stamps each call with this peer's clock as it goes.
+    // One time for the whole replay: the calls are this moment's, not the
+    // moments they were first made.
+    const uint64_t now = m_Peer->GetTimeMS();
     for (const BufferedRPC& record : m_RPCBuffer)
-        if (!RPCToPlayer(record.name.c_str(), record.stream, NetKit::kPriorityHigh, player))
-            ErrorString("Couldn't send buffered RPCs to client");
+        if (!RPCToPlayer(record.name.c_str(), record.stream, NetKit::kPriorityHigh, player, &now))
+            ErrorString(player.relayedThroughProxy ? "Couldn't send buffered RPCs to proxied client"
+                                                   : "Couldn't send buffered RPCs to client");
 }
 
 void NetworkManager::RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask)
@@ -442,7 +451,8 @@ void NetworkManager::RPCNetworkInstantiate(NetKit::RPCParameters& call)
     BitStream stream = Rewound(in);
     if (ReceiveNetworkInstantiate(stream, call.sender, call.remoteTimestamp) == nullptr)
         return;
-    PerformRPCRelay(kInstantiateRPC, kRPCTargetAll | kRPCBuffered, NetworkViewID{}, group, call.sender, Rewound(in));
+    PerformRPCRelay(kInstantiateRPC, kRPCTargetAll | kRPCBuffered, NetworkViewID{}, group, call.remoteTimestamp, call.sender,
+                    Rewound(in));
 }
 
 GameObject* NetworkManager::ReceiveNetworkInstantiate(BitStream& stream, const SystemAddress& sender, uint64_t timestamp)

@@ -485,9 +485,14 @@ void NetworkView::SendState(const SystemAddress& address, bool broadcast)
         if (changed)
         {
             for (const NetworkPlayerEntry& player : updates)
+            {
+                if (player.relayedThroughProxy)
+                    manager->LogAtLevel(2, FormatString("Sending state update relay message through proxy, destination is %s",
+                                                        player.address.ToString().c_str()));
                 if (!manager->SendToPlayer(player, stream, NetKit::kPriorityHigh,
                                            delta ? NetKit::kReliableOrdered : NetKit::kUnreliableSequenced))
-                    ErrorString("Failed to send state update");
+                    ErrorString(player.relayedThroughProxy ? "Failed to send relayed state update" : "Failed to send state update");
+            }
             manager->LogAtLevel(2, FormatString("Sending generic state update, broadcast %s, view ID '%s'\n",
                                                 broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
             if (delta)
@@ -499,8 +504,13 @@ void NetworkView::SendState(const SystemAddress& address, bool broadcast)
         PackedState newState;
         PackState(stream, delta ? &newState : nullptr, nullptr, 0, 128);
         for (const NetworkPlayerEntry& player : initials)
+        {
+            if (player.relayedThroughProxy)
+                manager->LogAtLevel(2, FormatString("Sending initial state relay message through proxy, destination is %s",
+                                                    player.address.ToString().c_str()));
             if (!manager->SendToPlayer(player, stream, NetKit::kPriorityHigh, NetKit::kReliableOrdered))
-                ErrorString("Failed to send initial update");
+                ErrorString(player.relayedThroughProxy ? "Failed to send relayed initial update" : "Failed to send initial update");
+        }
         manager->LogAtLevel(2, FormatString("Sending generic initial state update, broadcast %s, view ID '%s'\n",
                                             broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
         if (delta)

@@ -181,8 +181,13 @@ void WWW::FeedWebStream(bool isDone)
                 g_ArchiveHandler->SetThreadPriority(m_WebStream, m_WorkerPriority);
                 m_ArchiveCheckDone = true;
             }
-            else if (result.kind == WebArchiveHandler::HeaderResult::kFailed || result.needed > kWWWMaxArchiveHeaderSize ||
-                (result.kind == WebArchiveHandler::HeaderResult::kNeedMore && isDone))
+            else if (result.kind == WebArchiveHandler::HeaderResult::kNeedMore && isDone && result.needed <= kWWWMaxArchiveHeaderSize)
+            {
+                // The download ended inside a header the stream could have
+                // taken: what arrived is a plain download's bytes.
+                m_ArchiveCheckDone = true;
+            }
+            else if (result.kind == WebArchiveHandler::HeaderResult::kFailed || result.needed > kWWWMaxArchiveHeaderSize)
             {
                 m_ArchiveCheckDone = true;
                 SetError(result.kind == WebArchiveHandler::HeaderResult::kFailed && !result.error.empty() ? result.error : kWWWArchiveHeaderError);

@@ -521,6 +521,17 @@ void Transform::SetLocalScaleIfChanged(const Vector3f& v)
     }
 }
 
+void Transform::SetLocalScaleWithoutNotification(const Vector3f& v)
+{
+    CountChange();
+    if (v == m_LocalScale)
+        return;
+    m_LocalScale = v;
+    m_PendingChangeMask |= kScaleChanged;
+    RecomputeScaleClass();
+    ForgetSettledSubtree(kSettledQuiet);
+}
+
 // ---------------------------------------------------------------------------
 // Hierarchy
 

@@ -113,6 +113,8 @@ public:
     void SetLocalPositionIfChanged(const Vector3f& v);
     void SetLocalRotationIfChanged(const Quaternionf& q);
     void SetLocalScaleIfChanged(const Vector3f& v);
+    // Exact, for callers that notify the change themselves.
+    void SetLocalScaleWithoutNotification(const Vector3f& v);
     static void NotifyChangedIfDirty(Transform& root);
 
     // Moves on with every change to any transform's local values, parent or

@@ -110,11 +110,16 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
         return;
     data->GetTreeDatabase().RecalculateTreePositions();
     for (RendererRecord& record : m_Records)
+    {
         if (record.terrainRenderer != nullptr)
         {
             record.terrainRenderer->ReloadPrecomputedErrors();
             record.terrainRenderer->ReloadBounds();
         }
+        // Detail patches stand on the old heights.
+        if (record.detailRenderer != nullptr)
+            record.detailRenderer->ResetAllPatches();
+    }
 }
 
 int TerrainInstance::AddTreeInstance(const TreeInstance& tree)
@@ -153,6 +158,12 @@ int TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int pro
 
 void TerrainInstance::OnTerrainChanged(int flags)
 {
+    // Painted details go now, not at the next cull, so that a paint stroke
+    // shows in the frame it was made.
+    if ((flags & kTerrainRemoveDirtyDetailsImmediately) != 0)
+        for (RendererRecord& record : m_Records)
+            if (record.detailRenderer != nullptr)
+                record.detailRenderer->RemoveChangedPatches();
     if ((flags & kTerrainFlushEverythingImmediately) != 0)
     {
         Flush();
@@ -164,19 +175,24 @@ void TerrainInstance::OnTerrainChanged(int flags)
 void TerrainInstance::ApplyPendingChanges()
 {
     const int changes = m_PendingChanges;
+    if ((changes & kTerrainDelayedHeightmapUpdate) != 0)
+        for (RendererRecord& record : m_Records)
+            if (record.terrainRenderer != nullptr)
+                record.terrainRenderer->ReloadPrecomputedErrors();
     if ((changes & (kTerrainHeightmap | kTerrainTreeInstances)) != 0)
         for (RendererRecord& record : m_Records)
             if (record.treeRenderer != nullptr)
                 record.treeRenderer->ReloadTrees(TreeRenderer::kLeafSize);
-    m_PendingChanges = 0;
-    for (RendererRecord& record : m_Records)
-        if (record.detailRenderer != nullptr)
-        {
-            if ((changes & kTerrainHeightmap) != 0)
+    if ((changes & kTerrainHeightmap) != 0)
+    {
+        for (RendererRecord& record : m_Records)
+            if (record.detailRenderer != nullptr)
                 record.detailRenderer->ResetAllPatches();
-            else if ((changes & kTerrainRemoveDirtyDetailsImmediately) != 0)
-                record.detailRenderer->RemoveChangedPatches();
-        }
+        for (RendererRecord& record : m_Records)
+            if (record.terrainRenderer != nullptr)
+                record.terrainRenderer->ReloadAll();
+    }
+    m_PendingChanges = 0;
 }
 
 void TerrainInstance::Flush()

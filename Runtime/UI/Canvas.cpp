@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/GfxDevice/ColorSpaceConversion.h"
@@ -197,6 +198,8 @@ template<class TransferFunction>
 void Canvas::TransferFields(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+        transfer.SetVersion(2);
     transfer.Transfer(m_RenderMode, "m_RenderMode");
     transfer.Transfer(m_Camera, "m_Camera");
     transfer.Transfer(m_PlaneDistance, "m_PlaneDistance");
@@ -650,7 +653,8 @@ void Canvas::UpdateCanvasRectTransform(bool force)
     int flags = 0;
     if (rect->GetLocalScale() != Vector3f(g, g, g))
     {
-        rect->SetLocalScaleIfChanged(Vector3f(g, g, g));
+        // Exact: a scale factor a hair from the last one still moves the rect.
+        rect->SetLocalScaleWithoutNotification(Vector3f(g, g, g));
         flags |= kScaleChanged;
     }
     if (mode == kScreenSpaceOverlay)
@@ -1031,30 +1035,37 @@ void Canvas::SubmitToRenderQueue(Camera* camera, uint16_t& orderCounter)
     }
 }
 
-AABB Canvas::GetLocalBounds() const
+MinMaxAABB Canvas::GetLocalBounds() const
 {
     MinMaxAABB bounds;
     for (const auto& entry : m_Batches)
     {
         // A batch without a mesh counts as a box at the origin.
-        const AABB box = entry.second.mesh != nullptr ? entry.second.mesh->GetBounds() : AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+        const AABB box = entry.second.mesh != nullptr ? entry.second.mesh->GetBounds() : AABB::zero;
         UnionAABBMinMax(bounds, MinMaxAABB(box), bounds);
     }
-    return bounds.IsEmpty() ? AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)) : bounds.ToAABB();
+    // No batches: empty, so that a parent's union is not pulled to this
+    // canvas's origin.
+    return bounds;
 }
 
-AABB Canvas::GetHierarchyBounds()
+MinMaxAABB Canvas::GetHierarchyMinMaxBounds()
 {
     if (m_BoundsDirty)
     {
-        MinMaxAABB bounds(GetLocalBounds());
+        MinMaxAABB bounds = GetLocalBounds();
         for (Canvas* child : GetChildCanvases())
             if (child != this)
-                UnionAABBMinMax(bounds, MinMaxAABB(child->GetHierarchyBounds()), bounds);
+                UnionAABBMinMax(bounds, child->GetHierarchyMinMaxBounds(), bounds);
         m_BoundsMin = bounds.m_Min;
         m_BoundsMax = bounds.m_Max;
         m_BoundsDirty = false;
     }
-    return MinMaxAABB(m_BoundsMin, m_BoundsMax).ToAABB();
+    return MinMaxAABB(m_BoundsMin, m_BoundsMax);
+}
+
+AABB Canvas::GetHierarchyBounds()
+{
+    return GetHierarchyMinMaxBounds().ToAABB();
 }
 } // namespace UI

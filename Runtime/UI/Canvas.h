@@ -99,7 +99,9 @@ public:
     void DrawOverlay();
     void SubmitToRenderQueue(Camera* camera, uint16_t& orderCounter);
     Matrix4x4f GetOverlayMatrix() const;
-    AABB GetLocalBounds() const;
+    // Empty (+inf, -inf) without batches.
+    MinMaxAABB GetLocalBounds() const;
+    MinMaxAABB GetHierarchyMinMaxBounds();
     AABB GetHierarchyBounds();
     bool HasSubMeshes() const;
 

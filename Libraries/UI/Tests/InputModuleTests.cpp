@@ -516,3 +516,49 @@ TEST_F(UIGraphicRaycastTest, AGraphicMovedByScriptCodeDuringTheCastIsStillHit)
     filter->other = G(second);
     EXPECT_EQ(HitsAt(200, 150), (std::vector<TE::GameObject*>{G(second), G(first)}));
 }
+
+// The text forms a script reads for debugging, each asked for by name: the
+// touch module's, the pointer record's inside it, the pointer module's line
+// per record and the record's current hit.
+TEST_F(UITouchTest, TextFormsOfTheModuleItsRecordsAndTheirHits)
+{
+    auto text = [](ScriptObject* o) {
+        static const ScriptMethod* toString = ScriptClassFindMethod(ScriptGetCorlib().objectClass, "ToString", 0, kScriptFindInstance);
+        ScriptString* s = TE::UI::Support::CallOverride<ScriptString*>(o, toString);
+        return std::string(ScriptStringToUtf8(s).c_str());
+    };
+    GameObject& button = MakeUI("button");
+    Press(button, 1);
+    Aim(&button);
+    EXPECT_EQ(text(m_Module), "Input: Touch");
+    Frame({Finger(3, 10, 20, kTouchBegan)});
+    ES::PointerEventData* record = m_Module->GetLastPointerEventData(3);
+    ASSERT_NE(record, nullptr);
+    const std::string buttonText = text(G(button));
+    ASSERT_EQ(buttonText, "button (TevloEngine.GameObject)");
+    const std::string recordText = "<b>Position</b>: (10.0, 20.0)\n"
+                                   "<b>delta</b>: (0.0, 0.0)\n"
+                                   "<b>eligibleForClick</b>: True\n"
+                                   "<b>pointerEnter</b>: " + buttonText + "\n"
+                                   "<b>pointerPress</b>: " + buttonText + "\n"
+                                   "<b>lastPointerPress</b>: \n"
+                                   "<b>pointerDrag</b>: \n"
+                                   "<b>Use Drag Threshold</b>: True\n";
+    EXPECT_EQ(text(record), recordText);
+    EXPECT_EQ(text(m_Module), "Input: Touch\n[3, " + recordText + "]");
+    EXPECT_EQ(std::string(ScriptStringToUtf8(m_Module->ES::PointerInputModule::ToString()).c_str()),
+        "<b>Pointer Input Module of type: </b>TouchInputModule\n<B>Pointer:</b> 3\n" + recordText + "\n");
+
+    // The hit: a raycaster without a camera and with the base priorities.
+    ES::RaycastResult hit = record->get_pointerCurrentRaycast();
+    hit.distance = 2.5f;
+    hit.depth = 7;
+    hit.sortingLayer = -1;
+    hit.sortingOrder = 4;
+    hit.worldPosition = TE::Vector3{1.0f, 2.0f, 3.25f};
+    hit.worldNormal = TE::Vector3{0.0f, -1.0f, 0.0f};
+    EXPECT_EQ(text(ScriptValueBox(ScriptClassSlot<ES::RaycastResult>::klass, &hit)),
+        "Name: button\nmodule: \ndistance: 2.5\nindex: 0\ndepth: 7\nworldNormal: (0.0, -1.0, 0.0)\nworldPosition: (1.0, 2.0, 3.3)\n"
+        "module.sortOrderPriority: -2147483648\nmodule.renderOrderPriority: -2147483648\nsortingLayer: -1\nsortingOrder: 4");
+    Frame({Finger(3, 10, 20, kTouchEnded)});
+}

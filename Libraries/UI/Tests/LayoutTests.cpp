@@ -679,3 +679,37 @@ TEST_F(LayoutTest, RebuildersMadeByNameForOneRootAreEqualValues)
     DestroyObjectChecked(&go, true);
     EXPECT_TRUE(first.IsDestroyed());
 }
+
+// A rect whose size a group drives, written over by a script and then
+// restored by the engine (an undo or an animation's write-back reloads it),
+// is laid out again by the next canvas update: the rebuilder listens to the
+// engine's notification, and nothing else marks the group.
+TEST_F(LayoutTest, ADrivenRectWhoseValuesTheEngineReappliesIsLaidOutAgain)
+{
+    GameObject& group = MakeUI("group");
+    Size(group, 100, 40);
+    auto* h = Add<TE::UI::HorizontalLayoutGroup>(group);
+    h->set_childForceExpandWidth(true);
+    GameObject& child = MakeUI("child", &group);
+    Element(child, 10, 20, 0);
+    Update();
+    ASSERT_FLOAT_EQ(Placed(child).second, 100);
+
+    // The script's own write, through the setter found by name.
+    ScriptClass* rectClass = ScriptClassSlot<TE::RectTransform>::klass;
+    const ScriptMethod* setSize = ScriptClassFindMethod(rectClass, "set_sizeDelta", 1, kScriptFindInstance);
+    ASSERT_NE(setSize, nullptr);
+    Vector2f written(30.0f, 40.0f);
+    void* args[] = {&written};
+    ScriptObject* exception = nullptr;
+    ScriptRuntimeInvoke(setSize, ScriptRect(child), args, &exception);
+    ASSERT_EQ(exception, nullptr);
+    Update();
+    ASSERT_FLOAT_EQ(Placed(child).second, 30); // nothing marked the layout
+
+    Rect(child).AwakeFromLoad(kDefaultAwakeFromLoad);
+    Update();
+    EXPECT_FLOAT_EQ(Placed(child).second, 100);
+    TE::RectTransform* root = ScriptRect(group);
+    EXPECT_LT(ScriptHashedFind(TE::UI::LayoutRebuilder::s_Queued, &root), 0); // done, not still waiting
+}

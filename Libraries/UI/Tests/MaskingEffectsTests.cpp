@@ -270,3 +270,27 @@ TEST_F(MaskingTest, ShadowAndOutlineCopyTheQuadBehindIt)
     EXPECT_FLOAT_EQ(v[18].uv1.x, v[18].position.x);
     EXPECT_FLOAT_EQ(v[0].uv1.y, v[0].position.y);
 }
+
+// A mask over a material whose shader has no colour mask warns, naming the
+// material by its text form (name and class), on its material's object.
+TEST_F(MaskingTest, AMaskOverAMaterialWithoutAColourMaskNamesItsTextForm)
+{
+    auto* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+    ASSERT_TRUE(shader->SetScriptText("Shader \"Plain\" { Properties { _Stencil (\"Stencil\", Float) = 0 } SubShader { Pass { } } }"));
+    m_Assets.push_back(shader->GetInstanceID());
+    ::Material* native = ::Material::CreateMaterial(shader, 0);
+    native->SetName("plain");
+    m_Assets.insert(m_Assets.begin(), native->GetInstanceID());
+    TE::Material* material = Managed<TE::Material>(native);
+    GameObject& canvas = MakeUI("canvas");
+    AddNative(canvas, "Canvas");
+    GameObject& maskObject = MakeUI("mask", &canvas);
+    PlainMaskable* maskGraphic = AddGraphic<PlainMaskable>(maskObject, material);
+    Add<Mask>(maskObject);
+    LogCapture log;
+    maskGraphic->get_materialForRendering();
+    std::string all;
+    for (const std::string& m : log.Messages())
+        all += m + "\n";
+    EXPECT_TRUE(log.Contains("Material plain (TevloEngine.Material) doesn't have color mask")) << all;
+}

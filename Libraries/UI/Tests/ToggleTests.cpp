@@ -5,7 +5,9 @@
 #include "Libraries/UI/Tests/UITestFixture.h"
 #include "Libraries/UI/Toggle.h"
 #include "Libraries/UI/UIScriptSupport.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace TevloEngine::UI
@@ -162,4 +164,50 @@ TEST_F(UIToggleTest, NotifyingAnUnregisteredToggleIsAnArgumentError)
     stranger->set_group(group);
     EXPECT_FALSE(member->get_isOn());
     EXPECT_EQ(Heard(), (Strings{"1:off"}));
+}
+
+// ActiveToggles found by name and walked as a script walks a sequence: the
+// interface methods, resolved on the object. Each walk reads the group's list
+// as it is then, so one sequence follows every later change.
+TEST_F(UIToggleTest, ActiveTogglesIsASequenceOverTheLiveList)
+{
+    ToggleGroup* group = Group(true);
+    Toggle* a = Make(1, group);
+    Toggle* b = Make(2, group);
+    Toggle* c = Make(3, group);
+    const ScriptMethod* active = ScriptClassFindMethod(ScriptClassSlot<ToggleGroup>::klass, "ActiveToggles", 0, kScriptFindInstance);
+    ASSERT_NE(active, nullptr);
+    ScriptClass* toggleClass = ScriptClassSlot<Toggle>::klass;
+    ScriptClass* enumerable = ScriptGetGenericEnumerableClass(toggleClass);
+    ScriptClass* enumerator = ScriptGetGenericEnumeratorClass(toggleClass);
+    ASSERT_EQ(active->returnType.klass, enumerable);
+    const ScriptMethod* getEnumerator = ScriptClassFindMethod(enumerable, "GetEnumerator", 0, kScriptFindInstance);
+    const ScriptMethod* current = ScriptClassFindMethod(enumerator, "get_Current", 0, kScriptFindInstance);
+    const ScriptMethod* moveNext = ScriptClassFindMethod(ScriptGetCorlib().enumeratorInterface, "MoveNext", 0, kScriptFindInstance);
+    ASSERT_NE(getEnumerator, nullptr);
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(moveNext, nullptr);
+    ScriptObject* exception = nullptr;
+    ScriptObject* sequence = ScriptRuntimeInvoke(active, group, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_NE(sequence, nullptr);
+    const uint32_t keep = ScriptGCHandleNew(sequence, false);
+    auto walk = [&] {
+        std::vector<Toggle*> seen;
+        ScriptObject* e = TE::UI::Support::CallOverride<ScriptObject*>(sequence, getEnumerator);
+        while (TE::UI::Support::CallOverride<bool>(e, moveNext))
+            seen.push_back(TE::UI::Support::CallOverride<Toggle*>(e, current));
+        return seen;
+    };
+    EXPECT_TRUE(walk().empty());
+    a->set_isOn(true);
+    EXPECT_EQ(walk(), std::vector<Toggle*>{a});
+    c->set_isOn(true); // the group turns a off
+    EXPECT_EQ(walk(), std::vector<Toggle*>{c});
+    // Values loaded on, which the group has not reconciled: both, in list order.
+    b->m_IsOn = true;
+    EXPECT_EQ(walk(), (std::vector<Toggle*>{b, c}));
+    group->UnregisterToggle(b);
+    EXPECT_EQ(walk(), std::vector<Toggle*>{c});
+    ScriptGCHandleFree(keep);
 }

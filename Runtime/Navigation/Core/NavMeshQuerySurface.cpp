@@ -173,6 +173,22 @@ NavStatus dtNavMeshQuery::raycast(unsigned int startRef, const float* startPos, 
     NavStatus status = kNavSuccess;
     int n = 0;
     unsigned int curRef = startRef;
+    // The edge the ray last left a polygon through: a polygon beyond it that
+    // the ray misses makes that edge the wall that was hit.
+    float exitA[3], exitB[3];
+    bool exited = false;
+    auto hitEdge = [&](const float* va, const float* vb) {
+        if (hitNormal != nullptr)
+            EdgeNormal(va, vb, hitNormal);
+        if (hitPos != nullptr)
+        {
+            NavLerp(hitPos, startPos, endPos, *t);
+            const float ex = vb[0] - va[0], ez = vb[2] - va[2];
+            const float lengthSqr = ex * ex + ez * ez;
+            const float along = lengthSqr > 0.0f ? ((hitPos[0] - va[0]) * ex + (hitPos[2] - va[2]) * ez) / lengthSqr : 0.0f;
+            hitPos[1] = va[1] + (vb[1] - va[1]) * along;
+        }
+    };
     const int64_t limit = WalkLimit(*m_nav);
     for (int64_t step = 0; curRef != 0 && step < limit; ++step)
     {
@@ -185,7 +201,9 @@ NavStatus dtNavMeshQuery::raycast(unsigned int startRef, const float* startPos, 
         if (!intersectSegmentPoly2D(startPos, endPos, verts, nv, tmin, tmax, segMin, segMax))
         {
             // The ray misses this polygon: it stops where it left the last.
-            if (hitPos != nullptr)
+            if (exited)
+                hitEdge(exitA, exitB);
+            else if (hitPos != nullptr)
                 NavLerp(hitPos, startPos, endPos, *t);
             break;
         }
@@ -240,18 +258,12 @@ NavStatus dtNavMeshQuery::raycast(unsigned int startRef, const float* startPos, 
         }
         if (nextRef == 0)
         {
-            if (hitNormal != nullptr)
-                EdgeNormal(va, vb, hitNormal);
-            if (hitPos != nullptr)
-            {
-                NavLerp(hitPos, startPos, endPos, *t);
-                const float ex = vb[0] - va[0], ez = vb[2] - va[2];
-                const float lengthSqr = ex * ex + ez * ez;
-                const float along = lengthSqr > 0.0f ? ((hitPos[0] - va[0]) * ex + (hitPos[2] - va[2]) * ez) / lengthSqr : 0.0f;
-                hitPos[1] = va[1] + (vb[1] - va[1]) * along;
-            }
+            hitEdge(va, vb);
             break;
         }
+        NavCopy(exitA, va);
+        NavCopy(exitB, vb);
+        exited = true;
         curRef = nextRef;
     }
     if (pathCount != nullptr)
@@ -553,18 +565,23 @@ NavStatus dtNavMeshQuery::getPolyWallSegments(unsigned int ref, const dtQueryFil
             continue;
         }
         unsigned int neiRef = 0;
+        bool open = false;
         if (poly->neis[j] != 0)
         {
-            const unsigned int candidate = base | unsigned(poly->neis[j] - 1);
+            neiRef = base | unsigned(poly->neis[j] - 1);
             const dtMeshTile* neiTile;
             const NavPoly* neiPoly;
-            if (!NavStatusFailed(m_nav->getTileAndPolyByRef(candidate, &neiTile, &neiPoly)) && (neiPoly->flags & filter.includeFlags) != 0)
-                neiRef = candidate;
+            open = !NavStatusFailed(m_nav->getTileAndPolyByRef(neiRef, &neiTile, &neiPoly)) && (neiPoly->flags & filter.includeFlags) != 0;
         }
-        // An open edge is no wall; it is a segment only for callers that
-        // want the portals.
-        if (neiRef != 0 && !storePortals)
-            continue;
+        // Callers that want the portals get every internal edge with its
+        // neighbour, and judge the neighbour themselves; for the others a
+        // closed neighbour is a wall.
+        if (!storePortals)
+        {
+            if (open)
+                continue;
+            neiRef = 0;
+        }
         store(vj, vi, neiRef);
     }
     *segmentCount = n;

@@ -329,3 +329,79 @@ TEST_F(NavMeshObstacleTest, TooManyPolygonsLeaveTheTileUncarved)
     EXPECT_TRUE(log.Contains(" where maximum is 4096)"));
     EXPECT_EQ(PolyCount(0), 4096);
 }
+
+// A box carved from the middle of the centre quad of a 3 × 3 tile: the
+// pieces left around the hole are made from that quad's own corners, so
+// every piece is linked, the quads on all four sides still link into the
+// carved quad's pieces, and agents walk round the hole on every side.
+TEST_F(NavMeshObstacleTest, CarvingInsideOneQuadKeepsEveryLinkIntoIt)
+{
+    Load(1, 1, 9.0f, 3);
+    const int t = TileAt(4.5f, 4.5f);
+    ASSERT_EQ(PolyCount(t), 9);
+    MakeObstacle(Vector3f(4.5f, 0, 4.5f), true); // 1 × 2 × 1, grown by 0.5: a 2 × 2 hole
+    Step(1);
+    const dtMeshTile& tile = *Mesh().getTile(t);
+    ASSERT_NE(PolyCount(t), 9);
+    const TileSurvey s = Survey(tile, Vector3f(3.5f, 0, 3.5f), Vector3f(5.5f, 0, 5.5f));
+    EXPECT_TRUE(s.convex);
+    EXPECT_FALSE(s.centreInside);
+    EXPECT_NEAR(s.area, 81.0f - 4.0f, 0.05f);
+
+    auto centreOf = [&](int i, float& x, float& z) {
+        const NavPoly& p = tile.polys[i];
+        x = z = 0;
+        for (int k = 0; k < p.vertCount; ++k)
+        {
+            x += tile.verts[p.verts[k] * 3] / float(p.vertCount);
+            z += tile.verts[p.verts[k] * 3 + 2] / float(p.vertCount);
+        }
+    };
+    auto inCentreQuad = [&](int i) {
+        float x, z;
+        centreOf(i, x, z);
+        return x > 3 && x < 6 && z > 3 && z < 6;
+    };
+    int intoCentre[4] = {0, 0, 0, 0}; // from the south, west, east and north quads
+    for (int i = 0; i < tile.header->polyCount; ++i)
+    {
+        if (tile.polys[i].getType() != kNavPolyTypeGround)
+            continue;
+        int links = 0;
+        for (unsigned int k = tile.polys[i].firstLink; k != kNavNullLink; k = tile.links[k].next)
+        {
+            ++links;
+            const unsigned int target = tile.links[k].ref;
+            const int other = int(Mesh().decodePolyIdPoly(target));
+            if (inCentreQuad(i) || !inCentreQuad(other))
+                continue;
+            float x, z;
+            centreOf(i, x, z);
+            ++intoCentre[z < 3 ? 0 : (x < 3 ? 1 : (x > 6 ? 2 : 3))];
+        }
+        EXPECT_GT(links, 0) << "polygon " << i << " is linked to nothing";
+    }
+    for (int side = 0; side < 4; ++side)
+        EXPECT_GT(intoCentre[side], 0) << "side " << side << " lost its link into the carved quad";
+
+    // Round the hole from each side to the opposite one.
+    const Vector3f ends[4][2] = {
+        {Vector3f(4.5f, 0, 1.5f), Vector3f(4.5f, 0, 7.5f)},
+        {Vector3f(4.5f, 0, 7.5f), Vector3f(4.5f, 0, 1.5f)},
+        {Vector3f(1.5f, 0, 4.5f), Vector3f(7.5f, 0, 4.5f)},
+        {Vector3f(7.5f, 0, 4.5f), Vector3f(1.5f, 0, 4.5f)},
+    };
+    std::vector<NavMeshAgent*> agents;
+    for (const auto& e : ends)
+    {
+        agents.push_back(&MakeAgent(e[0]));
+        ASSERT_TRUE(agents.back()->SetDestination(e[1]));
+    }
+    Step(400);
+    for (size_t i = 0; i < agents.size(); ++i)
+    {
+        const Vector3f p = agents[i]->GetGameObject().QueryTransform()->GetPosition();
+        EXPECT_NEAR(p.x, ends[i][1].x, 0.2f) << "agent " << i;
+        EXPECT_NEAR(p.z, ends[i][1].z, 0.2f) << "agent " << i;
+    }
+}

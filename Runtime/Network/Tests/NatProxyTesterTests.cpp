@@ -884,3 +884,34 @@ TEST(ServiceHosts, TheFacilitatorAndTesterHostsLeadToWorkingServices)
     game.Frames();
     EXPECT_EQ(game.server.GetTesterStatus(), 8);
 }
+
+// What the server says of the sends it routes through the proxy: a call to
+// one relayed player, and the initial and later states of a view.
+TEST(RelayProxy, SendsToARelayedPlayerAreLoggedAsProxied)
+{
+    ProxyGame game;
+    game.ServerJoinsProxy();
+    ASSERT_EQ(game.client.Connect("127.0.0.1", 25000, ""), 0);
+    game.Frames(8);
+    ASSERT_EQ(game.server.GetPlayerCount(), 1);
+    const NetworkPlayerEntry relayed = game.server.GetPlayers()[0];
+    ASSERT_TRUE(relayed.relayedThroughProxy);
+    const std::string destination = relayed.address.ToString();
+    game.server.SetDebugLevel(2);
+    LogCapture log;
+    game.server.SendRPCToPlayer("__RPCReceiveViewIDBatch", BitStream(), relayed.playerID);
+    EXPECT_TRUE(log.Contains("Server sending proxied relay specific target RPC '__RPCReceiveViewIDBatch' to " + destination))
+        << log.AllText();
+
+    NetworkView& serverScene = game.MakeView(game.server, NetworkViewID{0, 1, 1});
+    game.MakeView(game.client, NetworkViewID{0, 1, 1});
+    for (int i = 0; i < 3; ++i)
+    {
+        TransformOfView(serverScene).SetPosition(Vector3f(float(i), 2.0f, -3.0f));
+        game.network.AdvanceTime(100);
+        game.Frames();
+    }
+    EXPECT_TRUE(log.Contains("Sending initial state relay message through proxy, destination is " + destination)) << log.AllText();
+    EXPECT_TRUE(log.Contains("Sending state update relay message through proxy, destination is " + destination)) << log.AllText();
+    EXPECT_FALSE(log.Contains("Failed to send"));
+}

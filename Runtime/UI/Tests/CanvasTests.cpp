@@ -10,6 +10,8 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Transfer/TypeTree.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/Tests/UITestScene.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -357,4 +359,37 @@ TEST_F(CanvasTest, LoadedCanvasFieldsOutOfRangeTakeTheirDefaults)
     canvas.CheckConsistency();
     EXPECT_EQ(canvas.GetOwnRenderMode(), Canvas::kWorldSpace);
     EXPECT_FLOAT_EQ(canvas.GetPlaneDistance(), 100.0f);
+}
+
+// The stored form's version and field order, a scale factor a hair from the
+// last one, and the bounds of canvases with nothing to draw.
+TEST_F(CanvasTest, StoredFormScaleFactorStepsAndEmptyBounds)
+{
+    Canvas& canvas = MakeCanvas("stored", Canvas::kScreenSpaceOverlay);
+    TypeTree tree;
+    GenerateObjectTypeTree(canvas, tree, 0);
+    EXPECT_EQ(tree.m_Type, "Canvas");
+    EXPECT_EQ(tree.m_Version, 2);
+    std::string names;
+    for (const TypeTree& child : tree.m_Children)
+        names += std::string(child.m_Name.c_str()) + " ";
+    EXPECT_EQ(names,
+        "m_GameObject m_Enabled m_RenderMode m_Camera m_PlaneDistance m_PixelPerfect m_ReceivesEvents m_OverrideSorting "
+        "m_OverridePixelPerfect m_SortingLayerID m_SortingOrder ");
+
+    // Below the transform's own change threshold, and still applied.
+    canvas.SetScaleFactor(1.0f);
+    canvas.SetScaleFactor(1.000004f);
+    UI::RectTransform& rect = *canvas.GetRectTransform();
+    EXPECT_EQ(rect.GetLocalScale(), Vector3f(1.000004f, 1.000004f, 1.000004f));
+    EXPECT_EQ(rect.GetSizeDelta(), Vector2f(640.0f / 1.000004f, 960.0f / 1.000004f));
+
+    // No batches: empty, here and through a parent that has none either,
+    // never a box at the origin.
+    Canvas& nested = MakeCanvas("nested", Canvas::kWorldSpace, canvas.GetRectTransform());
+    ASSERT_EQ(nested.GetParentCanvas(), &canvas);
+    EXPECT_TRUE(nested.GetLocalBounds().IsEmpty());
+    const AABB bounds = canvas.GetHierarchyBounds();
+    EXPECT_EQ(bounds.m_Extent.x, -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(canvas.GetHierarchyMinMaxBounds().IsEmpty());
 }

@@ -2,6 +2,7 @@
 // the engine's own whose serialized settings drive a native terrain
 // instance, and ask terrain data for its users.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
 #include "ScriptApi/Core/Tests/ScriptComponentFixture.h"
 #include "ScriptApi/Terrain/TerrainScriptClasses.h"
@@ -295,4 +297,49 @@ TEST_F(TerrainScriptClassTest, CreateTerrainGameObjectMakesAnEnabledTerrainWithI
     EXPECT_NE(bareObject->QueryComponentExactType(::TerrainCollider::kClassID), nullptr);
     EXPECT_NE(bare->GetComponent<TE::Terrain>(), nullptr);
     DestroyObjectChecked(bareObject, true);
+}
+
+// The data's change messages reach the camera's patch renderer through the
+// component: a delayed heightmap update reloads the patches' errors, a
+// heightmap change rebuilds the patches (errors included) at the next cull.
+TEST_F(TerrainScriptClassTest, HeightmapChangesReachThePatchRenderersAtTheNextCull)
+{
+    ::TerrainData& data = Slope();
+    GameObject& go = Make("Terrain", false);
+    TE::Terrain* terrain = AddTerrain(go);
+    ASSERT_NE(terrain, nullptr);
+    terrain->m_TerrainData = Managed(data);
+    go.Activate();
+    ITerrainManager* manager = GetTerrainManagerInterface();
+    const int camera = Make("Camera", true).GetInstanceID();
+    manager->CullAllTerrains(camera, ~0u, 1);
+    ASSERT_EQ(Native(terrain).GetRecords().size(), 1u);
+    auto root = [&] {
+        TerrainRenderer* renderer = Native(terrain).GetRecords()[0].terrainRenderer;
+        return renderer != nullptr && renderer->GetRoot() != nullptr ? renderer->GetRoot()->error : -1.0f;
+    };
+    std::vector<float>& errors = data.GetHeightmap().GetWritablePrecomputedErrors();
+    ASSERT_FALSE(errors.empty());
+    struct Step
+    {
+        int flags;
+        float stored, expected;
+    } steps[] = {
+        {kTerrainDelayedHeightmapUpdate, 123.0f, 123.0f},
+        {kTerrainHeightmap, 456.0f, 456.0f},
+        // Trees alone leave the patches as they are.
+        {kTerrainTreeInstances, 789.0f, 456.0f},
+    };
+    int frame = 2;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.flags);
+        std::fill(errors.begin(), errors.end(), step.stored);
+        data.NotifyUsers(step.flags);
+        EXPECT_NE(root(), step.stored) << "nothing before the cull";
+        manager->CullAllTerrains(camera, ~0u, frame++);
+        ASSERT_EQ(Native(terrain).GetRecords().size(), 1u);
+        EXPECT_EQ(root(), step.expected);
+        EXPECT_EQ(Native(terrain).GetPendingChanges(), 0);
+    }
 }

@@ -11,6 +11,11 @@ namespace
 #define GO "TevloEngine.GameObject"
 #define DATA "TevloEngine.EventSystems.BaseEventData"
 #define FN "TevloEngine.EventSystems.ExecuteEvents/EventFunction`1"
+#define OBS "System.ObsoleteAttribute"
+#define TIP "TevloEngine.TooltipAttribute"
+#define WORLD_POSITION "Use either pointerCurrentRaycast.worldPosition or pointerPressRaycast.worldPosition"
+#define WORLD_NORMAL "Use either pointerCurrentRaycast.worldNormal or pointerPressRaycast.worldNormal"
+#define INPUT_MODE "Mode is no longer needed on input module as it handles both mouse and keyboard simultaneously."
 
 const InventoryRow kRetainedUIRows[] = {
     // ---- UIBehaviour
@@ -1172,7 +1177,7 @@ const InventoryRow kRetainedUIRows[] = {
     Method("TevloEngine.UI.ToggleGroup", "UnregisterToggle", "TevloEngine.UI.Toggle", "System.Void"),
     Method("TevloEngine.UI.ToggleGroup", "NotifyToggleOn", "TevloEngine.UI.Toggle", "System.Void"),
     Method("TevloEngine.UI.ToggleGroup", "AnyTogglesOn", "", "System.Boolean"),
-    Method("TevloEngine.UI.ToggleGroup", "ActiveToggles", "", "System.Collections.Generic.List`1[TevloEngine.UI.Toggle]"),
+    Method("TevloEngine.UI.ToggleGroup", "ActiveToggles", "", "System.Collections.Generic.IEnumerable`1[TevloEngine.UI.Toggle]"),
     Method("TevloEngine.UI.ToggleGroup", "SetAllTogglesOff", "", "System.Void"),
 
     // ---- Slider/SliderEvent
@@ -2117,6 +2122,41 @@ const InventoryRow kRetainedUIRows[] = {
     Static(ES "ExecuteEvents", "ValidateEventData<" ES "AxisEventData>", DATA, ES "AxisEventData"),
     Base(FN "[" ES "ISubmitHandler]", "System.MulticastDelegate"),
     Method(FN "[" ES "ISubmitHandler]", "Invoke", ES "ISubmitHandler," DATA, "System.Void"),
+
+    // ---- obsolete members and editor tooltips
+    MethodAttribute(ES "EventSystem", "get_lastSelectedGameObject", "", OBS, "_message", "lastSelectedGameObject is no longer supported"),
+    MethodAttribute(ES "PointerEventData", "get_worldPosition", "", OBS, "_message", WORLD_POSITION),
+    MethodAttribute(ES "PointerEventData", "set_worldPosition", "TevloEngine.Vector3", OBS, "_message", WORLD_POSITION),
+    MethodAttribute(ES "PointerEventData", "get_worldNormal", "", OBS, "_message", WORLD_NORMAL),
+    MethodAttribute(ES "PointerEventData", "set_worldNormal", "TevloEngine.Vector3", OBS, "_message", WORLD_NORMAL),
+    MethodAttribute(ES "BaseRaycaster", "get_priority", "", OBS, "_message", "Please use sortOrderPriority and renderOrderPriority"),
+    ClassAttribute(ES "StandaloneInputModule/InputMode", OBS, "_message", INPUT_MODE),
+    MethodAttribute(ES "StandaloneInputModule", "get_inputMode", "", OBS, "_message", INPUT_MODE),
+    MethodAttribute("TevloEngine.UI.Selectable", "IsPressed", DATA, OBS, "_message", "Is Pressed no longer requires eventData"),
+    FieldAttribute("TevloEngine.UI.CanvasScaler", "m_UiScaleMode", TIP, "tooltip",
+        "Determines how UI elements in the Canvas are scaled."),
+    FieldAttribute("TevloEngine.UI.CanvasScaler", "m_ReferencePixelsPerUnit", TIP, "tooltip",
+        "If a sprite has this 'Pixels Per Unit' setting, then one pixel in the sprite will cover one unit in the UI."),
+    FieldAttribute("TevloEngine.UI.CanvasScaler", "m_ScaleFactor", TIP, "tooltip",
+        "Scales all UI elements in the Canvas by this factor."),
+    FieldAttribute("TevloEngine.UI.CanvasScaler", "m_ReferenceResolution", TIP, "tooltip",
+        "The resolution the UI layout is designed for. If the screen resolution is larger, the UI will be scaled up, and if it's smaller, the UI will be scaled down. This is done in accordance with the Screen Match Mode."),
+    FieldAttribute("TevloEngine.UI.CanvasScaler", "m_ScreenMatchMode", TIP, "tooltip",
+        "A mode used to scale the canvas area if the aspect ratio of the current resolution doesn't fit the reference resolution."),
+    FieldAttribute("TevloEngine.UI.CanvasScaler", "m_MatchWidthOrHeight", TIP, "tooltip",
+        "Determines if the scaling is using the width or height as reference, or a mix in between."),
+    FieldAttribute("TevloEngine.UI.CanvasScaler", "m_PhysicalUnit", TIP, "tooltip",
+        "The physical unit to specify positions and sizes in."),
+    FieldAttribute("TevloEngine.UI.CanvasScaler", "m_FallbackScreenDPI", TIP, "tooltip",
+        "The DPI to assume if the screen DPI is not known."),
+    FieldAttribute("TevloEngine.UI.CanvasScaler", "m_DefaultSpriteDPI", TIP, "tooltip",
+        "The pixels per inch to use for sprites that have a 'Pixels Per Unit' setting that matches the 'Reference Pixels Per Unit' setting."),
+    FieldAttribute("TevloEngine.UI.CanvasScaler", "m_DynamicPixelsPerUnit", TIP, "tooltip",
+        "The amount of pixels per unit to use for dynamically created bitmaps in the UI, such as Text."),
+
+    // ---- text forms
+    Method(ES "PointerEventData", "ToString", "", "System.String"),
+    Method(ES "RaycastResult", "ToString", "", "System.String"),
 };
 
 // One row per property family: through the setter and getter found by name.

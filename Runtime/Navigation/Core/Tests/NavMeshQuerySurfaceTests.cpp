@@ -105,6 +105,39 @@ TEST_F(SurfaceQueries, RaycastEndingInsideOrAtAWall)
     EXPECT_EQ(query->raycast(base | 40, across, beyond, filter, &t, hit, normal, path, &count, 8), kNavFailure | kNavInvalidParam);
 }
 
+// A ray that leaves a polygon through a linked edge and then misses the
+// polygon the link leads to stops at that edge, as at a wall: the edge's
+// normal, and the height of the edge under the hit point, not the ray's.
+TEST_F(SurfaceQueries, RaycastThatMissesThePolygonBeyondAnExitEdgeHitsThatEdge)
+{
+    // Quad 3's link through its east edge (x = 3) is sent to quad 8, which
+    // lies nowhere near the ray.
+    const dtMeshTile* tile = mesh.getTileByRef(base);
+    int redirected = 0;
+    for (unsigned int k = tile->polys[3].firstLink; k != kNavNullLink; k = tile->links[k].next)
+        if (tile->links[k].ref == (base | 4))
+        {
+            const_cast<NavLink&>(tile->links[k]).ref = base | 8;
+            ++redirected;
+        }
+    ASSERT_EQ(redirected, 1);
+    float t = -1;
+    float hit[3] = {-7, -7, -7}, normal[3] = {9, 9, 9};
+    unsigned int path[8];
+    int count = 0;
+    const float start[] = {1.5f, 5.0f, 4.5f}, end[] = {12.0f, 5.0f, 4.5f};
+    ASSERT_EQ(query->raycast(base | 3, start, end, filter, &t, hit, normal, path, &count, 8), kNavSuccess);
+    EXPECT_NEAR(t, 1.0f / 7.0f, 1e-6f);
+    EXPECT_NEAR(hit[0], 3.0f, 1e-5f);
+    EXPECT_NEAR(hit[2], 4.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(hit[1], 0.0f) << "the edge's height";
+    EXPECT_FLOAT_EQ(normal[0], -1.0f);
+    EXPECT_FLOAT_EQ(normal[1], 0.0f);
+    EXPECT_FLOAT_EQ(normal[2], 0.0f);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(path[0], base | 3);
+}
+
 TEST(NavRaycastWithCost, AreaCostsAlongTheRay)
 {
     // Quads of area 0 (x 0..1) and area 1 (x 1..2), flags 1 and 2.
@@ -220,12 +253,22 @@ TEST_F(SurfaceQueries, WallsAndPortalsOfInnerEdges)
     ASSERT_EQ(count, 1);
     EXPECT_FLOAT_EQ(segments[0], 6.0f) << "the edge x = 6";
     EXPECT_FLOAT_EQ(segments[3], 6.0f);
+    // With the references asked for, that edge still names quad 5: the
+    // caller judges the neighbour.
     ASSERT_EQ(query->getPolyWallSegments(base | 4, noFive, segments, refs, &count, 16), kNavSuccess);
     ASSERT_EQ(count, 4);
-    int walls = 0;
+    int toFive = 0;
     for (int i = 0; i < 4; ++i)
-        walls += refs[i] == 0;
-    EXPECT_EQ(walls, 1);
+    {
+        EXPECT_NE(refs[i], 0u) << i;
+        if (refs[i] == (base | 5))
+        {
+            ++toFive;
+            EXPECT_FLOAT_EQ(segments[i * 6], 6.0f);
+            EXPECT_FLOAT_EQ(segments[i * 6 + 3], 6.0f);
+        }
+    }
+    EXPECT_EQ(toFive, 1);
     // A corner quad: two walls on the tile's border, two open edges.
     ASSERT_EQ(query->getPolyWallSegments(base | 0, filter, segments, nullptr, &count, 1), kNavSuccess | kNavBufferTooSmall);
     EXPECT_EQ(count, 1);

@@ -573,3 +573,35 @@ TEST(NetworkScriptState, ConnectionMessagesReachHandlersOfANetworkPlayerOrAnInt)
     game.Frames();
     EXPECT_EQ(g_Seen.calls, (std::vector<std::string>{"connected 1", "disconnected 1"}));
 }
+
+// Three peers and the server between them: a call the server relays to the
+// others carries the sender's clock, not the server's; a call relayed to one
+// player, and a buffered call replayed to a joiner, are the server's own
+// sends and carry its clock at that moment.
+TEST(NetworkRPC, RelayedCallsKeepTheSendersTimestamp)
+{
+    RPCGame game;
+    NetworkManager& a = game.Join("127.0.0.2");
+    game.Join("127.0.0.3");
+    game.network.AdvanceTime(1000);
+    ASSERT_TRUE(a.SendRPC(*game.views[1], "Everything", kRPCTargetOthers | kRPCBuffered, 0, &WriteEverything, nullptr));
+    game.network.AdvanceTime(4000); // the server relays at 5 s
+    game.Frames();
+    ASSERT_EQ(CountCalls("Everything"), 2u) << "the server and the other client";
+    EXPECT_EQ(g_Seen.info.timestamp, 1.0) << "the last to run it is the other client, after the relay";
+
+    // To one player through the server: stamped when the server sends it.
+    g_Seen = Seen{};
+    ASSERT_TRUE(a.SendRPC(*game.views[1], "Everything", kRPCTargetPlayer, 2, &WriteEverything, nullptr));
+    game.network.AdvanceTime(2000);
+    game.Frames();
+    ASSERT_EQ(CountCalls("Everything"), 1u);
+    EXPECT_EQ(g_Seen.info.timestamp, 7.0);
+
+    // A joiner hears the buffered call with the time of the replay.
+    g_Seen = Seen{};
+    game.network.AdvanceTime(2000);
+    game.Join("127.0.0.4");
+    ASSERT_EQ(CountCalls("Everything"), 1u);
+    EXPECT_EQ(g_Seen.info.timestamp, 9.0);
+}
