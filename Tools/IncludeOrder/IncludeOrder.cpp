@@ -166,6 +166,10 @@ const TestReach kTestReaches[] = {
     // The threaded client's values come from property sheets; its tests use
     // the shader runtime's own.
     {"Runtime/GfxDevice/Threaded", "Runtime/Shaders"},
+    // Which texture stages the device can sample is the shader runtime's
+    // answer, installed by the shader assets; the client's refusal is tested
+    // against it.
+    {"Runtime/GfxDevice/Threaded", "Runtime/Shaders/Assets"},
     // Script audio filters and clip callbacks run script code; the audio
     // tests drive them through the audio script classes.
     {"Runtime/Audio", "ScriptApi"},
