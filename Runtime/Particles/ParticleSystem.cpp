@@ -451,11 +451,12 @@ bool ParticleSystem::ComputePrewarmTime(float& time, float t)
     double start = double(t) - M - r;
     double skip = 0.0, sign = 1.0;
     if (!m_Settings.prewarm)
-    {
         simulated = std::min(simulated, double(t));
-        if (start < 0.0)
-            start = 0.0;
-    }
+    // Without prewarm a start before the cycle's beginning starts at 0 with
+    // nothing to carry; any later start carries the emission fraction that
+    // the skipped span leaves, as with prewarm.
+    if (!m_Settings.prewarm && start < 0.0)
+        start = 0.0;
     else
     {
         skip = std::fabs(start);

@@ -380,6 +380,23 @@ TEST_F(ParticleUpdateTest, PrewarmStartsFullAndHugeTimesAreRefused)
     huge.Clear(false);
 }
 
+TEST_F(ParticleUpdateTest, ARestartWithoutPrewarmCarriesTheFractionOfTheSkippedSpan)
+{
+    // Rate 10, lifetime 1, fixed steps of 0.02: a restart at t = 3.33 skips
+    // 2.32 s of emission (0.2 of a particle left over) and simulates the last
+    // 1.01 s, whose 50 steps emit exactly 10 and leave the fraction as found.
+    ParticleSystem& ps = MakeSystem();
+    ps.emissionModule.rate.SetScalar(10.0f);
+    ps.initialModule.startLifetime.SetScalar(1.0f);
+    ASSERT_FALSE(ps.GetSettings().prewarm);
+    ps.Simulate(3.33f, true);
+    EXPECT_NEAR(ps.GetState().emission.fraction, 0.2001f, 2e-3f);
+    EXPECT_NEAR(ps.GetState().cycleTime, 3.33f, 0.011f);
+    EXPECT_EQ(ps.GetParticles().GetCount(), 10u);
+    ps.Stop();
+    ps.Clear(false);
+}
+
 TEST_F(ParticleUpdateTest, SubEmitterLifetimesFollowChainsAndStopAtCycles)
 {
     ParticleSystem& a = MakeSystem("A");
