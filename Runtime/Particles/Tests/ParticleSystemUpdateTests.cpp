@@ -397,6 +397,60 @@ TEST_F(ParticleUpdateTest, ARestartWithoutPrewarmCarriesTheFractionOfTheSkippedS
     ps.Clear(false);
 }
 
+TEST_F(ParticleUpdateTest, TheFramesPendingSubEmissionsAreSizedByTheirEstimate)
+{
+    // Parents whose particles all die in the frame, each death bursting 2
+    // into every death sub-emitter: the pending list holds records × the
+    // particles that can trigger, at most 1024; the excess is lost.
+    const struct
+    {
+        int particles;
+        int records;
+        size_t capacity;
+        size_t spawned;
+    } cases[] = {{10, 1, 10, 20}, {10, 2, 20, 40}, {600, 2, 1024, 2048}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.particles << " particles, " << c.records << " records");
+        ParticleSystem& parent = MakeSystem("Parent");
+        std::vector<ParticleSystem*> subs;
+        for (int r = 0; r < c.records; ++r)
+        {
+            ParticleSystem& sub = MakeSystem("Sparks");
+            sub.emissionModule.rate.SetScalar(0.0f);
+            sub.emissionModule.m_BurstCount = 1;
+            sub.emissionModule.burstCount[0] = 2;
+            sub.initialModule.startLifetime.SetScalar(10.0f);
+            sub.initialModule.maxNumParticles = 100000;
+            parent.subModule.systems[4 + r] = sub.GetInstanceID();
+            subs.push_back(&sub);
+        }
+        parent.subModule.enabled = true;
+        parent.emissionModule.enabled = false;
+        parent.initialModule.startLifetime.SetScalar(0.01f);
+        parent.initialModule.maxNumParticles = 100000;
+        parent.Play();
+        parent.Emit(c.particles);
+        ASSERT_EQ(parent.GetParticles().GetCount(), size_t(c.particles));
+        ParticleSystem::BeginUpdateAll(0.02f);
+        EXPECT_EQ(parent.GetPendingSubEmissionCapacity(), c.capacity);
+        ParticleSystem::EndUpdateAll();
+        EXPECT_EQ(parent.GetParticles().GetCount(), 0u);
+        size_t spawned = 0;
+        for (ParticleSystem* sub : subs)
+            spawned += sub->GetParticles().GetCount();
+        EXPECT_EQ(spawned, c.spawned);
+        for (ParticleSystem* ps : subs)
+        {
+            ps->Stop();
+            ps->Clear(false);
+        }
+        parent.Stop();
+        parent.Clear(false);
+        RunFrames(1, 0.02f);
+    }
+}
+
 TEST_F(ParticleUpdateTest, SubEmitterLifetimesFollowChainsAndStopAtCycles)
 {
     ParticleSystem& a = MakeSystem("A");
