@@ -28,6 +28,8 @@ constexpr uint32_t kNotEditableFlag = 0x800000u;
 
 void ControllerChanged(Object* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearBindings(); }
 
+void TransformMoved(Object* receiver, int, MessageData& data) { static_cast<Animator*>(receiver)->TransformChanged(int(data.data)); }
+
 void ComponentAdded(Object* receiver, int, MessageData& data)
 {
     const Object* added = reinterpret_cast<const Object*>(data.data);
@@ -107,6 +109,7 @@ void Animator::InitializeClass()
     MessageDispatcher* dispatcher = GetMessageDispatcherPtr();
     if (dispatcher != nullptr && !dispatcher->IsInitialized())
     {
+        dispatcher->RegisterMessageCallback(kClassID, kOnTransformChanged, &TransformMoved, kMessageParameterInt);
         dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyAnimatorController, &ControllerChanged, 0);
         dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyMotion, &ControllerChanged, 0);
         dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyAvatar, &ControllerChanged, 0);
@@ -151,7 +154,7 @@ void Animator::AwakeFromLoad(int awakeMode)
     if ((physics && m_PhysicsListIndex == -1 && m_ListIndex != -1) || (!physics && m_PhysicsListIndex != -1) ||
         m_UpdateMode < 0 || m_UpdateMode > 2)
         RemoveFromManager();
-    ClearBindings();
+    CreateBindings();
     InitializeCulling();
     UpdateManagerRegistration();
 }
@@ -278,9 +281,36 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
 {
     if (m_Controller.GetInstanceID() == (controller != nullptr ? controller->GetInstanceID() : 0))
         return;
-    ClearBindings();
     m_Controller = controller;
+    // Bound at once, so that the parameters and states a script sets right
+    // after (in Start, say) are kept; CreateBindings clears the old ones.
+    ClearBindings();
+    CreateBindings();
     UpdateManagerRegistration();
+}
+
+void Animator::TransformChanged(int flags)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* own = gameObject != nullptr ? gameObject->QueryComponentOfType<Transform>() : nullptr;
+    if (m_Memory == nullptr || own == nullptr)
+        return;
+    xform& at = m_AvatarMemory.m_AvatarX;
+    if ((flags & kPositionChanged) != 0)
+    {
+        const Vector3f p = own->GetPosition();
+        at.t = float4(p.x, p.y, p.z, 0.0f);
+    }
+    if ((flags & kRotationChanged) != 0)
+    {
+        const Quaternionf q = own->GetRotation();
+        at.q = float4(q.x, q.y, q.z, q.w);
+    }
+    if ((flags & kScaleChanged) != 0)
+    {
+        const Vector3f scale = own->GetWorldScaleLossy();
+        at.s = float4(scale.x, scale.y, scale.z, 1.0f);
+    }
 }
 
 bool Animator::IsBound()
@@ -369,8 +399,10 @@ void Animator::CreateBindings()
         {
             const Vector3f p = own->GetPosition();
             const Quaternionf q = own->GetRotation();
+            const Vector3f scale = own->GetWorldScaleLossy();
             m_AvatarMemory.m_AvatarX.t = float4(p.x, p.y, p.z, 0.0f);
             m_AvatarMemory.m_AvatarX.q = float4(q.x, q.y, q.z, q.w);
+            m_AvatarMemory.m_AvatarX.s = float4(scale.x, scale.y, scale.z, 1.0f);
         }
         m_AvatarOutput.m_MotionOutput = MotionOutput();
         m_AvatarOutput.m_HumanPose = HumanPose();
@@ -438,40 +470,34 @@ AnimatorControlView Animator::View()
 
 ParameterResult Animator::SetBool(uint32_t id, bool value)
 {
-    IsBound();
     AnimatorControlView view = View();
     return SetParameterBool(view, id, value);
 }
 
 ParameterResult Animator::SetFloat(uint32_t id, float value)
 {
-    IsBound();
     AnimatorControlView view = View();
     return SetParameterFloat(view, id, value);
 }
 
 ParameterResult Animator::SetInteger(uint32_t id, int32_t value)
 {
-    IsBound();
     AnimatorControlView view = View();
     return SetParameterInteger(view, id, value);
 }
 
 ParameterResult Animator::GetBool(uint32_t id, bool& value)
 {
-    IsBound();
     return GetParameterBool(View(), id, value);
 }
 
 ParameterResult Animator::GetFloat(uint32_t id, float& value)
 {
-    IsBound();
     return GetParameterFloat(View(), id, value);
 }
 
 void Animator::GotoState(int layer, uint32_t stateID, float normalizedTime, float transitionDuration, float transitionTime)
 {
-    IsBound();
     AnimatorControlView view = View();
     ::GotoState(view, layer, stateID, normalizedTime, transitionDuration, transitionTime, GetInstanceID());
 }
@@ -642,6 +668,8 @@ void Animator::RetargetHumanPose()
     kinetra::RetargetHumanPose(*m_AvatarConstant, m_AvatarOutput, m_AvatarMemory, m_AvatarWorkspace, m_Constant);
     m_IKPending = true;
 }
+
+void Animator::SetIKPending(bool pending) { m_IKPending = pending; }
 
 void Animator::UpdateIK()
 {
@@ -1018,7 +1046,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     if (passB)
     {
         // Culled animators keep their state machines going but write nothing.
-        AnimatorList shared, unshared, all;
+        AnimatorList all;
         each([&](Animator& a) {
             if (a.IsBound() && a.IsVisible())
                 all.push_back(&a);
@@ -1043,29 +1071,61 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
                     if (!added && it->second != i)
                         isShared[i] = isShared[it->second] = 1;
                 }
-        for (size_t i = 0; i < all.size(); ++i)
-            (isShared[i] ? shared : unshared).push_back(all[i]);
         // The IK layers run to the most layers any animator of the pass has.
         uint32_t layerBound = 0;
         AnimatorList humans;
-        for (Animator* a : all)
+        std::vector<uint8_t, StlAllocatorWithLabel<uint8_t, kMemTempAlloc>> isHuman(all.size(), 0);
+        for (size_t i = 0; i < all.size(); ++i)
         {
-            layerBound = std::max(layerBound, a->GetLayerCount());
-            if (a->IsHuman())
-                humans.push_back(a);
+            layerBound = std::max(layerBound, all[i]->GetLayerCount());
+            if (all[i]->IsHuman())
+            {
+                humans.push_back(all[i]);
+                isHuman[i] = 1;
+            }
         }
-        // Human animators put the layers' pose on the skeleton, hear of
-        // their IK layers, then solve IK for what the scripts asked.
+        const auto isAlive = [](const Animator* a) { return Object::FindObjectByInstanceID(a->GetInstanceID()) == a; };
+        const auto sharesTransforms = [&](const Animator* a) {
+            const auto it = std::find(all.begin(), all.end(), a);
+            return it != all.end() && isShared[size_t(it - all.begin())] != 0;
+        };
+        // Overlapping writers go on the main thread, in list order, after
+        // the jobs of the others.
+        const auto write = [&](Animator* const* list, size_t n) {
+            AnimatorList inJobs, onMain;
+            for (size_t i = 0; i < n; ++i)
+                if (isAlive(list[i]))
+                    (sharesTransforms(list[i]) ? onMain : inJobs).push_back(list[i]);
+            runJobs(&WriteJob, inJobs);
+            for (Animator* a : onMain)
+                a->WriteTransforms();
+        };
+        // Human animators put the layers' pose on the skeleton, solve the
+        // feet and write it; then, IK layer by IK layer, their scripts see
+        // that pose in "OnAnimatorIK" and the goals they set are solved and
+        // written before the next layer's scripts run.
         runJobs(&RetargetJob, humans);
-        SendIKLayers(humans.data(), humans.size(), layerBound);
-        AnimatorList stillHuman;
-        for (Animator* a : humans)
-            if (Object::FindObjectByInstanceID(a->GetInstanceID()) == a && a->IsHuman())
-                stillHuman.push_back(a);
-        runJobs(&IKJob, stillHuman);
-        runJobs(&WriteJob, unshared);
-        for (Animator* a : shared)
-            a->WriteTransforms();
+        runJobs(&IKJob, humans);
+        write(humans.data(), humans.size());
+        const auto solveLayer = [&](Animator* const* flagged, size_t n) {
+            AnimatorList stillHuman;
+            for (size_t i = 0; i < n; ++i)
+                if (isAlive(flagged[i]) && flagged[i]->IsHuman())
+                {
+                    flagged[i]->SetIKPending(true);
+                    stillHuman.push_back(flagged[i]);
+                }
+            runJobs(&IKJob, stillHuman);
+            write(stillHuman.data(), stillHuman.size());
+        };
+        SendIKLayers(humans.data(), humans.size(), layerBound,
+            [](void* context, Animator* const* flagged, size_t n) { (*static_cast<decltype(solveLayer)*>(context))(flagged, n); },
+            const_cast<void*>(static_cast<const void*>(&solveLayer)));
+        AnimatorList others;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (isHuman[i] == 0)
+                others.push_back(all[i]);
+        write(others.data(), others.size());
         for (Animator* a : all)
             if (Object::FindObjectByInstanceID(a->GetInstanceID()) == a)
             {
@@ -1078,20 +1138,29 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     SetImmediateDestroyForbidden(wasForbidden);
 }
 
-void AnimatorManager::SendIKLayers(Animator* const* animators, size_t count, uint32_t layerBound)
+void AnimatorManager::SendIKLayers(Animator* const* animators, size_t count, uint32_t layerBound, IKLayerStep afterLayer, void* context)
 {
     const bool wasForbidden = GetImmediateDestroyForbidden();
     SetImmediateDestroyForbidden(true);
     ++m_PassDepth;
+    std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>> flagged;
+    flagged.reserve(count);
     for (uint32_t layer = 0; layer < layerBound; ++layer)
+    {
+        flagged.clear();
         for (size_t i = 0; i < count; ++i)
         {
             // A script of an earlier layer may have cleared the bindings:
             // the layer count and flags are read afresh.
             Animator& animator = *animators[i];
-            if (animator.HasIKPass(layer))
-                animator.SendOnAnimatorIK(int(layer));
+            if (Object::FindObjectByInstanceID(animator.GetInstanceID()) != &animator || !animator.HasIKPass(layer))
+                continue;
+            animator.SendOnAnimatorIK(int(layer));
+            flagged.push_back(&animator);
         }
+        if (afterLayer != nullptr)
+            afterLayer(context, flagged.data(), flagged.size());
+    }
     --m_PassDepth;
     SetImmediateDestroyForbidden(wasForbidden);
 }

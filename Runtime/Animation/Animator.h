@@ -55,6 +55,9 @@ public:
     // Builds the bindings when the animator is active and has none.
     bool IsBound();
     void CreateBindings();
+    // The avatar follows its game object's transform: flag 1 the position,
+    // 2 the rotation, 8 the lossy scale.
+    virtual void TransformChanged(int flags);
     void ClearBindings();
     bool IsVisible() const { return m_Visible; }
 
@@ -102,6 +105,8 @@ public:
     // then IK and the skeleton pose the bones take.
     void RetargetHumanPose();
     void UpdateIK();
+    // The next IK job solves this animator's goals.
+    void SetIKPending(bool pending);
     // The evaluated global pose of an animator without transform
     // hierarchy, null until one was made.
     const kinetra::SkeletonPose* GetEvaluatedSkeletonPose() const;
@@ -239,8 +244,11 @@ public:
     void UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool passA, bool passB, float unscaledDeltaTime);
     // The IK layers of pass B: layer by layer up to the bound, each animator
     // that is still bound hears "OnAnimatorIK" for its layers whose IK pass
-    // is on. Pass B runs it over its human animators.
-    void SendIKLayers(Animator* const* animators, size_t count, uint32_t layerBound);
+    // is on; after each layer `afterLayer` gets the animators that heard it.
+    // Pass B runs it over its human animators and solves and writes each
+    // layer's goals there.
+    using IKLayerStep = void (*)(void* context, Animator* const* flagged, size_t count);
+    void SendIKLayers(Animator* const* animators, size_t count, uint32_t layerBound, IKLayerStep afterLayer = nullptr, void* context = nullptr);
     // Both passes over the normal list with one delta for every mode.
     void Update(float deltaTime);
     // The player loop's four entries: the physics list in each fixed step,

@@ -2,6 +2,11 @@
 #include <map>
 #include "Runtime/Objects/Behaviour.h"
 
+// The queue of the engine's own behaviours that scripts build on (the
+// constant force and the cloth components): ahead of every script of
+// execution order 0 and above.
+constexpr int kEngineBehaviourQueueIndex = -1;
+
 // Behaviours registered for one kind of per-frame call, in queues ordered by
 // queue index (the script execution order for script components). Each queue
 // has an active list and a list of behaviours added since the last pass.

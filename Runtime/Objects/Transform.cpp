@@ -207,6 +207,7 @@ void Transform::TakeOverFrom(Transform& removed, bool takeLocalValues)
         m_LocalScale = removed.m_LocalScale;
         RecomputeScaleClass();
         m_CacheValid = 0;
+        TakeOverPlanarPosition(m_LocalPosition);
         // No message now: the next notification reports the new values.
         m_PendingChangeMask |= uint8_t(kPositionChanged | kRotationChanged | kScaleChanged);
     }

@@ -187,6 +187,9 @@ protected:
     // A rect transform keeps its world rectangle across a re-parenting.
     virtual void RecordWorldRectForReparent() {}
     virtual void RestoreWorldRectAfterReparent() {}
+    // A rect transform that replaces a plain one places itself by the
+    // plain one's position (x and y) rather than by its own anchors.
+    virtual void TakeOverPlanarPosition(const Vector3f&) {}
 
 private:
     friend int ComputeLocalToWorldMatrixDeep(Transform& transform, Matrix4x4f& out);

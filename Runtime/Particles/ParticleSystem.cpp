@@ -451,11 +451,12 @@ bool ParticleSystem::ComputePrewarmTime(float& time, float t)
     double start = double(t) - M - r;
     double skip = 0.0, sign = 1.0;
     if (!m_Settings.prewarm)
-    {
         simulated = std::min(simulated, double(t));
-        if (start < 0.0)
-            start = 0.0;
-    }
+    // Without prewarm a start before the cycle's beginning starts at 0 with
+    // nothing to carry; any later start carries the emission fraction that
+    // the skipped span leaves, as with prewarm.
+    if (!m_Settings.prewarm && start < 0.0)
+        start = 0.0;
     else
     {
         skip = std::fabs(start);
@@ -636,34 +637,96 @@ void ParticleSystem::BeginUpdateAll(float dt)
     }
     list.jobsInFlight = true;
     list.frameDelta = dt;
+    AssignCollisionBudgets();
+    // Group A: the systems that cast world-collision rays this frame, done
+    // before the main thread moves on (scripts may move the colliders in
+    // LateUpdate). Group B runs on through LateUpdate and the audio update.
     const int count = int(list.systems.size());
-    JobScheduler* scheduler = GetJobScheduler();
-    list.groupA = -1;
-    list.groupB = scheduler != nullptr && count > 0 ? scheduler->BeginGroup(count) : -1;
-    // The quality level's ray budget is shared among the systems whose world
-    // collisions are budgeted (a negative budget gives none).
     int budgeted = 0;
     for (ParticleSystem* system : list.systems)
-        if (system->collisionModule.enabled && system->collisionModule.type != 0 && system->collisionModule.quality > 0)
+        if (system->m_CollisionBudget > 0)
             ++budgeted;
-    int share = 0;
-    if (budgeted > 0)
-        if (QualitySettings* quality = GetQualitySettingsPtr())
-            if (const QualitySetting* level = quality->GetCurrentLevel())
-                share = std::max(0, level->particleRaycastBudget) / budgeted;
+    JobScheduler* scheduler = GetJobScheduler();
+    list.groupA = scheduler != nullptr && budgeted > 0 ? scheduler->BeginGroup(budgeted) : -1;
+    list.groupB = scheduler != nullptr && count > budgeted ? scheduler->BeginGroup(count - budgeted) : -1;
     for (ParticleSystem* system : list.systems)
     {
         system->m_FrameDelta = dt;
-        system->m_State.collisionBudget = share;
-        if (list.groupB < 0 || !scheduler->SubmitJob(list.groupB, &ParticleSystem::UpdateJob, system, nullptr))
+        const int group = system->m_CollisionBudget > 0 ? list.groupA : list.groupB;
+        if (group < 0 || !scheduler->SubmitJob(group, &ParticleSystem::UpdateJob, system, nullptr))
             UpdateJob(system);
     }
+    if (list.groupA >= 0)
+        scheduler->WaitForGroup(list.groupA);
+    list.groupA = -1;
+}
+
+bool ParticleSystem::HasWorldCollisionThisFrame() const
+{
+    const GameObject* go = GetGameObjectPtr();
+    return go != nullptr && go->IsActive() && collisionModule.enabled && collisionModule.type == 1 && m_CollisionCountdown == 0;
+}
+
+void ParticleSystem::AssignCollisionBudgets()
+{
+    ActiveParticleSystemList& list = GetList();
+    int sharing = 0;
+    for (ParticleSystem* system : list.systems)
+    {
+        const int quality = system->collisionModule.quality;
+        if (quality != system->m_CachedCollisionQuality)
+        {
+            system->m_CachedCollisionQuality = quality;
+            system->m_CollisionFrameInterval = system->m_CollisionCountdown = quality == 2 ? 4 : 0;
+        }
+        system->m_CollisionBudget = 0;
+        system->m_SharesCollisionBudget = false;
+        if (!system->HasWorldCollisionThisFrame())
+            continue;
+        if (quality == 0)
+            system->m_CollisionBudget = int(std::min<size_t>(system->m_Particles.GetCount(), size_t(std::numeric_limits<int>::max())));
+        else if (quality == 1 || quality == 2)
+        {
+            system->m_SharesCollisionBudget = true;
+            ++sharing;
+        }
+    }
+    if (sharing > 0)
+    {
+        // The quality level's budget: an even share first, each system
+        // taking no more than it has particles; what is left then goes, in
+        // list order, to the systems that could use more.
+        int64_t total = 0;
+        if (QualitySettings* quality = GetQualitySettingsPtr())
+            if (const QualitySetting* level = quality->GetCurrentLevel())
+                total = level->particleRaycastBudget;
+        const int64_t per = std::max<int64_t>(0, total / sharing);
+        const auto particles = [](const ParticleSystem& system) {
+            return int64_t(std::min<size_t>(system.m_Particles.GetCount(), size_t(std::numeric_limits<int>::max())));
+        };
+        for (ParticleSystem* system : list.systems)
+            if (system->m_SharesCollisionBudget)
+            {
+                const int64_t share = std::min(per, particles(*system));
+                system->m_CollisionBudget = int(share);
+                total = std::max<int64_t>(0, total - share);
+            }
+        for (ParticleSystem* system : list.systems)
+            if (system->m_SharesCollisionBudget)
+            {
+                const int64_t more = std::min(particles(*system) - system->m_CollisionBudget, total);
+                system->m_CollisionBudget += int(more);
+                total -= more;
+            }
+    }
+    for (ParticleSystem* system : list.systems)
+        system->m_CollisionCountdown = system->m_CollisionCountdown == 0 ? system->m_CollisionFrameInterval : system->m_CollisionCountdown - 1;
 }
 
 void* ParticleSystem::UpdateJob(void* data)
 {
     ParticleSystem* system = static_cast<ParticleSystem*>(data);
-    system->Update(system->m_FrameDelta, false, false, kMaxParticleStepsPerUpdate);
+    system->Update(system->m_FrameDelta, false, false, system->m_CollisionBudget, kMaxParticleStepsPerUpdate);
     return nullptr;
 }
 
@@ -752,11 +815,11 @@ void ParticleSystem::UpdateImmediate(float time, bool fixedSteps, bool procedura
     SyncJobs();
     m_State.deferredSubEmission = false;
     PrepareForUpdate(time, fixedSteps);
-    Update(time, fixedSteps, procedural, kMaxParticleSimulateSteps);
+    Update(time, fixedSteps, procedural, 0, kMaxParticleSimulateSteps);
     FinishUpdate();
 }
 
-void ParticleSystem::PrepareForUpdate(float dt, bool)
+void ParticleSystem::PrepareForUpdate(float dt, bool fixedSteps)
 {
     const Vector3f previous = m_State.localToWorld.GetPosition();
     if (Transform* t = GetGameObject().QueryTransform())
@@ -794,7 +857,15 @@ void ParticleSystem::PrepareForUpdate(float dt, bool)
         if (collisionModule.type == 0)
             collisionModule.PrepareCollisionPlanes(m_Settings, m_State);
     }
-    PrepareSubEmitters();
+    const size_t records = PrepareSubEmitters();
+    m_PendingCapacity = kMaxPendingSubEmissions;
+    if (m_State.deferredSubEmission)
+    {
+        const uint64_t events = uint64_t(EstimateSubEmissionEvents(dt, fixedSteps));
+        m_PendingCapacity = size_t(std::min<uint64_t>(uint64_t(records) * events, kMaxPendingSubEmissions));
+        m_Pending.clear();
+        m_Pending.reserve(m_PendingCapacity);
+    }
     const int births = int(m_SubEmitters[kSubEmitterBirth].size());
     if (subModule.enabled && births > 0 && m_Particles.GetExtraArrayCount() < births)
     {
@@ -815,8 +886,9 @@ float ParticleSystem::GetStepLength(float dt, bool fixedSteps, float fixedDelta)
     return dt;
 }
 
-void ParticleSystem::Update(float dt, bool fixedSteps, bool procedural, int maxSteps)
+void ParticleSystem::Update(float dt, bool fixedSteps, bool procedural, int collisionBudget, int maxSteps)
 {
+    m_State.collisionBudget = collisionBudget;
     const float sdt = std::max(0.0f, m_Settings.speed) * dt;
     m_State.lastStepCount = 0;
     if (!std::isfinite(sdt))
@@ -898,6 +970,10 @@ void ParticleSystem::UpdateSteps(float step, bool procedural, int maxSteps)
         }
         a -= step;
         MergeNewParticles();
+        // Wind zones test their spheres against the bounds: the last step
+        // leaves them current for the next frame's first.
+        if (!procedural && a < step && externalForcesModule.enabled)
+            UpdateBounds();
     }
     // Time beyond the cap is dropped rather than carried into a later frame.
     if (i >= maxSteps && a >= step)
@@ -1219,12 +1295,12 @@ namespace
 thread_local int g_SubEmissionDepth = 0;
 } // namespace
 
-void ParticleSystem::PrepareSubEmitters()
+size_t ParticleSystem::PrepareSubEmitters()
 {
     for (std::vector<SubEmitterRecord>& records : m_SubEmitters)
         records.clear();
     if (!subModule.enabled)
-        return;
+        return 0;
     for (int slot = 0; slot < SubModule::kSlots; ++slot)
     {
         auto* sub = dynamic_cast<ParticleSystem*>(Object::FindObjectByInstanceID(subModule.systems[slot]));
@@ -1240,8 +1316,37 @@ void ParticleSystem::PrepareSubEmitters()
         sub->m_State.externallyModified = true;
         sub->m_State.subEmitter = true;
     }
-    if (m_Pending.capacity() < kMaxPendingSubEmissions)
-        m_Pending.reserve(kMaxPendingSubEmissions);
+    size_t records = 0;
+    for (const std::vector<SubEmitterRecord>& kind : m_SubEmitters)
+        records += kind.size();
+    return records;
+}
+
+uint32_t ParticleSystem::EstimateSubEmissionEvents(float dt, bool fixedSteps) const
+{
+    // Every particle alive during the frame, those it will emit included,
+    // can trigger once per step (a birth or a collision) and die once.
+    const float sdt = std::max(0.0f, m_Settings.speed) * dt;
+    if (!std::isfinite(sdt))
+        return 0;
+    const float step = GetStepLength(sdt, fixedSteps, m_State.fixedDeltaTime);
+    if (!(step >= 1e-5f))
+        return 0;
+    const double steps = std::min(std::ceil((double(m_State.accumulatedTime) + double(sdt)) / double(step)), double(kMaxParticleSimulateSteps));
+    uint64_t emitted = 0;
+    if (emissionModule.enabled && m_State.playing && !m_State.stopEmitting)
+    {
+        const float D = m_Settings.lengthInSec;
+        const float t0 = m_State.cycleTime;
+        const double end = double(t0) + double(sdt);
+        const float t1 = m_Settings.looping ? float(WrapDouble(end, D)) : float(std::min(end, double(D)));
+        EmissionAccumulator accumulator = m_State.emission;
+        emitted = emissionModule.ComputeEmitCount(accumulator, m_State.emitterVelocity, t0, t1, sdt, D,
+                                    uint32_t(std::max(0, initialModule.maxNumParticles)))
+                      .total;
+    }
+    const uint64_t particles = uint64_t(m_Particles.GetCount()) + emitted;
+    return uint32_t(std::min<double>(double(particles) * std::max(1.0, steps), double(0xFFFFFFFFu)));
 }
 
 bool ParticleSystem::PrepareCollisionsOutsideUpdate()
@@ -1295,7 +1400,9 @@ void ParticleSystem::TriggerSubEmitter(const SubEmitterRecord& record, int kind,
     // emission: queued for the dispatch; a full queue drops it.
     if (m_State.deferredSubEmission || record.systemID == GetInstanceID() || g_SubEmissionDepth > 0)
     {
-        if (m_Pending.size() < kMaxPendingSubEmissions)
+        // The frame's list holds what the preparation estimated; the excess
+        // is lost.
+        if (m_Pending.size() < (m_State.deferredSubEmission ? m_PendingCapacity : kMaxPendingSubEmissions))
             m_Pending.push_back(pending);
         return;
     }

@@ -144,6 +144,8 @@ public:
     ParticleSystemPlaybackState& GetState() { return m_State; }
     const ParticleSystemPlaybackState& GetState() const { return m_State; }
     int GetActiveListIndex() const { return m_ActiveIndex; }
+    // Sub-emissions the running frame can queue before the excess is lost.
+    size_t GetPendingSubEmissionCapacity() const { return m_PendingCapacity; }
     void EnableRotationAxes();
     void EnableRotationalSpeeds();
     // The mesh shape's cache, rebuilt from its mesh (after loading and when
@@ -177,7 +179,12 @@ private:
     void AddToActiveList();
     void RemoveFromActiveList();
     void PrepareForUpdate(float dt, bool fixedSteps);
-    void Update(float dt, bool fixedSteps, bool procedural, int maxSteps);
+    void Update(float dt, bool fixedSteps, bool procedural, int collisionBudget, int maxSteps);
+    // World collisions are due this frame (the frame skipping of quality 2).
+    bool HasWorldCollisionThisFrame() const;
+    // The frame's ray budgets of the listed systems; advances their
+    // world-collision countdowns.
+    static void AssignCollisionBudgets();
     void UpdateSteps(float step, bool procedural, int maxSteps);
     void RecordEmission(float t1, float step, uint32_t rateCount, uint32_t totalCount);
     void EvaluateProcedural();
@@ -188,7 +195,11 @@ private:
     void EmitParticles(float t, float step, const EmissionModule::Counts& counts, int stepsRemaining);
     void StartParticles(const Matrix4x4f& emission, size_t first, float step, float t, uint32_t rateCount, int stepsRemaining);
     void MergeNewParticles();
-    void PrepareSubEmitters();
+    // The frame's sub-emitter records; answers how many there are.
+    size_t PrepareSubEmitters();
+    // How many sub-emissions this frame's update can trigger at most, per
+    // record: sizes the frame's pending list.
+    uint32_t EstimateSubEmissionEvents(float dt, bool fixedSteps) const;
     void KillParticle(size_t index, size_t& count);
     void TriggerSubEmitter(const SubEmitterRecord& record, int kind, int recordIndex, size_t particle, float t0, float dt, float duration,
         EmissionAccumulator* accumulator = nullptr);
@@ -212,8 +223,14 @@ private:
     ParticleSystemMainSettings m_Settings;
     ParticleSystemPlaybackState m_State;
     float m_FrameDelta = 1.0f;
+    int m_CachedCollisionQuality = 0;
+    int m_CollisionFrameInterval = 0;
+    int m_CollisionCountdown = 0;
+    int m_CollisionBudget = 0;
+    bool m_SharesCollisionBudget = false;
     int m_ActiveIndex = -1;
     ListNode<Object> m_MeshNode;
     std::vector<SubEmitterRecord> m_SubEmitters[3];
     std::vector<PendingSubEmission> m_Pending;
+    size_t m_PendingCapacity = kMaxPendingSubEmissions;
 };

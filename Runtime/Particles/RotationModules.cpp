@@ -1,4 +1,6 @@
 #include "Runtime/Particles/RotationModules.h"
+#include <algorithm>
+#include <cmath>
 #include "Runtime/Particles/ColorModules.h"
 #include "Runtime/Particles/ParticleRandom.h"
 
@@ -27,7 +29,14 @@ void RotationModule::UpdateProcedural(const ParticleSystemPlaybackState&, Partic
     }
 }
 
-void RotationBySpeedModule::CheckConsistency() { CheckSpeedRange(range); }
+void RotationBySpeedModule::CheckConsistency()
+{
+    // Unlike the colour and size ranges, this one keeps its lower speed and
+    // widens upwards.
+    if (!std::isfinite(range.x) || !std::isfinite(range.y))
+        range = Vector2f(0.0f, 1.0f);
+    range.y = std::max(range.y, range.x + 0.001f);
+}
 
 void RotationBySpeedModule::Update(const ParticleSystemMainSettings&, const ParticleSystemPlaybackState&, ParticleBuffer& ps, size_t from,
     size_t to) const

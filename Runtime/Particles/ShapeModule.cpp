@@ -174,6 +174,15 @@ void ShapeModule::CalculateProceduralBounds(Vector3f& minimum, Vector3f& maximum
     case kShapeBox:
         lo = Vector3f(-boxX * 0.5f, -boxY * 0.5f, -boxZ * 0.5f), hi = Vector3f(boxX * 0.5f, boxY * 0.5f, boxZ * 0.5f);
         break;
+    case kShapeMesh:
+        if (m_HasMesh)
+        {
+            lo = m_MeshBounds.GetMin();
+            hi = m_MeshBounds.GetMax();
+        }
+        else
+            lo = hi = Vector3f(0.0f, 0.0f, 0.0f);
+        break;
     default:
         lo = hi = Vector3f(0.0f, 0.0f, 0.0f);
         break;
@@ -209,9 +218,11 @@ void ShapeModule::UpdateMeshCache(const Mesh* mesh)
     m_TotalArea = 0.0f;
     m_Triangles.clear();
     m_Vertices.clear();
+    m_MeshBounds = AABB::zero;
     if (mesh == nullptr || mesh->GetSubMeshCount() < 1)
         return;
     const SubMesh& sub = mesh->GetSubMesh(0);
+    m_MeshBounds = sub.localAABB;
     const uint16_t* indices = mesh->GetSubMeshBuffer16(0);
     const size_t bytesLeft = mesh->GetIndexBuffer().size() > sub.firstByte ? mesh->GetIndexBuffer().size() - sub.firstByte : 0;
     // Index data beyond the buffer counts as absent.

@@ -94,6 +94,8 @@ private:
     std::vector<ShapeMeshTriangle> m_Triangles;
     float m_TotalArea = 0.0f;
     bool m_HasMesh = false;
+    // The first sub-mesh's local box, for the bounds of procedural systems.
+    AABB m_MeshBounds = AABB::zero;
 
     Vector3f RandomUnitVector();
     void PlaceParticle(const ParticleSystemPlaybackState& state, ParticleBuffer& ps, const Matrix4x4f& emission, size_t i,

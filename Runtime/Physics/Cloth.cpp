@@ -239,7 +239,7 @@ void Cloth::SetRandomAcceleration(const Vector3f& value)
     }
 }
 
-void Cloth::AddToManager() { GetFixedBehaviourManager().AddBehaviour(m_FixedNode, 0); }
+void Cloth::AddToManager() { GetFixedBehaviourManager().AddBehaviour(m_FixedNode, kEngineBehaviourQueueIndex); }
 void Cloth::RemoveFromManager() { m_FixedNode.RemoveFromList(); }
 
 void Cloth::PauseOrResume()

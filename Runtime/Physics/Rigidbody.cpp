@@ -609,7 +609,7 @@ void ConstantForce::FixedUpdate()
     body->AddRelativeTorque(m_RelativeTorque, kForceModeForce);
 }
 
-void ConstantForce::AddToManager() { GetFixedBehaviourManager().AddBehaviour(m_FixedNode, 0); }
+void ConstantForce::AddToManager() { GetFixedBehaviourManager().AddBehaviour(m_FixedNode, kEngineBehaviourQueueIndex); }
 void ConstantForce::RemoveFromManager() { BaseBehaviourManager::RemoveBehaviour(m_FixedNode); }
 
 template<class TransferFunction>

@@ -115,7 +115,7 @@ SkinnedMeshRenderer* SkinnedCloth::GetRenderer() const
     return go != nullptr ? static_cast<SkinnedMeshRenderer*>(go->QueryComponent(SkinnedMeshRenderer::kClassID)) : nullptr;
 }
 
-void SkinnedCloth::AddToManager() { GetLateBehaviourManager().AddBehaviour(m_LateNode, 0); }
+void SkinnedCloth::AddToManager() { GetLateBehaviourManager().AddBehaviour(m_LateNode, kEngineBehaviourQueueIndex); }
 void SkinnedCloth::RemoveFromManager() { m_LateNode.RemoveFromList(); }
 
 void SkinnedCloth::Cleanup()

@@ -2,6 +2,7 @@
 
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
+#include <type_traits>
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Objects/ScriptingObjectHooks.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
@@ -113,6 +114,8 @@ template<class TransferFunction>
 void AssetBundle::TransferFields(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+        transfer.SetVersion(3);
     transfer.Transfer(m_PreloadTable, "m_PreloadTable");
 
     ContainerData container;

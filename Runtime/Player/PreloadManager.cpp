@@ -1,6 +1,7 @@
 #include "Runtime/Player/PreloadManager.h"
 #include <algorithm>
 #include <chrono>
+#include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
@@ -71,6 +72,14 @@ void PreloadManager::UpdateMainThread()
 
 void PreloadManager::UpdatePreloadingSingleStep(bool force)
 {
+    // These devices have one core: without a pause the loading thread
+    // barely runs while the main thread polls it.
+    const DeviceGeneration generation = GetHostDeviceGeneration();
+    if (generation == kGeniPhone3GS || generation == kGeniPhone4)
+    {
+        ++m_LoadingThreadYields;
+        Thread::Sleep(0.001);
+    }
     if (!m_Thread.IsRunning() && !m_Thread.IsQuitSignaled())
     {
         bool hasWork;

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <vector>
 #include "Runtime/Core/Mutex.h"
 #include "Runtime/Core/Semaphore.h"
@@ -59,6 +60,9 @@ public:
     void Stop();
 
     bool IsThreadRunning() const { return m_Thread.IsRunning(); }
+    // Main-thread steps that slept to leave the processor to the loading
+    // thread (on the single-core device generations).
+    uint64_t GetLoadingThreadYieldCount() const { return m_LoadingThreadYields; }
     // Integration budget per main-thread step, by the loading thread's priority.
     static float GetIntegrationBudgetMilliseconds(int priority);
     // The operation with the greatest priority; the earliest among equals.
@@ -78,6 +82,7 @@ private:
     PreloadManagerOperation* m_Processing = nullptr;
     std::atomic<PreloadManagerOperation*> m_AwaitingIntegration{nullptr};
     void* m_ScriptDomain = nullptr;
+    uint64_t m_LoadingThreadYields = 0;
 };
 
 PreloadManager& GetPreloadManager();

@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -160,8 +161,21 @@ void Font::AwakeFromLoad(int awakeMode)
     NamedObject::AwakeFromLoad(awakeMode);
     if (m_PixelScale < 0.0f)
     {
-        // Legacy data: glyph quads in texels of the texture.
+        // Legacy data: glyph quads in texels of the texture, which older
+        // fonts keep only as their material's main texture.
         Texture* texture = m_Texture;
+        if (texture == nullptr)
+            if (Material* material = m_DefaultMaterial)
+            {
+                const TevloPropertySheet::TexEnvMap& envs = material->GetSavedProperties().m_TexEnvs;
+                const auto main = envs.find(FastPropertyName("_MainTex").index);
+                if (main != envs.end())
+                {
+                    PPtr<Texture> saved;
+                    saved.SetInstanceID(main->second.m_Texture);
+                    texture = saved;
+                }
+            }
         const int width = texture != nullptr ? texture->GetDataWidth() : 0;
         const float scale = width > 0 ? -m_PixelScale / float(width) : 1.0f;
         m_PixelScale = scale;

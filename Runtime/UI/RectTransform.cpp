@@ -331,6 +331,13 @@ void RectTransform::OnTransformChanged(int flags)
     }
 }
 
+void RectTransform::TakeOverPlanarPosition(const Vector3f& position)
+{
+    // Under a parent without a rectangle the local position already holds
+    // these values: the update that follows moves nothing.
+    SetAnchoredPosition(Vector2f(position.x, position.y));
+}
+
 void RectTransform::RecordWorldRectForReparent()
 {
     m_RecordedRect = GetRect();

@@ -65,6 +65,7 @@ public:
 protected:
     void RecordWorldRectForReparent() override;
     void RestoreWorldRectAfterReparent() override;
+    void TakeOverPlanarPosition(const Vector3f& position) override;
 
 private:
     template<class TransferFunction>

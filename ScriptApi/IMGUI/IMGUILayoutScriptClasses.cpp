@@ -67,13 +67,6 @@ Event& CurrentEvent()
 }
 EventType CurrentType() { return CurrentEvent().get_type(); }
 
-const char* EventTypeName(int32_t type)
-{
-    static const char* const kNames[] = {"MouseDown", "MouseUp", "MouseMove", "MouseDrag", "KeyDown", "KeyUp", "ScrollWheel", "Repaint",
-        "Layout", "DragUpdated", "DragPerform", "Ignore", "Used", "ValidateCommand", "ExecuteCommand", "DragExited", "ContextClick"};
-    return type >= 0 && type <= 16 ? kNames[type] : "Unknown";
-}
-
 bool IsSpace(const GUILayoutEntry* c) { return c->m_Style == GUILayoutUtility::s_SpaceStyle && c->m_Style != nullptr; }
 GUIStyle* None() { return GUIStyle::get_none(); }
 bool IsNone(const GUIStyle* s) { return s == GUIStyle::s_None; }

@@ -18,6 +18,13 @@
 
 namespace TevloEngine
 {
+const char* EventTypeName(int32_t type)
+{
+    static const char* const kNames[] = {"MouseDown", "MouseUp", "MouseMove", "MouseDrag", "KeyDown", "KeyUp", "ScrollWheel", "Repaint",
+        "Layout", "DragUpdated", "DragPerform", "Ignore", "Used", "ValidateCommand", "ExecuteCommand", "DragExited", "ContextClick"};
+    return type >= 0 && type <= 16 ? kNames[type] : "Unknown";
+}
+
 namespace
 {
 constexpr const char* kOnlyInOnGUI = "You can only call GUI functions from inside OnGUI.";
@@ -515,7 +522,7 @@ GUIStyle* GUISkin::GetStyle(ScriptString* styleName)
         return style;
     const RtString style = ScriptStringToUtf8(styleName), skinName = ScriptStringToUtf8(Object::get_name());
     const FormatArg args[] = {FormatArg::Text(style.c_str()), FormatArg::Text(skinName.c_str()),
-        FormatArg::Int(int32_t(CurrentEventOrRaise().get_type()))};
+        FormatArg::Text(EventTypeName(int32_t(CurrentEventOrRaise().get_type())))};
     Debug::LogWarning(FormatToScriptString("Unable to find style '{0}' in skin '{1}' {2}", args, 3));
     return get_error();
 }

@@ -25,6 +25,10 @@ enum class EventType : int32_t
     DragUpdated = 9, DragPerform = 10, Ignore = 11, Used = 12, ValidateCommand = 13, ExecuteCommand = 14, DragExited = 15,
     ContextClick = 16,
 };
+// The name scripts see for an event type ("Repaint"); "Unknown" outside the
+// enumeration.
+const char* EventTypeName(int32_t type);
+
 enum class EventModifiers : int32_t
 {
     None = 0, Shift = 1, Control = 2, Alt = 4, Command = 8, Numeric = 16, CapsLock = 32, FunctionKey = 64,

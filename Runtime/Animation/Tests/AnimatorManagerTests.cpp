@@ -139,7 +139,8 @@ TEST_F(ManagerScene, UpdateModesChooseTheListAndTheHooksThatRunThem)
     Hook(kHookAnimatorFirstPass);
     Hook(kHookAnimatorSecondPass);
     EXPECT_NEAR(Seconds(*normal), 0.02f, 1e-5f);
-    EXPECT_EQ(physics->GetControllerMemory(), nullptr) << "no pass has reached it, so it has not even bound";
+    ASSERT_NE(physics->GetControllerMemory(), nullptr) << "bound when it got its controller";
+    EXPECT_EQ(Seconds(*physics), 0.0f) << "no pass has reached it";
     Hook(kHookAnimatorFixedFirstPass);
     Hook(kHookAnimatorFixedSecondPass);
     EXPECT_NEAR(Seconds(*physics), GetTimeManager().GetFixedDeltaTime(), 1e-5f);

@@ -289,37 +289,61 @@ class GenericRootMotion : public LoadedLevelFixture
 } // namespace
 
 // An avatar without a human but with a root-motion node takes the clip's
-// motion curves as root motion: the game object slides with them.
-TEST_F(GenericRootMotion, TheMotionCurvesMoveTheGameObject)
+// motion curves as root motion: the game object slides with them, as far as
+// its scale makes them reach, whether the scale came with the file or was
+// given after the load.
+TEST_F(GenericRootMotion, TheMotionCurvesMoveTheGameObjectByItsScale)
 {
-    Animator* animator = nullptr;
-    LoadLevel("GenericRootMotion", [](DataFolderBuilder& builder) {
-        Shader* shader = AddFlatColorShader(builder, "sharedassets0.assets");
-        Material* material = AddFlatColorMaterial(builder, "sharedassets0.assets", *shader, "Skin", ColorRGBAf(1, 1, 1, 1));
-        auto* avatar = dynamic_cast<Avatar*>(builder.CreateObject("sharedassets0.assets", Avatar::kClassID));
-        ASSERT_NE(avatar, nullptr);
-        memory::ChainedAllocator& allocator = avatar->BeginAvatar();
-        AvatarConstant* constant = BuildGenericAvatarConstant(allocator);
-        ASSERT_TRUE(avatar->EndAvatar(constant));
-        auto* clip = dynamic_cast<AnimationClip*>(builder.CreateObject("sharedassets0.assets", AnimationClip::kClassID));
-        ASSERT_TRUE(clip != nullptr && BuildMotionClip(*clip));
-        AnimatorController* controller = AddSingleClipController(builder, "sharedassets0.assets", "slider", clip, "Slide");
-        ASSERT_NE(controller, nullptr);
-        ASSERT_NE(AddHumanoidFigure(builder, "level0", "Slider", *avatar, controller, *material, kPlace), nullptr);
-    });
-    ASSERT_FALSE(HasFatalFailure());
-    for (int32_t id : levelIDs)
-        if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
-            animator = a;
-    ASSERT_NE(animator, nullptr);
-    LogCapture log;
-    GetAnimatorManager()->Update(kStep);
-    GetAnimatorManager()->Update(kStep);
-    EXPECT_FALSE(animator->IsHuman());
-    EXPECT_TRUE(animator->HasRootSource());
-    const Vector3f at = animator->GetGameObject().QueryTransform()->GetPosition();
-    EXPECT_LT(Magnitude(at - (kPlace + Vector3f(0.5f, 0, 0))), 1e-4f) << at.x << " " << at.y << " " << at.z;
-    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+    const struct
+    {
+        const char* name;
+        float fileScale;
+        float laterScale;
+        float moved;
+    } cases[] = {
+        {"unscaled", 1.0f, 0.0f, 0.5f},
+        {"scaled in the file", 2.0f, 0.0f, 1.0f},
+        {"scaled after the load", 1.0f, 2.0f, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Animator* animator = nullptr;
+        const float fileScale = c.fileScale;
+        LoadLevel("GenericRootMotion", [fileScale](DataFolderBuilder& builder) {
+            Shader* shader = AddFlatColorShader(builder, "sharedassets0.assets");
+            Material* material = AddFlatColorMaterial(builder, "sharedassets0.assets", *shader, "Skin", ColorRGBAf(1, 1, 1, 1));
+            auto* avatar = dynamic_cast<Avatar*>(builder.CreateObject("sharedassets0.assets", Avatar::kClassID));
+            ASSERT_NE(avatar, nullptr);
+            memory::ChainedAllocator& allocator = avatar->BeginAvatar();
+            AvatarConstant* constant = BuildGenericAvatarConstant(allocator);
+            ASSERT_TRUE(avatar->EndAvatar(constant));
+            auto* clip = dynamic_cast<AnimationClip*>(builder.CreateObject("sharedassets0.assets", AnimationClip::kClassID));
+            ASSERT_TRUE(clip != nullptr && BuildMotionClip(*clip));
+            AnimatorController* controller = AddSingleClipController(builder, "sharedassets0.assets", "slider", clip, "Slide");
+            ASSERT_NE(controller, nullptr);
+            SkinnedMeshRenderer* figure = AddHumanoidFigure(builder, "level0", "Slider", *avatar, controller, *material, kPlace);
+            ASSERT_NE(figure, nullptr);
+            figure->GetGameObject().QueryTransform()->SetLocalScale(Vector3f(fileScale, fileScale, fileScale));
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        for (int32_t id : levelIDs)
+            if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
+                animator = a;
+        ASSERT_NE(animator, nullptr);
+        Transform& transform = *animator->GetGameObject().QueryTransform();
+        if (c.laterScale != 0.0f)
+            transform.SetLocalScale(Vector3f(c.laterScale, c.laterScale, c.laterScale));
+        LogCapture log;
+        GetAnimatorManager()->Update(kStep);
+        GetAnimatorManager()->Update(kStep);
+        EXPECT_FALSE(animator->IsHuman());
+        EXPECT_TRUE(animator->HasRootSource());
+        const Vector3f at = transform.GetPosition();
+        EXPECT_LT(Magnitude(at - (kPlace + Vector3f(c.moved, 0, 0))), 1e-4f) << at.x << " " << at.y << " " << at.z;
+        EXPECT_EQ(log.Count(), 0u) << log.AllText();
+        TearDown();
+    }
 }
 
 namespace

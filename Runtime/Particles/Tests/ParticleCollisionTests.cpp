@@ -1,8 +1,11 @@
 // Particles bounce off planes and the physics scene's colliders: the
 // response from the mirrored, damped and bounced motion, the lifetime lost,
 // the kills, and the budgeted rays with their cache.
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
+#include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Core/RaycastInterface.h"
 #include "Runtime/Objects/DestroyObject.h"
@@ -80,7 +83,66 @@ protected:
         return *box;
     }
 
+    // A system of `count` particles high above everything, moving down
+    // slowly and living long, with world collisions of `quality`.
+    ParticleSystem& Floating(const char* name, int count, int quality)
+    {
+        ParticleSystem& ps = MakeSystem(name);
+        ps.emissionModule.enabled = false;
+        ps.initialModule.startLifetime.SetScalar(100.0f);
+        ps.Play();
+        ps.Emit(count);
+        ParticleBuffer& b = ps.GetParticles();
+        EXPECT_EQ(b.GetCount(), size_t(count));
+        for (size_t i = 0; i < b.GetCount(); ++i)
+        {
+            b.position[i] = Vector3f(float(i), 50.0f, 0.0f);
+            b.velocity[i] = Vector3f(0.0f, -0.1f, 0.0f);
+            b.lifetime[i] = b.startLifetime[i] = 100.0f;
+        }
+        ps.collisionModule.enabled = true;
+        ps.collisionModule.type = 1;
+        ps.collisionModule.quality = quality;
+        return ps;
+    }
+
     PhysicsManager* m_Physics = nullptr;
+};
+
+// The current quality level's particle ray budget, for one test.
+class ScopedRaycastBudget
+{
+public:
+    explicit ScopedRaycastBudget(int budget)
+    {
+        if (GetQualitySettingsPtr() == nullptr)
+        {
+            m_Made = static_cast<QualitySettings*>(Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            m_Made->Reset();
+            GetManagerTable().SetManager(kQualitySettingsSlot, m_Made);
+        }
+        QualitySetting& level = Level();
+        m_Saved = level.particleRaycastBudget;
+        level.particleRaycastBudget = budget;
+    }
+    ~ScopedRaycastBudget()
+    {
+        Level().particleRaycastBudget = m_Saved;
+        if (m_Made != nullptr)
+        {
+            GetManagerTable().SetManager(kQualitySettingsSlot, nullptr);
+            Object::DestroyImmediate(m_Made);
+        }
+    }
+
+private:
+    static QualitySetting& Level()
+    {
+        QualitySettings& quality = *GetQualitySettingsPtr();
+        return quality.GetLevels()[size_t(quality.GetCurrentIndex())];
+    }
+    QualitySettings* m_Made = nullptr;
+    int m_Saved = 0;
 };
 } // namespace
 
@@ -318,6 +380,107 @@ TEST_F(ParticleCollisionTest, BudgetedRaysRotateAndTheRestComeFromTheCache)
         GetManagerTable().SetManager(kQualitySettingsSlot, nullptr);
         Object::DestroyImmediate(made);
     }
+}
+
+TEST_F(ParticleCollisionTest, LowQualityCastsOnOneFrameInFiveAndTheOthersEveryFrame)
+{
+    ScopedRaycastBudget budget(256);
+    const struct
+    {
+        int quality;
+        std::vector<int> castingFrames;
+    } cases[] = {
+        {2, {5, 10}},
+        {1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.quality);
+        ParticleSystem& ps = Floating("Alone", 3, c.quality);
+        std::vector<int> casting;
+        for (int frame = 1; frame <= 10; ++frame)
+        {
+            RunFrames(1, 0.02f);
+            if (ps.collisionModule.GetLastRayCount() > 0)
+                casting.push_back(frame);
+        }
+        EXPECT_EQ(casting, c.castingFrames);
+        ps.Stop();
+        ps.Clear(false);
+        RunFrames(1, 0.02f);
+    }
+}
+
+TEST_F(ParticleCollisionTest, TheRayBudgetLeftByASmallSystemGoesToTheOthers)
+{
+    // 10 rays for two systems: an even share of 5 each, of which the first
+    // needs 2; the 3 it leaves go to the second.
+    ScopedRaycastBudget budget(10);
+    ParticleSystem& small = Floating("Small", 2, 1);
+    ParticleSystem& large = Floating("Large", 20, 1);
+    RunFrames(1, 0.02f);
+    EXPECT_EQ(small.collisionModule.GetLastRayCount(), 2u);
+    EXPECT_EQ(large.collisionModule.GetLastRayCount(), 8u);
+    // A third system takes its share from the same total.
+    ParticleSystem& third = Floating("Third", 20, 2);
+    third.collisionModule.quality = 1;
+    RunFrames(1, 0.02f);
+    EXPECT_EQ(small.collisionModule.GetLastRayCount(), 2u);
+    EXPECT_EQ(large.collisionModule.GetLastRayCount(), 3u + 2u);
+    EXPECT_EQ(third.collisionModule.GetLastRayCount(), 3u);
+    for (ParticleSystem* ps : {&small, &large, &third})
+    {
+        ps->Stop();
+        ps->Clear(false);
+    }
+}
+
+TEST_F(ParticleCollisionTest, SystemsThatCastRaysAreDoneWhenTheFrameBeginsAndTheOthersAtTheSync)
+{
+    // The only worker is held by a job of its own: a particle job then runs
+    // only when the main thread waits for its group. The casting system's
+    // group is waited for as the frame's jobs begin, the other's at the sync.
+    const JobScheduler* before = GetJobScheduler();
+    const int workersBefore = before != nullptr ? before->GetWorkerCount() : -1;
+    DestroyJobScheduler();
+    CreateJobScheduler(1);
+    JobScheduler& scheduler = *GetJobScheduler();
+    static std::atomic<bool> started, released;
+    started = false;
+    released = false;
+    const int holdGroup = scheduler.BeginGroup(1);
+    ASSERT_GE(holdGroup, 0);
+    ASSERT_TRUE(scheduler.SubmitJob(holdGroup, [](void*) -> void* {
+        started = true;
+        while (!released)
+            std::this_thread::yield();
+        return nullptr;
+    }, nullptr, nullptr));
+    while (!started)
+        std::this_thread::yield();
+
+    ParticleSystem& casting = Floating("Casting", 4, 0);
+    ParticleSystem& plain = MakeSystem("Plain");
+    plain.emissionModule.rate.SetScalar(100.0f);
+    plain.Play();
+    ParticleSystem::BeginUpdateAll(0.02f);
+    EXPECT_EQ(casting.GetState().lastStepCount, 1);
+    EXPECT_EQ(casting.collisionModule.GetLastRayCount(), 4u);
+    EXPECT_NEAR(casting.GetParticles().position[0].y, 50.0f - 0.002f, 1e-4f);
+    EXPECT_EQ(plain.GetParticles().GetCount(), 0u);
+    released = true;
+    scheduler.WaitForGroup(holdGroup);
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(plain.GetState().lastStepCount, 1);
+    EXPECT_EQ(plain.GetParticles().GetCount(), 2u);
+    casting.Stop();
+    casting.Clear(false);
+    plain.Stop();
+    plain.Clear(false);
+    DestroyJobScheduler();
+    if (workersBefore >= 0)
+        CreateJobScheduler(workersBefore);
 }
 
 TEST_F(ParticleCollisionTest, WithoutARaycastServiceWorldCollisionsPassThrough)

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
 
@@ -77,6 +78,18 @@ protected:
 TEST_F(ParticleProceduralTest, ClosedFormMatchesTheSteppedSimulation)
 {
     GravityOnlyPhysics physics;
+    // A triangle ten units out along z, for the mesh shape.
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(mesh, nullptr);
+    m_Objects.push_back(mesh->GetInstanceID());
+    {
+        const Vector3f vertices[3] = {{0, 0, 10}, {2, 0, 10}, {0, 2, 10}};
+        const Vector3f normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+        const int32_t indices[3] = {0, 1, 2};
+        mesh->SetVertices(vertices, 3);
+        mesh->SetNormals(normals, 3);
+        mesh->SetTriangles(indices, 3, 0);
+    }
     const ProceduralCase cases[] = {
         {"bursts and rate", [](ParticleSystem&) {}, 1e-3f},
         {"lifetime curve", [](ParticleSystem& ps) { SetCurve(ps.initialModule.startLifetime, 1.5f, 1.0f, 0.6f); }, 1e-3f},
@@ -99,6 +112,12 @@ TEST_F(ParticleProceduralTest, ClosedFormMatchesTheSteppedSimulation)
              ps.forceModule.z.SetTwoConstants(-2.0f, 2.0f);
          }, 0.08f},
         {"cone shape", [](ParticleSystem& ps) { ps.shapeModule.enabled = true; }, 1e-3f},
+        {"mesh shape", [mesh](ParticleSystem& ps) {
+             ps.shapeModule.enabled = true;
+             ps.shapeModule.type = kShapeMesh;
+             ps.shapeModule.m_Mesh = PPtr<Mesh>(mesh);
+             ps.UpdateMeshCache();
+         }, 1e-3f},
     };
     for (const ProceduralCase& c : cases)
     {

@@ -116,6 +116,7 @@ TEST_F(ParticleTransferTest, ReadDataIsCheckedAndClamped)
     a.clampVelocityModule.dampen = 4.0f;
     a.sizeBySpeedModule.range = Vector2f(2.0f, 1.0f);
     a.colorBySpeedModule.range = Vector2f(5.0f, 5.0f);
+    a.rotationBySpeedModule.range = Vector2f(5.0f, 5.0f);
     a.collisionModule.bounce = 3.0f;
     a.collisionModule.dampen = -1.0f;
     a.collisionModule.particleRadius = 0.001f;
@@ -144,6 +145,10 @@ TEST_F(ParticleTransferTest, ReadDataIsCheckedAndClamped)
     EXPECT_EQ(b.clampVelocityModule.dampen, 1.0f);
     EXPECT_FLOAT_EQ(b.sizeBySpeedModule.range.x, 0.999f);
     EXPECT_FLOAT_EQ(b.colorBySpeedModule.range.x, 4.999f);
+    EXPECT_FLOAT_EQ(b.colorBySpeedModule.range.y, 5.0f);
+    // Rotation by speed widens upwards instead.
+    EXPECT_FLOAT_EQ(b.rotationBySpeedModule.range.x, 5.0f);
+    EXPECT_FLOAT_EQ(b.rotationBySpeedModule.range.y, 5.001f);
     EXPECT_EQ(b.collisionModule.bounce, 2.0f);
     EXPECT_EQ(b.collisionModule.dampen, 0.0f);
     EXPECT_EQ(b.collisionModule.particleRadius, 0.01f);

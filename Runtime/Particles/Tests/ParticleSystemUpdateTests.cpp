@@ -380,6 +380,77 @@ TEST_F(ParticleUpdateTest, PrewarmStartsFullAndHugeTimesAreRefused)
     huge.Clear(false);
 }
 
+TEST_F(ParticleUpdateTest, ARestartWithoutPrewarmCarriesTheFractionOfTheSkippedSpan)
+{
+    // Rate 10, lifetime 1, fixed steps of 0.02: a restart at t = 3.33 skips
+    // 2.32 s of emission (0.2 of a particle left over) and simulates the last
+    // 1.01 s, whose 50 steps emit exactly 10 and leave the fraction as found.
+    ParticleSystem& ps = MakeSystem();
+    ps.emissionModule.rate.SetScalar(10.0f);
+    ps.initialModule.startLifetime.SetScalar(1.0f);
+    ASSERT_FALSE(ps.GetSettings().prewarm);
+    ps.Simulate(3.33f, true);
+    EXPECT_NEAR(ps.GetState().emission.fraction, 0.2001f, 2e-3f);
+    EXPECT_NEAR(ps.GetState().cycleTime, 3.33f, 0.011f);
+    EXPECT_EQ(ps.GetParticles().GetCount(), 10u);
+    ps.Stop();
+    ps.Clear(false);
+}
+
+TEST_F(ParticleUpdateTest, TheFramesPendingSubEmissionsAreSizedByTheirEstimate)
+{
+    // Parents whose particles all die in the frame, each death bursting 2
+    // into every death sub-emitter: the pending list holds records × the
+    // particles that can trigger, at most 1024; the excess is lost.
+    const struct
+    {
+        int particles;
+        int records;
+        size_t capacity;
+        size_t spawned;
+    } cases[] = {{10, 1, 10, 20}, {10, 2, 20, 40}, {600, 2, 1024, 2048}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.particles << " particles, " << c.records << " records");
+        ParticleSystem& parent = MakeSystem("Parent");
+        std::vector<ParticleSystem*> subs;
+        for (int r = 0; r < c.records; ++r)
+        {
+            ParticleSystem& sub = MakeSystem("Sparks");
+            sub.emissionModule.rate.SetScalar(0.0f);
+            sub.emissionModule.m_BurstCount = 1;
+            sub.emissionModule.burstCount[0] = 2;
+            sub.initialModule.startLifetime.SetScalar(10.0f);
+            sub.initialModule.maxNumParticles = 100000;
+            parent.subModule.systems[4 + r] = sub.GetInstanceID();
+            subs.push_back(&sub);
+        }
+        parent.subModule.enabled = true;
+        parent.emissionModule.enabled = false;
+        parent.initialModule.startLifetime.SetScalar(0.01f);
+        parent.initialModule.maxNumParticles = 100000;
+        parent.Play();
+        parent.Emit(c.particles);
+        ASSERT_EQ(parent.GetParticles().GetCount(), size_t(c.particles));
+        ParticleSystem::BeginUpdateAll(0.02f);
+        EXPECT_EQ(parent.GetPendingSubEmissionCapacity(), c.capacity);
+        ParticleSystem::EndUpdateAll();
+        EXPECT_EQ(parent.GetParticles().GetCount(), 0u);
+        size_t spawned = 0;
+        for (ParticleSystem* sub : subs)
+            spawned += sub->GetParticles().GetCount();
+        EXPECT_EQ(spawned, c.spawned);
+        for (ParticleSystem* ps : subs)
+        {
+            ps->Stop();
+            ps->Clear(false);
+        }
+        parent.Stop();
+        parent.Clear(false);
+        RunFrames(1, 0.02f);
+    }
+}
+
 TEST_F(ParticleUpdateTest, SubEmitterLifetimesFollowChainsAndStopAtCycles)
 {
     ParticleSystem& a = MakeSystem("A");

@@ -195,6 +195,7 @@ TEST_F(AssetBundleTest, FieldsKeepTheirSerializedOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"m_Name", "m_PreloadTable", "m_Container", "m_MainAsset", "m_ScriptCompatibility",
                          "m_ClassCompatibility", "m_RuntimeCompatibility"}));
     EXPECT_STREQ(tree.m_Type.c_str(), "AssetBundle");
+    EXPECT_EQ(tree.m_Version, 3);
     ASSERT_EQ(types.size(), 7u);
     EXPECT_EQ(types[2], "map");
     EXPECT_EQ(types[3], "AssetInfo");

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/MemoryManagerImpl.h"
 #include "Runtime/Core/StackAllocator.h"
@@ -151,6 +152,27 @@ TEST_F(PreloadManagerTest, ThreadStartsAtTheFirstStepWithWork)
     EXPECT_EQ(journal.Copy(), (std::vector<std::string>{"perform:a", "callback:a", "cleanup:a", "deleted:a"}));
     // The thread stays for later work.
     EXPECT_TRUE(manager->IsThreadRunning());
+}
+
+TEST_F(PreloadManagerTest, TheSingleCoreGenerationsYieldToTheLoadingThreadEveryStep)
+{
+    const HostDeviceSettings saved = GetHostDeviceSettings();
+    const struct
+    {
+        const char* model;
+        uint64_t yields;
+    } cases[] = {{"iPhone2,1", 2}, {"iPhone3,1", 2}, {"iPhone3,3", 2}, {"iPhone4,1", 0}, {"iPhone1,2", 0}, {"iPad1,1", 0}};
+    for (const auto& c : cases)
+    {
+        HostDeviceSettings settings = saved;
+        settings.model = c.model;
+        SetHostDeviceSettings(settings);
+        const uint64_t before = manager->GetLoadingThreadYieldCount();
+        manager->UpdatePreloadingSingleStep(false);
+        manager->UpdatePreloadingSingleStep(true);
+        EXPECT_EQ(manager->GetLoadingThreadYieldCount() - before, c.yields) << c.model;
+    }
+    SetHostDeviceSettings(saved);
 }
 
 TEST_F(PreloadManagerTest, HighestPriorityFirstAndEqualPrioritiesInQueueOrder)

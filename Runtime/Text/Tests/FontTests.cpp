@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Tests/TestFiles.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontEngine.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
@@ -19,6 +25,9 @@
 #include "Runtime/Transfer/CacheWriterBase.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
+#include "Tools/DataBuilder/MeshDataBuilder.h"
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/TextureDataBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -360,4 +369,59 @@ TEST(Font, SizesFromDataSaturate)
         Read(*read, marked);
         EXPECT_EQ(read->GetFontSize(), c.expected) << c.stored;
     }
+}
+
+// A legacy font (glyph quads in texels, a negative pixel scale) written by
+// the data builder without a texture of its own: the texture comes from its
+// material's "_MainTex", so a 256-texel-wide texture gives the scale 1/256.
+TEST(Font, ALegacyFontTakesItsScaleFromItsMaterialsMainTexture)
+{
+    const std::string folder = TestTempFolder() + "/legacy-font";
+    DeleteFileOrDirectory(folder);
+    CreateDirectoryRecursive(folder);
+    const char* kFile = "sharedassets0.assets";
+    int32_t fontLocal = 0;
+    {
+        DataFolderBuilder builder;
+        Shader* shader = AddFlatColorShader(builder, kFile);
+        ASSERT_NE(shader, nullptr);
+        Material* material = AddFlatColorMaterial(builder, kFile, *shader, "Legacy Font Material", ColorRGBAf(1, 1, 1, 1));
+        Texture2D* glyphs = AddGeneratedTexture(builder, kFile, "Legacy Glyphs", 256, 64, kTexFormatRGBA32, false,
+            [](uint8_t* texel, int, int) { texel[0] = texel[1] = texel[2] = texel[3] = 255; });
+        ASSERT_TRUE(material != nullptr && glyphs != nullptr);
+        SetBuiltMaterialTexture(*material, "_MainTex", *glyphs);
+        Font* font = builder.Create<Font>(kFile);
+        ASSERT_NE(font, nullptr);
+        font->Reset();
+        font->SetName("Legacy");
+        font->SetPixelScale(-1.0f);
+        font->SetMaterial(PPtr<Material>(material));
+        CharacterInfo info;
+        info.index = 'A';
+        info.width = 32.0f;
+        info.uv = Rectf(0.0f, 0.0f, 0.125f, 0.125f);
+        font->SetCharacterRects({info});
+        font->SetLineSpacing(64.0f);
+        std::string file;
+        ASSERT_TRUE(builder.GetLocation(font->GetInstanceID(), file, fontLocal));
+        ASSERT_TRUE(builder.WriteFolder(folder));
+    }
+    std::vector<int> before;
+    Object::FindAllDerivedObjectIDs(0, &before, false);
+    SetBaseDirectoryForRelativePaths(folder);
+    PersistentManager* manager = CreatePersistentManager();
+    LogCapture log;
+    auto* font = dynamic_cast<Font*>(manager->ReadObject(manager->GetInstanceIDFromPathAndFileID(kFile, fontLocal)));
+    ASSERT_NE(font, nullptr);
+    EXPECT_FLOAT_EQ(font->GetPixelScale(), 1.0f / 256.0f);
+    EXPECT_FLOAT_EQ(font->GetLineSpacingRaw(), 64.0f * 256.0f);
+    EXPECT_FLOAT_EQ(font->GetCharacterRects()[0].width, 32.0f * 256.0f);
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+    std::vector<int> after;
+    Object::FindAllDerivedObjectIDs(0, &after, false);
+    for (int id : after)
+        if (std::find(before.begin(), before.end(), id) == before.end())
+            Object::DestroyImmediate(Object::FindObjectByInstanceID(id));
+    DestroyPersistentManager();
+    ResetBaseDirectoryForRelativePaths();
 }

@@ -1,9 +1,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Player/LoadSceneOperation.h"
+#include "Runtime/Player/PreloadManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Tests/TestFiles.h"
 #include "Runtime/UI/Tests/UITestScene.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using UI::RectTransform;
@@ -278,4 +285,83 @@ TEST_F(RectTransformTest, AddedBesideASpriteRendererWithoutASpriteItTakesOneUnit
     // Without a sprite renderer the defaults stay.
     GameObject& plain = MakeUIObject("plain");
     EXPECT_EQ(Rect(plain).GetSizeDelta(), Vector2f(100.0f, 100.0f));
+}
+
+namespace
+{
+// Writes "level0" with one game object listing a plain transform at
+// (4, 5, 6) and a rect transform (in the given order), and loads it as the
+// player loads a level; answers the loaded game object.
+GameObject* LoadMixedTransformLevel(const std::string& folder, bool rectFirst)
+{
+    DeleteFileOrDirectory(folder);
+    CreateDirectoryRecursive(folder);
+    {
+        DataFolderBuilder builder;
+        GameObject* go = builder.Create<GameObject>("level0");
+        auto* plain = dynamic_cast<Transform*>(builder.CreateObject("level0", Transform::kClassID));
+        auto* rect = dynamic_cast<RectTransform*>(builder.CreateObject("level0", RectTransform::kClassID));
+        if (go == nullptr || plain == nullptr || rect == nullptr)
+            return nullptr;
+        go->Reset();
+        go->SetName("mixed");
+        go->SetSelfActiveFlag(true);
+        plain->Reset();
+        rect->Reset();
+        plain->SetLocalPosition(Vector3f(4.0f, 5.0f, 6.0f));
+        go->AppendComponentNoNotify(rectFirst ? static_cast<Component&>(*rect) : *plain);
+        go->AppendComponentNoNotify(rectFirst ? static_cast<Component&>(*plain) : *rect);
+        if (!builder.WriteFolder(folder))
+            return nullptr;
+    }
+    std::vector<int> before;
+    Object::FindAllDerivedObjectIDs(GameObject::kClassID, &before, false);
+    SetBaseDirectoryForRelativePaths(folder);
+    CreatePersistentManager();
+    {
+        PreloadLevelOperation* load = LoadLevelAsync("level0", "sharedassets0.assets", 0, kLoadSceneAdditive, false);
+        GetPreloadManager().WaitUntilIdle();
+        load->Release();
+        StopPreloadManager();
+        ReleasePreloadManager();
+    }
+    GameObject* loaded = nullptr;
+    std::vector<int> after;
+    Object::FindAllDerivedObjectIDs(GameObject::kClassID, &after, false);
+    for (int id : after)
+        if (std::find(before.begin(), before.end(), id) == before.end())
+            if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)); go != nullptr && !go->IsPersistent())
+                loaded = go;
+    return loaded;
+}
+
+void ReleaseLoadedFolder()
+{
+    DestroyPersistentManager();
+    ResetBaseDirectoryForRelativePaths();
+}
+} // namespace
+
+TEST_F(RectTransformTest, ALoadedRectTransformThatReplacesAPlainOneKeepsItsPlace)
+{
+    for (bool rectFirst : {false, true})
+    {
+        SCOPED_TRACE(rectFirst ? "rect transform listed first" : "plain transform listed first");
+        LogCapture log;
+        GameObject* go = LoadMixedTransformLevel(TestTempFolder() + "/mixed-transforms", rectFirst);
+        ASSERT_NE(go, nullptr);
+        Track(*go);
+        EXPECT_TRUE(go->IsActive());
+        ASSERT_EQ(go->GetComponentCount(), 1);
+        RectTransform* kept = UI::AsRectTransform(go->QueryTransform());
+        ASSERT_NE(kept, nullptr);
+        EXPECT_FLOAT_EQ(kept->GetAnchoredPosition().x, 4.0f);
+        EXPECT_FLOAT_EQ(kept->GetAnchoredPosition().y, 5.0f);
+        EXPECT_FLOAT_EQ(kept->GetLocalPosition().x, 4.0f);
+        EXPECT_FLOAT_EQ(kept->GetLocalPosition().y, 5.0f);
+        EXPECT_FLOAT_EQ(kept->GetLocalPosition().z, 6.0f);
+        EXPECT_TRUE(log.Messages().empty()) << log.AllText();
+        DestroyObjectChecked(go, true);
+        ReleaseLoadedFolder();
+    }
 }

@@ -9,6 +9,14 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/Tests/TestFiles.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObjectUtility.h"
@@ -29,6 +37,10 @@
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/HumanoidAvatarBuilder.h"
+#include "Tools/DataBuilder/HumanoidClipBuilder.h"
+#include "Tools/DataBuilder/HumanoidFigureBuilder.h"
+#include "Tools/DataBuilder/MeshDataBuilder.h"
 
 namespace
 {
@@ -60,6 +72,37 @@ struct IKProbe : TE::MonoBehaviour
         g_IKCalls.push_back(std::string(go != nullptr ? ScriptStringToUtf8(go->get_name()).c_str() : "?") + ":" + std::to_string(layer));
     }
 };
+
+// Where the watched bone stands when "OnAnimatorIK" reaches a script, per
+// layer.
+Transform* g_WatchedBone = nullptr;
+std::vector<Vector3f> g_BoneInIK;
+
+struct BoneReader : TE::MonoBehaviour
+{
+    void OnAnimatorIK(int32_t)
+    {
+        if (g_WatchedBone != nullptr)
+            g_BoneInIK.push_back(g_WatchedBone->GetPosition());
+    }
+};
+
+ScriptClass* BoneReaderClass()
+{
+    static ScriptClass* klass = nullptr;
+    if (klass == nullptr)
+    {
+        RtString error;
+        ScriptRegisterAssembly(
+            "AnimatorBoneReaders.dll",
+            [](ScriptImage* image) {
+                klass = ScriptClassBuilder<BoneReader>(image, "AnimatorBoneReaders", "BoneReader", ScriptClassSlot<TE::MonoBehaviour>::klass)
+                            .Method<&BoneReader::OnAnimatorIK>("OnAnimatorIK");
+            },
+            &error);
+    }
+    return klass;
+}
 
 ScriptClass* IKProbeClass()
 {
@@ -358,6 +401,94 @@ TEST_F(AnimatorRootMotion, AConsumedPayloadMovesNoBody)
         EXPECT_NEAR(AngleAboutZ(go.QueryTransform()->GetRotation()), 0.0f, 1e-4f);
         DestroyObjectChecked(&go, true);
     }
+}
+
+// A humanoid figure from the data builder, loaded as a level, whose
+// controller has two layers with IK passes: a script reading a bone in
+// "OnAnimatorIK" finds it where this frame's pose put it, in both layers.
+TEST_F(AnimatorRootMotion, AnIKScriptSeesThisFramesPoseInEveryLayer)
+{
+    const std::string folder = TestTempFolder() + "/ik-order";
+    DeleteFileOrDirectory(folder);
+    CreateDirectoryRecursive(folder);
+    {
+        DataFolderBuilder builder;
+        Shader* shader = AddFlatColorShader(builder, "sharedassets0.assets");
+        Material* material = AddFlatColorMaterial(builder, "sharedassets0.assets", *shader, "Skin", ColorRGBAf(1, 1, 1, 1));
+        Avatar* avatar = AddHumanoidAvatar(builder, "sharedassets0.assets", "Figure Avatar");
+        HumanoidClipDescription raise;
+        raise.name = "raise";
+        HumanoidClipKey key;
+        key.pose.m_RootX.t = kinetra::float4(0.0f, 1.0f, 0.0f, 0.0f);
+        key.pose.m_GoalArray[kinetra::kLeftFootGoal].m_X.t = kinetra::float4(0.1f, -0.95f, 0.0f, 0.0f);
+        key.pose.m_GoalArray[kinetra::kRightFootGoal].m_X.t = kinetra::float4(-0.1f, -0.95f, 0.0f, 0.0f);
+        key.pose.m_DoFArray[HumanBodyMuscleIndex("Left Arm Down-Up")] = 0.9f;
+        key.pose.m_DoFArray[HumanBodyMuscleIndex("Left Forearm Stretch")] = -0.7f;
+        HumanoidClipKey end = key;
+        end.time = 1.0f;
+        raise.keys = {key, end};
+        AnimationClip* clip = AddHumanoidAnimationClip(builder, "sharedassets0.assets", raise);
+        ASSERT_TRUE(avatar != nullptr && clip != nullptr && material != nullptr);
+        AnimatorControllerDescription description;
+        description.name = "raiser";
+        description.clips = {clip};
+        kinetra::StateMachineDescription machine;
+        machine.states = {kinetra::MakeClipState(Hash("Raise"), 1, 0, true)};
+        description.controller.stateMachines = {machine};
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            kinetra::LayerDescription ik;
+            ik.ikPass = true;
+            description.controller.layers.push_back(ik);
+        }
+        AnimatorController* controller = AddAnimatorController(builder, "sharedassets0.assets", description);
+        ASSERT_NE(controller, nullptr);
+        ASSERT_NE(AddHumanoidFigure(builder, "level0", "Figure", *avatar, controller, *material, Vector3f(0, 0, 0)), nullptr);
+        ASSERT_TRUE(builder.WriteFolder(folder));
+    }
+    SetBaseDirectoryForRelativePaths(folder);
+    PersistentManager* manager = CreatePersistentManager();
+    SerializedFile* scene = manager->GetSerializedFile("level0");
+    ASSERT_NE(scene, nullptr);
+    std::vector<int32_t> ids;
+    for (const SerializedObjectInfo& info : scene->GetObjects())
+        ids.push_back(manager->GetInstanceIDFromPathAndFileID("level0", info.localIdentifier));
+    for (int32_t id : ids)
+        ASSERT_NE(manager->ReadObject(id), nullptr);
+    for (int32_t id : ids)
+        manager->MakeObjectUnpersistent(id, 1);
+    Animator* animator = nullptr;
+    for (int32_t id : ids)
+        if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)); go != nullptr && go->QueryTransform()->GetParent() == nullptr)
+        {
+            go->ActivateHierarchy(0);
+            animator = go->QueryComponentOfType<Animator>();
+        }
+    ASSERT_NE(animator, nullptr);
+    GameObject& figure = animator->GetGameObject();
+    std::string error;
+    ASSERT_NE(AddComponentOfClassOrScript(figure, ::MonoBehaviour::kClassID, BoneReaderClass(), &error), nullptr) << error;
+    g_WatchedBone = FindDescendantByPath(*figure.QueryTransform(), HumanoidNodePath(14).c_str());
+    ASSERT_NE(g_WatchedBone, nullptr);
+    g_BoneInIK.clear();
+    const Vector3f rest = g_WatchedBone->GetPosition();
+
+    GetAnimatorManager()->Update(1.0f / 30.0f);
+    const Vector3f posed = g_WatchedBone->GetPosition();
+    EXPECT_GT(Magnitude(posed - rest), 0.05f) << "the clip moves the hand";
+    ASSERT_EQ(g_BoneInIK.size(), 2u);
+    for (const Vector3f& seen : g_BoneInIK)
+        EXPECT_LT(Magnitude(seen - posed), 1e-4f) << seen.x << " " << seen.y << " " << seen.z;
+    g_WatchedBone = nullptr;
+
+    for (int32_t id : ids)
+        if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)); go != nullptr && go->QueryTransform()->GetParent() == nullptr)
+            DestroyObjectChecked(go, true);
+    for (int32_t id : ids)
+        if (Object* o = Object::FindObjectByInstanceID(id))
+            Object::DestroyImmediate(o);
+    DestroyPersistentManager();
+    ResetBaseDirectoryForRelativePaths();
 }
 
 // Scripts hear "OnAnimatorIK" layer by layer up to the most layers of the

@@ -12,6 +12,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "ScriptApi/Animation/AnimatorApi.h"
@@ -188,6 +189,36 @@ TEST_F(AnimatorScriptApi, ParameterMistakesWarnAndChangeNothing)
     EXPECT_EQ(speed, 0.0f);
     GetAnimatorManager()->Update(kFrame);
     EXPECT_EQ(CurrentState(), Hash("Idle"));
+}
+
+TEST_F(AnimatorScriptApi, ParameterAndStateCallsLeaveTheBindingAlone)
+{
+    // Bound when it got its controller: a parameter set before the first
+    // pass (in Start, say) is taken.
+    EXPECT_EQ(animator->SetBool(Hash("Attack"), true), kParameterDone);
+    GetAnimatorManager()->Update(kFrame);
+    GetAnimatorManager()->Update(kFrame);
+    EXPECT_EQ(CurrentState(), Hash("Attack"));
+
+    // A changed controller drops the bindings of a disabled animator, and
+    // no call binds it again: they answer "not bound" and change nothing.
+    animator->SetEnabled(false);
+    MessageData none;
+    animator->GetGameObject().SendMessageToComponents(kOnDidModifyAnimatorController, none);
+    ASSERT_EQ(animator->GetControllerMemory(), nullptr);
+    EXPECT_EQ(animator->SetBool(Hash("Attack"), false), kParameterNotBound);
+    script->PlayName(Text("Hit"), -1, 0.0f);
+    float speed = 0.0f;
+    EXPECT_EQ(animator->SetFloat(Hash("Speed"), 1.0f), kParameterNotBound);
+    EXPECT_EQ(animator->GetFloat(Hash("Speed"), speed), kParameterNotBound);
+    EXPECT_EQ(animator->GetControllerMemory(), nullptr);
+
+    // Enabled again, the next pass binds it from the start.
+    animator->SetEnabled(true);
+    GetAnimatorManager()->Update(kFrame);
+    EXPECT_NE(animator->GetControllerMemory(), nullptr);
+    EXPECT_EQ(CurrentState(), Hash("Idle"));
+    EXPECT_EQ(animator->SetBool(Hash("Attack"), true), kParameterDone);
 }
 
 TEST_F(AnimatorScriptApi, PlayOnAFreshAnimatorIsKeptUntilItBinds)

@@ -10,6 +10,7 @@
 #include "Runtime/Player/InputEvent.h"
 #include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
+#include "Tools/TestMain/LogCapture.h"
 
 namespace
 {
@@ -235,4 +236,35 @@ TEST(IMGUIEventText, EachKindOfEventIsWrittenInItsOwnForm)
         ASSERT_EQ(exception, nullptr);
         EXPECT_EQ(Text(text), c.text);
     }
+}
+
+// A style no skin has, asked for by name during a repaint: the warning
+// names the style, the skin and the event type by its name, and the error
+// style comes back.
+TEST(IMGUISkin, AMissingStyleWarnsWithTheEventTypesName)
+{
+    GetTestMonoManager();
+    ScriptImage* engine = ScriptImageFind("TevloEngine");
+    ScriptClass* eventClass = ScriptClassFromName(engine, "TevloEngine", "Event");
+    ScriptClass* skinClass = ScriptClassFromName(engine, "TevloEngine", "GUISkin");
+    ASSERT_TRUE(eventClass != nullptr && skinClass != nullptr);
+    auto* event = static_cast<TE::Event*>(ScriptObjectNew(eventClass));
+    ScriptObject* exception = nullptr;
+    ASSERT_TRUE(ScriptObjectRunDefaultConstructor(event, &exception));
+    static_cast<InputEvent*>(event->m_Ptr)->type = int32_t(TE::EventType::Repaint);
+    auto* skin = TE::ScriptableObject::CreateInstance<TE::GUISkin>();
+    ASSERT_NE(skin, nullptr);
+    skin->set_name(ScriptStringNew("Plain Skin"));
+    const ScriptMethod* getStyle = ScriptClassFindMethod(skinClass, "GetStyle", 1, 0);
+    ASSERT_NE(getStyle, nullptr);
+
+    TE::Event* previous = TE::Event::s_Current;
+    TE::Event::s_Current = event;
+    LogCapture log;
+    void* args[] = {ScriptStringNew("NoSuchStyle")};
+    ScriptObject* style = ScriptRuntimeInvoke(getStyle, skin, args, &exception);
+    TE::Event::s_Current = previous;
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(style, reinterpret_cast<ScriptObject*>(skin->get_error()));
+    EXPECT_TRUE(log.Contains("Unable to find style 'NoSuchStyle' in skin 'Plain Skin' Repaint")) << log.AllText();
 }

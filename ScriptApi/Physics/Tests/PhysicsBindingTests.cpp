@@ -10,6 +10,7 @@
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
@@ -55,6 +56,9 @@ struct SeenHit
 };
 std::vector<SeenCollision> g_Collisions;
 std::vector<SeenHit> g_Hits;
+// The body the order probe looks at, and whether it slept each time.
+Rigidbody* g_WatchedBody = nullptr;
+std::vector<bool> g_SleepingInFixedUpdate;
 
 std::string NameOf(TE::Object* o)
 {
@@ -84,6 +88,34 @@ struct PhysicsProbe : TE::MonoBehaviour
         g_Hits.push_back(SeenHit{NameOf(hit->get_collider()), NameOf(hit->get_controller()), hit->get_moveDirection(), hit->get_normal().x});
     }
 };
+
+// A script of execution order 0 that notes, in its FixedUpdate, whether the
+// watched body is still asleep.
+struct FixedOrderProbe : TE::MonoBehaviour
+{
+    void FixedUpdate()
+    {
+        if (g_WatchedBody != nullptr)
+            g_SleepingInFixedUpdate.push_back(g_WatchedBody->IsSleeping());
+    }
+};
+
+ScriptClass* FixedOrderProbeClass()
+{
+    static ScriptClass* klass = nullptr;
+    if (klass == nullptr)
+    {
+        RtString error;
+        ScriptRegisterAssembly(
+            "FixedOrderProbes.dll",
+            [](ScriptImage* image) {
+                klass = ScriptClassBuilder<FixedOrderProbe>(image, "FixedOrderProbes", "FixedOrderProbe", ScriptClassSlot<TE::MonoBehaviour>::klass)
+                            .Method<&FixedOrderProbe::FixedUpdate>("FixedUpdate");
+            },
+            &error);
+    }
+    return klass;
+}
 
 ScriptClass* ProbeClass()
 {
@@ -163,6 +195,27 @@ std::string ShortName(const char* name)
     return s.substr(0, s.find('('));
 }
 } // namespace
+
+TEST_F(PhysicsBindingTest, AConstantForcePushesItsBodyBeforeTheScriptsOfOrderZero)
+{
+    // The script is registered first; the force component still runs ahead
+    // of it, so the script finds the body woken by this step's push.
+    GameObject& go = MakeAt("pushed", Vector3f(0.0f, 5.0f, 0.0f));
+    std::string error;
+    ASSERT_NE(AddComponentOfClassOrScript(go, ::MonoBehaviour::kClassID, FixedOrderProbeClass(), &error), nullptr) << error;
+    auto& force = Add<ConstantForce>(go, "ConstantForce");
+    force.m_Force = Vector3f(0.0f, 1.0f, 0.0f);
+    auto* body = static_cast<Rigidbody*>(go.QueryComponent(Rigidbody::kClassID));
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->GetActor(), nullptr);
+    g_WatchedBody = body;
+    g_SleepingInFixedUpdate.clear();
+    body->GetActor()->PutToSleep();
+    ASSERT_TRUE(body->IsSleeping());
+    GetFixedBehaviourManager().Update();
+    g_WatchedBody = nullptr;
+    EXPECT_EQ(g_SleepingInFixedUpdate, std::vector<bool>{false});
+}
 
 TEST_F(PhysicsBindingTest, EveryCallIsRegisteredAndEverySlotNamesOne)
 {
