@@ -1,6 +1,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 
 #include <algorithm>
+#include "Runtime/Camera/HiddenShaders.h"
 #include "Runtime/Camera/RenderUtilities.h"
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/LogAssert.h"
@@ -302,17 +303,13 @@ void ImageFilters::DoRender(RenderTexture* destination, bool needsTarget, bool a
     g_DepthSharing = savedSharing;
 }
 
+// The remembered material only while it draws with the current blit
+// shader: once the built-in resources are loaded again, the shader it was
+// made with is gone and its reference may name another shader.
 Material* ImageFilters::GetBlitCopyMaterial()
 {
-    if (g_BlitMaterial != 0)
-        if (auto* cached = dynamic_cast<Material*>(Object::FindObjectByInstanceID(g_BlitMaterial)))
-            return cached;
     auto* shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Internal-BlitCopy.shader"));
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(shader, 13);
-    g_BlitMaterial = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return HiddenMaterialFor(shader, g_BlitMaterial);
 }
 
 void ImageFilters::BlitCopy(Texture* source, RenderTexture* destination) { Blit(source, destination, GetBlitCopyMaterial(), -1, true); }

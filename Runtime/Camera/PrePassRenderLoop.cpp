@@ -785,8 +785,9 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
             const RenderSettings* settings = GetRenderSettingsPtr();
             cookie = settings != nullptr ? settings->GetDefaultSpotCookie() : RenderSettings::GetBuiltinSpotCookie();
         }
-        if (cookie != nullptr)
-            lighting->SetTexture(kLightTexture0, cookie);
+        // Without one the material's property goes back to its default, so
+        // no light reads the cookie of the light drawn before it.
+        lighting->SetTexture(kLightTexture0, cookie);
         if (Texture* attenuation = BuiltinTextures::GetAttenuationTexture())
             globals->SetTexture(kLightTextureB0, attenuation);
         const uint32_t excluded = ExcludedLayerStencilBits(layers, light.GetCullingMask());

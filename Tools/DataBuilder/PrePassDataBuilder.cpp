@@ -194,7 +194,13 @@ std::string PrePassLightingProgram(bool es3, const char* keywords, const char* s
 // or spot light's map or a point light's cube map.
 std::string MakePrePassLightingShader()
 {
-    std::string s = "Shader \"Hidden/Internal-PrePassLighting\" {\n  SubShader {\n";
+    // A light without a cookie texture (a spot light whose default one is
+    // missing from the data) leaves its cone unshaped: the cookie reads
+    // white, not the grey of an unbound texture. Any dimension, as point
+    // lights' cube cookies are set on the same property.
+    std::string s = "Shader \"Hidden/Internal-PrePassLighting\" {\n"
+                    "  Properties { _LightTexture0 (\"Cookie\", Any) = \"white\" {} }\n"
+                    "  SubShader {\n";
     for (int hdr = 0; hdr < 2; ++hdr)
     {
         s += std::string("    Pass {\n      ZWrite Off Fog { Mode Off }\n      ") + (hdr ? "Blend One One" : "Blend DstColor Zero") +

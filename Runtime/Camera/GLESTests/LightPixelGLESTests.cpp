@@ -163,7 +163,7 @@ protected:
 
     // The built-in shaders, the light volumes and the pre-pass shaders (and
     // the camera depth shaders where asked) as the case's built-in data.
-    bool WritePrePassLibrary(bool withCameraDepth)
+    bool WritePrePassLibrary(bool withCameraDepth, bool withSoftCookie = false)
     {
         DataFolderBuilder builder;
         AddBuiltinShaderData(builder);
@@ -171,6 +171,8 @@ protected:
         AddPrePassShaderData(builder);
         if (withCameraDepth)
             AddCameraDepthShaderData(builder);
+        if (withSoftCookie && AddSoftSpotCookie(builder) == nullptr)
+            return false;
         if (!builder.WriteFolder(m_Folder + "/Library"))
             return false;
         GetBuiltinResourceManager().InitializeResources();
@@ -287,10 +289,18 @@ protected:
                                              << "-actual.png and -expected.png";
     }
 
-    // The pre-pass lighting step's shadows of a spot or point light.
-    void PrePassShadowCase(int type);
-    // A pre-pass spot light's cookie: its own or the default one.
-    void PrePassSpotCookieCase(bool ownCookie);
+    // The pre-pass lighting step's shadows of a spot or point light; a
+    // spot light falls off by "Soft.psd" when the data have it.
+    void PrePassShadowCase(int type, bool softCookie = false);
+    // A pre-pass spot light's cookie: its own, the default one, or none
+    // at all when the data have no default one.
+    enum class SpotCookie
+    {
+        kOwn,
+        kDefault,
+        kNone
+    };
+    void PrePassSpotCookieCase(SpotCookie kind);
 
     static int OnlyCameraPath()
     {
@@ -1000,14 +1010,30 @@ TEST_P(LightPixels, ForwardSpotLightFallsOffByTheDefaultCookie)
     EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "forward-spot-soft-cookie"));
 }
 
-void LightPixels::PrePassSpotCookieCase(bool ownCookie)
+// What a spot light's cookie gives point p: the light looks along +z, so its
+// space is the world's moved, and the cone's cotangent takes p onto the
+// cookie's square.
+float SpotCookieAt(const Light& light, const Vector3f& p, const std::vector<float>* soft, const float* own)
+{
+    const Vector3f q = p - light.GetWorldPosition();
+    const float cot = light.GetCotanHalfSpotAngle();
+    const float u = cot * q.x / (2.0f * q.z) + 0.5f, v = cot * q.y / (2.0f * q.z) + 0.5f;
+    if (own != nullptr)
+        return own[size_t((std::clamp(v, 0.0f, 1.0f) < 0.5f ? 0 : 2) + (std::clamp(u, 0.0f, 1.0f) < 0.5f ? 0 : 1))];
+    return soft != nullptr ? SampleAlphaClamped(*soft, kSoftCookieSize, u, v) : 1.0f;
+}
+
+void LightPixels::PrePassSpotCookieCase(SpotCookie kind)
 {
     {
         DataFolderBuilder builder;
         AddBuiltinShaderData(builder);
         AddLightVolumeMeshes(builder);
         AddPrePassShaderData(builder);
-        ASSERT_NE(AddSoftSpotCookie(builder), nullptr);
+        if (kind != SpotCookie::kNone)
+        {
+            ASSERT_NE(AddSoftSpotCookie(builder), nullptr);
+        }
         ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
         GetBuiltinResourceManager().InitializeResources();
     }
@@ -1016,7 +1042,7 @@ void LightPixels::PrePassSpotCookieCase(bool ownCookie)
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
     const ColorRGBAf texels[4] = {ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 0.25f), ColorRGBAf(1, 1, 1, 0.5f), ColorRGBAf(1, 1, 1, 0.75f)};
     const std::vector<float> soft = SoftCookieAlpha();
-    const std::vector<float> own = {1.0f, 0.25f, 0.5f, 0.75f};
+    const float own[4] = {1.0f, 0.25f, 0.5f, 0.75f};
     LightSceneObject spot;
     spot.name = "Spot";
     spot.type = Light::kSpot;
@@ -1024,39 +1050,72 @@ void LightPixels::PrePassSpotCookieCase(bool ownCookie)
     spot.spotAngle = 60.0f;
     spot.range = 3.5f;
     spot.color = ColorRGBAf(0.7f, 0.6f, 0.9f, 1);
+    spot.renderMode = Light::kRenderImportant;
+    // Without any cookie a second spot light with its own one shares the
+    // frames: the first must not read it.
+    LightSceneObject patterned = spot;
+    patterned.name = "Patterned";
+    patterned.position = Vector3f(-0.1f, 0.1f, -2.0f);
+    patterned.color = ColorRGBAf(0.3f, 0.5f, 0.2f, 1);
     BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
-        spot.cookie = ownCookie ? AddProjectorCookie(builder, kScene, texels) : nullptr;
+        Texture2D* cookie = AddProjectorCookie(builder, kScene, texels);
+        spot.cookie = kind == SpotCookie::kOwn ? cookie : nullptr;
+        patterned.cookie = cookie;
         ASSERT_NE(AddLightObject(builder, kScene, spot), nullptr);
+        if (kind == SpotCookie::kNone)
+        {
+            ASSERT_NE(AddLightObject(builder, kScene, patterned), nullptr);
+        }
     }, false, true);
     const Light* light = FindLight("Spot");
     ASSERT_NE(light, nullptr);
-    ASSERT_NE(light->GetAttenuationTexture(), nullptr) << "a spot light always has its cookie";
+    const Light* second = kind == SpotCookie::kNone ? FindLight("Patterned") : nullptr;
+    if (kind == SpotCookie::kNone)
+    {
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(light->GetAttenuationTexture(), nullptr) << "without \"Soft.psd\" the spot light has no cookie";
+    }
+    else
+    {
+        ASSERT_NE(light->GetAttenuationTexture(), nullptr) << "a spot light has its own cookie or the default one";
+    }
     ASSERT_EQ(OnlyCameraPath(), 2);
+    // Two frames: the material keeps the last light's cookie between them.
     RenderFrame();
-    const float cot = light->GetCotanHalfSpotAngle();
+    RenderFrame();
     std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
         {
             const Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
-            Vector3f l = light->GetWorldPosition() - p;
-            const float atten = LightAttenuateNormalized(Dot(l, l) / (light->GetRange() * light->GetRange()));
-            // The light looks along +z: its space is the world's moved.
-            const Vector3f q = p - light->GetWorldPosition();
-            const float u = cot * q.x / (2.0f * q.z) + 0.5f, v = cot * q.y / (2.0f * q.z) + 0.5f;
-            const float cookie = ownCookie ? own[size_t((std::clamp(v, 0.0f, 1.0f) < 0.5f ? 0 : 2) + (std::clamp(u, 0.0f, 1.0f) < 0.5f ? 0 : 1))]
-                                           : SampleAlphaClamped(soft, kSoftCookieSize, u, v);
-            l = l / Magnitude(l);
-            const float k = std::max(Dot(Vector3f(0, 0, -1), l), 0.0f) * atten * cookie * light->GetIntensity();
-            const float c[3] = {light->GetColor().r, light->GetColor().g, light->GetColor().b};
+            float sum[3] = {0, 0, 0};
+            for (const Light* l : {light, second})
+            {
+                if (l == nullptr)
+                    continue;
+                Vector3f d = l->GetWorldPosition() - p;
+                const float atten = LightAttenuateNormalized(Dot(d, d) / (l->GetRange() * l->GetRange()));
+                const bool ownCookie = l == second || kind == SpotCookie::kOwn;
+                const float cookie = ownCookie ? SpotCookieAt(*l, p, nullptr, own) : SpotCookieAt(*l, p, kind == SpotCookie::kDefault ? &soft : nullptr, nullptr);
+                d = d / Magnitude(d);
+                const float k = std::max(Dot(Vector3f(0, 0, -1), d), 0.0f) * atten * cookie * l->GetIntensity();
+                const float c[3] = {l->GetColor().r, l->GetColor().g, l->GetColor().b};
+                for (int ch = 0; ch < 3; ++ch)
+                    sum[ch] += c[ch] * k;
+            }
             for (int ch = 0; ch < 3; ++ch)
-                expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::exp2(-c[ch] * k) * 255.0f + 0.5f);
+                expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::exp2(-sum[ch]) * 255.0f + 0.5f);
         }
-    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, ownCookie ? "prepass-spot-own-cookie" : "prepass-spot-soft-cookie"));
+    const char* names[] = {"prepass-spot-own-cookie", "prepass-spot-soft-cookie", "prepass-spot-no-cookie"};
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, names[int(kind)]));
 }
 
-TEST_P(LightPixels, PrePassSpotLightFallsOffByTheDefaultCookie) { PrePassSpotCookieCase(false); }
-TEST_P(LightPixels, PrePassSpotLightCookie) { PrePassSpotCookieCase(true); }
+TEST_P(LightPixels, PrePassSpotLightFallsOffByTheDefaultCookie) { PrePassSpotCookieCase(SpotCookie::kDefault); }
+TEST_P(LightPixels, PrePassSpotLightCookie) { PrePassSpotCookieCase(SpotCookie::kOwn); }
+// A spot light without a cookie where the data have no "Soft.psd" lights
+// unshaped by any cookie: neither the grey of an unbound texture nor the
+// cookie of another light drawn in the same frames.
+TEST_P(LightPixels, PrePassSpotLightWithoutAnyCookie) { PrePassSpotCookieCase(SpotCookie::kNone); }
 
 // A light with its halo on, in front of a black quad: the level's halo
 // manager draws its disc with "Hidden/Internal-Halo", which reads the
@@ -1338,10 +1397,13 @@ TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
 // quad's final pass) stays white where the cube hides the light, and the
 // cube itself, drawn forward, is lit. Edges as in the forward shadow tests:
 // at most 1 % of the pixels off by more than 2, the shadow's centre and a
-// lit point exact.
-void LightPixels::PrePassShadowCase(int type)
+// lit point exact. Without "Soft.psd" in the data a spot light has no
+// cookie and lights its whole volume unshaped; with it the shadowed spot
+// light falls off by it on the quad (the cube's forward shader reads no
+// cookie).
+void LightPixels::PrePassShadowCase(int type, bool softCookie)
 {
-    ASSERT_TRUE(WritePrePassLibrary(false));
+    ASSERT_TRUE(WritePrePassLibrary(false, softCookie));
     const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting", "Hidden/Internal-PrePassCollectShadows"});
     if (!PrePassSupportedByDevice() || !DeviceSupportsShadows())
         GTEST_SKIP() << "the device has no pre-pass or no shadow maps";
@@ -1380,6 +1442,8 @@ void LightPixels::PrePassShadowCase(int type)
         const Light* light = FindLight("Lamp");
         ASSERT_NE(light, nullptr);
         ASSERT_EQ(OnlyCameraPath(), 2);
+        ASSERT_EQ(light->GetAttenuationTexture() != nullptr, type == Light::kPoint || softCookie);
+        const std::vector<float> soft = SoftCookieAlpha();
         RenderFrame();
         const std::vector<uint8_t> actual = ReadScreen();
         EXPECT_EQ(collectMaterialExists(), type == Light::kDirectional);
@@ -1409,7 +1473,7 @@ void LightPixels::PrePassShadowCase(int type)
                     shadowX += x, shadowY += y, ++shadowCount;
                     continue;
                 }
-                const Vector3f lit = LightAt(*light, p);
+                const Vector3f lit = LightAt(*light, p) * (softCookie ? SpotCookieAt(*light, p, &soft, nullptr) : 1.0f);
                 const float k[3] = {lit.x, lit.y, lit.z};
                 for (int ch = 0; ch < 3; ++ch)
                     out[ch] = uint8_t(std::exp2(-k[ch]) * 255.0f + 0.5f);
@@ -1431,7 +1495,7 @@ void LightPixels::PrePassShadowCase(int type)
                      std::abs(int(actual[litPoint + ch]) - int(expected[litPoint + ch])) <= 2;
         if (off > kSize * kSize / 100 || !points)
         {
-            EXPECT_TRUE(PixelsAre(actual, expected, type == Light::kSpot ? "prepass-spot-shadow" : type == Light::kPoint ? "prepass-point-shadow" : "prepass-directional-shadow")) << off << " pixels off";
+            EXPECT_TRUE(PixelsAre(actual, expected, type == Light::kSpot ? (softCookie ? "prepass-spot-soft-shadow" : "prepass-spot-shadow") : type == Light::kPoint ? "prepass-point-shadow" : "prepass-directional-shadow")) << off << " pixels off";
         }
         if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
         {
@@ -2054,6 +2118,7 @@ TEST_P(LightPixels, PrePassEmptyLightBufferIsWhiteOrBlackForHDR)
 }
 
 TEST_P(LightPixels, PrePassShadowsOfASpotLight) { PrePassShadowCase(Light::kSpot); }
+TEST_P(LightPixels, PrePassShadowsOfASpotLightFallingOffByTheDefaultCookie) { PrePassShadowCase(Light::kSpot, true); }
 TEST_P(LightPixels, PrePassShadowsOfAPointLight) { PrePassShadowCase(Light::kPoint); }
 TEST_P(LightPixels, PrePassShadowsOfADirectionalLight) { PrePassShadowCase(Light::kDirectional); }
 
