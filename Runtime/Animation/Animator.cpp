@@ -1063,8 +1063,12 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         runJobs(&WriteJob, unshared);
         for (Animator* a : shared)
             a->WriteTransforms();
+        // An animator whose bindings went, or whose object an earlier
+        // animator's write switched off, wrote nothing this pass: its next
+        // evaluation is still its first.
         for (Animator* a : all)
-            if (Object::FindObjectByInstanceID(a->GetInstanceID()) == a)
+            if (Object::FindObjectByInstanceID(a->GetInstanceID()) == a && a->GetOutputValues() != nullptr &&
+                a->GetGameObjectPtr() != nullptr && a->GetGameObjectPtr()->IsActive())
             {
                 a->WriteBack(stepDelta(*a));
                 if (deltaTime != 0.0f)
