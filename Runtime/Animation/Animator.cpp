@@ -617,9 +617,9 @@ void Animator::EndStateMachines()
     if (human)
         motion.m_TargetX.t = motion.m_TargetX.t * scale;
     const xform& at = m_AvatarMemory.m_AvatarX;
-    const float4 moved = QuatRotate(QuatNormalize(at.q), (motion.m_DX.t * at.s) * scale);
+    const float4 moved = QuatRotate(QuatNormalizeEstimated(at.q), (motion.m_DX.t * at.s) * scale);
     m_RootDeltaPosition = Vector3f(moved.x, moved.y, moved.z);
-    const float4 turn = QuatNormalize(motion.m_DX.q);
+    const float4 turn = QuatNormalizeEstimated(motion.m_DX.q);
     m_RootDeltaRotation = Quaternionf(turn.x, turn.y, turn.z, turn.w);
     m_GravityWeight = motion.m_GravityWeight;
     IntegrateRootMotion(*m_AvatarConstant, m_AvatarOutput, m_AvatarMemory);
