@@ -382,4 +382,17 @@ TEST(UICollections, SetStructComparesWithEquals)
     b.m_Mode = Navigation::Explicit;
     EXPECT_TRUE(ScriptSetStruct(navigation, &a, &b));
     EXPECT_EQ(a.m_Mode, Navigation::Explicit);
+
+    // A colour block: its colours and its floats compare as floats do.
+    using TevloEngine::UI::ColorBlock;
+    ColorBlock colors = ColorBlock::get_defaultColorBlock();
+    colors.m_FadeDuration = FromBits(0x7fc00000u);
+    ColorBlock same = colors;
+    same.m_NormalColor.r = -same.m_NormalColor.r * 0.0f;
+    colors.m_NormalColor.r = 0.0f;
+    same.m_FadeDuration = FromBits(0x7fc00042u);
+    EXPECT_FALSE(SetPropertyUtility::SetStruct(colors, same));
+    EXPECT_EQ(Bits(colors.m_FadeDuration), 0x7fc00000u);
+    same.m_PressedColor.g = 0.25f;
+    EXPECT_TRUE(SetPropertyUtility::SetStruct(colors, same));
 }
