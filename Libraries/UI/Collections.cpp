@@ -1,8 +1,11 @@
 #include "Libraries/UI/Collections.h"
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/Core/Events.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/UI/UIScriptClasses.h"
@@ -281,7 +284,7 @@ ScriptObject* SetStructThunk(const ScriptMethod* m, void*, void** args)
     if (t->valueType)
     {
         const void* value = ScriptNullCheck(args[1]);
-        changed = std::memcmp(current, value, size) != 0;
+        changed = !SetPropertyUtility::ValuesEqual(t, current, value);
         if (changed)
             std::memcpy(current, value, size);
     }
@@ -543,17 +546,102 @@ bool SetPropertyUtility::SetColor(Color* currentValue, Color newValue)
     return true;
 }
 
+namespace
+{
+const ScriptMethod* ObjectEqualsMethod()
+{
+    static ScriptMethod* equals = ScriptClassFindMethod(Corlib().objectClass, "Equals", 1, kScriptFindInstance);
+    return equals;
+}
+
+// Null equals only null; otherwise the current reference's own Equals.
+bool ReferencesEqual(ScriptObject* a, ScriptObject* b)
+{
+    if (a == nullptr)
+        return b == nullptr;
+    return Support::CallOverride<bool>(a, ObjectEqualsMethod(), b);
+}
+
+// The Equals a value class declares for itself, or none when it keeps the
+// field-by-field comparison every value type starts with.
+ScriptMethod* OwnEquals(const ScriptClass* valueClass)
+{
+    ScriptObject probe{const_cast<ScriptClass*>(valueClass), 0};
+    ScriptMethod* m = ScriptObjectGetVirtualMethod(&probe, const_cast<ScriptMethod*>(ObjectEqualsMethod()));
+    return m != nullptr && m != ObjectEqualsMethod() && m->thunk != nullptr ? m : nullptr;
+}
+
+ScriptClass* FieldClass(const ScriptField* f)
+{
+    if (f->type.klass != nullptr)
+        return f->type.klass;
+    return f->type.resolve != nullptr ? f->type.resolve() : nullptr;
+}
+} // namespace
+
+bool SetPropertyUtility::ValuesEqual(const ScriptClass* valueClass, const void* a, const void* b)
+{
+    const ScriptClass* t = ScriptNullCheck(valueClass);
+    if (!t->valueType)
+        return ReferencesEqual(*static_cast<ScriptObject* const*>(a), *static_cast<ScriptObject* const*>(b));
+    const size_t size = size_t(ScriptClassGetArrayElementSize(t));
+    if (t->enumType)
+        return std::memcmp(a, b, size) == 0;
+    switch (t->byValType.code)
+    {
+    case kScriptTypeR4:
+    {
+        float x, y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    case kScriptTypeR8:
+    {
+        double x, y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    case kScriptTypeValueType:
+        break;
+    default: // integers, characters, booleans and pointers: every byte is the value
+        return std::memcmp(a, b, size) == 0;
+    }
+    if (ScriptMethod* equals = OwnEquals(t))
+    {
+        ScriptObject* boxed = ScriptValueBox(const_cast<ScriptClass*>(t), a);
+        return Support::InvokeResolved<bool>(equals, ObjectEqualsMethod(), boxed, ScriptValueBox(const_cast<ScriptClass*>(t), b));
+    }
+    for (const ScriptField* f : t->fields)
+    {
+        if (f->flags & kScriptFieldStatic)
+            continue;
+        const ptrdiff_t at = ptrdiff_t(f->offset) - ptrdiff_t(kObjectHeaderSize);
+        const void* fa = static_cast<const char*>(a) + at;
+        const void* fb = static_cast<const char*>(b) + at;
+        if (ScriptTypeIsReference(f->type))
+        {
+            ScriptObject* ra;
+            ScriptObject* rb;
+            std::memcpy(&ra, fa, sizeof ra);
+            std::memcpy(&rb, fb, sizeof rb);
+            if (!ReferencesEqual(ra, rb))
+                return false;
+        }
+        else if (!ValuesEqual(FieldClass(f), fa, fb))
+            return false;
+    }
+    return true;
+}
+
 bool SetPropertyUtility::SetClassObject(ScriptObject** currentValue, ScriptObject* newValue)
 {
     ScriptObject*& current = *ScriptNullCheck(currentValue);
     if (current == nullptr && newValue == nullptr)
         return false;
-    if (current != nullptr)
-    {
-        static ScriptMethod* equals = ScriptClassFindMethod(Corlib().objectClass, "Equals", 1, kScriptFindInstance);
-        if (Support::CallOverride<bool>(current, equals, newValue))
-            return false;
-    }
+    if (current != nullptr && ReferencesEqual(current, newValue))
+        return false;
     current = newValue;
     return true;
 }

@@ -134,12 +134,23 @@ struct ComponentListPool : ScriptObject
 struct SetPropertyUtility : ScriptObject
 {
     static bool SetColor(Color* currentValue, Color newValue);
-    // Values compare by their bytes (one NaN equals itself).
+    // Whether two values of a value class (unboxed, at `a` and `b`) are equal
+    // as the class's Equals sees them: floats by value with every NaN equal
+    // to every other, records by their own Equals or else field by field
+    // (never by their padding), references by their Equals.
+    static bool ValuesEqual(const ScriptClass* valueClass, const void* a, const void* b);
     template<class T>
     static bool SetStruct(T& currentValue, T newValue)
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        if (std::memcmp(&currentValue, &newValue, sizeof(T)) == 0)
+        bool same;
+        if constexpr (std::is_floating_point_v<T>)
+            same = currentValue == newValue || (currentValue != currentValue && newValue != newValue);
+        else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
+            same = currentValue == newValue;
+        else
+            same = ValuesEqual(ScriptClassSlot<T>::klass, &currentValue, &newValue);
+        if (same)
             return false;
         currentValue = newValue;
         return true;

@@ -833,13 +833,12 @@ void InputField::AppendChar(char16_t input)
 
 void InputField::Insert(char16_t c)
 {
-    // The limit is tested against the text as it will be once the typed-over
-    // selection is gone, so that the selection is never lost unheard.
-    const int32_t selected = std::abs(get_caretPositionInternal() - get_caretSelectPositionInternal());
-    const int32_t limit = get_characterLimit();
-    if (limit > 0 && ifd::Length(get_text()) - selected >= limit)
-        return;
+    // Typing over a selection removes it even when the limit then refuses the
+    // character: the deletion is part of the keystroke, the insertion is not.
     Delete();
+    const int32_t limit = get_characterLimit();
+    if (limit > 0 && ifd::Length(get_text()) >= limit)
+        return;
     const int32_t p = get_caretPositionInternal();
     char16_t one[1] = {c};
     m_Text = ScriptStringInsert(get_text(), std::clamp(m_CaretPosition, 0, ifd::Length(get_text())), ifd::Units16(one, 1));

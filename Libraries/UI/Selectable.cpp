@@ -62,14 +62,6 @@ void RemoveSelectable(Selectable* s)
         }
 }
 
-bool SameColor(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-bool SameBlock(const ColorBlock& a, const ColorBlock& b)
-{
-    return SameColor(a.m_NormalColor, b.m_NormalColor) && SameColor(a.m_HighlightedColor, b.m_HighlightedColor) &&
-        SameColor(a.m_PressedColor, b.m_PressedColor) && SameColor(a.m_DisabledColor, b.m_DisabledColor) &&
-        a.m_ColorMultiplier == b.m_ColorMultiplier && a.m_FadeDuration == b.m_FadeDuration;
-}
-
 bool EmptyName(ScriptString* s) { return s == nullptr || ScriptStringLength(s) == 0; }
 
 // Without an event system nothing can be selected: every such call fails
@@ -134,10 +126,8 @@ void Selectable::set_transition(Transition v)
 }
 void Selectable::set_colors(ColorBlock v)
 {
-    if (SameBlock(m_Colors, v))
-        return;
-    m_Colors = v;
-    OnSetProperty();
+    if (SetPropertyUtility::SetStruct(m_Colors, v))
+        OnSetProperty();
 }
 void Selectable::set_spriteState(SpriteState v)
 {

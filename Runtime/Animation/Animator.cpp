@@ -646,9 +646,9 @@ void Animator::EndStateMachines()
     if (human)
         motion.m_TargetX.t = motion.m_TargetX.t * scale;
     const xform& at = m_AvatarMemory.m_AvatarX;
-    const float4 moved = QuatRotate(QuatNormalize(at.q), (motion.m_DX.t * at.s) * scale);
+    const float4 moved = QuatRotate(QuatNormalizeEstimated(at.q), (motion.m_DX.t * at.s) * scale);
     m_RootDeltaPosition = Vector3f(moved.x, moved.y, moved.z);
-    const float4 turn = QuatNormalize(motion.m_DX.q);
+    const float4 turn = QuatNormalizeEstimated(motion.m_DX.q);
     m_RootDeltaRotation = Quaternionf(turn.x, turn.y, turn.z, turn.w);
     m_GravityWeight = motion.m_GravityWeight;
     IntegrateRootMotion(*m_AvatarConstant, m_AvatarOutput, m_AvatarMemory);
@@ -1126,8 +1126,12 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
             if (isHuman[i] == 0)
                 others.push_back(all[i]);
         write(others.data(), others.size());
+        // An animator whose bindings went, or whose object an earlier
+        // animator's write switched off, wrote nothing this pass: its next
+        // evaluation is still its first.
         for (Animator* a : all)
-            if (Object::FindObjectByInstanceID(a->GetInstanceID()) == a)
+            if (Object::FindObjectByInstanceID(a->GetInstanceID()) == a && a->GetOutputValues() != nullptr &&
+                a->GetGameObjectPtr() != nullptr && a->GetGameObjectPtr()->IsActive())
             {
                 a->WriteBack(stepDelta(*a));
                 if (deltaTime != 0.0f)

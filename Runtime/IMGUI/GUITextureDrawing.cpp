@@ -43,6 +43,8 @@ int g_MaterialIDs[kMaterialKindCount] = {};
 
 Material* GetBuiltinGUIMaterial(GUIMaterialKind kind)
 {
+    if (kind == kTextureMaterial)
+        return GetGUITextureMaterial();
     if (g_MaterialIDs[kind] != 0)
         if (auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(g_MaterialIDs[kind])))
             return material;
@@ -53,7 +55,7 @@ Material* GetBuiltinGUIMaterial(GUIMaterialKind kind)
     // material's own sheet rather than the global one: the global sheet
     // outlives graphics devices, and its texel-size companion of this name
     // is a built-in value of the device it was first set on.
-    Texture2D* clip = kind != kTextureMaterial ? GetGUIClipTexture() : nullptr;
+    Texture2D* clip = GetGUIClipTexture();
     if (clip != nullptr && material != nullptr)
     {
         static const int32_t clipName = FastPropertyName("_GUIClipTexture").index;
@@ -71,7 +73,7 @@ Material* GetBuiltinGUIMaterial(GUIMaterialKind kind)
 bool LeavesPixelsAtZeroAlpha(Material& material)
 {
     const int id = material.GetInstanceID();
-    if (id == 0 || (id != g_MaterialIDs[kTextureMaterial] && id != g_MaterialIDs[kClipMaterial]))
+    if (id == 0 || (id != GetGUITextureMaterialIDIfMade() && id != g_MaterialIDs[kClipMaterial]))
         return false;
     Shader* shader = material.GetShader();
     const int passes = material.GetPassCount();
@@ -148,7 +150,6 @@ int WholePixels(float v)
 }
 } // namespace
 
-Material* GetGUITextureMaterial() { return GetBuiltinGUIMaterial(kTextureMaterial); }
 Material* GetGUIBlitMaterial() { return GetBuiltinGUIMaterial(kBlitMaterial); }
 Material* GetGUIClipMaterial() { return GetBuiltinGUIMaterial(kClipMaterial); }
 Material* GetGUIClipTextMaterial() { return GetBuiltinGUIMaterial(kClipTextMaterial); }

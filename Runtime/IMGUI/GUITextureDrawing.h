@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "Runtime/Core/Color.h"
 #include "Runtime/Core/Rect.h"
+#include "Runtime/Text/GUITextureMaterial.h"
 
 class Material;
 class Texture;
@@ -20,7 +21,8 @@ void DrawClippedGUITexture(const Rectf& screenRect, Texture* texture, const Colo
 
 // The built-in GUI materials, made on first use from their shaders and kept
 // for the process (the three clip materials also make the clip texture).
-Material* GetGUITextureMaterial();
+// The GUI texture material, GetGUITextureMaterial, comes from the text
+// library, whose screen-space GUI textures make it too.
 Material* GetGUIBlitMaterial();
 Material* GetGUIClipMaterial();
 Material* GetGUIClipTextMaterial();

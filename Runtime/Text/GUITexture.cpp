@@ -1,4 +1,5 @@
 #include "Runtime/Text/GUITexture.h"
+#include "Runtime/Text/GUITextureMaterial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,9 @@ void GUITexture::SetColor(const ColorRGBAf& color)
 
 void GUITexture::UpdatePropertySheet()
 {
+    // The shared GUI texture material exists from the first element on, even
+    // though the element itself draws with its own sheet.
+    GetGUITextureMaterial();
     Texture* texture = m_Texture;
     Shader* shader = GetGUITextureShader();
     if (texture == nullptr || shader == nullptr)

@@ -49,15 +49,18 @@ void BuildOSFontMap(OSFontMap& map)
 {
     for (const std::string& path : EnumerateOSFontFiles())
     {
-        OSFontFaceInfo info;
-        for (int32_t face = 0; face == 0 || face < info.faceCount; ++face)
+        // The count comes from whichever face last reported it: a face that
+        // cannot be opened reports none, and must not end the walk through
+        // the rest of its collection.
+        int32_t faceCount = 1;
+        for (int32_t face = 0; face < faceCount; ++face)
         {
-            if (!GetOSFontFaceInfo(path, face, info) || (info.faceFlags & 1u) == 0)
-            {
-                if (info.faceCount <= 0)
-                    break;
+            OSFontFaceInfo info;
+            const bool found = GetOSFontFaceInfo(path, face, info);
+            if (info.faceCount > 0)
+                faceCount = info.faceCount;
+            if (!found || (info.faceFlags & 1u) == 0)
                 continue;
-            }
             const int style = FontStyleFromFreeTypeFlags(info.styleFlags);
             auto [it, inserted] = map.emplace(std::make_pair(info.family, style), OSFontLocation{path, face});
             if (!inserted && (it->second.path != path || it->second.faceIndex != face) && IsCanonicalStyleName(info.style, style))

@@ -1,9 +1,12 @@
 // The UI library's collections, reached both as C++ and through their
 // registered script methods.
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "Libraries/UI/Collections.h"
+#include "Libraries/UI/Selectable.h"
 #include "Libraries/UI/Tests/UITestFixture.h"
 #include "Libraries/UI/UIAssembly.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -288,4 +291,108 @@ TEST(UICollections, SetPropertyStoresOnlyARealChange)
     value = 9;
     EXPECT_TRUE(*static_cast<bool*>(ScriptObjectUnbox(ScriptRuntimeInvoke(setStruct, nullptr, args, &exception))));
     EXPECT_EQ(n, 9);
+}
+
+namespace
+{
+// SetPropertyUtility.SetStruct<T> as a script reaches it: the generic
+// definition found by name, made for T and invoked through the runtime.
+bool ScriptSetStruct(ScriptClass* t, void* current, void* value)
+{
+    ScriptClass* utility = ScriptClassFromName(ScriptImageFind(kUIAssembly), "TevloEngine.UI", "SetPropertyUtility");
+    ScriptMethod* setStruct = ScriptMethodMakeGeneric(ScriptClassFindGenericMethod(utility, "SetStruct", 1, 2), &t, 1);
+    EXPECT_NE(setStruct, nullptr);
+    void* args[] = {current, value};
+    ScriptObject* exception = nullptr;
+    ScriptObject* result = ScriptRuntimeInvoke(setStruct, nullptr, args, &exception);
+    EXPECT_EQ(exception, nullptr);
+    return result != nullptr && *static_cast<bool*>(ScriptObjectUnbox(result));
+}
+
+uint32_t Bits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+float FromBits(uint32_t u)
+{
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+} // namespace
+
+// Equal values are not a change, whatever their bytes: zero over negative
+// zero, one NaN over another, and records that differ only in padding.
+TEST(UICollections, SetStructComparesWithEquals)
+{
+    using TevloEngine::UI::Navigation;
+    using TevloEngine::UI::SetPropertyUtility;
+    ScriptClass* single = ScriptGetCorlib().singleClass;
+    struct FloatCase
+    {
+        uint32_t current, value;
+        bool changed;
+    };
+    const FloatCase floats[] = {
+        {0x80000000u, 0x00000000u, false}, // -0 then 0
+        {0x00000000u, 0x80000000u, false},
+        {0x7fc00000u, 0x7fc00001u, false}, // two NaNs with different payloads
+        {0x7fc00000u, 0xffc00000u, false},
+        {0x3f800000u, 0x7fc00000u, true},  // 1 then NaN
+        {0x7fc00000u, 0x3f800000u, true},
+        {0x3f800000u, 0x40000000u, true},
+    };
+    for (const FloatCase& c : floats)
+    {
+        float current = FromBits(c.current), value = FromBits(c.value);
+        EXPECT_EQ(ScriptSetStruct(single, &current, &value), c.changed) << std::hex << c.current << " " << c.value;
+        EXPECT_EQ(Bits(current), c.changed ? c.value : c.current) << "an equal value leaves the storage untouched";
+        current = FromBits(c.current);
+        EXPECT_EQ(SetPropertyUtility::SetStruct(current, FromBits(c.value)), c.changed);
+        EXPECT_EQ(Bits(current), c.changed ? c.value : c.current);
+    }
+
+    // A record with its own Equals: a vector's components compare as floats.
+    ScriptClass* vector2 = ScriptClassSlot<TevloEngine::Vector2>::klass;
+    TevloEngine::Vector2 v{-0.0f, FromBits(0x7fc00000u)};
+    TevloEngine::Vector2 w{0.0f, FromBits(0x7fc00123u)};
+    EXPECT_FALSE(ScriptSetStruct(vector2, &v, &w));
+    EXPECT_EQ(Bits(v.x), 0x80000000u);
+    EXPECT_FALSE(SetPropertyUtility::SetStruct(v, w));
+    w.y = 2.0f;
+    EXPECT_TRUE(ScriptSetStruct(vector2, &v, &w));
+    EXPECT_EQ(v.y, 2.0f);
+
+    // A record compared field by field: the bytes between the mode and the
+    // first reference are nobody's value.
+    ScriptClass* navigation = ScriptClassFromName(ScriptImageFind(kUIAssembly), "TevloEngine.UI", "Navigation");
+    ASSERT_NE(navigation, nullptr);
+    Navigation a, b;
+    std::memset(&a, 0xab, sizeof a);
+    std::memset(&b, 0x00, sizeof b);
+    for (Navigation* n : {&a, &b})
+    {
+        n->m_Mode = Navigation::Automatic;
+        n->m_SelectOnUp = n->m_SelectOnDown = n->m_SelectOnLeft = n->m_SelectOnRight = nullptr;
+    }
+    EXPECT_FALSE(ScriptSetStruct(navigation, &a, &b));
+    EXPECT_FALSE(SetPropertyUtility::SetStruct(a, b));
+    b.m_Mode = Navigation::Explicit;
+    EXPECT_TRUE(ScriptSetStruct(navigation, &a, &b));
+    EXPECT_EQ(a.m_Mode, Navigation::Explicit);
+
+    // A colour block: its colours and its floats compare as floats do.
+    using TevloEngine::UI::ColorBlock;
+    ColorBlock colors = ColorBlock::get_defaultColorBlock();
+    colors.m_FadeDuration = FromBits(0x7fc00000u);
+    ColorBlock same = colors;
+    same.m_NormalColor.r = -same.m_NormalColor.r * 0.0f;
+    colors.m_NormalColor.r = 0.0f;
+    same.m_FadeDuration = FromBits(0x7fc00042u);
+    EXPECT_FALSE(SetPropertyUtility::SetStruct(colors, same));
+    EXPECT_EQ(Bits(colors.m_FadeDuration), 0x7fc00000u);
+    same.m_PressedColor.g = 0.25f;
+    EXPECT_TRUE(SetPropertyUtility::SetStruct(colors, same));
 }

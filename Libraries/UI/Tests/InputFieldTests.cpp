@@ -507,7 +507,7 @@ TEST_F(UIInputFieldTest, CopyCutAndPasteGoThroughTheProcessBuffer)
     EXPECT_EQ(U8(InputField::get_clipboard()), "a\nb\tc");
 }
 
-TEST_F(UIInputFieldTest, TypingOverASelectionAtTheLimitReplacesItAndCallsBack)
+TEST_F(UIInputFieldTest, TypingOverASelectionDeletesItFirstThenTheLimitDecides)
 {
     InputField* f = MakeField();
     f->set_characterLimit(3);
@@ -527,13 +527,15 @@ TEST_F(UIInputFieldTest, TypingOverASelectionAtTheLimitReplacesItAndCallsBack)
     EXPECT_EQ(Heard(), (Strings{"change:aXc"}));
     EXPECT_EQ(f->get_caretPosition(), 2);
     // A text set longer than the limit is kept; typing over one character
-    // of it still cannot enter.
+    // of it deletes that character, but the typed one still cannot enter and
+    // nothing is heard.
     f->set_text(ScriptStringNew("abcde"));
     f->set_selectionAnchorPosition(0);
     f->set_selectionFocusPosition(1);
     Heard();
     Type(f, u"Z");
-    EXPECT_EQ(U8(f->get_text()), "abcde");
+    EXPECT_EQ(U8(f->get_text()), "bcde");
+    EXPECT_EQ(f->get_caretPosition(), 0);
     EXPECT_TRUE(Heard().empty());
 }
 

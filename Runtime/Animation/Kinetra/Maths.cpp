@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Kinetra/Maths.h"
 #include <cfloat>
+#include <cstdint>
+#include <cstring>
 
 namespace kinetra
 {
@@ -11,6 +13,50 @@ float4 QuatNormalize(const float4& q)
     if (!(lengthSquared >= FLT_MIN) || !std::isfinite(lengthSquared))
         return QuatIdentity();
     return q * (1.0f / std::sqrt(lengthSquared));
+}
+
+namespace
+{
+// 1 / sqrt at the middle of each of 512 intervals: 256 of [1, 2) and 256 of
+// [2, 4), by the top eight mantissa bits, rounded to nine bits.
+struct RsqrtTable
+{
+    float entries[512];
+    RsqrtTable()
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const double low = i < 256 ? 1.0 + i / 256.0 : 2.0 + (i - 256) / 128.0;
+            const double width = i < 256 ? 1.0 / 256.0 : 1.0 / 128.0;
+            const double exact = 1.0 / std::sqrt(low + width * 0.5);
+            entries[i] = float(std::round(exact * 512.0) / 512.0);
+        }
+    }
+};
+} // namespace
+
+float RsqrtEstimate(float x)
+{
+    static const RsqrtTable table;
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int exponent = int((bits >> 23) & 0xffu) - 127;
+    // x = m * 2^e with e even and m in [1, 4).
+    const int odd = exponent & 1;
+    const int half = (exponent - odd) / 2;
+    const uint32_t index = uint32_t(odd) << 8 | ((bits >> 15) & 0xffu);
+    return std::ldexp(table.entries[index], -half);
+}
+
+float4 QuatNormalizeEstimated(const float4& q)
+{
+    const float lengthSquared = Dot4(q, q);
+    if (!(lengthSquared >= FLT_MIN) || !std::isfinite(lengthSquared))
+        return QuatIdentity();
+    float r = RsqrtEstimate(lengthSquared);
+    for (int step = 0; step < 2; ++step)
+        r = r * (3.0f - lengthSquared * r * r) * 0.5f;
+    return q * r;
 }
 
 float4 QuatWeight(const float4& q, float t)

@@ -50,6 +50,14 @@ inline float4 QuatMul(const float4& a, const float4& b)
 // (all blend weights 0, a zero record) or one that is not finite gives the
 // identity rotation instead of NaN.
 float4 QuatNormalize(const float4& q);
+// An estimate of 1 / sqrt(x) for a positive, finite, normal x, within one
+// part in 2^8: the same on every machine, since it reads a table by the
+// leading bits of x and never the processor's own estimate.
+float RsqrtEstimate(float x);
+// q normalised as root motion normalises: the estimate of the reciprocal
+// length refined by two Newton steps, with QuatNormalize's identity for a
+// quaternion without direction.
+float4 QuatNormalizeEstimated(const float4& q);
 // The rotation weighted toward the identity: the vector part scaled by t,
 // the scalar part kept, normalised. t = 0 gives the identity, t = 1 gives q.
 float4 QuatWeight(const float4& q, float t);

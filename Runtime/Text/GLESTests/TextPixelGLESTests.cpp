@@ -33,6 +33,7 @@
 #include "Runtime/Text/GUIElement.h"
 #include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/GUITexture.h"
+#include "Runtime/Text/GUITextureMaterial.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
@@ -382,6 +383,46 @@ TEST_P(TextPixels, GUITextureFillsItsPixelRectangleWithTheTexture)
     EXPECT_TRUE(Matches(actual, expected, "guitexture"));
     EXPECT_EQ(log.AllText(), "");
     EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+}
+
+// The GUI texture material comes into being with the first GUI texture,
+// even one without an image yet, and stays the only one: the element's
+// drawing and the immediate-mode GUI share it.
+TEST_P(TextPixels, AGUITextureMakesTheGUITextureMaterial)
+{
+    LogCapture log;
+    auto made = [] {
+        std::vector<Object*> materials;
+        Object::FindObjectsOfType(Material::kClassID, &materials, false);
+        std::vector<Material*> found;
+        for (Object* o : materials)
+        {
+            auto* m = static_cast<Material*>(o);
+            if (m->GetShader() == GetGUITextureShader() && m->GetHideFlags() == kHideAndDontSave)
+                found.push_back(m);
+        }
+        return found;
+    };
+    ASSERT_NE(GetGUITextureShader(), nullptr);
+    ASSERT_TRUE(made().empty());
+    EXPECT_EQ(GetGUITextureMaterialIDIfMade(), 0);
+
+    GameObject& imageObject = MakeObject("image", Vector3f(0.5f, 0.5f, 0.0f));
+    std::string error;
+    auto* image = dynamic_cast<GUITexture*>(AddComponentFromName(imageObject, "GUITexture", &error));
+    ASSERT_NE(image, nullptr) << error;
+    std::vector<Material*> found = made();
+    ASSERT_EQ(found.size(), 1u) << "made with the element, before it has an image";
+    EXPECT_EQ(found[0]->GetInstanceID(), GetGUITextureMaterialIDIfMade());
+    EXPECT_EQ(GetGUITextureMaterial(), found[0]);
+
+    auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
+    image->SetTexture(texture);
+    EXPECT_EQ(made().size(), 1u);
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+    DestroyObjectChecked(texture, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, TextPixels, ::testing::Values(2, 3), [](const ::testing::TestParamInfo<int>& info) {

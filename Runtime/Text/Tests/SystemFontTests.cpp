@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <ft2build.h>
@@ -282,4 +283,104 @@ TEST(InstalledFonts, AFontNamingAnInstalledFamilyRendersWithItsFace)
     font->SetFontNames({"No Such Family"});
     EXPECT_FALSE(font->RenderGlyph('Q', 0, 0, glyph));
     Object::DestroyImmediate(font);
+}
+
+namespace
+{
+uint32_t ReadU32(const std::string& b, size_t at)
+{
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 | uint8_t(b[at + 3]);
+}
+void WriteU32(std::string& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char(v >> (24 - 8 * i));
+}
+
+// A font collection of the given single-face files; an empty entry is a
+// face whose data no font reader accepts. Each font's table offsets are
+// moved to where its data lands in the collection.
+std::string MakeCollection(const std::vector<std::string>& fonts)
+{
+    std::string out(12 + 4 * fonts.size(), '\0');
+    out.replace(0, 4, "ttcf");
+    WriteU32(out, 4, 0x00010000u);
+    WriteU32(out, 8, uint32_t(fonts.size()));
+    for (size_t i = 0; i < fonts.size(); ++i)
+    {
+        while (out.size() % 4 != 0)
+            out += '\0';
+        const uint32_t base = uint32_t(out.size());
+        WriteU32(out, 12 + 4 * i, base);
+        std::string font = fonts[i].empty() ? std::string(64, '\0') : fonts[i];
+        if (!fonts[i].empty())
+        {
+            const size_t tables = size_t(uint8_t(font[4])) << 8 | uint8_t(font[5]);
+            for (size_t t = 0; t < tables; ++t)
+                WriteU32(font, 12 + 16 * t + 8, ReadU32(font, 12 + 16 * t + 8) + base);
+        }
+        out += font;
+    }
+    return out;
+}
+} // namespace
+
+// A collection whose middle face cannot be opened: the faces after it are
+// still installed, and a font naming the family in bold draws with the
+// collection's last face.
+TEST(InstalledFonts, AFaceThatCannotBeOpenedIsSkippedAndTheCollectionGoesOn)
+{
+    const char* tmp = std::getenv("TEVLO_TEST_TMP");
+    const std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/collection-fonts-" + std::to_string(::getpid());
+    CreateDirectoryRecursive(folder + "/fonts");
+    std::string regular, bold;
+    ASSERT_TRUE(ReadWholeFile(regular, std::string(kFontFolder) + "DejaVuSans.ttf"));
+    ASSERT_TRUE(ReadWholeFile(bold, std::string(kFontFolder) + "DejaVuSans-Bold.ttf"));
+    const std::string collection = folder + "/fonts/Collection.ttc";
+    const std::string bytes = MakeCollection({regular, "", bold});
+    FILE* file = std::fopen(collection.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    // The machine's font configuration, narrowed to that one folder.
+    const std::string config = folder + "/fonts.conf";
+    file = std::fopen(config.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "<?xml version=\"1.0\"?>\n<fontconfig><dir>%s/fonts</dir><cachedir>%s/cache</cachedir></fontconfig>\n",
+        folder.c_str(), folder.c_str());
+    std::fclose(file);
+    const char* savedConfig = std::getenv("FONTCONFIG_FILE");
+    const std::string saved = savedConfig != nullptr ? savedConfig : "";
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+
+    {
+        EmulatedVersion version("8.2");
+        ASSERT_EQ(EnumerateOSFontFiles(), std::vector<std::string>{collection});
+        OSFontFaceInfo info;
+        EXPECT_FALSE(GetOSFontFaceInfo(collection, 1, info));
+        ASSERT_NE(FindOSFont("DejaVu Sans", 0), nullptr);
+        EXPECT_EQ(FindOSFont("DejaVu Sans", 0)->faceIndex, 0);
+        const OSFontLocation* found = FindOSFont("DejaVu Sans", kFontStyleBold);
+        ASSERT_NE(found, nullptr) << "the face after the broken one is mapped";
+        EXPECT_EQ(found->path, collection);
+        EXPECT_EQ(found->faceIndex, 2);
+
+        auto* font = static_cast<Font*>(Object::Produce(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        font->Reset();
+        font->SetConvertCase(Font::kDynamicConvertCase);
+        font->SetFontNames({"DejaVu Sans Bold"});
+        font->SetFontSize(20);
+        font->AwakeFromLoad(kDidLoadFromDisk);
+        RenderedGlyph glyph;
+        EXPECT_TRUE(font->RenderGlyph('R', 0, 0, glyph));
+        EXPECT_NE(font->FindCachedFace("DejaVu Sans", kFontStyleBold), nullptr);
+        Object::DestroyImmediate(font);
+    }
+
+    if (savedConfig != nullptr)
+        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
+    CleanupOSFonts();
+    DeleteFileOrDirectory(folder);
 }

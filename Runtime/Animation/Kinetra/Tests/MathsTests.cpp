@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include "Runtime/Animation/Kinetra/Maths.h"
 
@@ -59,4 +61,37 @@ TEST(KinetraMaths, NormalisingAQuaternionWithoutDirectionGivesTheIdentity)
     b.t = float4(0, 0, 1, 0);
     const xform ab = XformMul(a, b);
     ExpectNear(ab.t, float4(2, 0, 0, 0));
+}
+
+// The estimate is coarse but bounded over every exponent, both parities and
+// the whole mantissa; two Newton steps from it land on the unit length to
+// float precision, and the guards of QuatNormalize hold.
+TEST(KinetraMaths, RootMotionNormalisesByARefinedReciprocalSquareRootEstimate)
+{
+    float worst = 0.0f;
+    for (float x : {1.0f, 2.0f, 3.999f, 0.3f, 7.0f, 1e-30f, 1e30f, 1.17549435e-38f, 3.4e38f})
+        for (int i = 0; i < 4096; ++i)
+        {
+            const float v = x * (1.0f + float(i) / 4096.0f);
+            if (!std::isfinite(v))
+                continue;
+            const double exact = 1.0 / std::sqrt(double(v));
+            worst = std::max(worst, float(std::fabs(RsqrtEstimate(v) / exact - 1.0)));
+        }
+    EXPECT_LT(worst, 1.0f / 256.0f);
+    EXPECT_GT(worst, 1e-4f) << "an estimate, not the exact reciprocal";
+
+    const float4 cases[] = {float4(0.3f, 0.1f, -0.2f, 0.9f), float4(0, 0, 3, 4), float4(1e-3f, 2e-3f, 0, 1e-3f),
+        float4(700, -300, 20, 900), float4(0, 0, 0, 1), float4(1e-18f, 0, 0, 1e-18f)};
+    for (const float4& q : cases)
+    {
+        const float4 n = QuatNormalizeEstimated(q);
+        const double length = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z + double(n.w) * n.w);
+        EXPECT_NEAR(length, 1.0, 4e-7) << q.x << " " << q.y << " " << q.z << " " << q.w;
+        ExpectNear(n, QuatNormalize(q));
+    }
+    ExpectNear(QuatNormalizeEstimated(float4()), QuatIdentity());
+    ExpectNear(QuatNormalizeEstimated(float4(1e-30f, 0, 0, 0)), QuatIdentity());
+    ExpectNear(QuatNormalizeEstimated(float4(std::nanf(""), 0, 0, 1)), QuatIdentity());
+    ExpectNear(QuatNormalizeEstimated(float4(INFINITY, 0, 0, 1)), QuatIdentity());
 }
