@@ -131,12 +131,10 @@ void ProcessCullingResults(const SceneNodeList& list, std::vector<int>& visible,
     visible.resize(kept);
 }
 
-bool CullSceneOcclusion(SceneCullingParameters& parameters, CullResults& results)
+// The occlusion kit's view of a cull: its matrix, its eye and the planes
+// beyond the frustum's six.
+OcclusionKit::View OcclusionViewOf(const SceneCullingParameters& parameters)
 {
-    RendererScene& scene = GetRendererScene();
-    OcclusionKit::Query* query = scene.GetOcclusionQuery();
-    if (query == nullptr)
-        return false;
     OcclusionKit::View view;
     std::copy(parameters.worldToClip.GetPtr(), parameters.worldToClip.GetPtr() + 16, view.worldToClip);
     view.position[0] = parameters.position.x;
@@ -145,6 +143,16 @@ bool CullSceneOcclusion(SceneCullingParameters& parameters, CullResults& results
     for (int p = 6; p < parameters.planeCount; ++p)
         for (float v : {parameters.planes[p].normal.x, parameters.planes[p].normal.y, parameters.planes[p].normal.z, parameters.planes[p].distance})
             view.extraPlanes.push_back(v);
+    return view;
+}
+
+bool CullSceneOcclusion(SceneCullingParameters& parameters, CullResults& results)
+{
+    RendererScene& scene = GetRendererScene();
+    OcclusionKit::Query* query = scene.GetOcclusionQuery();
+    if (query == nullptr)
+        return false;
+    const OcclusionKit::View view = OcclusionViewOf(parameters);
     std::vector<int>& statics = results.visibleIndices[kStaticRenderers];
     statics.assign(parameters.lists[kStaticRenderers].count, 0);
     size_t count = 0;
@@ -184,14 +192,7 @@ bool CullShadowCastersOcclusion(const SceneCullingParameters& parameters, const 
     OcclusionKit::Query* query = scene.GetOcclusionQuery();
     if (query == nullptr || camera == nullptr)
         return false;
-    OcclusionKit::View view;
-    std::copy(parameters.worldToClip.GetPtr(), parameters.worldToClip.GetPtr() + 16, view.worldToClip);
-    view.position[0] = parameters.position.x;
-    view.position[1] = parameters.position.y;
-    view.position[2] = parameters.position.z;
-    for (int p = 6; p < parameters.planeCount; ++p)
-        for (float v : {parameters.planes[p].normal.x, parameters.planes[p].normal.y, parameters.planes[p].normal.z, parameters.planes[p].distance})
-            view.extraPlanes.push_back(v);
+    const OcclusionKit::View view = OcclusionViewOf(parameters);
     // Lists 1 to 4 numbered as one: list k starts after the nodes of the
     // lists before it.
     size_t starts[kCullingListCount] = {};

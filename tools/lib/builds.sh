@@ -24,6 +24,10 @@ clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 lines_only=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
 main_config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" "${launcher[@]}")
+# The thread-checked tree optimises less: its instrumented compile is its
+# main cost (-O1 takes an eighth off), while its tests spend their time in
+# the sanitizer's own checks more than in the optimised code.
+tsan_lines=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 
 TSAN_DIR="$BUILD_DIR-tsan"
 ASAN_DIR="$BUILD_DIR-asan"
@@ -57,7 +61,7 @@ malloc_perturb_env=("MALLOC_PERTURB_=165")
 # ThreadSanitizer build (clang): only the test binaries marked TSAN.
 build_tsan() {
   cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "${clang[@]}" "${lines_only[@]}" -DTEVLO_TSAN_BUILD=ON "${launcher[@]}"
+    "${clang[@]}" "${tsan_lines[@]}" -DTEVLO_TSAN_BUILD=ON "${launcher[@]}"
   cmake --build "$TSAN_DIR" -j "$JOBS" --target tsan_all
 }
 # The player checks of that tree (label player: the map, battle room and item
