@@ -308,7 +308,6 @@ TEST(TevloDefaultAllocatorTest, ReallocateKeepsDataAcrossAlignmentChanges)
 // caller that frees the old pointer after a null answer frees it once.
 TEST(TevloDefaultAllocatorTest, ReallocateThatCannotRecordTheMovedBlockKeepsTheOldOne)
 {
-    TevloDefaultAllocator allocator("TEST_DEFAULT");
     struct Case
     {
         size_t from;
@@ -321,6 +320,9 @@ TEST(TevloDefaultAllocatorTest, ReallocateThatCannotRecordTheMovedBlockKeepsTheO
     const Case cases[] = {{64, 16, 8u << 20, 16}, {300, 64, 12u << 20, 4096}, {40000, 16, 16u << 20, 16}};
     for (const Case& c : cases)
     {
+        // A registry of its own, so no leaf released by an earlier case is
+        // spare: recording the moved address needs a new node.
+        TevloDefaultAllocator allocator("TEST_DEFAULT");
         void* p = allocator.Allocate(c.from, c.fromAlign);
         ASSERT_NE(p, nullptr);
         Fill(p, c.from, 5);
