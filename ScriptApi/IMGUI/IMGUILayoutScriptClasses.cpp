@@ -119,7 +119,7 @@ std::string EntryLine(GUILayoutEntry* e)
 {
     const std::string styleName = e->m_Style != nullptr ? Utf8Text(e->m_Style->get_name()) : std::string("NULL");
     const Rect& r = e->rect;
-    return std::string(size_t(std::max(GUILayoutEntry::indent, 0)), ' ') + e->klass->name.c_str() + "-" + styleName + " (x:" +
+    return std::string(size_t(std::max(GUILayoutEntry::indent, 0)), ' ') + e->klass->fullName.c_str() + "-" + styleName + " (x:" +
         NumberText(r.m_XMin) + "-" + NumberText(r.m_XMin + r.m_Width) + ", y:" + NumberText(r.m_YMin) + "-" +
         NumberText(r.m_YMin + r.m_Height) + ")   -   W: " + NumberText(e->minWidth) + "-" + NumberText(e->maxWidth) +
         (e->stretchWidth != 0 ? "+" : "") + ", H: " + NumberText(e->minHeight) + "-" + NumberText(e->maxHeight) +
@@ -129,16 +129,21 @@ std::string EntryLine(GUILayoutEntry* e)
 
 ScriptString* GUILayoutEntry::ToString()
 {
-    if (!IsGroup(this))
-        return ScriptStringNew(EntryLine(this).c_str());
-    auto* group = static_cast<GUILayoutGroup*>(this);
+    // Children are printed through here, so a group child takes its override.
+    if (IsGroup(this))
+        return static_cast<GUILayoutGroup*>(this)->ToString();
+    return ScriptStringNew(EntryLine(this).c_str());
+}
+
+ScriptString* GUILayoutGroup::ToString()
+{
     const std::string start(size_t(std::max(indent, 0)), ' ');
     // The margin figure: the room the group's own margin takes across.
-    const int32_t margins = group->m_Margin != nullptr ? group->m_Margin->get_horizontal() : 0;
+    const int32_t margins = m_Margin != nullptr ? m_Margin->get_horizontal() : 0;
     std::string text = start + EntryLine(this).substr(start.size()) + " Margins: " + std::to_string(margins) + " {\n";
     indent += 4;
-    for (int32_t i = 0; i < group->EntryCount(); ++i)
-        if (GUILayoutEntry* child = group->entries->Items()->Data()[i])
+    for (int32_t i = 0; i < EntryCount(); ++i)
+        if (GUILayoutEntry* child = entries->Items()->Data()[i])
             text += Utf8Text(child->ToString()) + "\n";
     indent -= 4;
     return ScriptStringNew((text + start + "}").c_str());
@@ -1121,6 +1126,7 @@ void RegisterIMGUILayoutScriptClasses(ScriptImage* image)
         .Field("childMaxHeight", &GUILayoutGroup::childMaxHeight, kScriptFieldFamily)
         .Field("m_Margin", &GUILayoutGroup::m_Margin, kPrivate)
         .Method<&GUILayoutGroup::Construct>(".ctor")
+        .Method<&GUILayoutGroup::ToString>("ToString", kScriptMethodPublic | kScriptMethodVirtual)
         .Method<&GUILayoutGroup::Add>("Add")
         .Method<&GUILayoutGroup::ResetCursor>("ResetCursor")
         .Method<&GUILayoutGroup::GetNext>("GetNext");

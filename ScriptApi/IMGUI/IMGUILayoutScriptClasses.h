@@ -47,8 +47,8 @@ struct GUILayoutEntry : ScriptObject
     void ApplyStyleSettings(GUIStyle* style);
     void ApplyOptions(ScriptArrayOf<GUILayoutOption*>* options);
     void EntryApplyOptions(ScriptArrayOf<GUILayoutOption*>* options);
-    // The entry's sizes and rectangle as one line; a group's with its
-    // children indented below it.
+    // The entry's sizes and rectangle as one line (a group answers with its
+    // own override).
     ScriptString* ToString();
 };
 
@@ -68,6 +68,9 @@ struct GUILayoutGroup : GUILayoutEntry
     RectOffset* m_Margin;
 
     void Construct();
+    // The group's line and margin figure, then its children's texts indented
+    // below it between braces.
+    ScriptString* ToString();
     void Add(GUILayoutEntry* entry);
     void ResetCursor() { cursor = 0; }
     GUILayoutEntry* GetNext();
