@@ -1,6 +1,7 @@
 // The core class library: the few System classes that the runtime and the
 // engine rely on, written in C++ and registered like every other assembly.
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptCompilerAttributes.h"
 #include "Platform/ScriptRuntime/ScriptAsyncCalls.h"
 #include "Platform/ScriptRuntime/ScriptStringCompare.h"
 #include "Platform/ScriptRuntime/ScriptStringEdits.h"
@@ -266,6 +267,20 @@ ScriptClass* PlainClass(ScriptImage* image, const char* nameSpace, const char* n
     int32_t size)
 {
     return ScriptClassCreate(image, nameSpace, name, parent, flags, kScriptTypeClass, size, false, 0, int32_t(alignof(void*)));
+}
+
+ScriptClass* g_CompilerGeneratedAttribute = nullptr;
+ScriptClass* g_ParamArrayAttribute = nullptr;
+ScriptClass* g_SecurityCriticalAttribute = nullptr;
+ScriptClass* g_SecuritySafeCriticalAttribute = nullptr;
+
+// An attribute class without fields whose only constructor takes nothing.
+ScriptClass* MarkerAttribute(ScriptImage* image, const char* nameSpace, const char* name)
+{
+    ScriptClass* k = PlainClass(image, nameSpace, name, g_Corlib.attributeClass, kScriptClassPublic | kScriptClassSealed,
+        int32_t(kObjectHeaderSize));
+    ScriptClassAddMethod(k, ".ctor", kScriptMethodPublic, nullptr, 0, ScriptMakeType<void>(), &ScriptSelfFunctionTraits<&AttributeCtor>::Invoke);
+    return k;
 }
 
 void AbstractMethod(ScriptClass* k, const char* name, const ScriptType& ret)
@@ -723,6 +738,10 @@ void ScriptRegisterCoreLibrary()
         .Field("m_MemberName", &ScriptDefaultMemberAttribute::m_MemberName, kScriptFieldPrivate)
         .SelfMethod<&DefaultMemberCtor>(".ctor")
         .SelfMethod<&DefaultMemberGetMemberName>("get_MemberName");
+    g_CompilerGeneratedAttribute = MarkerAttribute(img, "System.Runtime.CompilerServices", "CompilerGeneratedAttribute");
+    g_ParamArrayAttribute = MarkerAttribute(img, "System", "ParamArrayAttribute");
+    g_SecurityCriticalAttribute = MarkerAttribute(img, "System.Security", "SecurityCriticalAttribute");
+    g_SecuritySafeCriticalAttribute = MarkerAttribute(img, "System.Security", "SecuritySafeCriticalAttribute");
 
     g_Corlib.exceptionClass = ScriptClassBuilder<ScriptExceptionObject>(img, "System", "Exception", g_Corlib.objectClass, pub)
                                   .Field("_message", &ScriptExceptionObject::_message, kScriptFieldPrivate)
@@ -823,3 +842,8 @@ void ScriptRegisterCoreLibrary()
         abort();
     }
 }
+
+ScriptClass* ScriptGetCompilerGeneratedAttributeClass() { return g_CompilerGeneratedAttribute; }
+ScriptClass* ScriptGetParamArrayAttributeClass() { return g_ParamArrayAttribute; }
+ScriptClass* ScriptGetSecurityCriticalAttributeClass() { return g_SecurityCriticalAttribute; }
+ScriptClass* ScriptGetSecuritySafeCriticalAttributeClass() { return g_SecuritySafeCriticalAttribute; }

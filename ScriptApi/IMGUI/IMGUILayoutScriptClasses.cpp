@@ -1,4 +1,5 @@
 #include "ScriptApi/IMGUI/IMGUILayoutScriptClasses.h"
+#include "ScriptApi/Core/AttributeRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1168,18 +1169,26 @@ void RegisterIMGUILayoutScriptClasses(ScriptImage* image)
         .Method<&GUILayout::ExpandWidth>("ExpandWidth")
         .Method<&GUILayout::ExpandHeight>("ExpandHeight")
         .Method<&GUILayout::LabelImage>("Label")
+        .MethodRecord(ParamArrayRecord(), 1)
         .Method<&GUILayout::Label>("Label")
+        .MethodRecord(ParamArrayRecord(), 1)
         .Method<&GUILayout::DoLabel>("DoLabel", kScriptMethodPrivate)
         .Method<&GUILayout::Button>("Button")
+        .MethodRecord(ParamArrayRecord(), 1)
         .Method<&GUILayout::DoButton>("DoButton", kScriptMethodPrivate)
         .Method<&GUILayout::Space>("Space")
         .Method<&GUILayout::FlexibleSpace>("FlexibleSpace")
         .Method<&GUILayout::BeginHorizontal>("BeginHorizontal")
+        .MethodRecord(ParamArrayRecord(), 0)
         .Method<&GUILayout::BeginHorizontalStyled>("BeginHorizontal")
+        .MethodRecord(ParamArrayRecord(), 1)
         .Method<&GUILayout::BeginHorizontalContent>("BeginHorizontal")
+        .MethodRecord(ParamArrayRecord(), 2)
         .Method<&GUILayout::EndHorizontal>("EndHorizontal")
         .Method<&GUILayout::BeginVertical>("BeginVertical")
+        .MethodRecord(ParamArrayRecord(), 0)
         .Method<&GUILayout::BeginVerticalContent>("BeginVertical")
+        .MethodRecord(ParamArrayRecord(), 2)
         .Method<&GUILayout::EndVertical>("EndVertical");
 }
 } // namespace TevloEngine

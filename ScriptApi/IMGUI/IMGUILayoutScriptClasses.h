@@ -144,10 +144,13 @@ struct LayoutCache : ScriptObject
         (GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options, ScriptTypeObject * layoutType), (style, options, layoutType), BeginLayoutGroup) \
     X(GUILayoutUtility, StaticRow, Private, void, EndLayoutGroup, (), ()) \
     X(GUILayoutUtility, StaticRow, Private, GUILayoutGroup*, CreateGUILayoutGroupInstanceOfType, (ScriptTypeObject * layoutType), (layoutType)) \
+    X(GUILayoutUtility, Record, , , , , , SecuritySafeCriticalRecord()) \
     X(GUILayoutUtility, StaticRow, Public, Rect, GetRect, (GUIContent * content, GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), \
         (content, style, options)) \
+    X(GUILayoutUtility, Record, , , , , , ParamArrayRecord(), 2) \
     X(GUILayoutUtility, StaticNamedRow, Public, Rect, GetRectSized, \
         (float width, float height, GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), (width, height, style, options), GetRect) \
+    X(GUILayoutUtility, Record, , , , , , ParamArrayRecord(), 3) \
     X(GUILayoutUtility, StaticRow, Private, Rect, DoGetRect, (GUIContent * content, GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), \
         (content, style, options)) \
     X(GUILayoutUtility, StaticNamedRow, Private, Rect, DoGetRectLimits, \

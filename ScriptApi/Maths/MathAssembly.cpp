@@ -361,7 +361,8 @@ void RegisterColorsAndScalars(ScriptImage* image)
         TEVLO_LAYER_MASK_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 
     ScriptClassBuilder<TevloString>(image, kNs, "TevloString", corlib.objectClass, kScriptClassSealed)
-        .Method<&TevloString::Format>("Format");
+        .Method<&TevloString::Format>("Format")
+        .MethodRecord(ParamArrayRecord(), 1);
 }
 
 void RegisterNativeWrappers(ScriptImage* image)

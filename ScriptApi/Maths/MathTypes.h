@@ -516,7 +516,8 @@ InternalCallGroup GetMathBindings();
     X(LayerMask, StaticNamedRow, Public, LayerMask, FromInt, (int32_t value), (value), op_Implicit) \
     X(LayerMask, StaticCall, Public, ScriptString*, LayerToName, (int32_t layer), (layer), { return NativeLayerMaskLayerToName(layer); }) \
     X(LayerMask, StaticCall, Public, int32_t, NameToLayer, (ScriptString* layerName), (layerName), { return NativeLayerMaskNameToLayer(layerName); }) \
-    X(LayerMask, StaticRow, Public, int32_t, GetMask, (ScriptArrayOf<ScriptString*>* layerNames), (layerNames))
+    X(LayerMask, StaticRow, Public, int32_t, GetMask, (ScriptArrayOf<ScriptString*>* layerNames), (layerNames)) \
+    X(LayerMask, Record, , , , , , ParamArrayRecord(), 0)
 
 struct LayerMask
 {
