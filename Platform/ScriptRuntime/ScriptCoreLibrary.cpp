@@ -260,6 +260,13 @@ void UsageSetAllowMultiple(ScriptAttributeUsageAttribute* self, bool value) { Sc
 bool UsageGetInherited(ScriptAttributeUsageAttribute* self) { return ScriptNullCheck(self)->m_Inherited; }
 void UsageSetInherited(ScriptAttributeUsageAttribute* self, bool value) { ScriptNullCheck(self)->m_Inherited = value; }
 void FlagsCtor(ScriptFlagsAttribute*) {}
+void RuntimeCompatibilityCtor(ScriptRuntimeCompatibilityAttribute*) {}
+bool RuntimeCompatibilityGetWrap(ScriptRuntimeCompatibilityAttribute* self) { return ScriptNullCheck(self)->wrapNonExceptionThrows; }
+void RuntimeCompatibilitySetWrap(ScriptRuntimeCompatibilityAttribute* self, bool value) { ScriptNullCheck(self)->wrapNonExceptionThrows = value; }
+void BuildRuntimeCompatibility(ScriptObject* o, const ScriptAttributeRecord& r)
+{
+    static_cast<ScriptRuntimeCompatibilityAttribute*>(o)->wrapNonExceptionThrows = r.numbers[0] != 0.0;
+}
 void DefaultMemberCtor(ScriptDefaultMemberAttribute* self, ScriptString* memberName) { ScriptNullCheck(self)->m_MemberName = memberName; }
 ScriptString* DefaultMemberGetMemberName(ScriptDefaultMemberAttribute* self) { return ScriptNullCheck(self)->m_MemberName; }
 
@@ -273,6 +280,7 @@ ScriptClass* g_CompilerGeneratedAttribute = nullptr;
 ScriptClass* g_ParamArrayAttribute = nullptr;
 ScriptClass* g_SecurityCriticalAttribute = nullptr;
 ScriptClass* g_SecuritySafeCriticalAttribute = nullptr;
+ScriptClass* g_RuntimeCompatibilityAttribute = nullptr;
 
 // An attribute class without fields whose only constructor takes nothing.
 ScriptClass* MarkerAttribute(ScriptImage* image, const char* nameSpace, const char* name)
@@ -742,6 +750,13 @@ void ScriptRegisterCoreLibrary()
     g_ParamArrayAttribute = MarkerAttribute(img, "System", "ParamArrayAttribute");
     g_SecurityCriticalAttribute = MarkerAttribute(img, "System.Security", "SecurityCriticalAttribute");
     g_SecuritySafeCriticalAttribute = MarkerAttribute(img, "System.Security", "SecuritySafeCriticalAttribute");
+    g_RuntimeCompatibilityAttribute =
+        ScriptClassBuilder<ScriptRuntimeCompatibilityAttribute>(img, "System.Runtime.CompilerServices", "RuntimeCompatibilityAttribute",
+            g_Corlib.attributeClass, pub | kScriptClassSealed)
+            .Field("wrap_non_exception_throws", &ScriptRuntimeCompatibilityAttribute::wrapNonExceptionThrows, kScriptFieldPrivate)
+            .SelfMethod<&RuntimeCompatibilityCtor>(".ctor")
+            .SelfMethod<&RuntimeCompatibilityGetWrap>("get_WrapNonExceptionThrows")
+            .SelfMethod<&RuntimeCompatibilitySetWrap>("set_WrapNonExceptionThrows");
 
     g_Corlib.exceptionClass = ScriptClassBuilder<ScriptExceptionObject>(img, "System", "Exception", g_Corlib.objectClass, pub)
                                   .Field("_message", &ScriptExceptionObject::_message, kScriptFieldPrivate)
@@ -847,3 +862,14 @@ ScriptClass* ScriptGetCompilerGeneratedAttributeClass() { return g_CompilerGener
 ScriptClass* ScriptGetParamArrayAttributeClass() { return g_ParamArrayAttribute; }
 ScriptClass* ScriptGetSecurityCriticalAttributeClass() { return g_SecurityCriticalAttribute; }
 ScriptClass* ScriptGetSecuritySafeCriticalAttributeClass() { return g_SecuritySafeCriticalAttribute; }
+ScriptClass* ScriptGetRuntimeCompatibilityAttributeClass() { return g_RuntimeCompatibilityAttribute; }
+
+ScriptAttributeRecord* ScriptRuntimeCompatibilityRecord(bool wrapNonExceptionThrows)
+{
+    if (g_RuntimeCompatibilityAttribute == nullptr)
+        return nullptr;
+    ScriptAttributeRecord* r = ScriptAttributeRecordNew(g_RuntimeCompatibilityAttribute, &BuildRuntimeCompatibility);
+    if (r != nullptr)
+        r->numbers[0] = wrapNonExceptionThrows ? 1.0 : 0.0;
+    return r;
+}

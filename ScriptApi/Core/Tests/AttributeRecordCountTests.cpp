@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "Platform/ScriptRuntime/ScriptImageRecords.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
@@ -136,4 +137,27 @@ TEST(AttributeRecordCounts, ReflectionBuildsTheCompilerAndCallRecords)
         ScriptArray* found = ScriptMethodGetCustomAttributes(m, attribute, p.parameter);
         EXPECT_EQ(ScriptArrayLength(found), 1u) << p.klass << "::" << p.method << " " << p.attribute;
     }
+}
+
+// The assembly's one record: thrown objects that are not exceptions arrive
+// wrapped, as its reflection reports.
+TEST(AttributeRecordCounts, TheAssemblyWrapsThrowsThatAreNotExceptions)
+{
+    GetTestMonoManager();
+    ScriptImage* image = ScriptImageFind("TevloEngine");
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(ScriptImageGetRecordCount(image), 1);
+    ScriptClass* compatibility = ScriptTypeFindByQualifiedName("System.Runtime.CompilerServices.RuntimeCompatibilityAttribute");
+    ASSERT_NE(compatibility, nullptr);
+    EXPECT_EQ(ScriptImageGetRecord(image, 0)->attributeClass, compatibility);
+    ScriptArray* records = ScriptImageGetCustomAttributes(image, compatibility);
+    ASSERT_EQ(ScriptArrayLength(records), 1u);
+    ScriptObject* record = static_cast<ScriptArrayOf<ScriptObject*>*>(records)->Data()[0];
+    const ScriptMethod* get = ScriptClassFindMethod(compatibility, "get_WrapNonExceptionThrows", 0, kScriptFindInstance);
+    ASSERT_NE(get, nullptr);
+    ScriptObject* exception = nullptr;
+    ScriptObject* boxed = ScriptRuntimeInvoke(get, record, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_TRUE(*static_cast<const bool*>(ScriptObjectUnbox(boxed)));
 }
