@@ -84,6 +84,7 @@ struct Vector2
     X(Quaternion, StaticRow, Public, Quaternion, LookRotation, (Vector3 forward, Vector3 upwards), (forward, upwards)) \
     X(Quaternion, Record, , , , , , DefaultValueRecord("Vector3.up"), 1) \
     X(Quaternion, StaticNamedRow, Public, Quaternion, LookRotationForward, (Vector3 forward), (forward), LookRotation) \
+    X(Quaternion, Record, , , , , , ExcludeFromDocsRecord()) \
     X(Quaternion, StaticCall, Private, Quaternion, INTERNAL_CALL_LookRotation, (Vector3* forward, Vector3* upwards), (forward, upwards), \
         { return MathValue<Quaternion>(NativeQuaternionLookRotation(MathValue<Vector3f>(*forward), MathValue<Vector3f>(*upwards))); }) \
     X(Quaternion, StaticRow, Public, Quaternion, Slerp, (Quaternion from, Quaternion to, float t), (from, to, t)) \

@@ -87,6 +87,9 @@ TEST(AttributeRecordCounts, EachKindAsTheEngineLibrarysTableGivesIt)
         {"System.ParamArrayAttribute", 14,
             {"TevloEngine.AnimationCurve::.ctor#0", "TevloEngine.GameObject::.ctor#1", "TevloEngine.LayerMask::GetMask#0",
                 "TevloEngine.TevloString::Format#1", "TevloEngine.GUILayout::BeginHorizontal#0", "TevloEngine.GUILayoutUtility::GetRect#3"}},
+        {"TevloEngine.Internal.ExcludeFromDocsAttribute", 44,
+            {"TevloEngine.Physics::Raycast", "TevloEngine.Physics::RaycastAll", "TevloEngine.Physics::Linecast",
+                "TevloEngine.Mathf::SmoothDampAngle", "TevloEngine.Quaternion::LookRotation"}},
         {"System.Security.SecurityCriticalAttribute", 1, {"TevloEngine.Application::get_persistentDataPath"}},
         {"System.Security.SecuritySafeCriticalAttribute", 1, {"TevloEngine.GUILayoutUtility::CreateGUILayoutGroupInstanceOfType"}},
     };
