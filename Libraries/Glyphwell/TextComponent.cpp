@@ -69,10 +69,12 @@ void Glyphwell::Construct()
     std::memset(&m_tagState, 0, sizeof(m_tagState));
     m_tagState.htmlColor = {255, 255, 255, 255};
     k_InfinityVector = {INFINITY, INFINITY};
+    // Each the float nearest the decimal power: dividing by ten in single
+    // precision drifts a few bits by the fourth step.
+    static constexpr float kPowers[10] = {5e-1f, 5e-2f, 5e-3f, 5e-4f, 5e-5f, 5e-6f, 5e-7f, 5e-8f, 5e-9f, 5e-10f};
     k_Power = NewArray<float>(10);
-    float power = 0.5f;
-    for (int i = 0; i < 10; ++i, power /= 10.0f)
-        k_Power->Data()[i] = power;
+    for (int i = 0; i < 10; ++i)
+        k_Power->Data()[i] = kPowers[i];
 }
 
 #define GLYX_MARK_IF_CHANGED(field, value, ...) \
@@ -183,7 +185,8 @@ void Glyphwell::set_sortingLayerID(int32_t value)
 }
 void Glyphwell::set_fontMaterial(TevloEngine::Material* value)
 {
-    if (m_fontMaterial == value)
+    // A destroyed material equals none, as scripts compare materials.
+    if (TevloEngine::Object::op_Equality(m_fontMaterial, value))
         return;
     SetFontMaterial(value);
     havePropertiesChanged = true;
@@ -191,7 +194,7 @@ void Glyphwell::set_fontMaterial(TevloEngine::Material* value)
 }
 void Glyphwell::set_fontSharedMaterial(TevloEngine::Material* value)
 {
-    if (m_sharedMaterial == value)
+    if (TevloEngine::Object::op_Equality(m_sharedMaterial, value))
         return;
     SetSharedFontMaterial(value);
     havePropertiesChanged = true;

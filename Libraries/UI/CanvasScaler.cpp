@@ -11,6 +11,8 @@ namespace
 {
 using Support::Virtual;
 constexpr float kLogBase = 2.0f;
+// The same base as scripts read it.
+float g_LogBase = kLogBase;
 constexpr float kDefaultDPI = 96.0f;
 
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
@@ -193,6 +195,7 @@ void RegisterCanvasScalerClass(ScriptImage* image)
         .Field("m_Canvas", &CanvasScaler::m_Canvas, kScriptFieldPrivate | kScriptFieldNotSerialized)
         .Field("m_PrevScaleFactor", &CanvasScaler::m_PrevScaleFactor, kScriptFieldPrivate | kScriptFieldNotSerialized)
         .Field("m_PrevReferencePixelsPerUnit", &CanvasScaler::m_PrevReferencePixelsPerUnit, kScriptFieldPrivate | kScriptFieldNotSerialized)
+        .StaticField("kLogBase", &g_LogBase, kScriptFieldPrivate | kScriptFieldStatic | kScriptFieldLiteral)
         .Method<&CanvasScaler::Construct>(".ctor", kScriptMethodFamily)
         .Method<&CanvasScaler::get_uiScaleMode>("get_uiScaleMode")
         .Method<&CanvasScaler::set_uiScaleMode>("set_uiScaleMode")

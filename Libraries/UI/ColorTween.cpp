@@ -40,7 +40,7 @@ void PopulateTweenRunner(ScriptClass* k)
 }
 } // namespace
 
-void ColorTween::AddOnChangedCallback(ScriptMulticastDelegate* callback)
+void ColorTween::AddOnChangedCallback(ColorAction* callback)
 {
     if (m_Target == nullptr)
         m_Target = static_cast<ColorTweenCallback*>(Events::NewTevloEvent(ScriptClassSlot<ColorTweenCallback>::klass));
@@ -129,10 +129,15 @@ ScriptClass* ColorTweenRunnerClass()
 
 TweenRunner* NewColorTweenRunner() { return static_cast<TweenRunner*>(ScriptObjectNew(ScriptNullCheck(ColorTweenRunnerClass()))); }
 
-ScriptMulticastDelegate* NewColorAction(ScriptObject* target, const ScriptMethod* method)
+ScriptClass* ColorActionClass()
 {
     ScriptClass* color = ColorClass();
-    return ScriptDelegateNew(Events::GetTevloActionClass(&color, 1), target, method);
+    return color != nullptr ? Events::GetTevloActionClass(&color, 1) : nullptr;
+}
+
+ColorAction* NewColorAction(ScriptObject* target, const ScriptMethod* method)
+{
+    return static_cast<ColorAction*>(ScriptDelegateNew(ColorActionClass(), target, method));
 }
 
 void RegisterTweenClasses(ScriptImage* image)

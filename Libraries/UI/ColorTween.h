@@ -18,6 +18,11 @@ struct ColorTweenCallback : Events::TevloEvent
 {
 };
 
+// A TevloAction with one Color argument: what a colour step is handed to.
+struct ColorAction : ScriptMulticastDelegate
+{
+};
+
 // A value a tween runner can move: TweenValue, ignoreTimeScale, duration
 // and ValidTarget.
 struct ITweenValue : ScriptObject
@@ -53,8 +58,7 @@ struct ColorTween
     float GetDuration() { return m_Duration; }
     bool GetIgnoreTimescale() { return m_IgnoreTimeScale; }
     bool ValidTarget() { return m_Target != nullptr; }
-    // `callback` is a TevloAction with one Color argument.
-    void AddOnChangedCallback(ScriptMulticastDelegate* callback);
+    void AddOnChangedCallback(ColorAction* callback);
     void TweenValue(float floatPercentage);
 };
 
@@ -86,8 +90,10 @@ struct TweenRunner : ScriptObject
 
 ScriptClass* ColorTweenRunnerClass();
 TweenRunner* NewColorTweenRunner();
+// TevloAction`1[Color].
+ScriptClass* ColorActionClass();
 // A listener of a colour callback list over a script method taking one Color.
-ScriptMulticastDelegate* NewColorAction(ScriptObject* target, const ScriptMethod* method);
+ColorAction* NewColorAction(ScriptObject* target, const ScriptMethod* method);
 
 void RegisterTweenClasses(ScriptImage* image);
 } // namespace TevloEngine::UI::CoroutineTween
@@ -99,4 +105,12 @@ struct ScriptTypeOf<TevloEngine::UI::CoroutineTween::TweenRunner*>
     static constexpr uint8_t kCode = kScriptTypeGenericInst;
     static constexpr bool kByRef = false;
     static ScriptClass* Resolve() { return TevloEngine::UI::CoroutineTween::ColorTweenRunnerClass(); }
+};
+
+template<>
+struct ScriptTypeOf<TevloEngine::UI::CoroutineTween::ColorAction*>
+{
+    static constexpr uint8_t kCode = kScriptTypeGenericInst;
+    static constexpr bool kByRef = false;
+    static ScriptClass* Resolve() { return TevloEngine::UI::CoroutineTween::ColorActionClass(); }
 };

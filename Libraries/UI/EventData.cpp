@@ -117,14 +117,16 @@ void RaycastResult::Clear()
 
 // ---- Records
 
-void AxisEventData::Construct(ScriptObject* eventSystem)
+void BaseEventData::Construct(EventSystem* eventSystem) { m_EventSystem = eventSystem; }
+
+void AxisEventData::Construct(EventSystem* eventSystem)
 {
     BaseEventData::Construct(eventSystem);
     m_MoveVector = Vector2{0.0f, 0.0f};
     m_MoveDir = MoveNone;
 }
 
-void PointerEventData::Construct(ScriptObject* eventSystem)
+void PointerEventData::Construct(EventSystem* eventSystem)
 {
     BaseEventData::Construct(eventSystem);
     m_PointerPress = nullptr;
@@ -209,7 +211,7 @@ void RaycasterManager::RemoveRaycasters(BaseRaycaster* baseRaycaster)
     ++list->_version;
 }
 
-ScriptObject* RaycasterManager::GetRaycasters() { return Raycasters(); }
+ScriptListOf<BaseRaycaster*>* RaycasterManager::GetRaycasters() { return Raycasters(); }
 int32_t RaycasterManager::Count() { return Raycasters()->_size; }
 
 BaseRaycaster* RaycasterManager::At(int32_t i)

@@ -13,6 +13,7 @@ namespace TevloEngine::EventSystems
 {
 struct BaseRaycaster;
 struct BaseInputModule;
+struct EventSystem;
 
 enum MoveDirection : int32_t
 {
@@ -58,7 +59,7 @@ struct BaseEventData : ScriptObject
     ScriptObject* m_EventSystem; // the EventSystem the record belongs to
     bool m_Used;
 
-    void Construct(ScriptObject* eventSystem) { m_EventSystem = eventSystem; }
+    void Construct(EventSystem* eventSystem);
     void Reset() { m_Used = false; }
     void Use() { m_Used = true; }
     bool get_used() { return m_Used; }
@@ -75,7 +76,7 @@ struct AxisEventData : BaseEventData
     Vector2 m_MoveVector;
     MoveDirection m_MoveDir;
 
-    void Construct(ScriptObject* eventSystem);
+    void Construct(EventSystem* eventSystem);
     Vector2 get_moveVector() { return m_MoveVector; }
     void set_moveVector(Vector2 v) { m_MoveVector = v; }
     MoveDirection get_moveDir() { return m_MoveDir; }
@@ -120,7 +121,7 @@ struct PointerEventData : BaseEventData
     bool m_Dragging;
     InputButton m_Button;
 
-    void Construct(ScriptObject* eventSystem);
+    void Construct(EventSystem* eventSystem);
 
     GameObject* get_pointerPress() { return m_PointerPress; }
     // The object it held moves to lastPress; the same object again changes
@@ -198,7 +199,7 @@ struct RaycasterManager : ScriptObject
 
     static void AddRaycaster(BaseRaycaster* baseRaycaster);
     static void RemoveRaycasters(BaseRaycaster* baseRaycaster);
-    static ScriptObject* GetRaycasters();
+    static ScriptListOf<BaseRaycaster*>* GetRaycasters();
     // For C++ callers: the count and the entry at i.
     static int32_t Count();
     static BaseRaycaster* At(int32_t i);

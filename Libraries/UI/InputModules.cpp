@@ -621,8 +621,17 @@ ScriptString* TouchInputModule::ToString()
     return ScriptStringNewWithLength(text.data(), text.size());
 }
 
+namespace
+{
+// The pointer ids of the mouse buttons as scripts read them.
+int32_t g_MouseLeftId = PointerInputModule::kMouseLeftId;
+int32_t g_MouseRightId = PointerInputModule::kMouseRightId;
+int32_t g_MouseMiddleId = PointerInputModule::kMouseMiddleId;
+} // namespace
+
 void RegisterInputModuleClasses(ScriptImage* image)
 {
+    constexpr uint32_t kConstant = kScriptFieldPublic | kScriptFieldStatic | kScriptFieldLiteral;
     constexpr const char* ns = "TevloEngine.EventSystems";
     constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
     constexpr uint32_t kHook = kScriptMethodFamily | kScriptMethodVirtual;
@@ -638,7 +647,9 @@ void RegisterInputModuleClasses(ScriptImage* image)
         .Field("m_Button", &ButtonState::m_Button, kRun)
         .Field("m_EventData", &ButtonState::m_EventData, kRun)
         .Method<&ButtonState::get_button>("get_button")
-        .Method<&ButtonState::get_eventData>("get_eventData");
+        .Method<&ButtonState::set_button>("set_button")
+        .Method<&ButtonState::get_eventData>("get_eventData")
+        .Method<&ButtonState::set_eventData>("set_eventData");
     ScriptClassBuilder<MouseState>(image, ns, "PointerInputModule/MouseState", ScriptGetCorlib().objectClass)
         .Field("m_TrackedButtons", &MouseState::m_TrackedButtons, kRun)
         .Method<&MouseState::Construct>(".ctor")
@@ -652,6 +663,9 @@ void RegisterInputModuleClasses(ScriptImage* image)
         kScriptClassPublic | kScriptClassAbstract)
                                .Field("m_PointerData", &P::m_PointerData, kScriptFieldFamily)
                                .Field("m_MouseState", &P::m_MouseState, kRun)
+                               .StaticField("kMouseLeftId", &g_MouseLeftId, kConstant)
+                               .StaticField("kMouseRightId", &g_MouseRightId, kConstant)
+                               .StaticField("kMouseMiddleId", &g_MouseMiddleId, kConstant)
                                .Method<&P::Construct>(".ctor", kScriptMethodFamily)
                                .Method<&P::GetMousePointerEventData>("GetMousePointerEventData", kHook)
                                .Method<&P::ProcessMove>("ProcessMove", kHook)

@@ -22,7 +22,9 @@ struct ButtonState : ScriptObject
     PointerEventData::InputButton m_Button;
     MouseButtonEventData* m_EventData;
     PointerEventData::InputButton get_button() { return m_Button; }
+    void set_button(PointerEventData::InputButton value) { m_Button = value; }
     MouseButtonEventData* get_eventData() { return m_EventData; }
+    void set_eventData(MouseButtonEventData* value) { m_EventData = value; }
 };
 
 struct MouseState : ScriptObject

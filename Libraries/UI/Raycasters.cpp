@@ -441,8 +441,16 @@ void GraphicRaycaster::Raycast(EventSystems::PointerEventData* eventData, Script
     }
 }
 
+namespace
+{
+// What scripts read of the "no mask set" constants.
+int32_t g_PhysicsNoEventMaskSet = EventSystems::PhysicsRaycaster::kNoEventMaskSet;
+int32_t g_GraphicNoEventMaskSet = GraphicRaycaster::kNoEventMaskSet;
+} // namespace
+
 void RegisterRaycasterClasses(ScriptImage* image)
 {
+    constexpr uint32_t kConstant = kScriptFieldFamily | kScriptFieldStatic | kScriptFieldLiteral;
     using namespace EventSystems;
     constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
     constexpr uint32_t kRun = kScriptFieldPrivate;
@@ -453,6 +461,7 @@ void RegisterRaycasterClasses(ScriptImage* image)
         .Field("m_EventCamera", &P::m_EventCamera, kScriptFieldFamily)
         .Field("m_EventMask", &P::m_EventMask, kScriptFieldFamily)
         .FieldRecord(SerializeFieldRecord())
+        .StaticField("kNoEventMaskSet", &g_PhysicsNoEventMaskSet, kConstant)
         .Method<&P::Construct>(".ctor", kScriptMethodFamily)
         .Method<&P::get_eventCamera>("get_eventCamera", kVirtual)
         .Method<&P::get_depth>("get_depth", kVirtual)
@@ -482,6 +491,7 @@ void RegisterRaycasterClasses(ScriptImage* image)
         .FieldRecord(SerializeFieldRecord())
         .Field("m_Canvas", &G::m_Canvas, kRun)
         .Field("m_RaycastResults", &G::m_RaycastResults, kRun)
+        .StaticField("kNoEventMaskSet", &g_GraphicNoEventMaskSet, kConstant)
         .Method<&G::Construct>(".ctor", kScriptMethodFamily)
         .Method<&G::get_ignoreReversedGraphics>("get_ignoreReversedGraphics")
         .Method<&G::set_ignoreReversedGraphics>("set_ignoreReversedGraphics")

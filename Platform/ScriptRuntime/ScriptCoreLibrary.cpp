@@ -1,6 +1,7 @@
 // The core class library: the few System classes that the runtime and the
 // engine rely on, written in C++ and registered like every other assembly.
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptCompilerAttributes.h"
 #include "Platform/ScriptRuntime/ScriptAsyncCalls.h"
 #include "Platform/ScriptRuntime/ScriptStringCompare.h"
 #include "Platform/ScriptRuntime/ScriptStringEdits.h"
@@ -259,6 +260,13 @@ void UsageSetAllowMultiple(ScriptAttributeUsageAttribute* self, bool value) { Sc
 bool UsageGetInherited(ScriptAttributeUsageAttribute* self) { return ScriptNullCheck(self)->m_Inherited; }
 void UsageSetInherited(ScriptAttributeUsageAttribute* self, bool value) { ScriptNullCheck(self)->m_Inherited = value; }
 void FlagsCtor(ScriptFlagsAttribute*) {}
+void RuntimeCompatibilityCtor(ScriptRuntimeCompatibilityAttribute*) {}
+bool RuntimeCompatibilityGetWrap(ScriptRuntimeCompatibilityAttribute* self) { return ScriptNullCheck(self)->wrapNonExceptionThrows; }
+void RuntimeCompatibilitySetWrap(ScriptRuntimeCompatibilityAttribute* self, bool value) { ScriptNullCheck(self)->wrapNonExceptionThrows = value; }
+void BuildRuntimeCompatibility(ScriptObject* o, const ScriptAttributeRecord& r)
+{
+    static_cast<ScriptRuntimeCompatibilityAttribute*>(o)->wrapNonExceptionThrows = r.numbers[0] != 0.0;
+}
 void DefaultMemberCtor(ScriptDefaultMemberAttribute* self, ScriptString* memberName) { ScriptNullCheck(self)->m_MemberName = memberName; }
 ScriptString* DefaultMemberGetMemberName(ScriptDefaultMemberAttribute* self) { return ScriptNullCheck(self)->m_MemberName; }
 
@@ -266,6 +274,21 @@ ScriptClass* PlainClass(ScriptImage* image, const char* nameSpace, const char* n
     int32_t size)
 {
     return ScriptClassCreate(image, nameSpace, name, parent, flags, kScriptTypeClass, size, false, 0, int32_t(alignof(void*)));
+}
+
+ScriptClass* g_CompilerGeneratedAttribute = nullptr;
+ScriptClass* g_ParamArrayAttribute = nullptr;
+ScriptClass* g_SecurityCriticalAttribute = nullptr;
+ScriptClass* g_SecuritySafeCriticalAttribute = nullptr;
+ScriptClass* g_RuntimeCompatibilityAttribute = nullptr;
+
+// An attribute class without fields whose only constructor takes nothing.
+ScriptClass* MarkerAttribute(ScriptImage* image, const char* nameSpace, const char* name)
+{
+    ScriptClass* k = PlainClass(image, nameSpace, name, g_Corlib.attributeClass, kScriptClassPublic | kScriptClassSealed,
+        int32_t(kObjectHeaderSize));
+    ScriptClassAddMethod(k, ".ctor", kScriptMethodPublic, nullptr, 0, ScriptMakeType<void>(), &ScriptSelfFunctionTraits<&AttributeCtor>::Invoke);
+    return k;
 }
 
 void AbstractMethod(ScriptClass* k, const char* name, const ScriptType& ret)
@@ -723,6 +746,17 @@ void ScriptRegisterCoreLibrary()
         .Field("m_MemberName", &ScriptDefaultMemberAttribute::m_MemberName, kScriptFieldPrivate)
         .SelfMethod<&DefaultMemberCtor>(".ctor")
         .SelfMethod<&DefaultMemberGetMemberName>("get_MemberName");
+    g_CompilerGeneratedAttribute = MarkerAttribute(img, "System.Runtime.CompilerServices", "CompilerGeneratedAttribute");
+    g_ParamArrayAttribute = MarkerAttribute(img, "System", "ParamArrayAttribute");
+    g_SecurityCriticalAttribute = MarkerAttribute(img, "System.Security", "SecurityCriticalAttribute");
+    g_SecuritySafeCriticalAttribute = MarkerAttribute(img, "System.Security", "SecuritySafeCriticalAttribute");
+    g_RuntimeCompatibilityAttribute =
+        ScriptClassBuilder<ScriptRuntimeCompatibilityAttribute>(img, "System.Runtime.CompilerServices", "RuntimeCompatibilityAttribute",
+            g_Corlib.attributeClass, pub | kScriptClassSealed)
+            .Field("wrap_non_exception_throws", &ScriptRuntimeCompatibilityAttribute::wrapNonExceptionThrows, kScriptFieldPrivate)
+            .SelfMethod<&RuntimeCompatibilityCtor>(".ctor")
+            .SelfMethod<&RuntimeCompatibilityGetWrap>("get_WrapNonExceptionThrows")
+            .SelfMethod<&RuntimeCompatibilitySetWrap>("set_WrapNonExceptionThrows");
 
     g_Corlib.exceptionClass = ScriptClassBuilder<ScriptExceptionObject>(img, "System", "Exception", g_Corlib.objectClass, pub)
                                   .Field("_message", &ScriptExceptionObject::_message, kScriptFieldPrivate)
@@ -822,4 +856,20 @@ void ScriptRegisterCoreLibrary()
         fprintf(stderr, "core library registration failed: %s", error.c_str());
         abort();
     }
+}
+
+ScriptClass* ScriptGetCompilerGeneratedAttributeClass() { return g_CompilerGeneratedAttribute; }
+ScriptClass* ScriptGetParamArrayAttributeClass() { return g_ParamArrayAttribute; }
+ScriptClass* ScriptGetSecurityCriticalAttributeClass() { return g_SecurityCriticalAttribute; }
+ScriptClass* ScriptGetSecuritySafeCriticalAttributeClass() { return g_SecuritySafeCriticalAttribute; }
+ScriptClass* ScriptGetRuntimeCompatibilityAttributeClass() { return g_RuntimeCompatibilityAttribute; }
+
+ScriptAttributeRecord* ScriptRuntimeCompatibilityRecord(bool wrapNonExceptionThrows)
+{
+    if (g_RuntimeCompatibilityAttribute == nullptr)
+        return nullptr;
+    ScriptAttributeRecord* r = ScriptAttributeRecordNew(g_RuntimeCompatibilityAttribute, &BuildRuntimeCompatibility);
+    if (r != nullptr)
+        r->numbers[0] = wrapNonExceptionThrows ? 1.0 : 0.0;
+    return r;
 }

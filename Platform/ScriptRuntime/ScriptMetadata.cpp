@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptImageRecords.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeInternal.h"
@@ -15,6 +16,7 @@ struct ScriptImage
     RtString name;
     RtVector<ScriptClass*> classes;
     RtMap<RtString, ScriptClass*> byName;
+    RtVector<ScriptAttributeRecord*> records;
 };
 
 namespace
@@ -918,4 +920,25 @@ ScriptArray* ScriptMethodGetCustomAttributes(const ScriptMethod* method, ScriptC
 {
     static const RtVector<ScriptAttributeRecord*> none;
     return AttributeObjects(method != nullptr ? method->records : none, filter, parameter < 0 ? -1 : parameter);
+}
+
+void ScriptImageAddRecord(ScriptImage* image, ScriptAttributeRecord* record)
+{
+    if (image == nullptr || record == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+    image->records.push_back(record);
+}
+
+int ScriptImageGetRecordCount(const ScriptImage* image) { return image != nullptr ? int(image->records.size()) : 0; }
+
+const ScriptAttributeRecord* ScriptImageGetRecord(const ScriptImage* image, int index)
+{
+    return image != nullptr && index >= 0 && size_t(index) < image->records.size() ? image->records[size_t(index)] : nullptr;
+}
+
+ScriptArray* ScriptImageGetCustomAttributes(const ScriptImage* image, ScriptClass* filter)
+{
+    static const RtVector<ScriptAttributeRecord*> none;
+    return AttributeObjects(image != nullptr ? image->records : none, filter, -1);
 }

@@ -63,6 +63,8 @@ size_t Index(uintptr_t address, int shift, int bits)
 template<class Node>
 Node* NewNode()
 {
+    if (BlockRegistry::TakeInjectedNodeFailure())
+        return nullptr;
     void* memory = calloc(1, sizeof(Node));
     return memory ? new (memory) Node() : nullptr;
 }

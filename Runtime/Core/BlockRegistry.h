@@ -84,6 +84,19 @@ public:
 
     static size_t GetNodeSize(int level);
 
+    // For the tests of the out-of-memory paths: the calling thread's next
+    // `count` nodes are refused as an exhausted C library would refuse them,
+    // so a registry can be made unable to grow without starving the blocks.
+    static void FailNextNodesOnThisThread(int count) { t_InjectedNodeFailures = count; }
+    // True, and one failure fewer left, when the calling thread's next node must fail.
+    static bool TakeInjectedNodeFailure()
+    {
+        if (__builtin_expect(t_InjectedNodeFailures <= 0, 1))
+            return false;
+        --t_InjectedNodeFailures;
+        return true;
+    }
+
     // Contains for a registry whose caller serialises its updates, asked
     // without holding the caller's lock: a leaf released or reused during the
     // question makes it unsure, and the caller asks again under its lock. A
@@ -121,6 +134,8 @@ private:
     // The leaf cache is touched only while nothing else can touch it: the
     // caller serialises, or the process runs a single thread.
     bool UsesLeafCache() const { return m_Serialised || SpinLock::ProcessIsSingleThreaded(); }
+
+    static inline constinit thread_local int t_InjectedNodeFailures = 0;
 
     std::atomic<void*> m_Root{nullptr};
     bool m_Serialised;

@@ -494,41 +494,48 @@ void* TevloDefaultAllocator::Reallocate(void* ptr, size_t size, int align)
 {
     if (ptr == nullptr)
         return Allocate(size, align);
-    size_t required = AllocationHeader::GetRequiredSize(size, size_t(align));
-    if (required == 0)
+    if (AllocationHeader::GetRequiredSize(size, size_t(align)) == 0)
         return nullptr;
 
     const size_t oldSize = AllocationHeader::GetSize(ptr);
-    const size_t oldPadding = AllocationHeader::GetPaddingOf(ptr);
-    const size_t kept = oldSize < size ? oldSize : size;
-    // A block allocated with a larger alignment may carry more padding than the
-    // new request leaves room for; the kept bytes must survive the resize.
-    const size_t keptEnd = oldPadding + AllocationHeader::kHeaderSize + kept;
-    if (required < keptEnd)
-        required = keptEnd;
-    UnregisterBlock(ptr);
-    void* raw = LowLevelAllocator::Realloc(AllocationHeader::GetRaw(ptr), required);
-    if (raw == nullptr && SmallBlockClasses::ReleaseCallingThreadCaches())
-        raw = LowLevelAllocator::Realloc(AllocationHeader::GetRaw(ptr), required);
-    if (raw == nullptr)
+    void* raw = AllocationHeader::GetRaw(ptr);
+    // A request that fits the raw block it already has, and uses at least half
+    // of it, keeps its address and so its registry entry: only the header and
+    // the statistics change.
+    const size_t padding = AllocationHeader::GetPaddingOf(ptr);
+    const size_t rawSize = LowLevelAllocator::GetSize(raw);
+    const size_t needed = padding + AllocationHeader::kHeaderSize + size;
+    if (AllocationHeader::GetPadding(raw, size_t(align)) == padding && needed >= size && needed <= rawSize && needed >= rawSize / 2)
     {
-        RegisterBlock(ptr);
+        void* result = AllocationHeader::Write(raw, size, size_t(align));
+        ThreadSlot* slot = FindThreadSlot();
+        CountDeallocation(slot, oldSize);
+        CountAllocation(slot, size);
+        return result;
+    }
+    // Anything else moves, and the new block is recorded before the old one
+    // goes: a registry with no memory for the new address answers null with
+    // the old block still whole and still the caller's, as a C library's
+    // realloc leaves it. (Resizing the raw block in place would give the old
+    // block up before the new address could be recorded.) Neither block goes
+    // through a thread cache: a resized block has left its size class.
+    const size_t required = AllocationHeader::GetRequiredSize(size, size_t(align));
+    void* movedRaw = LowLevelAllocator::Malloc(required);
+    if (movedRaw == nullptr && SmallBlockClasses::ReleaseCallingThreadCaches())
+        movedRaw = LowLevelAllocator::Malloc(required);
+    if (movedRaw == nullptr)
         return nullptr;
-    }
-    const size_t newPadding = AllocationHeader::GetPadding(raw, size_t(align));
-    if (newPadding != oldPadding)
-    {
-        char* base = static_cast<char*>(raw) + AllocationHeader::kHeaderSize;
-        memmove(base + newPadding, base + oldPadding, kept);
-    }
-    void* result = AllocationHeader::Write(raw, size, size_t(align));
-    ThreadSlot* slot = FindThreadSlot();
-    CountDeallocation(slot, oldSize);
+    void* result = AllocationHeader::Write(movedRaw, size, size_t(align));
     if (!RegisterBlock(result))
     {
-        LowLevelAllocator::Free(raw);
+        LowLevelAllocator::Free(movedRaw);
         return nullptr;
     }
+    memcpy(result, ptr, oldSize < size ? oldSize : size);
+    UnregisterBlock(ptr);
+    LowLevelAllocator::Free(raw);
+    ThreadSlot* slot = FindThreadSlot();
+    CountDeallocation(slot, oldSize);
     CountAllocation(slot, size);
     return result;
 }

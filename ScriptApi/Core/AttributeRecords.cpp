@@ -1,4 +1,5 @@
 #include "ScriptApi/Core/AttributeRecords.h"
+#include "Platform/ScriptRuntime/ScriptCompilerAttributes.h"
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -350,6 +351,14 @@ ScriptAttributeRecord* TypeInferenceRuleRecord(TevloEngineInternal::TypeInferenc
 ScriptAttributeRecord* WritableRecord() { return NewRecord<WritableAttribute>(); }
 ScriptAttributeRecord* WrapperlessIcallRecord() { return NewRecord<WrapperlessIcall>(); }
 ScriptAttributeRecord* NotRenamedRecord() { return NewRecord<NotRenamedAttribute>(); }
+namespace
+{
+ScriptAttributeRecord* NewRecordOf(ScriptClass* klass) { return klass != nullptr ? ScriptAttributeRecordNew(klass, nullptr) : nullptr; }
+} // namespace
+ScriptAttributeRecord* CompilerGeneratedRecord() { return NewRecordOf(ScriptGetCompilerGeneratedAttributeClass()); }
+ScriptAttributeRecord* ParamArrayRecord() { return NewRecordOf(ScriptGetParamArrayAttributeClass()); }
+ScriptAttributeRecord* SecurityCriticalRecord() { return NewRecordOf(ScriptGetSecurityCriticalAttributeClass()); }
+ScriptAttributeRecord* SecuritySafeCriticalRecord() { return NewRecordOf(ScriptGetSecuritySafeCriticalAttributeClass()); }
 
 // numbers[1] holds the settings: 1 several allowed, 2 not inherited.
 void BuildAttributeUsage(ScriptObject* o, const ScriptAttributeRecord& r)

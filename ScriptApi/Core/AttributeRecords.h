@@ -210,6 +210,14 @@ ScriptAttributeRecord* TypeInferenceRuleRecord(TevloEngineInternal::TypeInferenc
 ScriptAttributeRecord* WritableRecord();
 ScriptAttributeRecord* WrapperlessIcallRecord();
 ScriptAttributeRecord* NotRenamedRecord();
+// The core library's compiler-written records: a generated member (an
+// automatic property's backing field and accessors), the variable-length
+// argument list of a method's last array parameter, and the security
+// model's critical and safe-critical code.
+ScriptAttributeRecord* CompilerGeneratedRecord();
+ScriptAttributeRecord* ParamArrayRecord();
+ScriptAttributeRecord* SecurityCriticalRecord();
+ScriptAttributeRecord* SecuritySafeCriticalRecord();
 // The class library's records: an attribute class's usage (targets as
 // System.AttributeTargets bits), an enumeration of bit flags, and the member
 // a class's users reach without naming it.

@@ -76,6 +76,7 @@ struct Keyframe
 
 #define TEVLO_ANIMATION_CURVE_MEMBERS(X) \
     X(AnimationCurve, NamedRow, Public, void, ConstructWithKeys, (ScriptArrayOf<Keyframe>* keys), (keys), .ctor) \
+    X(AnimationCurve, Record, , , , , , ParamArrayRecord(), 0) \
     X(AnimationCurve, NamedRow, Public, void, Construct, (), (), .ctor) \
     X(AnimationCurve, Call, Private, void, Init, (ScriptArrayOf<Keyframe>* keys), (keys), { NativeAnimationCurveInit(self, keys); }) \
     X(AnimationCurve, Call, Private, void, Cleanup, (), (), { NativeAnimationCurveCleanup(self); }) \

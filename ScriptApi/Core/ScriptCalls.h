@@ -52,6 +52,10 @@
 //
 // and the class registration `builder TEVLO_LINE_RENDERER_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);`.
 
+struct ScriptAttributeRecord;
+// AttributeRecords.cpp: the record of every internal-call member row.
+ScriptAttributeRecord* WrapperlessIcallRecord();
+
 #define TEVLO_SCRIPT_UNPAREN(...) __VA_ARGS__
 #define TEVLO_SCRIPT_APPLY(m, ...) m(__VA_ARGS__)
 #define TEVLO_SCRIPT_PREPEND_(first, ...) (first __VA_OPT__(, ) __VA_ARGS__)
@@ -262,20 +266,24 @@
 // ---- In the class registration: `.Method<...>(name, access)` per row.
 #define TEVLO_SCRIPT_METHOD_ROW(cls, kind, access, ret, name, params, args, ...)                                                   \
     TEVLO_SCRIPT_METHOD_ROW_##kind(cls, access, ret, name, params, __VA_ARGS__)
-#define TEVLO_SCRIPT_METHOD_ROW_Call(cls, access, ret, name, params, ...)                                                          \
+// A member implemented as an internal call carries the WrapperlessIcall
+// record, as reflection shows it; hand-written members do not.
+#define TEVLO_SCRIPT_METHOD_ROW_Row(cls, access, ret, name, params, ...)                                                           \
     .Method<static_cast<ret(cls::*) params>(&cls::name)>(#name, TEVLO_SCRIPT_ACCESS_##access)
+#define TEVLO_SCRIPT_METHOD_ROW_Call(cls, access, ret, name, params, ...)                                                          \
+    TEVLO_SCRIPT_METHOD_ROW_Row(cls, access, ret, name, params).MethodRecord(WrapperlessIcallRecord())
 #define TEVLO_SCRIPT_METHOD_ROW_NativeCall(cls, access, ret, name, params, ...)
 #define TEVLO_SCRIPT_METHOD_ROW_NativeStaticCall(cls, access, ret, name, params, ...)
-#define TEVLO_SCRIPT_METHOD_ROW_Row(cls, access, ret, name, params, ...) TEVLO_SCRIPT_METHOD_ROW_Call(cls, access, ret, name, params)
-#define TEVLO_SCRIPT_METHOD_ROW_StaticCall(cls, access, ret, name, params, ...)                                                    \
+#define TEVLO_SCRIPT_METHOD_ROW_StaticRow(cls, access, ret, name, params, ...)                                                     \
     .Method<static_cast<ret(*) params>(&cls::name)>(#name, TEVLO_SCRIPT_ACCESS_##access)
-#define TEVLO_SCRIPT_METHOD_ROW_StaticRow(cls, access, ret, name, params, ...) TEVLO_SCRIPT_METHOD_ROW_StaticCall(cls, access, ret, name, params)
+#define TEVLO_SCRIPT_METHOD_ROW_StaticCall(cls, access, ret, name, params, ...)                                                    \
+    TEVLO_SCRIPT_METHOD_ROW_StaticRow(cls, access, ret, name, params).MethodRecord(WrapperlessIcallRecord())
 #define TEVLO_SCRIPT_METHOD_ROW_NamedRow(cls, access, ret, name, params, managed)                                                  \
     .Method<static_cast<ret(cls::*) params>(&cls::name)>(#managed, TEVLO_SCRIPT_ACCESS_##access)
 #define TEVLO_SCRIPT_METHOD_ROW_StaticNamedRow(cls, access, ret, name, params, managed)                                            \
     .Method<static_cast<ret(*) params>(&cls::name)>(#managed, TEVLO_SCRIPT_ACCESS_##access)
 #define TEVLO_SCRIPT_METHOD_ROW_NamedCall(cls, access, ret, name, params, managed, ...)                                            \
-    TEVLO_SCRIPT_METHOD_ROW_NamedRow(cls, access, ret, name, params, managed)
+    TEVLO_SCRIPT_METHOD_ROW_NamedRow(cls, access, ret, name, params, managed).MethodRecord(WrapperlessIcallRecord())
 #define TEVLO_SCRIPT_METHOD_ROW_Record(cls, access, ret, name, params, ...) .MethodRecord(__VA_ARGS__)
 
 // A value property's getter over its out-parameter internal call:

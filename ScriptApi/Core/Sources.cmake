@@ -23,6 +23,7 @@ set(SCRIPTAPI_GROUP_SOURCES
 )
 set(SCRIPTAPI_GROUP_TESTS
   AnimatorScriptReferenceTests.cpp
+  AttributeRecordCountTests.cpp
   BridgeClassTests.cpp
   CoreBindingNamesTests.cpp
   EventTests.cpp

@@ -1,6 +1,8 @@
 // The registration function of "TevloEngine.dll": its classes, fields and
 // methods in declaration order.
 #include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "Platform/ScriptRuntime/ScriptCompilerAttributes.h"
+#include "Platform/ScriptRuntime/ScriptImageRecords.h"
 #include "ScriptApi/Player/DisplayScriptClasses.h"
 #include "ScriptApi/Text/TextScriptClasses.h"
 #include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
@@ -162,6 +164,8 @@ void RegisterClasses(ScriptImage* image)
 
     // Attribute classes first: every class below may carry records.
     RegisterAttributeClasses(image);
+    // Objects thrown that are not exceptions reach catch blocks wrapped.
+    ScriptImageAddRecord(image, ScriptRuntimeCompatibilityRecord(true));
     ScriptClassSlot<IEnumeratorObject>::klass = corlib.enumeratorInterface;
     using Rule = TevloEngineInternal::TypeInferenceRules;
     // The type parameter of the generic members, and their other types.

@@ -448,6 +448,7 @@ ScriptClass* RegisterTransformClass(ScriptImage* image, ScriptClass* component);
     X(GameObject, NamedRow, Public, void, Construct, (), (), .ctor) \
     X(GameObject, NamedRow, Public, void, ConstructWithName, (ScriptString* name), (name), .ctor) \
     X(GameObject, NamedRow, Public, void, ConstructWithComponents, (ScriptString* name, ScriptArrayOf<ScriptTypeObject*>* components), (name, components), .ctor) \
+    X(GameObject, Record, , , , , , ParamArrayRecord(), 1) \
     X(GameObject, Call, Public, Transform*, get_transform, (), (), { return static_cast<Transform*>(ObjectToScriptingObject(ScriptingObjectToObject<::GameObject>(self).QueryTransform())); }) \
     X(GameObject, StaticCall, Public, void, Internal_CreateGameObject, (GameObject* mono, ScriptString* name), (mono, name), { std::string text = name != nullptr ? ScriptingStringArgToCpp(name) : std::string("New Game Object"); ::GameObject& go = CreateGameObject(text.c_str(), "Transform", nullptr); ConnectScriptingWrapper(mono, go); }) \
     X(GameObject, Record, , , , , , WritableRecord(), 0) \

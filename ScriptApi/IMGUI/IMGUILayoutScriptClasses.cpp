@@ -1,4 +1,5 @@
 #include "ScriptApi/IMGUI/IMGUILayoutScriptClasses.h"
+#include "ScriptApi/Core/AttributeRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,7 +113,7 @@ std::string EntryLine(GUILayoutEntry* e)
 {
     const std::string styleName = e->m_Style != nullptr ? Utf8Text(e->m_Style->get_name()) : std::string("NULL");
     const Rect& r = e->rect;
-    return std::string(size_t(std::max(GUILayoutEntry::indent, 0)), ' ') + e->klass->name.c_str() + "-" + styleName + " (x:" +
+    return std::string(size_t(std::max(GUILayoutEntry::indent, 0)), ' ') + e->klass->fullName.c_str() + "-" + styleName + " (x:" +
         NumberText(r.m_XMin) + "-" + NumberText(r.m_XMin + r.m_Width) + ", y:" + NumberText(r.m_YMin) + "-" +
         NumberText(r.m_YMin + r.m_Height) + ")   -   W: " + NumberText(e->minWidth) + "-" + NumberText(e->maxWidth) +
         (e->stretchWidth != 0 ? "+" : "") + ", H: " + NumberText(e->minHeight) + "-" + NumberText(e->maxHeight) +
@@ -122,16 +123,21 @@ std::string EntryLine(GUILayoutEntry* e)
 
 ScriptString* GUILayoutEntry::ToString()
 {
-    if (!IsGroup(this))
-        return ScriptStringNew(EntryLine(this).c_str());
-    auto* group = static_cast<GUILayoutGroup*>(this);
+    // Children are printed through here, so a group child takes its override.
+    if (IsGroup(this))
+        return static_cast<GUILayoutGroup*>(this)->ToString();
+    return ScriptStringNew(EntryLine(this).c_str());
+}
+
+ScriptString* GUILayoutGroup::ToString()
+{
     const std::string start(size_t(std::max(indent, 0)), ' ');
     // The margin figure: the room the group's own margin takes across.
-    const int32_t margins = group->m_Margin != nullptr ? group->m_Margin->get_horizontal() : 0;
+    const int32_t margins = m_Margin != nullptr ? m_Margin->get_horizontal() : 0;
     std::string text = start + EntryLine(this).substr(start.size()) + " Margins: " + std::to_string(margins) + " {\n";
     indent += 4;
-    for (int32_t i = 0; i < group->EntryCount(); ++i)
-        if (GUILayoutEntry* child = group->entries->Items()->Data()[i])
+    for (int32_t i = 0; i < EntryCount(); ++i)
+        if (GUILayoutEntry* child = entries->Items()->Data()[i])
             text += Utf8Text(child->ToString()) + "\n";
     indent -= 4;
     return ScriptStringNew((text + start + "}").c_str());
@@ -1114,6 +1120,7 @@ void RegisterIMGUILayoutScriptClasses(ScriptImage* image)
         .Field("childMaxHeight", &GUILayoutGroup::childMaxHeight, kScriptFieldFamily)
         .Field("m_Margin", &GUILayoutGroup::m_Margin, kPrivate)
         .Method<&GUILayoutGroup::Construct>(".ctor")
+        .Method<&GUILayoutGroup::ToString>("ToString", kScriptMethodPublic | kScriptMethodVirtual)
         .Method<&GUILayoutGroup::Add>("Add")
         .Method<&GUILayoutGroup::ResetCursor>("ResetCursor")
         .Method<&GUILayoutGroup::GetNext>("GetNext");
@@ -1155,18 +1162,26 @@ void RegisterIMGUILayoutScriptClasses(ScriptImage* image)
         .Method<&GUILayout::ExpandWidth>("ExpandWidth")
         .Method<&GUILayout::ExpandHeight>("ExpandHeight")
         .Method<&GUILayout::LabelImage>("Label")
+        .MethodRecord(ParamArrayRecord(), 1)
         .Method<&GUILayout::Label>("Label")
+        .MethodRecord(ParamArrayRecord(), 1)
         .Method<&GUILayout::DoLabel>("DoLabel", kScriptMethodPrivate)
         .Method<&GUILayout::Button>("Button")
+        .MethodRecord(ParamArrayRecord(), 1)
         .Method<&GUILayout::DoButton>("DoButton", kScriptMethodPrivate)
         .Method<&GUILayout::Space>("Space")
         .Method<&GUILayout::FlexibleSpace>("FlexibleSpace")
         .Method<&GUILayout::BeginHorizontal>("BeginHorizontal")
+        .MethodRecord(ParamArrayRecord(), 0)
         .Method<&GUILayout::BeginHorizontalStyled>("BeginHorizontal")
+        .MethodRecord(ParamArrayRecord(), 1)
         .Method<&GUILayout::BeginHorizontalContent>("BeginHorizontal")
+        .MethodRecord(ParamArrayRecord(), 2)
         .Method<&GUILayout::EndHorizontal>("EndHorizontal")
         .Method<&GUILayout::BeginVertical>("BeginVertical")
+        .MethodRecord(ParamArrayRecord(), 0)
         .Method<&GUILayout::BeginVerticalContent>("BeginVertical")
+        .MethodRecord(ParamArrayRecord(), 2)
         .Method<&GUILayout::EndVertical>("EndVertical");
 }
 } // namespace TevloEngine

@@ -47,8 +47,8 @@ struct GUILayoutEntry : ScriptObject
     void ApplyStyleSettings(GUIStyle* style);
     void ApplyOptions(ScriptArrayOf<GUILayoutOption*>* options);
     void EntryApplyOptions(ScriptArrayOf<GUILayoutOption*>* options);
-    // The entry's sizes and rectangle as one line; a group's with its
-    // children indented below it.
+    // The entry's sizes and rectangle as one line (a group answers with its
+    // own override).
     ScriptString* ToString();
 };
 
@@ -68,6 +68,9 @@ struct GUILayoutGroup : GUILayoutEntry
     RectOffset* m_Margin;
 
     void Construct();
+    // The group's line and margin figure, then its children's texts indented
+    // below it between braces.
+    ScriptString* ToString();
     void Add(GUILayoutEntry* entry);
     void ResetCursor() { cursor = 0; }
     GUILayoutEntry* GetNext();
@@ -141,10 +144,13 @@ struct LayoutCache : ScriptObject
         (GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options, ScriptTypeObject * layoutType), (style, options, layoutType), BeginLayoutGroup) \
     X(GUILayoutUtility, StaticRow, Private, void, EndLayoutGroup, (), ()) \
     X(GUILayoutUtility, StaticRow, Private, GUILayoutGroup*, CreateGUILayoutGroupInstanceOfType, (ScriptTypeObject * layoutType), (layoutType)) \
+    X(GUILayoutUtility, Record, , , , , , SecuritySafeCriticalRecord()) \
     X(GUILayoutUtility, StaticRow, Public, Rect, GetRect, (GUIContent * content, GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), \
         (content, style, options)) \
+    X(GUILayoutUtility, Record, , , , , , ParamArrayRecord(), 2) \
     X(GUILayoutUtility, StaticNamedRow, Public, Rect, GetRectSized, \
         (float width, float height, GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), (width, height, style, options), GetRect) \
+    X(GUILayoutUtility, Record, , , , , , ParamArrayRecord(), 3) \
     X(GUILayoutUtility, StaticRow, Private, Rect, DoGetRect, (GUIContent * content, GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), \
         (content, style, options)) \
     X(GUILayoutUtility, StaticNamedRow, Private, Rect, DoGetRectLimits, \

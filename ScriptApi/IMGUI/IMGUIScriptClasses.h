@@ -238,6 +238,7 @@ TEVLO_RECT_OFFSET_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
         (void* style, Rect * position, GUIContent * content, int32_t controlID, bool on), (style, position, content, controlID, on), \
         { DrawStyle(style, position, content, controlID, on); }) \
     X(GUIStyle, Row, Public, void, Draw, (Rect position, GUIContent * content, int32_t controlID), (position, content, controlID)) \
+    X(GUIStyle, Record, , , , , , ExcludeFromDocsRecord()) \
     X(GUIStyle, NamedRow, Public, void, DrawOn, (Rect position, GUIContent * content, int32_t controlID, bool on), \
         (position, content, controlID, on), Draw) \
     X(GUIStyle, Record, , , , , , DefaultValueRecord("false"), 3) \
@@ -493,6 +494,7 @@ struct WindowFunction : ScriptMulticastDelegate
     X(GUI, StaticNamedRow, Public, void, LabelContent, (Rect position, GUIContent * content, GUIStyle * style), (position, content, style), \
         Label) \
     X(GUI, StaticRow, Public, void, DrawTexture, (Rect position, Texture * image), (position, image)) \
+    X(GUI, Record, , , , , , ExcludeFromDocsRecord()) \
     X(GUI, StaticNamedRow, Public, void, DrawTextureFull, \
         (Rect position, Texture * image, ScaleMode scaleMode, bool alphaBlend, float imageAspect), \
         (position, image, scaleMode, alphaBlend, imageAspect), DrawTexture) \

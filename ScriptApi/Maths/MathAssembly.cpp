@@ -103,6 +103,7 @@ void RegisterVectors(ScriptImage* image)
         .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 4)
         .MethodRecord(DefaultValueRecord("Time.deltaTime"), 5)
         .Method<&Vector3::SmoothDampShort>("SmoothDamp")
+        .MethodRecord(ExcludeFromDocsRecord())
         .Method<&Vector3::Equals>("Equals", kVirtual)
         .Method<&Vector3::GetHashCode>("GetHashCode", kVirtual)
         .Method<&Vector3::ToString>("ToString", kVirtual)
@@ -346,11 +347,14 @@ void RegisterColorsAndScalars(ScriptImage* image)
         .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 4)
         .MethodRecord(DefaultValueRecord("Time.deltaTime"), 5)
         .Method<&Mathf::SmoothDampShort>("SmoothDamp")
+        .MethodRecord(ExcludeFromDocsRecord())
         .Method<&Mathf::SmoothDampAngle>("SmoothDampAngle")
         .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 4)
         .MethodRecord(DefaultValueRecord("Time.deltaTime"), 5)
         .Method<&Mathf::SmoothDampAngleMaxSpeed>("SmoothDampAngle")
+        .MethodRecord(ExcludeFromDocsRecord())
         .Method<&Mathf::SmoothDampAngleShort>("SmoothDampAngle")
+        .MethodRecord(ExcludeFromDocsRecord())
         TEVLO_MATHF_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 
     ScriptClassBuilder<Random>(image, kNs, "Random", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
@@ -361,7 +365,8 @@ void RegisterColorsAndScalars(ScriptImage* image)
         TEVLO_LAYER_MASK_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 
     ScriptClassBuilder<TevloString>(image, kNs, "TevloString", corlib.objectClass, kScriptClassSealed)
-        .Method<&TevloString::Format>("Format");
+        .Method<&TevloString::Format>("Format")
+        .MethodRecord(ParamArrayRecord(), 1);
 }
 
 void RegisterNativeWrappers(ScriptImage* image)

@@ -84,6 +84,7 @@ struct Vector2
     X(Quaternion, StaticRow, Public, Quaternion, LookRotation, (Vector3 forward, Vector3 upwards), (forward, upwards)) \
     X(Quaternion, Record, , , , , , DefaultValueRecord("Vector3.up"), 1) \
     X(Quaternion, StaticNamedRow, Public, Quaternion, LookRotationForward, (Vector3 forward), (forward), LookRotation) \
+    X(Quaternion, Record, , , , , , ExcludeFromDocsRecord()) \
     X(Quaternion, StaticCall, Private, Quaternion, INTERNAL_CALL_LookRotation, (Vector3* forward, Vector3* upwards), (forward, upwards), \
         { return MathValue<Quaternion>(NativeQuaternionLookRotation(MathValue<Vector3f>(*forward), MathValue<Vector3f>(*upwards))); }) \
     X(Quaternion, StaticRow, Public, Quaternion, Slerp, (Quaternion from, Quaternion to, float t), (from, to, t)) \
@@ -516,7 +517,8 @@ InternalCallGroup GetMathBindings();
     X(LayerMask, StaticNamedRow, Public, LayerMask, FromInt, (int32_t value), (value), op_Implicit) \
     X(LayerMask, StaticCall, Public, ScriptString*, LayerToName, (int32_t layer), (layer), { return NativeLayerMaskLayerToName(layer); }) \
     X(LayerMask, StaticCall, Public, int32_t, NameToLayer, (ScriptString* layerName), (layerName), { return NativeLayerMaskNameToLayer(layerName); }) \
-    X(LayerMask, StaticRow, Public, int32_t, GetMask, (ScriptArrayOf<ScriptString*>* layerNames), (layerNames))
+    X(LayerMask, StaticRow, Public, int32_t, GetMask, (ScriptArrayOf<ScriptString*>* layerNames), (layerNames)) \
+    X(LayerMask, Record, , , , , , ParamArrayRecord(), 0)
 
 struct LayerMask
 {

@@ -138,12 +138,15 @@ void RegisterPhysics2DScriptClasses(ScriptImage* image, ScriptClass* component, 
         .MethodRecord(DefaultValueRecord("-Mathf.Infinity"), 4)
         .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 5)
         .Method<&Physics2D::RaycastWithMask>("Raycast")
+        .MethodRecord(ExcludeFromDocsRecord())
         .Method<&Physics2D::RaycastDefault>("Raycast")
+        .MethodRecord(ExcludeFromDocsRecord())
         .Method<&Physics2D::RaycastAll>("RaycastAll")
         .Method<&Physics2D::GetRayIntersectionNonAlloc>("GetRayIntersectionNonAlloc")
         .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 2)
         .MethodRecord(DefaultValueRecord("DefaultRaycastLayers"), 3)
-        .Method<&Physics2D::GetRayIntersectionNonAllocDefault>("GetRayIntersectionNonAlloc");
+        .Method<&Physics2D::GetRayIntersectionNonAllocDefault>("GetRayIntersectionNonAlloc")
+        .MethodRecord(ExcludeFromDocsRecord());
     g_ContactPoint2DClass = ScriptClassBuilder<ContactPoint2D>(image, ns, "ContactPoint2D", nullptr)
         .Field("m_Point", &ContactPoint2D::m_Point, kScriptFieldPrivate)
         .Field("m_Normal", &ContactPoint2D::m_Normal, kScriptFieldPrivate)

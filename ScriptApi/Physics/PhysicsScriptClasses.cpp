@@ -64,6 +64,25 @@ bool Physics::RaycastRay(Ray ray, RaycastHit* hitInfo, float distance, int32_t l
 }
 
 bool Physics::RaycastRayDistance(Ray ray, RaycastHit* hitInfo, float distance) { return RaycastRay(ray, hitInfo, distance, kDefaultRaycastLayers); }
+bool Physics::RaycastDistance(Vector3 origin, Vector3 direction, RaycastHit* hitInfo, float distance)
+{
+    return Raycast(origin, direction, hitInfo, distance, kDefaultRaycastLayers);
+}
+bool Physics::RaycastDefault(Vector3 origin, Vector3 direction, RaycastHit* hitInfo)
+{
+    return Raycast(origin, direction, hitInfo, kInfinity, kDefaultRaycastLayers);
+}
+ScriptArrayOf<RaycastHit>* Physics::RaycastAllDistance(Vector3 origin, Vector3 direction, float distance)
+{
+    return RaycastAll(origin, direction, distance, kDefaultRaycastLayers);
+}
+ScriptArrayOf<RaycastHit>* Physics::RaycastAllDefault(Vector3 origin, Vector3 direction)
+{
+    return RaycastAll(origin, direction, kInfinity, kDefaultRaycastLayers);
+}
+ScriptArrayOf<RaycastHit>* Physics::RaycastAllRayDistance(Ray ray, float distance) { return RaycastAllRay(ray, distance, kDefaultRaycastLayers); }
+ScriptArrayOf<RaycastHit>* Physics::RaycastAllRayDefault(Ray ray) { return RaycastAllRay(ray, kInfinity, kDefaultRaycastLayers); }
+bool Physics::LinecastDefault(Vector3 start, Vector3 end, RaycastHit* hitInfo) { return Linecast(start, end, hitInfo, kDefaultRaycastLayers); }
 bool Physics::RaycastRayDefault(Ray ray, RaycastHit* hitInfo) { return RaycastRay(ray, hitInfo, kInfinity, kDefaultRaycastLayers); }
 
 ScriptArrayOf<RaycastHit>* Physics::RaycastAll(Vector3 origin, Vector3 direction, float distance, int32_t layermask)
@@ -179,6 +198,10 @@ void RegisterPhysicsScriptClasses(ScriptImage* image, ScriptClass* object, Scrip
         .Method<&Physics::Raycast>("Raycast")
         .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 3)
         .MethodRecord(DefaultValueRecord("DefaultRaycastLayers"), 4)
+        .Method<&Physics::RaycastDistance>("Raycast")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Physics::RaycastDefault>("Raycast")
+        .MethodRecord(ExcludeFromDocsRecord())
         .Method<&Physics::RaycastRay>("Raycast")
         .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 2)
         .MethodRecord(DefaultValueRecord("DefaultRaycastLayers"), 3)
@@ -189,11 +212,21 @@ void RegisterPhysicsScriptClasses(ScriptImage* image, ScriptClass* object, Scrip
         .Method<&Physics::RaycastAll>("RaycastAll")
         .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 2)
         .MethodRecord(DefaultValueRecord("DefaultRaycastLayers"), 3)
+        .Method<&Physics::RaycastAllDistance>("RaycastAll")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Physics::RaycastAllDefault>("RaycastAll")
+        .MethodRecord(ExcludeFromDocsRecord())
         .Method<&Physics::RaycastAllRay>("RaycastAll")
         .MethodRecord(DefaultValueRecord("Mathf.Infinity"), 1)
         .MethodRecord(DefaultValueRecord("DefaultRaycastLayers"), 2)
+        .Method<&Physics::RaycastAllRayDistance>("RaycastAll")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Physics::RaycastAllRayDefault>("RaycastAll")
+        .MethodRecord(ExcludeFromDocsRecord())
         .Method<&Physics::Linecast>("Linecast")
-        .MethodRecord(DefaultValueRecord("DefaultRaycastLayers"), 3);
+        .MethodRecord(DefaultValueRecord("DefaultRaycastLayers"), 3)
+        .Method<&Physics::LinecastDefault>("Linecast")
+        .MethodRecord(ExcludeFromDocsRecord());
     g_ContactPointClass = ScriptClassBuilder<ContactPoint>(image, ns, "ContactPoint", nullptr)
         .Field("m_Point", &ContactPoint::m_Point, kScriptFieldPrivate)
         .Field("m_Normal", &ContactPoint::m_Normal, kScriptFieldPrivate)

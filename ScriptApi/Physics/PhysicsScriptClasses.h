@@ -265,6 +265,14 @@ struct Physics : ScriptObject
     static ScriptArrayOf<RaycastHit>* RaycastAll(Vector3 origin, Vector3 direction, float distance, int32_t layermask);
     static ScriptArrayOf<RaycastHit>* RaycastAllRay(Ray ray, float distance, int32_t layerMask);
     static bool Linecast(Vector3 start, Vector3 end, RaycastHit* hitInfo, int32_t layerMask);
+    // The short overloads: each passes the full one's defaults.
+    static bool RaycastDistance(Vector3 origin, Vector3 direction, RaycastHit* hitInfo, float distance);
+    static bool RaycastDefault(Vector3 origin, Vector3 direction, RaycastHit* hitInfo);
+    static ScriptArrayOf<RaycastHit>* RaycastAllDistance(Vector3 origin, Vector3 direction, float distance);
+    static ScriptArrayOf<RaycastHit>* RaycastAllDefault(Vector3 origin, Vector3 direction);
+    static ScriptArrayOf<RaycastHit>* RaycastAllRayDistance(Ray ray, float distance);
+    static ScriptArrayOf<RaycastHit>* RaycastAllRayDefault(Ray ray);
+    static bool LinecastDefault(Vector3 start, Vector3 end, RaycastHit* hitInfo);
 };
 TEVLO_PHYSICS_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 

@@ -126,6 +126,7 @@ TEVLO_DEBUG_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
     X(Application, StaticCall, Public, bool, get_isEditor, (), (), { return false; }) \
     X(Application, StaticCall, Public, bool, get_isWebPlayer, (), (), { return IsWebPlayerPlatform(GetApplicationPlatform()); }) \
     X(Application, StaticCall, Public, ScriptString*, get_persistentDataPath, (), (), { return ScriptingStringNew(GetPersistentDataPath().c_str()); }) \
+    X(Application, Record, , , , , , SecurityCriticalRecord()) \
     X(Application, StaticCall, Public, ScriptString*, get_tevloVersion, (), (), { return ScriptingStringNew("4.6.6f2"); }) \
     X(Application, StaticCall, Public, void, set_targetFrameRate, (int32_t value), (value), { SetTargetFrameRate(value); }) \
     X(Application, StaticCall, Public, NetworkReachability, get_internetReachability, (), (), { return NetworkReachability(GetInternetReachability()); }) \

@@ -121,6 +121,7 @@ TEVLO_TEXTURE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
     X(Texture2D, NamedRow, Public, void, SetPixelsLevel, (ScriptArrayOf<Color>* colors, int32_t miplevel), (colors, miplevel), SetPixels) \
     X(Texture2D, Record, , , , , , DefaultValueRecord("0"), 1) \
     X(Texture2D, NamedRow, Public, void, SetPixelsAll, (ScriptArrayOf<Color>* colors), (colors), SetPixels) \
+    X(Texture2D, Record, , , , , , ExcludeFromDocsRecord()) \
     X(Texture2D, Call, Public, bool, LoadImage, (ScriptArrayOf<uint8_t>* data), (data), { return LoadTextureImage(self, data); }) \
     X(Texture2D, Call, Public, void, Apply, (bool updateMipmaps, bool makeNoLongerReadable), (updateMipmaps, makeNoLongerReadable), { ReadableTexture2D(self).Apply(updateMipmaps, makeNoLongerReadable); }) \
     X(Texture2D, Record, , , , , , DefaultValueRecord("true"), 0) \

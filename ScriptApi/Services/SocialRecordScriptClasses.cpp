@@ -1,4 +1,5 @@
 #include "ScriptApi/Services/SocialRecordScriptClasses.h"
+#include "ScriptApi/Core/AttributeRecords.h"
 #include <string>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -89,9 +90,12 @@ void RegisterSocialRecordScriptClasses(ScriptImage* image)
         .Field("m_Hidden", &AchievementDescription::m_Hidden, kPrivate)
         .Field("m_Points", &AchievementDescription::m_Points, kPrivate)
         .Field("<id>k__BackingField", &AchievementDescription::m_Id, kPrivate)
+        .FieldRecord(CompilerGeneratedRecord())
         .Method<&AchievementDescription::ConstructWith>(".ctor")
         .Method<&AchievementDescription::get_id>("get_id", kVirtual)
+        .MethodRecord(CompilerGeneratedRecord())
         .Method<&AchievementDescription::set_id>("set_id", kVirtual)
+        .MethodRecord(CompilerGeneratedRecord())
         .Method<&AchievementDescription::get_title>("get_title")
         .Method<&AchievementDescription::get_image>("get_image")
         .Method<&AchievementDescription::get_achievedDescription>("get_achievedDescription")

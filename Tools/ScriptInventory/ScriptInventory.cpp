@@ -698,11 +698,15 @@ std::string CheckRecord(const InventoryRow& row, ScriptClass* klass, const char*
         const ScriptField* f = FindField(klass, row.member);
         if (f == nullptr)
             return "field missing";
+        // A static (a constant among them) holds its value without an object.
+        const bool isStatic = (f->flags & kScriptFieldStatic) != 0;
+        if (isStatic && f->staticAddress == nullptr)
+            return "static without storage";
         std::string problem;
-        ScriptObject* self = MakeHost(klass, problem);
-        if (self == nullptr)
+        ScriptObject* self = isStatic ? nullptr : MakeHost(klass, problem);
+        if (!isStatic && self == nullptr)
             return problem;
-        const char* at = reinterpret_cast<const char*>(self) + f->offset;
+        const char* at = isStatic ? static_cast<const char*>(f->staticAddress) : reinterpret_cast<const char*>(self) + f->offset;
         const std::string want = row.value;
         ScriptClass* type = f->type.klass;
         if (type == nullptr || !type->valueType)
@@ -710,7 +714,7 @@ std::string CheckRecord(const InventoryRow& row, ScriptClass* klass, const char*
             ScriptObject* value = *reinterpret_cast<ScriptObject* const*>(at);
             if (want == "null" || want == "new")
                 return (value == nullptr) == (want == "null") ? "" : value ? "holds an object" : "holds null";
-            const std::string got = value == nullptr ? "null" : RecordText(self, row.member);
+            const std::string got = value == nullptr ? "null" : isStatic ? "an object" : RecordText(self, row.member);
             return got == want ? "" : "holds " + got;
         }
         std::vector<char> bytes;

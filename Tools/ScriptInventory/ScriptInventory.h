@@ -51,8 +51,9 @@ enum class InventoryKind
     // type: the attribute class the class itself carries; member, when set:
     // a text field of that record, value: its text
     kClassAttribute,
-    // member: a field; value: what it holds in a new object, in the text of
-    // property rows ("null" for a null reference, "new" for any object)
+    // member: a field; value: what it holds in a new object (a static field,
+    // a constant among them: what it holds), in the text of property rows
+    // ("null" for a null reference, "new" for any object)
     kFieldDefault,
     // type: the attribute class a field (parameters null), a method or, with
     // index 0 and up, one of its parameters carries; recordField, when set: a

@@ -303,6 +303,51 @@ TEST(TevloDefaultAllocatorTest, ReallocateKeepsDataAcrossAlignmentChanges)
     EXPECT_EQ(allocator.Allocate(SIZE_MAX - 8, 16), nullptr);
 }
 
+// A registry that cannot record the moved block's address leaves the old
+// block where the caller can keep it: a null answer changes nothing, so a
+// caller that frees the old pointer after a null answer frees it once.
+TEST(TevloDefaultAllocatorTest, ReallocateThatCannotRecordTheMovedBlockKeepsTheOldOne)
+{
+    struct Case
+    {
+        size_t from;
+        int fromAlign;
+        size_t to;
+        int toAlign;
+    };
+    // Far larger targets land in memory mapped away from the small blocks, so
+    // the registry needs new nodes to record them.
+    const Case cases[] = {{64, 16, 8u << 20, 16}, {300, 64, 12u << 20, 4096}, {40000, 16, 16u << 20, 16}};
+    for (const Case& c : cases)
+    {
+        // A registry of its own, so no leaf released by an earlier case is
+        // spare: recording the moved address needs a new node.
+        TevloDefaultAllocator allocator("TEST_DEFAULT");
+        void* p = allocator.Allocate(c.from, c.fromAlign);
+        ASSERT_NE(p, nullptr);
+        Fill(p, c.from, 5);
+        BlockRegistry::FailNextNodesOnThisThread(1000);
+        void* q = allocator.Reallocate(p, c.to, c.toAlign);
+        BlockRegistry::FailNextNodesOnThisThread(0);
+        EXPECT_EQ(q, nullptr) << c.to;
+        EXPECT_TRUE(allocator.Owns(p));
+        EXPECT_TRUE(HasPattern(p, c.from, 5));
+        EXPECT_EQ(allocator.GetBlockSize(p), c.from);
+        EXPECT_EQ(allocator.GetUsedBytes(), c.from);
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), 1);
+        // With the registry able to grow again the same request moves the data.
+        void* moved = allocator.Reallocate(p, c.to, c.toAlign);
+        ASSERT_NE(moved, nullptr);
+        EXPECT_TRUE(IsAligned(moved, size_t(c.toAlign)));
+        EXPECT_TRUE(HasPattern(moved, c.from, 5));
+        EXPECT_TRUE(allocator.Owns(moved));
+        EXPECT_EQ(allocator.GetUsedBytes(), c.to);
+        allocator.Deallocate(moved);
+        EXPECT_EQ(allocator.GetUsedBytes(), 0u);
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    }
+}
+
 // --- TLSF -------------------------------------------------------------------
 
 TEST(TlsfTest, RefusesPoolsOutsideTheSupportedSizes)

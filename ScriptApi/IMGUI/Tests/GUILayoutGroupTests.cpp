@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
@@ -171,3 +172,45 @@ INSTANTIATE_TEST_SUITE_P(Views, GUIScrollGroupTest,
         ScrollCase{"SizedByOptions", 60, 40, 50, 70,
             "group 42-82 x 32-122; 1,1 53x30; 1,31 10x50; calc 42-82 x 82-122 client 55x82 bars 00"}),
     [](const testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
+
+// The group's own text dump as a script's ToString() reaches it: declared by
+// the group class, its line, margin figure and braces around each child's
+// line indented by four, a nested group printed through its own override
+// (entries made without a style hold the unnamed empty style).
+TEST(GUILayoutGroupText, ToStringFoundByNameOnTheGroupPrintsItsChildrenIndented)
+{
+    GetTestMonoManager();
+    ScriptClass* groupClass = ScriptClassSlot<TE::GUILayoutGroup>::klass;
+    const ScriptMethod* m = ScriptClassFindMethodByTypes(groupClass, "ToString", nullptr, 0, kScriptBindingInstance | kScriptBindingPublic);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->klass, groupClass);
+    EXPECT_NE(m->flags & kScriptMethodVirtual, 0u);
+
+    TE::GUILayoutGroup* outer = Group(true, nullptr, 0);
+    outer->rect = {0, 0, 100, 50};
+    outer->minWidth = outer->maxWidth = 100;
+    outer->minHeight = outer->maxHeight = 50;
+    outer->stretchWidth = 1;
+    outer->stretchHeight = 0;
+    TE::GUILayoutEntry* leaf = Entry(10, 10, 20, 20, nullptr, 0, 1);
+    leaf->rect = {2, 3, 10, 20};
+    TE::GUILayoutGroup* inner = Group(false, nullptr, 0);
+    inner->rect = {0, 25, 40, 5};
+    inner->minWidth = inner->maxWidth = 40;
+    inner->minHeight = inner->maxHeight = 5;
+    inner->stretchWidth = inner->stretchHeight = 0;
+    outer->Add(leaf);
+    outer->Add(inner);
+
+    ScriptObject* exception = nullptr;
+    ScriptObject* text = ScriptRuntimeInvoke(m, outer, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(ScriptStringToUtf8(static_cast<ScriptString*>(text)).c_str()),
+        "TevloEngine.GUILayoutGroup- (x:0-100, y:0-50)   -   W: 100-100+, H: 50-50 Margins: 0 {\n"
+        "    TevloEngine.GUILayoutEntry- (x:2-12, y:3-23)   -   W: 10-10, H: 20-20+\n"
+        "    TevloEngine.GUILayoutGroup- (x:0-40, y:25-30)   -   W: 40-40, H: 5-5 Margins: 0 {\n"
+        "    }\n"
+        "}");
+    EXPECT_EQ(TE::GUILayoutEntry::indent, 0);
+}

@@ -733,6 +733,9 @@ const InventoryRow kFontsTextAndGUIRows[] = {
     InternalCall("TevloEngine.Object", "CompareBaseObjectsInternal(TevloEngine.Object,TevloEngine.Object)"),
     InternalCall("TevloEngine.Object", "get_name()"),
     InternalCall("TevloEngine.Debug", "Internal_Log(System.Int32,System.String,TevloEngine.Object)"),
+
+    // ---- The layout group's own text dump
+    Method("TevloEngine.GUILayoutGroup", "ToString", "", "System.String"),
 };
 
 // One row per property family: through the setter and getter found by name.

@@ -204,6 +204,18 @@ const InventoryRow kRows[] = {
     InternalCall(RB2, "INTERNAL_CALL_AddForce(TevloEngine.Rigidbody2D,TevloEngine.Vector2&,TevloEngine.ForceMode2D)"),
     Get(TE "NavMeshAgent", "get_remainingDistance", F),
     InternalCall(TE "NavMeshAgent", "get_remainingDistance()"),
+
+    // ---- The short overloads that pass the full ones' defaults
+    Static(PH, "Raycast", V3 "," V3 "," HIT "&," F, B),
+    Static(PH, "Raycast", V3 "," V3 "," HIT "&", B),
+    Static(PH, "RaycastAll", V3 "," V3 "," F, HIT "[]"),
+    Static(PH, "RaycastAll", V3 "," V3, HIT "[]"),
+    Static(PH, "RaycastAll", RAY "," F, HIT "[]"),
+    Static(PH, "RaycastAll", RAY, HIT "[]"),
+    Static(PH, "Linecast", V3 "," V3 "," HIT "&", B),
+    MethodAttribute(PH, "Raycast", V3 "," V3 "," HIT "&", TE "Internal.ExcludeFromDocsAttribute"),
+    MethodAttribute(PH, "RaycastAll", RAY, TE "Internal.ExcludeFromDocsAttribute"),
+    MethodAttribute(PH, "Linecast", V3 "," V3 "," HIT "&", TE "Internal.ExcludeFromDocsAttribute"),
 };
 } // namespace PhysicsInventory
 

@@ -85,7 +85,7 @@ const InventoryRow kRetainedUIRows[] = {
     Base("TevloEngine.EventSystems.BaseEventData", "System.Object"),
     Field("TevloEngine.EventSystems.BaseEventData", "m_EventSystem", "System.Object"),
     Field("TevloEngine.EventSystems.BaseEventData", "m_Used", "System.Boolean"),
-    Method("TevloEngine.EventSystems.BaseEventData", ".ctor", "System.Object", "System.Void"),
+    Method("TevloEngine.EventSystems.BaseEventData", ".ctor", "TevloEngine.EventSystems.EventSystem", "System.Void"),
     Method("TevloEngine.EventSystems.BaseEventData", "Reset", "", "System.Void"),
     Method("TevloEngine.EventSystems.BaseEventData", "Use", "", "System.Void"),
     Method("TevloEngine.EventSystems.BaseEventData", "get_used", "", "System.Boolean"),
@@ -97,7 +97,7 @@ const InventoryRow kRetainedUIRows[] = {
     Base("TevloEngine.EventSystems.AxisEventData", "TevloEngine.EventSystems.BaseEventData"),
     Field("TevloEngine.EventSystems.AxisEventData", "<moveVector>k__BackingField", "TevloEngine.Vector2"),
     Field("TevloEngine.EventSystems.AxisEventData", "<moveDir>k__BackingField", "TevloEngine.EventSystems.MoveDirection"),
-    Method("TevloEngine.EventSystems.AxisEventData", ".ctor", "System.Object", "System.Void"),
+    Method("TevloEngine.EventSystems.AxisEventData", ".ctor", "TevloEngine.EventSystems.EventSystem", "System.Void"),
     Method("TevloEngine.EventSystems.AxisEventData", "get_moveVector", "", "TevloEngine.Vector2"),
     Method("TevloEngine.EventSystems.AxisEventData", "set_moveVector", "TevloEngine.Vector2", "System.Void"),
     Method("TevloEngine.EventSystems.AxisEventData", "get_moveDir", "", "TevloEngine.EventSystems.MoveDirection"),
@@ -125,7 +125,7 @@ const InventoryRow kRetainedUIRows[] = {
     Field("TevloEngine.EventSystems.PointerEventData", "<useDragThreshold>k__BackingField", "System.Boolean"),
     Field("TevloEngine.EventSystems.PointerEventData", "<dragging>k__BackingField", "System.Boolean"),
     Field("TevloEngine.EventSystems.PointerEventData", "<button>k__BackingField", "TevloEngine.EventSystems.PointerEventData/InputButton"),
-    Method("TevloEngine.EventSystems.PointerEventData", ".ctor", "System.Object", "System.Void"),
+    Method("TevloEngine.EventSystems.PointerEventData", ".ctor", "TevloEngine.EventSystems.EventSystem", "System.Void"),
     Method("TevloEngine.EventSystems.PointerEventData", "get_pointerPress", "", "TevloEngine.GameObject"),
     Method("TevloEngine.EventSystems.PointerEventData", "set_pointerPress", "TevloEngine.GameObject", "System.Void"),
     Method("TevloEngine.EventSystems.PointerEventData", "get_pointerEnter", "", "TevloEngine.GameObject"),
@@ -186,7 +186,7 @@ const InventoryRow kRetainedUIRows[] = {
     StaticField("TevloEngine.EventSystems.RaycasterManager", "s_Raycasters", "System.Collections.Generic.List`1[TevloEngine.EventSystems.BaseRaycaster]"),
     Static("TevloEngine.EventSystems.RaycasterManager", "AddRaycaster", "TevloEngine.EventSystems.BaseRaycaster", "System.Void"),
     Static("TevloEngine.EventSystems.RaycasterManager", "RemoveRaycasters", "TevloEngine.EventSystems.BaseRaycaster", "System.Void"),
-    Static("TevloEngine.EventSystems.RaycasterManager", "GetRaycasters", "", "System.Object"),
+    Static("TevloEngine.EventSystems.RaycasterManager", "GetRaycasters", "", "System.Collections.Generic.List`1[TevloEngine.EventSystems.BaseRaycaster]"),
 
     // ---- CanvasListPool
     Base("TevloEngine.UI.CanvasListPool", "System.Object"),
@@ -648,7 +648,7 @@ const InventoryRow kRetainedUIRows[] = {
     Method("TevloEngine.UI.CoroutineTween.ColorTween", "GetDuration", "", "System.Single"),
     Method("TevloEngine.UI.CoroutineTween.ColorTween", "GetIgnoreTimescale", "", "System.Boolean"),
     Method("TevloEngine.UI.CoroutineTween.ColorTween", "ValidTarget", "", "System.Boolean"),
-    Method("TevloEngine.UI.CoroutineTween.ColorTween", "AddOnChangedCallback", "System.MulticastDelegate", "System.Void"),
+    Method("TevloEngine.UI.CoroutineTween.ColorTween", "AddOnChangedCallback", "TevloEngine.Events.TevloAction`1[TevloEngine.Color]", "System.Void"),
     Method("TevloEngine.UI.CoroutineTween.ColorTween", "TweenValue", "System.Single", "System.Void"),
 
     // ---- CanvasUpdateRegistry
@@ -2157,6 +2157,24 @@ const InventoryRow kRetainedUIRows[] = {
     // ---- text forms
     Method(ES "PointerEventData", "ToString", "", "System.String"),
     Method(ES "RaycastResult", "ToString", "", "System.String"),
+
+    // ---- Members typed by their own classes and constants read as fields
+    // (the records' constructors, AddOnChangedCallback and GetRaycasters
+    // above are typed the same way).
+    StaticField("TevloEngine.UI.CanvasScaler", "kLogBase", "System.Single"),
+    FieldDefault("TevloEngine.UI.CanvasScaler", "kLogBase", "2"),
+    StaticField(ES "PointerInputModule", "kMouseLeftId", "System.Int32"),
+    FieldDefault(ES "PointerInputModule", "kMouseLeftId", "-1"),
+    StaticField(ES "PointerInputModule", "kMouseRightId", "System.Int32"),
+    FieldDefault(ES "PointerInputModule", "kMouseRightId", "-2"),
+    StaticField(ES "PointerInputModule", "kMouseMiddleId", "System.Int32"),
+    FieldDefault(ES "PointerInputModule", "kMouseMiddleId", "-3"),
+    StaticField(ES "PhysicsRaycaster", "kNoEventMaskSet", "System.Int32"),
+    FieldDefault(ES "PhysicsRaycaster", "kNoEventMaskSet", "-1"),
+    StaticField("TevloEngine.UI.GraphicRaycaster", "kNoEventMaskSet", "System.Int32"),
+    FieldDefault("TevloEngine.UI.GraphicRaycaster", "kNoEventMaskSet", "-1"),
+    Method(ES "PointerInputModule/ButtonState", "set_button", ES "PointerEventData/InputButton", "System.Void"),
+    Method(ES "PointerInputModule/ButtonState", "set_eventData", ES "PointerInputModule/MouseButtonEventData", "System.Void"),
 };
 
 // One row per property family: through the setter and getter found by name.
@@ -2212,6 +2230,8 @@ const PropertyRow kRetainedUIProperties[] = {
     {"TevloEngine.EventSystems.EventSystem", "pixelDragThreshold", "9", nullptr},
     {"TevloEngine.UI.Navigation", "mode", "Explicit", nullptr},
     {"TevloEngine.UI.ColorBlock", "colorMultiplier", "2", nullptr},
+    // ---- The button state's setters
+    {"TevloEngine.EventSystems.PointerInputModule/ButtonState", "button", "Middle", nullptr},
 };
 } // namespace
 
