@@ -23,20 +23,7 @@ std::string FlareShaderText()
                     "Shader \"Hidden/Internal-Flare\" {\n  Properties { _FlareTexture (\"Flare\", 2D) = \"black\" {} }\n  SubShader {\n"
                     "    Tags { \"Queue\" = \"Transparent\" }\n"
                     "    Pass {\n      Cull Off ZWrite Off ZTest Always Blend One One Fog { Mode Off }\n      Program \"vp\" {\n";
-    for (int es3 = 0; es3 < 2; ++es3)
-    {
-        const std::string attr = es3 ? "in" : "attribute", out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
-        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
-        s += "#ifdef VERTEX\n";
-        s += attr + " vec4 _glesVertex;\n" + attr + " vec4 _glesColor;\n" + attr + " vec4 _glesMultiTexCoord0;\n";
-        s += out + " lowp vec4 tint;\n" + out + " highp vec2 uv;\nuniform highp mat4 glstate_matrix_mvp;\n"
-             "void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-             "#endif\n#ifdef FRAGMENT\n";
-        s += "uniform sampler2D _FlareTexture;\n" + in + " lowp vec4 tint;\n" + in + " highp vec2 uv;\n";
-        s += es3 ? "out mediump vec4 _glesFragColor;\nvoid main() { _glesFragColor = texture(_FlareTexture, uv) * tint; }\n"
-                 : "void main() { gl_FragColor = texture2D(_FlareTexture, uv) * tint; }\n";
-        s += "#endif\n\" }\n";
-    }
+    s += TintedSpritePrograms("_FlareTexture", "TEX(_FlareTexture, uv) * tint");
     s += "      }\n    }\n  }\n  Fallback Off\n}\n";
     return s;
 }

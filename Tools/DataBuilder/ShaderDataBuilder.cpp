@@ -70,6 +70,27 @@ Shader* AddShaderAsset(DataFolderBuilder& builder, const std::string& fileName, 
     return shader;
 }
 
+std::string TintedSpritePrograms(const std::string& sampler, const std::string& colour)
+{
+    std::string s;
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        const std::string attr = es3 ? "in" : "attribute", out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += attr + " vec4 _glesVertex;\n" + attr + " vec4 _glesColor;\n" + attr + " vec4 _glesMultiTexCoord0;\n";
+        s += out + " lowp vec4 tint;\n" + out + " highp vec2 uv;\nuniform highp mat4 glstate_matrix_mvp;\n"
+             "void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+             "#endif\n#ifdef FRAGMENT\n";
+        s += es3 ? "#define TEX texture\n" : "#define TEX texture2D\n";
+        s += "uniform sampler2D " + sampler + ";\n" + in + " lowp vec4 tint;\n" + in + " highp vec2 uv;\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\nvoid main() { _glesFragColor = " + colour + "; }\n"
+                 : "void main() { gl_FragColor = " + colour + "; }\n";
+        s += "#endif\n\" }\n";
+    }
+    return s;
+}
+
 void AddBuiltinShaderData(DataFolderBuilder& builder)
 {
     if (!ShaderClassesRegistered())

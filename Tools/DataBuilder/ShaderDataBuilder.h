@@ -13,6 +13,12 @@ constexpr const char* kDefaultResourcesFileName = "tevlo default resources";
 // name; null when the class cannot be made or the text does not parse.
 Shader* AddShaderAsset(DataFolderBuilder& builder, const std::string& fileName, const std::string& text, int localIdentifier = 0);
 
+// The ES 2.0 and ES 3.0 programs of a sprite pass drawn from vertex colour
+// and one texture coordinate: the fragment is `colour`, where `tint` is the
+// vertex colour, `uv` the coordinate and TEX the language's sampling call,
+// with `sampler` declared.
+std::string TintedSpritePrograms(const std::string& sampler, const std::string& colour);
+
 // The built-in shaders: the error and clear shaders in the default
 // resources at their fixed local identifiers, "Diffuse" in the shared assets,
 // and the shader-name index with the project's shaders in "mainData". Does
