@@ -49,6 +49,7 @@
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
@@ -226,6 +227,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         PlayerLoop(true, false, nullptr);
         ScriptingGCCollect();
         ScriptingRunPendingFinalizers();
+        // The materials the inputs had made for the process (the shared GUI
+        // texture material of a GUITexture among them) are registered only
+        // by ID: the map goes at shutdown, and they would go unreachable.
+        std::vector<::Object*> materials;
+        ::Object::FindObjectsOfType(Material::kClassID, &materials, false);
+        for (::Object* material : materials)
+            if (!material->IsPersistent())
+                ::Object::DestroyImmediate(material);
         SetHostInput(nullptr);
         SetHostClock(nullptr);
         SetInputAccelerationSource(nullptr);
