@@ -2,25 +2,23 @@
 # (TEVLO_BATCH_BUILD), by path from the top of the tree: their file-local names
 # (helpers in an anonymous namespace, static functions, macros) clash with a
 # neighbour's in the same batch. Renaming the clash is the better mend; a
-# file goes here when its names are the natural ones for it. The folders
-# below clash file after file (the script classes' and the game's sources each
-# keep the same few local helpers), so all their sources stand alone.
-set(TEVLO_BATCH_ALONE_FOLDERS
-  ScriptApi/
-  Tools/DefaultScripts/
-  Game/
-  Tools/DataBuilder/Game/
-  Runtime/Substance/
-)
+# file goes here when its names are the natural ones for it. (A source that
+# opens the script classes' namespace at file scope stands alone without
+# being listed: see tevlo_batch_opens_script_namespace.)
 set(TEVLO_BATCH_ALONE
+  Checks/Playthrough/Check/PlaythroughWatch.cpp
   Classes/NotificationServicesBindings.cpp
   Classes/OnScreenKeyboard.cpp
-  Checks/Playthrough/Check/PlaythroughWatch.cpp
   Classes/Sensors.cpp
   Classes/Tests/PlatformServicesScriptTests.cpp
   Classes/Tests/ScreenShotGLESTests.cpp
   Classes/Tests/ScriptMessageQueueTests.cpp
   Classes/Tests/ShellServicesTests.cpp
+  Game/Battle/dieBehavior.cpp
+  Game/Battle/eventBTNbehavior.cpp
+  Game/Map/MapNodes.cpp
+  Game/Map/MapPieces.cpp
+  Game/Screens/PresentationBehaviours.cpp
   Libraries/Glyphwell/Tests/TextLayoutTests.cpp
   Libraries/Glyphwell/TextComponent.cpp
   Libraries/Glyphwell/TextLayout.cpp
@@ -122,6 +120,10 @@ set(TEVLO_BATCH_ALONE
   Runtime/Shaders/ShaderLanguage/Tests/ShaderGrammarTests.cpp
   Runtime/Shaders/Tests/PropertySheetTests.cpp
   Runtime/Shaders/Tests/SavedPropertiesTests.cpp
+  Runtime/Substance/ProceduralMaterial.cpp
+  Runtime/Substance/SubstanceLinking.cpp
+  Runtime/Substance/Tests/ProceduralGenerationTests.cpp
+  Runtime/Substance/Tests/SubstanceSystemTests.cpp
   Runtime/Text/GUIText.cpp
   Runtime/Text/GUITexture.cpp
   Runtime/Text/TextMesh.cpp
@@ -133,9 +135,33 @@ set(TEVLO_BATCH_ALONE
   Runtime/Textures/Texture2DPixels.cpp
   Runtime/Textures/Texture3D.cpp
   Runtime/Transfer/Tests/RemapTransferTests.cpp
+  ScriptApi/Animation/Tests/AnimatorScriptApiTests.cpp
+  ScriptApi/Core/NetworkScriptClasses.cpp
+  ScriptApi/Core/ObjectBindings.cpp
+  ScriptApi/Core/Tests/MemberTableTests.cpp
+  ScriptApi/Core/Tests/WWWScriptClassTests.cpp
+  ScriptApi/IMGUI/IMGUIScriptClasses.cpp
+  ScriptApi/Maths/Tests/GeometryTypeTests.cpp
+  ScriptApi/Maths/Tests/QuaternionMatrixTypeTests.cpp
+  ScriptApi/Maths/Tests/VectorTypeTests.cpp
+  ScriptApi/Particles/Tests/ParticleScriptClassTests.cpp
+  ScriptApi/Physics/PhysicsScriptClasses.cpp
+  ScriptApi/Physics/Tests/ClothScriptClassTests.cpp
+  ScriptApi/Physics/Tests/NavigationBindingTests.cpp
+  ScriptApi/Player/Tests/InputTimePrefsApiTests.cpp
+  ScriptApi/Player/Tests/PlayerBindingTests.cpp
+  ScriptApi/Rendering/SkinnedLineBindings.cpp
+  ScriptApi/Rendering/Tests/MeshBindingModules.cpp
+  ScriptApi/Rendering/Tests/SkinnedLineBindingTests.cpp
+  ScriptApi/Services/SocialScriptClasses.cpp
+  ScriptApi/Terrain/Tests/TerrainScriptClassTests.cpp
+  ScriptApi/UI/UIEventQueries.cpp
   Tools/DataBuilder/AnimationClipBuilder.cpp
   Tools/DataBuilder/FlareDataBuilder.cpp
+  Tools/DataBuilder/Game/GameMapBuilder.cpp
+  Tools/DataBuilder/Game/GamePrefabs.cpp
   Tools/DataBuilder/NetworkTourBuilder.cpp
   Tools/DataBuilder/ScriptTourBuilder.cpp
+  Tools/DefaultScripts/NetworkTourScripts.cpp
   Tools/TestMain/TestMain.cpp
 )

@@ -30,14 +30,6 @@ function(tevlo_batch_is_alone path out)
   set(alone OFF)
   if(path IN_LIST TEVLO_BATCH_ALONE)
     set(alone ON)
-  else()
-    foreach(folder IN LISTS TEVLO_BATCH_ALONE_FOLDERS)
-      string(FIND "${path}" "${folder}" at)
-      if(at EQUAL 0)
-        set(alone ON)
-        break()
-      endif()
-    endforeach()
   endif()
   set(${out} ${alone} PARENT_SCOPE)
 endfunction()
@@ -52,6 +44,18 @@ function(tevlo_batch_write target index content out)
     file(WRITE ${file} "${content}")
   endif()
   set(${out} ${file} PARENT_SCOPE)
+endfunction()
+# A source that brings the script classes' namespace (TevloEngine) into file
+# scope sees its Object, Component, GameObject, ... beside the engine's own,
+# and so would every header a later source of its batch includes first: such
+# a source compiles alone.
+function(tevlo_batch_opens_script_namespace path out)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/${path} directives REGEX "^using namespace TevloEngine")
+  if(directives)
+    set(${out} ON PARENT_SCOPE)
+  else()
+    set(${out} OFF PARENT_SCOPE)
+  endif()
 endfunction()
 function(tevlo_batch_sources target)
   get_target_property(sources ${target} SOURCES)
@@ -74,8 +78,11 @@ function(tevlo_batch_sources target)
       continue()
     endif()
     tevlo_batch_is_alone(${path} alone)
+    if(NOT alone)
+      tevlo_batch_opens_script_namespace(${path} alone)
+    endif()
     # A source compiled with flags of its own keeps them by compiling alone.
-    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES GENERATED)
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES GENERATED SKIP_PRECOMPILE_HEADERS)
       get_source_file_property(value ${source} ${property})
       if(value)
         set(alone ON)
@@ -106,14 +113,15 @@ function(tevlo_batch_sources target)
   endif()
 endfunction()
 
-# The targets whose sources compile one by one (their folders are listed
-# whole in cmake/BatchAlone.cmake) parse the same long headers in every
-# source: those headers are compiled once per target instead.
+# The targets many of whose sources compile alone (the script classes', the
+# game's: they open the script classes' namespace) parse the same long
+# headers in every one of them: those headers are compiled once per target
+# instead, for its batches too.
 # Usage: tevlo_shared_headers(<target> <header>... [WITHOUT <source>...]), a
 # header as <name> or by its path from the top of the tree; the sources after
 # WITHOUT compile without them (a name they take from a namespace they use
 # would meet the engine's own class of that name).
-option(TEVLO_PRECOMPILED_HEADERS "Precompile the headers that the sources of a target compiled one by one share" ON)
+option(TEVLO_PRECOMPILED_HEADERS "Precompile the headers that the sources of the script and game targets share" ON)
 function(tevlo_shared_headers target)
   cmake_parse_arguments(ARG "" "" "WITHOUT" ${ARGN})
   if(NOT TEVLO_PRECOMPILED_HEADERS OR NOT TARGET ${target})
