@@ -120,6 +120,85 @@ TEST(GLESDrawSetup, TextureParametersGoToTheirTextureWhateverUnitIsActive)
     }
 }
 
+// A bind the unit already holds issues no bind; ES 2.0 still makes that
+// unit the active one, ES 3.0 issues nothing at all.
+TEST(GLESDrawSetup, ARepeatedBindActivatesItsUnitOnlyOnES2)
+{
+    for (int major : {2, 3})
+    {
+        SCOPED_TRACE(major);
+        FakeDevice fake(major, FakeDriver(major));
+        GfxDeviceGLES& d = *fake.device;
+        const TextureID a = d.CreateTextureID(), b = d.CreateTextureID();
+        d.SetTextureParams(a, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+        d.SetTextureParams(b, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+        d.SetTexture(kShaderFragment, 0, 0, a, kTexDim2D, 0);
+        d.SetTexture(kShaderFragment, 1, 0, b, kTexDim2D, 0);
+        const Calls calls = fake.Calls([&] { d.SetTexture(kShaderFragment, 0, 0, a, kTexDim2D, 0); });
+        EXPECT_EQ(calls, major == 2 ? Calls{GLESCall("glActiveTexture", GL_TEXTURE0)} : Calls{});
+        d.DeleteTexture(a);
+        d.DeleteTexture(b);
+    }
+}
+
+// Deleting a texture resets the whole record of every unit that held it, as
+// an invalidation does; the other units keep theirs.
+TEST(GLESDrawSetup, DeletingATextureResetsTheUnitsThatHeldIt)
+{
+    FakeDevice fake(2, FakeDriver(2));
+    GfxDeviceGLES& d = *fake.device;
+    const TextureID a = d.CreateTextureID(), b = d.CreateTextureID();
+    d.SetTextureParams(a, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+    d.SetTextureParams(b, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+    d.SetTexture(kShaderFragment, 0, 0, a, kTexDim2D, 0);
+    d.SetTexture(kShaderFragment, 1, 0, b, kTexDim2D, 0);
+    float m[16];
+    std::memcpy(m, kIdentity, sizeof(m));
+    m[12] = 5;
+    d.SetTextureTransform(0, kTexDim2D, 2, false, m);
+    d.SetTextureTransform(1, kTexDim2D, 2, false, m);
+    d.DeleteTexture(a);
+    const TextureUnitStateGLES& gone = d.GetDrawState().ff.units[0];
+    EXPECT_EQ(gone.boundTexture, -1);
+    EXPECT_EQ(gone.texGen, -1);
+    EXPECT_TRUE(gone.identity);
+    EXPECT_EQ(gone.matrix[12], 0.0f);
+    EXPECT_FALSE(gone.usesPosition);
+    const TextureUnitStateGLES& kept = d.GetDrawState().ff.units[1];
+    EXPECT_NE(kept.boundTexture, -1);
+    EXPECT_EQ(kept.matrix[12], 5.0f);
+    EXPECT_TRUE(kept.usesPosition);
+    d.DeleteTexture(b);
+}
+
+// On the emulator an ES 3.0 deletion takes one fresh texture name at once
+// and leaves it unused; elsewhere, and on ES 2.0, nothing is generated.
+TEST(GLESDrawSetup, TheEmulatorTakesAFreshNameAfterEachDeletion)
+{
+    const struct
+    {
+        int major;
+        bool emulator;
+        size_t generated;
+    } cases[] = {{3, true, 1}, {3, false, 0}, {2, true, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.major);
+        FakeDevice fake(c.major, FakeDriver(c.major),
+            c.emulator ? GLESCapsOverride([](GraphicsCaps& caps) { caps.isMaliEmulator = true; }) : nullptr);
+        GfxDeviceGLES& d = *fake.device;
+        const TextureID id = d.CreateTextureID();
+        d.SetTextureParams(id, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+        const Calls calls = fake.Calls([&] { d.DeleteTexture(id); });
+        const auto deleted = std::find_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("glDeleteTextures", 0) == 0; });
+        ASSERT_NE(deleted, calls.end());
+        EXPECT_EQ(CountPrefix(Calls(deleted, calls.end()), "glGenTextures"), c.generated);
+        EXPECT_EQ(CountPrefix(calls, "glGenTextures"), c.generated);
+        // A texture without a GL name deletes nothing and takes nothing.
+        EXPECT_EQ(fake.Calls([&] { d.DeleteTexture(d.CreateTextureID()); }), Calls{});
+    }
+}
+
 // The product is the row-times-column sum of four products taken in order,
 // to the bit: signed zeros, tiny and huge values, infinities and NaN.
 TEST(GLESDrawSetup, MatrixProductIsTheOrderedSumOfProducts)
