@@ -458,7 +458,12 @@ bool BindVertexAttributes(const std::string& vertexText, VertexChannelMap& bindi
     {
         if (vertexText.find(row.name) == std::string::npos)
             continue;
-        if (row.location < 0 || row.location >= gGraphicsCaps.vertexAttribLimit)
+        // The placeholder input has no GL location: GL would refuse to bind
+        // it and nothing feeds it, so it is passed over and the inputs after
+        // it are still bound.
+        if (row.location < 0)
+            continue;
+        if (row.location >= gGraphicsCaps.vertexAttribLimit)
         {
             ErrorString("Shader uses too many vertex attributes for this platform");
             return false;
