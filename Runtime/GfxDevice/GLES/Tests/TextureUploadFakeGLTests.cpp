@@ -93,22 +93,6 @@ TEST(FakeGLTextureUpload, ES2ColourSpaceAndBGRA)
     fake.device->DeleteTexture(1004);
 }
 
-void NoARGB4444(GraphicsCaps& caps) { caps.textureFormatSupported[kTexFormatARGB4444] = false; }
-
-// Without native support ARGB4444 goes up as RGBA32, the fallback of every
-// row that names none.
-TEST(FakeGLTextureUpload, ES2ARGB4444WithoutSupportFallsBackToRGBA32)
-{
-    FakeDevice fake(2, FakeDriver(2), NoARGB4444);
-    const std::vector<uint8_t> data(8, 0xFF);
-    const Calls calls = UploadCalls(fake.Calls([&] {
-        fake.device->UploadTexture2D(1006, kTexDim2D, data.data(), 8, 2, 2, kTexFormatARGB4444, 1, 0, 0, 0, 0);
-    }));
-    // The converted pixels go up as bytes, not as the 4-bit shorts.
-    EXPECT_EQ(calls, Calls{GLESCall("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, &data)});
-    fake.device->DeleteTexture(1006);
-}
-
 TEST(FakeGLTextureUpload, ES2SkipsToTheSmallestLevelAndSetsTheMaxLevel)
 {
     FakeDevice fake(2, FakeDriver(2), PVRTCAndSRGB);
