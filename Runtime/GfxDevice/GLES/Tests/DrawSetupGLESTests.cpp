@@ -7,7 +7,10 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "Runtime/Core/ExternalAllocations.h"
+#include "Runtime/GfxDevice/GLES/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/GLES/DrawSetupGLES.h"
+#include "Runtime/GfxDevice/GLES/DynamicVBOGLES.h"
 #include "Runtime/GfxDevice/GLES/VertexBufferGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESDeviceTestSupport.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -470,6 +473,100 @@ TEST(GLESVertexBuffers, InvalidLayoutsAreRefusedWithoutADraw)
             }
             fake.device->DeleteVBO(vbo);
         }
+}
+
+// The byte size recorded for a GL buffer's storage; -1 when none is.
+int64_t RecordedBytes(GLuint name)
+{
+    size_t size = 0;
+    return name != 0 && FindExternalAllocation(GLBufferAccountingKeyGLES(name), &size) ? int64_t(size) : -1;
+}
+
+// Every GL buffer of an ES 2.0 mesh is accounted at its storage size until
+// it is deleted, and each fill counts one upload of its bytes.
+TEST(GLESVertexBuffers, BufferStorageIsAccountedAndEveryFillCounted)
+{
+    FakeDevice fake(2, FakeDriver(2));
+    GfxDeviceGLES& d = *fake.device;
+    const GfxDeviceStats::DrawStats& stats = d.GetFrameStats().GetDrawStats();
+    std::vector<UInt8> bytes(65 * 16, 0);
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    data.streams[0].channelMask = 1;
+    data.streams[0].stride = 16;
+    data.buffer = bytes.data();
+    data.bufferSize = int32_t(bytes.size());
+    data.vertexCount = 65;
+    VBO* vbo = d.CreateVBO();
+    auto* gles2 = static_cast<GLES2VBO*>(static_cast<BufferedVBO*>(vbo));
+    vbo->SetVertexStreamMode(0, kStreamModeWritePersist);
+    vbo->UpdateVertexData(data);
+    ASSERT_TRUE(gles2->AreVerticesInBuffers());
+    const GLuint names[3] = {gles2->GetVertexBufferName(0), gles2->GetVertexBufferName(1), gles2->GetVertexBufferName(2)};
+    for (GLuint name : names)
+        EXPECT_EQ(RecordedBytes(name), 1040) << name;
+    EXPECT_EQ(stats.vertexBufferUploads, 3);
+    EXPECT_EQ(stats.vertexBufferUploadBytes, 3 * 1040);
+
+    // A refill of the same size keeps the records and still counts.
+    vbo->UpdateVertexData(data);
+    EXPECT_EQ(stats.vertexBufferUploads, 6);
+    EXPECT_EQ(RecordedBytes(names[0]), 1040);
+
+    // Static data drops the second and third buffers with their records.
+    vbo->SetVertexStreamMode(0, kStreamModeNoAccess);
+    vbo->UpdateVertexData(data);
+    EXPECT_EQ(RecordedBytes(names[0]), 1040);
+    EXPECT_EQ(RecordedBytes(names[1]), -1);
+    EXPECT_EQ(RecordedBytes(names[2]), -1);
+    EXPECT_EQ(stats.vertexBufferUploads, 7);
+
+    const std::vector<UInt16> indices = {0, 1, 2, 0, 2, 3};
+    IndexBufferData ib;
+    ib.indices = const_cast<UInt16*>(indices.data());
+    ib.count = int32_t(indices.size());
+    vbo->UpdateIndexData(ib);
+    EXPECT_EQ(stats.indexBufferUploads, 1);
+    EXPECT_EQ(stats.indexBufferUploadBytes, 12);
+    GLuint indexName = 0;
+    for (const std::string& c : fake.Calls([&] { vbo->UpdateIndexData(ib); }))
+        if (c.rfind("glBindBuffer(" + std::to_string(GL_ELEMENT_ARRAY_BUFFER) + ", ", 0) == 0 && indexName == 0)
+            indexName = GLuint(std::stoul(c.substr(c.find(", ") + 2)));
+    EXPECT_EQ(RecordedBytes(indexName), 12);
+    EXPECT_EQ(stats.indexBufferUploads, 2);
+
+    d.DeleteVBO(vbo);
+    EXPECT_EQ(RecordedBytes(names[0]), -1);
+    EXPECT_EQ(RecordedBytes(indexName), -1);
+}
+
+// The ES 2.0 dynamic buffer's rings and its shared quad indices are
+// accounted while the device lives.
+TEST(GLESVertexBuffers, DynamicRingsAndQuadIndicesAreAccounted)
+{
+    GLuint ring = 0, quads = 0;
+    {
+        FakeDevice fake(2, FakeDriver(2));
+        auto& dynamic = static_cast<DynamicGLES2VBO&>(fake.device->GetDynamicVBO());
+        ASSERT_NE(dynamic.GetDynamicStagingMemoryGLES2(GL_ARRAY_BUFFER, 100, true), nullptr);
+        ring = dynamic.CommitDynamicStagingGLES2(100, true);
+        EXPECT_EQ(RecordedBytes(ring), 8096);
+
+        const UInt32 mask = 1u << kShaderChannelVertex;
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(mask, 4, 0, kDrawQuads, &vertices, &indices));
+        std::memset(vertices, 0, 4 * 12);
+        dynamic.ReleaseChunk(4, 0);
+        VertexChannelMap bindings;
+        bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
+        dynamic.DrawChunk(bindings);
+        quads = dynamic.GetQuadIndexBufferName();
+        ASSERT_NE(quads, 0u);
+        EXPECT_EQ(RecordedBytes(quads), 16380 * 12);
+    }
+    EXPECT_EQ(RecordedBytes(ring), -1);
+    EXPECT_EQ(RecordedBytes(quads), -1);
 }
 
 TEST(GLESVertexBuffers, DynamicStreamsUseClientMemoryUpTo1024Bytes)
