@@ -325,6 +325,52 @@ TEST(GLESVertexBuffers, AttributesFedFollowTheBoundSlots)
         }
 }
 
+// ES 2.0 uploads 124-byte immediate vertices (8 coordinates), ES 3.0
+// 412-byte ones (32 coordinates); ES 3.0 takes a GL buffer from 2048 bytes
+// on, which five of its vertices reach.
+TEST(GLESDrawSetup, ImmediateVerticesHaveEachDevicesSize)
+{
+    const struct
+    {
+        int major;
+        int stride;
+        int vertices;
+        bool inBuffer;
+    } cases[] = {{2, 124, 3, true}, {3, 412, 4, false}, {3, 412, 5, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.major) + " " + std::to_string(c.vertices));
+        GLESOverrides o = FakeDriver(c.major);
+        FakeDevice fake(c.major, o, [](GraphicsCaps& caps) { caps.useClientArraysForDynamic = false; });
+        GfxDeviceGLES& d = *fake.device;
+        d.ImmediateTexCoordAll(0.5f, 0.25f, 0);
+        const int coords = c.major == 3 ? std::min(gGraphicsCaps.textureCoordLimit, 32) : 8;
+        EXPECT_EQ(d.GetDrawState().immediate.current.texCoords[coords - 1][0], 0.5f);
+        if (coords < 32)
+            EXPECT_EQ(d.GetDrawState().immediate.current.texCoords[coords][0], 0.0f);
+        const Calls calls = fake.Calls([&] {
+            d.ImmediateBegin(kPrimitiveLines);
+            for (int i = 0; i < c.vertices; ++i)
+                d.ImmediateVertex(float(i), 0, 0);
+            d.ImmediateEnd();
+        });
+        const std::string position = GLESCall("glVertexAttribPointer", 0, 3, GL_FLOAT, 0, c.stride);
+        EXPECT_EQ(CountPrefix(calls, position.substr(0, position.size() - 1)), 1u) << ::testing::PrintToString(calls);
+        const std::string unbound = GLESCall("glBindBuffer", GL_ARRAY_BUFFER, 0);
+        const auto bind = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+            return call.rfind("glBindBuffer(" + std::to_string(GL_ARRAY_BUFFER) + ", ", 0) == 0;
+        });
+        ASSERT_NE(bind, calls.end());
+        // The buffer the attributes read is the first one bound to the array target before them.
+        const auto pointerAt = std::find_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("glVertexAttribPointer", 0) == 0; });
+        std::string last;
+        for (auto it = calls.begin(); it != pointerAt; ++it)
+            if (it->rfind("glBindBuffer(" + std::to_string(GL_ARRAY_BUFFER) + ", ", 0) == 0)
+                last = *it;
+        EXPECT_EQ(last != unbound, c.inBuffer) << last;
+    }
+}
+
 TEST(GLESDrawSetup, CombinersNeedAnAttributePerStage)
 {
     GLESOverrides o = FakeDriver(2);
