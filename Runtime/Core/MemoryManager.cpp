@@ -1,4 +1,5 @@
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/ExternalAllocations.h"
 #include "Runtime/Core/DynamicHeapAllocator.h"
 #include "Runtime/Core/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/LogAssert.h"
@@ -584,6 +585,21 @@ void RegisterExternalAllocation(void* ptr, size_t size, void* related, const cha
     pthread_mutex_unlock(&g_ExternalAllocationsMutex);
     if (message[0] != '\0')
         LogMessage(message, 0, "", 1151, kLogModeError, 0, 0);
+}
+
+bool FindExternalAllocation(const void* ptr, size_t* size)
+{
+    pthread_mutex_lock(&g_ExternalAllocationsMutex);
+    bool found = false;
+    if (g_ExternalAllocations != nullptr)
+    {
+        auto it = g_ExternalAllocations->find(ptr);
+        found = it != g_ExternalAllocations->end();
+        if (found && size != nullptr)
+            *size = it->second.size;
+    }
+    pthread_mutex_unlock(&g_ExternalAllocationsMutex);
+    return found;
 }
 
 void UnregisterExternalAllocation(void* ptr)

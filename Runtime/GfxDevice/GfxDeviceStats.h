@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -21,6 +22,11 @@ public:
         int32_t batchedDrawCalls = 0;
         int32_t batchedTriangles = 0;
         int32_t batchedVertices = 0;
+        // GL buffer fills, with their byte totals.
+        int32_t vertexBufferUploads = 0;
+        int64_t vertexBufferUploadBytes = 0;
+        int32_t indexBufferUploads = 0;
+        int64_t indexBufferUploadBytes = 0;
         int64_t drawTicks = 0;
         int64_t batchTicks = 0;
         int64_t unusedTicks = 0;
@@ -67,6 +73,16 @@ public:
         m_Draw.batchedDrawCalls += batchedCalls;
     }
     void AddRenderTargetChange() { ++m_Draw.renderTargetChanges; }
+    void AddVertexBufferUpload(size_t bytes)
+    {
+        ++m_Draw.vertexBufferUploads;
+        m_Draw.vertexBufferUploadBytes += int64_t(bytes);
+    }
+    void AddIndexBufferUpload(size_t bytes)
+    {
+        ++m_Draw.indexBufferUploads;
+        m_Draw.indexBufferUploadBytes += int64_t(bytes);
+    }
 
     static void CopyDrawStats(GfxDeviceStats& destination, const GfxDeviceStats& source) { destination.m_Draw = source.m_Draw; }
     static void CopyClientStats(GfxDeviceStats& destination, const GfxDeviceStats& source) { destination.m_Client = source.m_Client; }

@@ -1,26 +1,10 @@
 // MonoBehaviour's print, which scripts call as a member of their behaviours.
-#include <string>
-#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
-#include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/Core/LogAssert.h"
+// It is Debug.Log under another name: the entry reads as a script log, with
+// the same source and trace as any other.
 #include "ScriptApi/Core/TevloEngineObjects.h"
+#include "ScriptApi/Player/ApplicationApi.h"
 
 namespace TevloEngine
 {
-void MonoBehaviour::print(ScriptObject* message)
-{
-    // The log text of a message: "Null", a string as it is, anything else
-    // through its own ToString.
-    std::string text = "Null";
-    if (message != nullptr)
-    {
-        ScriptObject* shown = message;
-        if (message->klass != ScriptGetCorlib().stringClass)
-            shown = ScriptTypeInvokeMember(message->klass, "ToString",
-                kScriptBindingInvokeMethod | kScriptBindingPublic | kScriptBindingInstance, message, nullptr);
-        text = ScriptStringToUtf8(static_cast<ScriptString*>(shown)).c_str();
-    }
-    LogString(text);
-}
+void MonoBehaviour::print(ScriptObject* message) { Debug::Log(message); }
 } // namespace TevloEngine

@@ -118,9 +118,8 @@ bool IsNullOrEmpty(const ScriptString* s) { return ScriptStringLength(s) == 0; }
 bool Alive(TevloEngine::Object* o) { return TevloEngine::Object::op_Implicit(o); }
 
 // The declared argument type of an object-mode listener: TevloEngine.Object
-// unless the record names another class. A name that resolves to a class
-// outside TevloEngine.Object is scene data that would let a call pass a
-// foreign object as an engine object: it is refused (null).
+// unless the record names another class that resolves. Any class will do:
+// the typed call checks every argument against it before the listener runs.
 ScriptClass* ObjectArgumentType(ArgumentCache* arguments)
 {
     ScriptNullCheck(arguments);
@@ -128,7 +127,7 @@ ScriptClass* ObjectArgumentType(ArgumentCache* arguments)
     if (!IsNullOrEmpty(arguments->m_ObjectArgumentAssemblyTypeName))
     {
         if (ScriptClass* named = ScriptTypeFindByQualifiedName(Utf8(arguments->m_ObjectArgumentAssemblyTypeName).c_str()))
-            type = ScriptClassIsSubclassOf(named, EngineObjectClass()) ? named : nullptr;
+            type = named;
     }
     return type;
 }
@@ -475,31 +474,22 @@ void InvokableCallList::ClearPersistent() { Clear(m_PersistentCalls); }
 
 void InvokableCallList::Invoke(ObjectArray* parameters)
 {
-    // One list per pass: a listener that invokes the event again runs its
-    // own pass without touching this one, and a listener that throws leaves
-    // nothing behind to run again at the next invocation.
-    const bool reuse = !m_Executing;
-    CallList* executing = reuse ? m_ExecutingCalls : NewCallList();
+    // One executing list for every pass: a listener that invokes the event
+    // again appends to it and runs it from the start, and the nested pass
+    // empties it, which ends the outer pass after that listener. A listener
+    // that throws ends its pass with the list emptied, so nothing of it runs
+    // again at the next invocation.
     struct Pass
     {
-        InvokableCallList* owner;
         CallList* list;
-        bool reuse;
-        ~Pass()
-        {
-            Clear(list);
-            if (reuse)
-                owner->m_Executing = false;
-        }
-    } pass{this, executing, reuse};
-    if (reuse)
-        m_Executing = true;
+        ~Pass() { Clear(list); }
+    } pass{m_ExecutingCalls};
     for (int32_t i = 0; i < m_PersistentCalls->_size; ++i)
-        Append(executing, At(m_PersistentCalls, i));
+        Append(m_ExecutingCalls, At(m_PersistentCalls, i));
     for (int32_t i = 0; i < m_RuntimeCalls->_size; ++i)
-        Append(executing, At(m_RuntimeCalls, i));
-    for (int32_t i = 0; i < executing->_size; ++i)
-        At(executing, i)->Invoke(parameters);
+        Append(m_ExecutingCalls, At(m_RuntimeCalls, i));
+    for (int32_t i = 0; i < m_ExecutingCalls->_size; ++i)
+        At(m_ExecutingCalls, i)->Invoke(parameters);
 }
 
 // ---- Stored listeners
@@ -550,8 +540,6 @@ BaseInvokableCall* PersistentCall::GetRuntimeCall(TevloEventBase* theEvent)
 BaseInvokableCall* PersistentCall::GetObjectCall(TevloEngine::Object* target, MethodInfo* method, ArgumentCache* arguments)
 {
     ScriptClass* type = ObjectArgumentType(arguments);
-    if (type == nullptr)
-        return nullptr;
     TevloEngine::Object* value = arguments->m_ObjectArgument;
     if (Alive(value) && !ScriptClassIsSubclassOf(value->klass, type))
         value = nullptr;
@@ -641,8 +629,6 @@ MethodInfo* TevloEventBase::FindMethod(PersistentCall* call)
     if (call->m_Mode == PersistentListenerMode::Object)
     {
         argumentType = ObjectArgumentType(call->m_Arguments);
-        if (argumentType == nullptr)
-            return nullptr;
     }
     else
         ScriptNullCheck(call->m_Arguments);
@@ -884,7 +870,6 @@ void RegisterEventScriptClasses(ScriptImage* image)
         .Field("m_PersistentCalls", &InvokableCallList::m_PersistentCalls, kPrivate)
         .Field("m_RuntimeCalls", &InvokableCallList::m_RuntimeCalls, kPrivate)
         .Field("m_ExecutingCalls", &InvokableCallList::m_ExecutingCalls, kPrivate)
-        .Field("m_Executing", &InvokableCallList::m_Executing, kPrivate)
         .Method<&InvokableCallList::Construct>(".ctor")
         .Method<&InvokableCallList::AddPersistentInvokableCall>("AddPersistentInvokableCall")
         .Method<&InvokableCallList::AddListener>("AddListener")

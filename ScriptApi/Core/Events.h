@@ -137,8 +137,6 @@ struct InvokableCallList : ScriptObject
     ScriptListOf<BaseInvokableCall*>* m_PersistentCalls;
     ScriptListOf<BaseInvokableCall*>* m_RuntimeCalls;
     ScriptListOf<BaseInvokableCall*>* m_ExecutingCalls;
-    // Set while a pass uses m_ExecutingCalls: a nested pass gets its own list.
-    bool m_Executing;
 
     void Construct();
     void AddPersistentInvokableCall(BaseInvokableCall* call);

@@ -127,7 +127,8 @@ std::string PostprocessStacktraceText(const std::string& text, bool strip, const
                 line.erase(offset, close - offset + 1);
         }
         ReplaceAll(line, "  in <filename unknown>:0", "");
-        // An empty project folder would match everywhere: nothing to remove.
+        // An empty project folder removes nothing here; the script member
+        // refuses it.
         ReplaceAll(line, projectFolder, "");
         for (char& c : line)
             if (c == '\\')

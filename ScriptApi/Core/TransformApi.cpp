@@ -7,11 +7,11 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/Core/LogAssert.h"
 #include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/Maths/MathSupport.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/TransformApi.h"
+#include "ScriptApi/Player/ApplicationApi.h"
 
 namespace TevloEngine
 {
@@ -69,7 +69,7 @@ void Transform::set_forward(Vector3 value) { set_rotation(Quaternion::LookRotati
 void Transform::set_parent(Transform* value)
 {
     if (IsRectTransform(this))
-        WarningStringObject(kRectTransformParentWarning, GetInstanceID());
+        Debug::LogWarningContext(ScriptStringNew(kRectTransformParentWarning), this);
     set_parentInternal(value);
 }
 

@@ -164,6 +164,8 @@ void WWWForm::AddField(ScriptString* fieldName, ScriptString* value) { AddField(
 
 void WWWForm::AddField(ScriptString* fieldName, ScriptString* value, ScriptEncoding* e)
 {
+    // Encoded before any list grows: a null value or encoding raises with
+    // the four parallel lists still in step.
     Bytes* bytes = EncodedBytes(e, value);
     ScriptString* type = Concat("text/plain; charset=\"", ScriptStringNew(ScriptEncodingWebName(e)), "\"");
     Append(fieldNames, fieldName);

@@ -105,21 +105,20 @@ namespace
 {
 float* Elements(Matrix4x4& m) { return &m.m00; }
 
-// Storage index of an element; 64-bit so that no script-supplied row,
-// column or vector index can overflow into a valid-looking one.
-int64_t CheckedIndex(int64_t index)
+// Index sums and products are script ints: they wrap in 32 bits, and only
+// the resulting element index is checked.
+int32_t IndexSum(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+int32_t IndexTimesFour(int32_t a) { return int32_t(uint32_t(a) * 4u); }
+
+int32_t CheckedIndex(int32_t index)
 {
     if (index < 0 || index > 15)
         RaiseIndexOutOfRange("Invalid matrix index!");
     return index;
 }
 
-int64_t CheckedRowColumn(int32_t row, int32_t column)
-{
-    if (row < 0 || row > 3 || column < 0 || column > 3)
-        RaiseIndexOutOfRange("Invalid matrix index!");
-    return int64_t(row) + int64_t(column) * 4;
-}
+// Only the combined index is checked: row 4, column 0 is element 4.
+int32_t CheckedRowColumn(int32_t row, int32_t column) { return CheckedIndex(IndexSum(row, IndexTimesFour(column))); }
 
 float At(const Matrix4x4& m, int row, int column) { return (&m.m00)[row + column * 4]; }
 
@@ -147,12 +146,12 @@ void Matrix4x4::set_ItemRowColumn(int32_t row, int32_t column, float value)
 Vector4 Matrix4x4::GetColumn(int32_t i)
 {
     float* e = Elements(*this);
-    int64_t base = int64_t(i) * 4;
+    const int32_t base = IndexTimesFour(i);
     Vector4 v;
     v.x = e[CheckedIndex(base)];
-    v.y = e[CheckedIndex(base + 1)];
-    v.z = e[CheckedIndex(base + 2)];
-    v.w = e[CheckedIndex(base + 3)];
+    v.y = e[CheckedIndex(IndexSum(base, 1))];
+    v.z = e[CheckedIndex(IndexSum(base, 2))];
+    v.w = e[CheckedIndex(IndexSum(base, 3))];
     return v;
 }
 
@@ -160,30 +159,30 @@ Vector4 Matrix4x4::GetRow(int32_t i)
 {
     float* e = Elements(*this);
     Vector4 v;
-    v.x = e[CheckedIndex(int64_t(i))];
-    v.y = e[CheckedIndex(int64_t(i) + 4)];
-    v.z = e[CheckedIndex(int64_t(i) + 8)];
-    v.w = e[CheckedIndex(int64_t(i) + 12)];
+    v.x = e[CheckedIndex(i)];
+    v.y = e[CheckedIndex(IndexSum(i, 4))];
+    v.z = e[CheckedIndex(IndexSum(i, 8))];
+    v.w = e[CheckedIndex(IndexSum(i, 12))];
     return v;
 }
 
 void Matrix4x4::SetColumn(int32_t i, Vector4 v)
 {
     float* e = Elements(*this);
-    int64_t base = int64_t(i) * 4;
+    const int32_t base = IndexTimesFour(i);
     e[CheckedIndex(base)] = v.x;
-    e[CheckedIndex(base + 1)] = v.y;
-    e[CheckedIndex(base + 2)] = v.z;
-    e[CheckedIndex(base + 3)] = v.w;
+    e[CheckedIndex(IndexSum(base, 1))] = v.y;
+    e[CheckedIndex(IndexSum(base, 2))] = v.z;
+    e[CheckedIndex(IndexSum(base, 3))] = v.w;
 }
 
 void Matrix4x4::SetRow(int32_t i, Vector4 v)
 {
     float* e = Elements(*this);
-    e[CheckedIndex(int64_t(i))] = v.x;
-    e[CheckedIndex(int64_t(i) + 4)] = v.y;
-    e[CheckedIndex(int64_t(i) + 8)] = v.z;
-    e[CheckedIndex(int64_t(i) + 12)] = v.w;
+    e[CheckedIndex(i)] = v.x;
+    e[CheckedIndex(IndexSum(i, 4))] = v.y;
+    e[CheckedIndex(IndexSum(i, 8))] = v.z;
+    e[CheckedIndex(IndexSum(i, 12))] = v.w;
 }
 
 Matrix4x4 Matrix4x4::op_Multiply(Matrix4x4 lhs, Matrix4x4 rhs)

@@ -189,10 +189,11 @@ Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3* currentVel
     Vector3 output = op_Addition(target, op_Multiply(op_Addition(change, temp), exp));
     if (Dot(op_Subtraction(goal, current), op_Subtraction(output, goal)) > 0.0f)
     {
-        // Landing on the goal stops the spring; writing zero directly keeps a
-        // paused frame (delta time 0) from dividing 0 by 0.
+        // Landing on the goal stops the spring. A paused frame (delta time 0)
+        // never gets here: its output is the current position, which does
+        // not pass the goal.
         output = goal;
-        velocity = get_zero();
+        velocity = op_Division(op_Subtraction(output, goal), deltaTime);
     }
     return output;
 }

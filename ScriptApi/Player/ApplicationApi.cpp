@@ -164,10 +164,15 @@ ScriptString* StackTraceUtility::PostprocessStacktrace(ScriptString* oldString, 
 {
     if (oldString == nullptr)
         return ScriptStringNew("");
-    return ScriptStringNew(
-        PostprocessStacktraceText(Utf8(oldString), stripEngineInternalInformation, projectFolder ? Utf8(projectFolder) : "").c_str());
+    const std::string folder = projectFolder ? Utf8(projectFolder) : "";
+    const std::string text = PostprocessStacktraceText(Utf8(oldString), stripEngineInternalInformation, folder);
+    // Every line that is kept has had the project folder replaced away; with
+    // no folder set yet that replacement is one of an empty text, which the
+    // runtime refuses. The engine's own caller sets the folder first.
+    if (folder.empty() && !text.empty())
+        ScriptRaiseCorlib("System", "ArgumentException", "oldValue is the empty string.");
+    return ScriptStringNew(text.c_str());
 }
-
 
 void RegisterApplicationScriptClasses(ScriptImage* image)
 {

@@ -95,9 +95,12 @@ void AnswerDescriptions(AchievementDescriptionsCallback* callback, ScriptArray* 
     ScriptDelegateInvoke(callback, args);
 }
 
+// A cast: null passes as null, another board type raises.
 Impl::Leaderboard* AsLeaderboard(ILeaderboard* board)
 {
-    return static_cast<Impl::Leaderboard*>(ScriptCastChecked(ScriptNullCheck(board), ScriptClassSlot<Impl::Leaderboard>::klass));
+    if (board == nullptr)
+        return nullptr;
+    return static_cast<Impl::Leaderboard*>(ScriptCastChecked(board, ScriptClassSlot<Impl::Leaderboard>::klass));
 }
 
 // Requests are kept for the program's life, oldest first.
@@ -163,7 +166,7 @@ void GameCenterLeaderboards::LoadScores(GameCenterPlatform* self, ILeaderboard* 
     auto* request = NewBoardObject<GcLeaderboard>();
     request->Construct(generic);
     KeepRequest(request);
-    ScriptArrayOf<ScriptString*>* filter = generic->GetUserFilter();
+    ScriptArrayOf<ScriptString*>* filter = ScriptNullCheck(generic)->GetUserFilter();
     if (filter != nullptr && ScriptArrayLength(filter) > 0)
         request->Internal_LoadScoresWithUsers(generic->get_id(), int32_t(generic->get_timeScope()), filter);
     else

@@ -7,6 +7,8 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+void* GLBufferAccountingKeyGLES(GLuint name) { return reinterpret_cast<void*>(static_cast<uintptr_t>(name | 0xC0000000u)); }
+
 namespace
 {
 struct BindingInfo
@@ -29,12 +31,7 @@ bool IsValidBinding(int32_t binding)
     return static_cast<uint32_t>(binding) < static_cast<uint32_t>(kDataBufferBindingCount);
 }
 
-// GL buffer names are accounted with the two top bits set, apart from
-// texture IDs.
-void* AccountingKey(GLuint name)
-{
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(name | 0xC0000000u));
-}
+void* AccountingKey(GLuint name) { return GLBufferAccountingKeyGLES(name); }
 
 // Idle frames plus a size term: large buffers go sooner.
 constexpr float kEvictIdle = 59.0f;

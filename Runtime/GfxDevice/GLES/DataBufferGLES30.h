@@ -7,6 +7,10 @@
 
 class BufferManagerGLES30;
 
+// The key under which a GL buffer's storage is registered as an outside
+// allocation: its name with the two top bits set, apart from texture IDs.
+void* GLBufferAccountingKeyGLES(GLuint name);
+
 // What a buffer is for; each binding has its own GL target, usage and pool.
 enum DataBufferBindingGLES30 : int32_t
 {

@@ -213,13 +213,21 @@ void GfxDeviceGLES::SetTexture(ShaderType, int32_t unit, int32_t, TextureID text
     const GLuint name = GetGLTextureNameGLES(texture);
     if (m_IsES3 && (name == 0 || dim == 1))
         return;
+    auto activate = [&] {
+        if (m_State.activeTextureUnit != unit)
+        {
+            gGL.ActiveTexture(GL_TEXTURE0 + GLenum(unit));
+            m_State.activeTextureUnit = unit;
+        }
+    };
+    // ES 2.0 makes the unit active even when its binding stays. The
+    // dimension is part of the test: name 0 recorded for one target says
+    // nothing about what another target of the unit holds.
+    if (!m_IsES3)
+        activate();
     if (unit < ff.unitsInUse && u.boundTexture == int64_t(name) && u.dimension == dim)
         return;
-    if (m_State.activeTextureUnit != unit)
-    {
-        gGL.ActiveTexture(GL_TEXTURE0 + GLenum(unit));
-        m_State.activeTextureUnit = unit;
-    }
+    activate();
     GLenum target = 0;
     if (dim == kTexDim2D)
         target = GL_TEXTURE_2D;
@@ -275,7 +283,9 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dim, Te
     gGL.TexParameteri(target, GL_TEXTURE_MIN_FILTER, min);
     if (!m_IsES3)
     {
-        // Leaves unit 0 without a texture, as the draw code expects.
+        // Leaves unit 0 without a texture, as the draw code expects. The
+        // texture's own target is unbound (a cube map from the cube target),
+        // so that GL and the unit's record agree that unit 0 is empty.
         if (m_State.activeTextureUnit != 0)
         {
             gGL.ActiveTexture(GL_TEXTURE0);
@@ -307,7 +317,8 @@ TextureCombinersHandle GfxDeviceGLES::CreateTextureCombiners(int32_t count, cons
     const Prismcode::PropertySheet*, bool, bool)
 {
     // Each stage takes a texture-coordinate attribute after position, normal
-    // and colour.
+    // and colour. The emulation shaders have eight texture-coordinate inputs
+    // and the records eight stages: more stages could not be drawn.
     if (count < 0 || count > kFixedFunctionStageLimit || count + 3 >= gGraphicsCaps.vertexAttribLimit || (count > 0 && texEnvs == nullptr))
         return nullptr;
     auto* record = TEVLO_NEW(TextureCombinersGLES, kMemGfxDevice)();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
@@ -11,21 +12,27 @@ class DataBufferGLES30;
 // between ImmediateBegin and ImmediateEnd.
 struct ImmediateModeGLES
 {
-    enum { kVertexLimit = 2043, kCoords = 8 };
+    enum { kVertexLimit = 2043, kCoords = 8, kStoredCoords = 32 };
+    // A vertex as the ES 3.0 device uploads it (32 coordinates, 412 bytes);
+    // the ES 2.0 device uploads its first 124 bytes (8 coordinates).
     struct Vertex
     {
         float position[3];
         float normal[3];
         UInt8 color[4];
-        float texCoords[kCoords][3];
+        float texCoords[kStoredCoords][3];
     };
-    std::vector<Vertex, StlAllocatorWithLabel<Vertex, kMemGfxDevice>> vertices;
+    static constexpr size_t kVertexBytesES2 = 28 + kCoords * 12;
+    static constexpr size_t kVertexBytesES3 = 28 + kStoredCoords * 12;
+    // Packed vertices of the device's size.
+    std::vector<UInt8, StlAllocatorWithLabel<UInt8, kMemGfxDevice>> vertices;
     Vertex current{};
     int32_t kind = 0;
     GLuint quadBuffer = 0;                   // ES 2.0 element buffer
     DataBufferGLES30* quadBufferES3 = nullptr; // ES 3.0 pooled element buffer
 };
-static_assert(sizeof(ImmediateModeGLES::Vertex) == 124);
+static_assert(sizeof(ImmediateModeGLES::Vertex) == ImmediateModeGLES::kVertexBytesES3 && ImmediateModeGLES::kVertexBytesES3 == 412);
+static_assert(offsetof(ImmediateModeGLES::Vertex, texCoords) == 28 && ImmediateModeGLES::kVertexBytesES2 == 124);
 
 // A texture-combiner record of the GLES devices.
 struct TextureCombinersGLES

@@ -104,12 +104,27 @@ void DynamicBufferRingGLES2::Create(GLenum t, size_t count, size_t size, bool ma
         {
             gGL.BindBuffer(target, name);
             gGL.BufferData(target, GLsizeiptr(size), staging, GL_STREAM_DRAW);
+            RecordStorage(name, size);
         }
     gGL.BindBuffer(target, 0);
 }
 
+void DynamicBufferRingGLES2::RecordStorage(GLuint name, size_t bytes)
+{
+    UnregisterExternalAllocation(GLBufferAccountingKeyGLES(name));
+    RegisterExternalAllocation(GLBufferAccountingKeyGLES(name), bytes, nullptr, __FILE__, __LINE__);
+}
+
+void DynamicBufferRingGLES2::ForgetStorage()
+{
+    for (GLuint name : names)
+        if (name != 0)
+            UnregisterExternalAllocation(GLBufferAccountingKeyGLES(name));
+}
+
 void DynamicBufferRingGLES2::Destroy()
 {
+    ForgetStorage();
     if (!names.empty() && gGL.DeleteBuffers != nullptr)
         gGL.DeleteBuffers(GLsizei(names.size()), names.data());
     names.clear();
@@ -177,6 +192,7 @@ void DynamicBufferRingGLES2::Commit(size_t size)
         {
             gGL.BufferData(target, GLsizeiptr(size), staging, GL_STREAM_DRAW);
             sizes[current] = size;
+            RecordStorage(names[current], size);
         }
         else
             gGL.BufferSubData(target, 0, GLsizeiptr(size), staging);
@@ -215,6 +231,8 @@ DynamicGLES2VBO::~DynamicGLES2VBO()
             TEVLO_FREE(kMemGfxDevice, *p);
     for (DynamicBufferRingGLES2* r : {&m_SmallVertex, &m_LargeVertex, &m_SmallIndex, &m_LargeIndex})
         r->Destroy();
+    if (m_QuadBuffer != 0)
+        UnregisterExternalAllocation(GLBufferAccountingKeyGLES(m_QuadBuffer));
     if (m_QuadBuffer != 0 && gGL.DeleteBuffers != nullptr)
         gGL.DeleteBuffers(1, &m_QuadBuffer);
     if (m_QuadIndices != nullptr)
@@ -332,6 +350,7 @@ void DynamicGLES2VBO::DrawChunk(const VertexChannelMap& channels)
             gGL.GenBuffers(1, &m_QuadBuffer);
             gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadBuffer);
             gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes), m_QuadIndices, GL_STATIC_DRAW);
+            RegisterExternalAllocation(GLBufferAccountingKeyGLES(m_QuadBuffer), bytes, nullptr, __FILE__, __LINE__);
         }
         indexBuffer = m_QuadBuffer;
     }
@@ -384,17 +403,23 @@ void DynamicGLES2VBO::DrawChunk(const VertexChannelMap& channels)
 
 void DynamicGLES2VBO::Recreate()
 {
+    // The lost context took the old storage; its names may come back for
+    // the new buffers, so their records go first.
+    if (m_QuadBuffer != 0)
+        UnregisterExternalAllocation(GLBufferAccountingKeyGLES(m_QuadBuffer));
     m_QuadBuffer = 0;
     for (DynamicBufferRingGLES2* r : {&m_SmallVertex, &m_LargeVertex, &m_SmallIndex, &m_LargeIndex})
     {
         if (r->names.empty())
             continue;
+        r->ForgetStorage();
         gGL.GenBuffers(GLsizei(r->names.size()), r->names.data());
         if (!r->mapMode)
             for (size_t n = 0; n < r->names.size(); ++n)
             {
                 gGL.BindBuffer(r->target, r->names[n]);
                 gGL.BufferData(r->target, GLsizeiptr(r->sizes[n]), nullptr, GL_STREAM_DRAW);
+                r->RecordStorage(r->names[n], r->sizes[n]);
             }
         gGL.BindBuffer(r->target, 0);
     }

@@ -31,6 +31,9 @@ struct DynamicBufferRingGLES2
     void* Reserve(size_t size);
     void Commit(size_t size);
     GLuint GetCurrent() const { return names.empty() ? 0 : names[current]; }
+    // The outside-allocation records of the ring's GL storage.
+    void RecordStorage(GLuint name, size_t bytes);
+    void ForgetStorage();
 };
 
 class DynamicGLES2VBO : public DynamicVBO
@@ -51,6 +54,7 @@ public:
     GLuint CommitDynamicStagingGLES2(size_t size, bool forceGL);
     const UInt8* GetClientVertices() const { return m_ClientVertices; }
     bool UsesClientVertices() const { return m_ClientVertices != nullptr; }
+    GLuint GetQuadIndexBufferName() const { return m_QuadBuffer; }
 
 private:
     DynamicBufferRingGLES2* ChooseRing(DynamicBufferRingGLES2& small, DynamicBufferRingGLES2& large, size_t request);

@@ -128,6 +128,8 @@ public:
     DynamicVBO& GetDynamicVBO() override;
     // Immediate mode (ImmediateModeGLES.cpp).
     void ImmediateVertex(float x, float y, float z) override;
+    // The bytes of one immediate-mode vertex as this device uploads it.
+    size_t ImmediateVertexBytes() const;
     void ImmediateNormal(float x, float y, float z) override;
     void ImmediateColor(float r, float g, float b, float a) override;
     void ImmediateTexCoordAll(float x, float y, float z) override;

@@ -227,6 +227,8 @@ void UniformCache::SetInts(int32_t location, const float* values, int32_t compon
 std::string ExtractDefineBlock(const std::string& name, std::string& text)
 {
     const std::string needle = "#ifdef " + name;
+    // A longer name that starts the same ("VERTEXLIGHT_ON" for "VERTEX") is
+    // another block: cutting it out would leave the real one behind.
     size_t start = text.find(needle);
     while (start != std::string::npos && start + needle.size() < text.size() && IsIdentChar(text[start + needle.size()]))
         start = text.find(needle, start + 1);
@@ -458,7 +460,12 @@ bool BindVertexAttributes(const std::string& vertexText, VertexChannelMap& bindi
     {
         if (vertexText.find(row.name) == std::string::npos)
             continue;
-        if (row.location < 0 || row.location >= gGraphicsCaps.vertexAttribLimit)
+        // The placeholder input has no GL location: GL would refuse to bind
+        // it and nothing feeds it, so it is passed over and the inputs after
+        // it are still bound.
+        if (row.location < 0)
+            continue;
+        if (row.location >= gGraphicsCaps.vertexAttribLimit)
         {
             ErrorString("Shader uses too many vertex attributes for this platform");
             return false;

@@ -53,10 +53,16 @@ void GfxDeviceGLES::ImmediateBegin(GfxPrimitiveType type)
     m_Draw->immediate.vertices.clear();
 }
 
+size_t GfxDeviceGLES::ImmediateVertexBytes() const
+{
+    return m_IsES3 ? ImmediateModeGLES::kVertexBytesES3 : ImmediateModeGLES::kVertexBytesES2;
+}
+
 void GfxDeviceGLES::ImmediateVertex(float x, float y, float z)
 {
     ImmediateModeGLES& im = m_Draw->immediate;
-    const size_t n = im.vertices.size();
+    const size_t stride = ImmediateVertexBytes();
+    const size_t n = im.vertices.size() / stride;
     const size_t boundary = im.kind == kPrimitiveTriangles ? 3 : 4;
     if (n > ImmediateModeGLES::kVertexLimit && n % boundary == 0)
     {
@@ -66,19 +72,21 @@ void GfxDeviceGLES::ImmediateVertex(float x, float y, float z)
         const bool strip = im.kind == kPrimitiveTriangleStrip;
         if (strip)
         {
-            carry[0] = im.vertices[n - 2];
-            carry[1] = im.vertices[n - 1];
+            std::memcpy(&carry[0], im.vertices.data() + (n - 2) * stride, stride);
+            std::memcpy(&carry[1], im.vertices.data() + (n - 1) * stride, stride);
         }
         const int kind = im.kind;
         ImmediateEnd();
         ImmediateBegin(GfxPrimitiveType(kind));
         if (strip)
-            im.vertices.insert(im.vertices.end(), carry, carry + 2);
+            for (const ImmediateModeGLES::Vertex& v : carry)
+                im.vertices.insert(im.vertices.end(), reinterpret_cast<const UInt8*>(&v), reinterpret_cast<const UInt8*>(&v) + stride);
     }
     im.current.position[0] = x;
     im.current.position[1] = y;
     im.current.position[2] = z;
-    im.vertices.push_back(im.current);
+    const auto* bytes = reinterpret_cast<const UInt8*>(&im.current);
+    im.vertices.insert(im.vertices.end(), bytes, bytes + stride);
 }
 
 void GfxDeviceGLES::ImmediateNormal(float x, float y, float z)
@@ -100,8 +108,11 @@ void GfxDeviceGLES::ImmediateColor(float r, float g, float b, float a)
 
 void GfxDeviceGLES::ImmediateTexCoordAll(float x, float y, float z)
 {
-    for (auto& t : m_Draw->immediate.current.texCoords)
+    const int units = m_IsES3 ? std::clamp(gGraphicsCaps.textureCoordLimit, 0, int(ImmediateModeGLES::kStoredCoords))
+                              : int(ImmediateModeGLES::kCoords);
+    for (int i = 0; i < units; ++i)
     {
+        float* t = m_Draw->immediate.current.texCoords[i];
         t[0] = x;
         t[1] = y;
         t[2] = z;
@@ -124,7 +135,8 @@ void GfxDeviceGLES::ImmediateTexCoord(int32_t unit, float x, float y, float z)
 void GfxDeviceGLES::ImmediateEnd()
 {
     ImmediateModeGLES& im = m_Draw->immediate;
-    size_t n = im.vertices.size();
+    const size_t stride = ImmediateVertexBytes();
+    size_t n = im.vertices.size() / stride;
     if (n == 0)
         return;
     const int kind = im.kind;
@@ -139,7 +151,7 @@ void GfxDeviceGLES::ImmediateEnd()
     }
     const int quadLimit = m_IsES3 ? kQuadsES3 : kQuadsES2;
     ResetVertexAttribStateGLES(*this);
-    const size_t bytes = n * sizeof(ImmediateModeGLES::Vertex);
+    const size_t bytes = n * stride;
     GLuint arrayBuffer = 0;
     const UInt8* base = reinterpret_cast<const UInt8*>(im.vertices.data());
     DataBufferGLES30* pooled = nullptr;
@@ -193,7 +205,6 @@ void GfxDeviceGLES::ImmediateEnd()
         gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadBuffer);
 
     // Attributes: 0 position, 2 normal, 1 colour, 3 + i coordinates i.
-    const GLsizei stride = GLsizei(sizeof(ImmediateModeGLES::Vertex));
     VertexChannelMap bindings;
     bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
     bindings.Bind(kShaderChannelNormal, kVertexCompNormal);
@@ -211,7 +222,7 @@ void GfxDeviceGLES::ImmediateEnd()
         if (int(attribute) >= limit)
             return;
         gGL.EnableVertexAttribArray(attribute);
-        gGL.VertexAttribPointer(attribute, components, type, normalized ? GL_TRUE : GL_FALSE, stride, pointer(offset));
+        gGL.VertexAttribPointer(attribute, components, type, normalized ? GL_TRUE : GL_FALSE, GLsizei(stride), pointer(offset));
         enabled |= 1u << attribute;
     };
     if (m_IsES3)

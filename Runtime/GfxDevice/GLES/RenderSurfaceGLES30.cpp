@@ -317,6 +317,8 @@ void FramebufferCacheGLES30::Forget()
 
 void BindFramebufferGLES30(const FramebufferGLES30& record)
 {
+    // The window's framebuffer takes only GL_BACK or GL_NONE as draw buffer,
+    // and names its buffers, not attachments, when invalidated.
     const bool window = IsWindowFramebuffer(record.name);
     GLenum drawBuffers[4];
     GLsizei drawCount = 0;

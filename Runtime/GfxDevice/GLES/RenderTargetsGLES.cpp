@@ -387,10 +387,11 @@ void GfxDeviceGLES30::BeginFrame()
 
 void GfxDeviceGLES30::EndFrame()
 {
-    if (m_Targets->current == nullptr || m_Targets->current == m_Targets->defaultFramebuffer)
+    if (m_Targets->current == nullptr)
     {
         GLint bound = 0;
         gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        // The window's framebuffer names its buffers, not attachments.
         const GLenum depth = IsWindowFramebuffer(GLuint(bound)) ? GLenum(GL_DEPTH) : GLenum(GL_DEPTH_ATTACHMENT);
         gGL.InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
     }

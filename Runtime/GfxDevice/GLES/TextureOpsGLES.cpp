@@ -1,4 +1,5 @@
 // The texture operations of the GLES devices, over TexturesGLES.
+#include <algorithm>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/GfxDevice/GLES/DrawSetupGLES.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -18,9 +19,18 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     // GL unbinds a deleted texture from every unit, and hands its name out
     // again: a unit record naming it must not let a new texture of that name
     // skip its bind.
-    for (TextureUnitStateGLES& unit : m_Draw->ff.units)
-        if (unit.boundTexture == int64_t(name))
-            unit.boundTexture = -1;
+    const int units = std::min(int(kGLESTextureUnitCount), gGraphicsCaps.textureImageUnitLimit);
+    for (int i = 0; i < units; ++i)
+        if (m_Draw->ff.units[i].boundTexture == int64_t(name))
+            m_Draw->ff.units[i].Reset();
+    // The emulator hands a deleted name straight out again while its old
+    // storage is still in use; taking one fresh name keeps the next texture
+    // off it.
+    if (m_IsES3 && gGraphicsCaps.isMaliEmulator)
+    {
+        GLuint unused = 0;
+        gGL.GenTextures(1, &unused);
+    }
 }
 
 // Uploads leave unit 0 active.

@@ -167,6 +167,8 @@ const FormatRowGLES2* GetFormatTableGLES2()
     {
         rows[kTexFormatAlpha8] = {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 0};
         // Without native support ARGB4444 swizzles to RGBA4444: same size, no precision lost.
+        // (Through RGBA32 the blitter widens each 4-bit channel by a shift, so
+        // full intensity would sample as 240.)
         rows[kTexFormatARGB4444] = {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, kTexFormatRGBA4444};
         rows[kTexFormatRGB24] = {GL_RGB, GL_SRGB_EXT, GL_UNSIGNED_BYTE, 0};
         rows[kTexFormatRGBA32] = {GL_RGBA, GL_SRGB_ALPHA_EXT, GL_UNSIGNED_BYTE, 0};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "Platform/GLES/GLESDispatch.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GLES/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/GLES/DrawSetupGLES.h"
@@ -60,6 +61,23 @@ void BindArrayBuffer(GLuint& bound, GLuint name)
         gGL.BindBuffer(GL_ARRAY_BUFFER, name);
         bound = name;
     }
+}
+
+// A GL buffer's storage as an outside allocation, renewed at each
+// re-specification and removed with the buffer.
+void RecordBufferStorage(GLuint name, size_t size)
+{
+    UnregisterExternalAllocation(GLBufferAccountingKeyGLES(name));
+    RegisterExternalAllocation(GLBufferAccountingKeyGLES(name), size, nullptr, __FILE__, __LINE__);
+}
+void DeleteRecordedBuffer(GLuint& name)
+{
+    if (name == 0)
+        return;
+    UnregisterExternalAllocation(GLBufferAccountingKeyGLES(name));
+    if (gGL.DeleteBuffers != nullptr)
+        gGL.DeleteBuffers(1, &name);
+    name = 0;
 }
 
 void CountDraw(GfxDeviceGLES& device, UInt32 count, UInt32 vertices, GfxPrimitiveType type)
@@ -275,11 +293,7 @@ void GLES2VBO::UploadVertexBuffers(bool grown)
     if (!m_VerticesInBuffers)
     {
         for (GLuint& name : m_VertexBuffers)
-            if (name != 0)
-            {
-                gGL.DeleteBuffers(1, &name);
-                name = 0;
-            }
+            DeleteRecordedBuffer(name);
         m_CurrentBuffer = 0;
         return;
     }
@@ -295,8 +309,8 @@ void GLES2VBO::UploadVertexBuffers(bool grown)
     }
     if (!dynamic && m_VertexBuffers[1] != 0)
     {
-        gGL.DeleteBuffers(2, &m_VertexBuffers[1]);
-        m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
+        DeleteRecordedBuffer(m_VertexBuffers[1]);
+        DeleteRecordedBuffer(m_VertexBuffers[2]);
     }
     m_VertexUsage = dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
     const size_t size = GetBufferedDataSize();
@@ -304,9 +318,15 @@ void GLES2VBO::UploadVertexBuffers(bool grown)
     {
         gGL.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
         if (full || gGraphicsCaps.useMapBufferRangeUpdates || size > m_VertexBufferSize)
+        {
             gGL.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), GetVertexStreamData(0) != nullptr ? m_VertexData : nullptr, m_VertexUsage);
+            // Any re-specification sets the storage size, so the record
+            // follows each one.
+            RecordBufferStorage(m_VertexBuffers[i], size);
+        }
         else
             gGL.BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size), m_VertexData);
+        m_Device.GetFrameStats().AddVertexBufferUpload(size);
     }
     m_VertexBufferSize = size;
     if (!HasStreamWithMode(kStreamModeDynamic) && !dynamic)
@@ -333,9 +353,7 @@ void GLES2VBO::UploadIndexBuffer()
     m_IndicesInBuffer = ShouldUseIndexBuffer();
     if (!m_IndicesInBuffer)
     {
-        if (m_IndexBuffer != 0)
-            gGL.DeleteBuffers(1, &m_IndexBuffer);
-        m_IndexBuffer = 0;
+        DeleteRecordedBuffer(m_IndexBuffer);
         return;
     }
     if (m_IndexBuffer == 0)
@@ -344,6 +362,8 @@ void GLES2VBO::UploadIndexBuffer()
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
     gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_IndexBufferSize), m_Indices.empty() ? nullptr : m_Indices.data(),
         m_IndicesDynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    RecordBufferStorage(m_IndexBuffer, m_IndexBufferSize);
+    m_Device.GetFrameStats().AddIndexBufferUpload(m_IndexBufferSize);
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
@@ -505,8 +525,16 @@ void GLES2VBO::UnmapVertexStream(unsigned stream)
 
 void GLES2VBO::MarkBuffersLost()
 {
+    // The lost context took the storage with it; its names may come back
+    // for other buffers.
     for (GLuint& name : m_VertexBuffers)
+    {
+        if (name != 0)
+            UnregisterExternalAllocation(GLBufferAccountingKeyGLES(name));
         name = 0;
+    }
+    if (m_IndexBuffer != 0)
+        UnregisterExternalAllocation(GLBufferAccountingKeyGLES(m_IndexBuffer));
     m_IndexBuffer = 0;
     if (!m_VerticesInBuffers)
         UnbufferVertexData();
@@ -525,17 +553,11 @@ void GLES2VBO::Recreate()
 
 void GLES2VBO::ReleaseBuffers()
 {
-    if (gGL.DeleteBuffers == nullptr)
-        return;
     for (GLuint& name : m_VertexBuffers)
-        if (name != 0)
-        {
-            gGL.DeleteBuffers(1, &name);
-            name = 0;
-        }
-    if (m_IndexBuffer != 0)
-        gGL.DeleteBuffers(1, &m_IndexBuffer);
-    m_IndexBuffer = 0;
+        DeleteRecordedBuffer(name);
+    DeleteRecordedBuffer(m_IndexBuffer);
+    if (gGL.BindBuffer == nullptr)
+        return;
     gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }

@@ -11,16 +11,6 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ResourceManager.h"
 
-bool IsLoadableResourcePath(const std::string& path)
-{
-    if (path.find("..") != std::string::npos)
-        return false;
-    if (!path.empty() && (path[0] == '/' || path[0] == '\\'))
-        return false;
-    const bool driveLetter = path.size() >= 2 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':';
-    return !driveLetter;
-}
-
 // Only the ASCII capitals change; other bytes stay as they are.
 static std::string LowerAscii(std::string text)
 {
@@ -36,7 +26,9 @@ ScriptingObjectPtr NativeResourcesLoad(ScriptingStringPtr path, ScriptingObjectP
     ScriptingClassPtr requested = GetScriptingClassFromSystemType(systemTypeInstance, GetScriptingDomain());
     const std::string lowered = LowerAscii(ScriptingStringArgToCpp(path));
     ResourceManager* resources = GetResourceManagerPtr();
-    if (requested == nullptr || resources == nullptr || !IsLoadableResourcePath(lowered))
+    // The path is only a key into the registered assets, never opened as a
+    // file: any text is looked up as it is.
+    if (requested == nullptr || resources == nullptr)
         return nullptr;
     ResourceManager::range found = resources->GetPathRange(lowered);
     for (auto it = found.first; it != found.second; ++it)

@@ -154,8 +154,13 @@ TEST_F(Events, NestedInvokeAndThrowingListenersLeaveNoCallsBehind)
     m_Event->AddListener(EventProbe::Action("Reenter"));
     m_Event->AddListener(EventProbe::Action("First"));
     m_Event->Invoke0();
-    // The nested pass ran whole, and the outer pass went on after it.
-    EXPECT_EQ(Log(), (std::vector<std::string>{"reenter", "reenter", "first", "first"}));
+    // The nested pass appended to the one executing list and ran it from the
+    // start, the outer entries included; emptying it ended the outer pass.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"reenter", "reenter", "first", "reenter", "first"}));
+    // The next pass starts from an empty list.
+    Log().clear();
+    m_Event->Invoke0();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"reenter", "first"}));
 
     auto* failing = static_cast<TevloEvent*>(NewTevloEvent(ScriptClassSlot<TevloEvent>::klass));
     failing->AddListener(EventProbe::Action("Throw"));
@@ -163,7 +168,7 @@ TEST_F(Events, NestedInvokeAndThrowingListenersLeaveNoCallsBehind)
     for (int pass = 0; pass < 2; ++pass)
         EXPECT_EQ(RaisedBy([&] { failing->Invoke0(); }), "System.InvalidOperationException: listener failed");
     // Each pass stopped at the throw; nothing of the first pass ran again.
-    EXPECT_EQ(std::vector<std::string>(Log().begin() + 4, Log().end()), (std::vector<std::string>{"throw", "throw"}));
+    EXPECT_EQ(std::vector<std::string>(Log().begin() + 2, Log().end()), (std::vector<std::string>{"throw", "throw"}));
 }
 
 TEST_F(Events, ListenersAddedOrRemovedDuringAPassAndRemovalOfDuplicates)
@@ -188,16 +193,29 @@ TEST_F(Events, ListenersAddedOrRemovedDuringAPassAndRemovalOfDuplicates)
     EXPECT_EQ(m_Target->get_layer(), 3);
 }
 
-TEST_F(Events, ObjectModeRefusesTypeNamesOutsideEngineObjects)
+TEST_F(Events, ObjectModeTakesTheNamedTypeAsItIs)
 {
     // set_name takes a string: an object-mode record naming System.String
-    // would hand it whatever object the scene stored.
+    // finds it, and the stored engine object, which is no string, goes as
+    // null.
     PersistentCall* call = Store(m_Target, "set_name", PersistentListenerMode::Object);
     call->m_Arguments->m_ObjectArgumentAssemblyTypeName = Str("System.String, mscorlib");
     call->m_Arguments->m_ObjectArgument = m_Target;
-    EXPECT_EQ(m_Event->FindMethod(call), nullptr);
+    EXPECT_NE(m_Event->FindMethod(call), nullptr);
     m_Event->Invoke0();
+    EXPECT_EQ(Text(m_Target->get_name()), "");
+
+    // A destroyed object is passed as it is, and the typed call refuses it.
+    m_Target->set_name(Str("target"));
+    auto* gone = static_cast<TE::GameObject*>(ScriptObjectNew(ScriptClassSlot<TE::GameObject>::klass));
+    gone->ConstructWithName(Str("gone"));
+    TE::Object::DestroyImmediate(gone, false);
+    call->m_Arguments->m_ObjectArgument = gone;
+    m_Event->OnAfterDeserialize();
+    EXPECT_EQ(RaisedBy([&] { m_Event->Invoke0(); }),
+        "System.ArgumentException: Passed argument 'args[0]' is of the wrong type. Type:TevloEngine.GameObject Expected:System.String");
     EXPECT_EQ(Text(m_Target->get_name()), "target");
+
     // An unresolved name looks for a method taking TevloEngine.Object.
     call->m_Arguments->m_ObjectArgumentAssemblyTypeName = Str("No.Such.Type, Nowhere");
     EXPECT_EQ(m_Event->FindMethod(call), nullptr);

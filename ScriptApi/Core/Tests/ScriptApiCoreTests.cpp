@@ -262,8 +262,9 @@ TEST(ScriptApiResources, PathsAndTypesPickTheAsset)
     GameObject& prefab = CreateGameObject("Prefab", "Transform", nullptr);
     resources->AddAsset("Shared/Path", text);
     resources->AddAsset("shared/path", &prefab);
-    // Entries a climbing or rooted path would find if it were looked up.
-    for (const char* key : {"../outside", "/rooted", "c:drive", "a/../b"})
+    // Keys that look like climbing, rooted or drive paths are keys like any
+    // other.
+    for (const char* key : {"../outside", "/rooted", "c:drive", "a/../b", "level..1", "\\back"})
         resources->AddAsset(key, text);
 
     auto load = DeclaredCall<&TE::Resources_CUSTOM_Load>("TevloEngine.Resources::Load");
@@ -276,8 +277,9 @@ TEST(ScriptApiResources, PathsAndTypesPickTheAsset)
     EXPECT_EQ(load(S("shared/path"), type(GetTestClass("TevloEngine", "Transform"))), ObjectToScriptingObject(prefab.QueryTransform()));
     EXPECT_EQ(load(S("shared/path"), type(common.monoBehaviour)), nullptr);
     EXPECT_EQ(load(S("shared/pat"), type(common.engineObject)), nullptr);
-    for (const char* path : {"../outside", "/rooted", "C:drive", "a/../b"})
-        EXPECT_EQ(load(S(path), type(common.engineObject)), nullptr) << path;
+    for (const char* path : {"../outside", "/rooted", "C:drive", "a/../b", "LEVEL..1", "\\back"})
+        EXPECT_EQ(load(S(path), type(common.engineObject)), textWrapper) << path;
+    EXPECT_EQ(load(S("../elsewhere"), type(common.engineObject)), nullptr);
     EXPECT_EQ(RaisedBy([&] { load(S("shared/path"), nullptr); }), "System.NullReferenceException: (null)");
 
     // The empty text asset has no bytes.
@@ -288,14 +290,6 @@ TEST(ScriptApiResources, PathsAndTypesPickTheAsset)
     DestroyGameObjectHierarchy(prefab);
     Object::DestroyImmediate(text);
     Object::DestroyImmediate(resources);
-}
-
-TEST(ScriptApiResources, LoadablePathsTable)
-{
-    const std::pair<const char*, bool> cases[] = {{"a/b", true}, {"", true}, {"a.b/c", true}, {"..", false}, {"a/../b", false},
-        {"a..b", false}, {"/a", false}, {"\\a", false}, {"C:a", false}, {"z:", false}, {"1:a", true}, {"ab:c", true}};
-    for (const auto& [path, loadable] : cases)
-        EXPECT_EQ(IsLoadableResourcePath(path), loadable) << path;
 }
 
 namespace

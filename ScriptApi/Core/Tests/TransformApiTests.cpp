@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Mono/Bindings/MathBindings.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
@@ -378,8 +379,16 @@ TEST_F(TransformApiTest, ParentSetterKeepsTheWorldPlacementAndWarnsOnlyForRectTr
     wrapper->m_TevloRuntimeReferenceData.instanceID = rect.GetInstanceID();
     wrapper->m_TevloRuntimeReferenceData.cachedPtr = &rect;
     LogCapture log;
-    wrapper->set_parent(W(parent));
+    // Set as a script sets it: the property's setter found by name.
+    ScriptObject* exception = nullptr;
+    void* args[] = {W(parent)};
+    ScriptRuntimeInvoke(ScriptClassFindMethod(standIn, "set_parent", 1, 0), wrapper, args, &exception);
+    ASSERT_EQ(exception, nullptr);
     ASSERT_EQ(log.LogEntries().size(), 1u);
+    // A script warning: the source is the script log's, not this file's.
+    EXPECT_EQ(LogModeToLogType(log.LogEntries()[0].mode), kLogTypeWarning);
+    EXPECT_NE(log.LogEntries()[0].mode & kLogModeMayIgnoreLineNumber, 0);
+    EXPECT_EQ(log.LogEntries()[0].line, 56);
     EXPECT_EQ(log.LogEntries()[0].text.rfind("Parent of RectTransform is being set with parent property. Consider using the "
                                              "SetParent method instead, with the worldPositionStays argument set to false.",
                   0),

@@ -179,18 +179,25 @@ TEST(Matrix4x4Type, ElementAccessRaisesOutsideTheSixteenElements)
         {"index 15", [&] { m.get_Item(15); }, ""},
         {"index 16", [&] { m.get_Item(16); }, kBadIndex},
         {"index -1", [&] { m.set_Item(-1, 0); }, kBadIndex},
-        {"row 4 column 0", [&] { m.get_ItemRowColumn(4, 0); }, kBadIndex},
+        // Only the combined index row + 4 x column is checked.
+        {"row 4 column 0", [&] { m.get_ItemRowColumn(4, 0); }, ""},
+        {"row -1 column 4", [&] { m.get_ItemRowColumn(-1, 4); }, ""},
         {"row 0 column -1", [&] { m.set_ItemRowColumn(0, -1, 0); }, kBadIndex},
         {"row 3 column 3", [&] { m.get_ItemRowColumn(3, 3); }, ""},
+        {"row 16 column 0", [&] { m.get_ItemRowColumn(16, 0); }, kBadIndex},
         {"huge row", [&] { m.get_ItemRowColumn(INT_MAX, INT_MAX); }, kBadIndex},
         {"row 4", [&] { m.GetRow(4); }, kBadIndex},
         {"column 4", [&] { m.GetColumn(4); }, kBadIndex},
-        // 4 x i would wrap to a valid index in 32 bits.
-        {"column 2^30", [&] { m.GetColumn(1 << 30); }, kBadIndex},
+        // Index arithmetic is in script ints: 4 x 2^30 wraps to column 0.
+        {"column 2^30", [&] { m.GetColumn(1 << 30); }, ""},
+        {"row 2^31 - 1", [&] { m.GetRow(INT_MAX); }, kBadIndex},
         {"column -1", [&] { m.SetColumn(-1, {0, 0, 0, 0}); }, kBadIndex},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RaisedBy(c.access), c.raised) << c.what;
+    EXPECT_EQ(m.get_ItemRowColumn(4, 0), m.m01);
+    EXPECT_EQ(m.get_ItemRowColumn(-1, 4), m.m33);
+    EXPECT_EQ(m.GetColumn(1 << 30).y, m.m10);
 
     // The elements before the bad one are written.
     Matrix4x4 w = Counting();

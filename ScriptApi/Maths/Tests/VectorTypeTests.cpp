@@ -146,6 +146,13 @@ TEST(Vector3Type, SmoothDampStopsAtTheGoalAndSurvivesAPausedFrame)
     out = Vector3::SmoothDamp({9, 0, 0}, {10, 0, 0}, &velocity, 0.3f, inf, 0.1f);
     EXPECT_TRUE(SameVector(out, {10, 0, 0}));
     EXPECT_TRUE(SameVector(velocity, {0, 0, 0}));
+    // The landing velocity is the remaining distance over the step, so a
+    // step backwards in time leaves negative zeros.
+    velocity = {5, 0, 0};
+    out = Vector3::SmoothDamp({0, 0, 0}, {1, 0, 0}, &velocity, 1.0f, inf, -1.0f);
+    EXPECT_TRUE(SameVector(out, {1, 0, 0}));
+    EXPECT_TRUE(std::signbit(velocity.x) && std::signbit(velocity.y) && std::signbit(velocity.z));
+    EXPECT_EQ(velocity.x, 0.0f);
 
     // A huge step overshoots at once, also with a paused frame after it.
     velocity = {1000, 0, 0};

@@ -36,6 +36,15 @@ struct LogProbe : ScriptObject
     static void Move(float) { TE::Debug::Log(Str("moving")); }
     static void Warn() { TE::Debug::LogWarning(Str("careful")); }
     static void Fail() { TE::Debug::LogError(nullptr); }
+    // A behaviour's print, found by name as a script finds it.
+    static void Say(ScriptObject* message)
+    {
+        ScriptClass* behaviour = ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "MonoBehaviour");
+        ScriptObject* exception = nullptr;
+        void* args[] = {message};
+        ScriptRuntimeInvoke(ScriptClassFindMethod(behaviour, "print", 1, 0), nullptr, args, &exception);
+        Seen().push_back(exception != nullptr ? "raised" : "said");
+    }
     static void Record(ScriptString* condition, ScriptString* stackTrace, TE::LogType type)
     {
         Seen().push_back(std::to_string(int(type)) + "|" + Text(condition) + "|" + Text(stackTrace));
@@ -76,6 +85,7 @@ void RegisterLogTests(ScriptImage* image)
                   .Method<&LogProbe::Move>("Move")
                   .Method<&LogProbe::Warn>("Warn")
                   .Method<&LogProbe::Fail>("Fail")
+                  .Method<&LogProbe::Say>("Say")
                   .Method<&LogProbe::Record>("Record")
                   .Method<&LogProbe::RecordOther>("RecordOther")
                   .Method<&LogProbe::Echo>("Echo")
@@ -216,6 +226,41 @@ TEST_F(ApplicationApi, ExceptionChainGivesTheInnermostMessageAndOneRethrowLinePe
     EXPECT_EQ(Text(TE::StackTraceUtility::PostprocessStacktrace(nullptr, true)), "");
 }
 
+TEST_F(ApplicationApi, PostprocessingBeforeAProjectFolderIsSetRaisesOnTheFirstKeptLine)
+{
+    ScriptString* inForce = TE::StackTraceUtility::projectFolder;
+    ScriptClass* utility = ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "StackTraceUtility");
+    auto post = [&](const char* trace) -> std::string {
+        bool strip = true;
+        void* args[] = {Str(trace), &strip};
+        ScriptObject* exception = nullptr;
+        ScriptObject* result = ScriptRuntimeInvoke(ScriptClassFindMethod(utility, "PostprocessStacktrace", 2, 0), nullptr, args, &exception);
+        if (exception != nullptr)
+            return std::string(exception->klass->fullName.c_str()) + ": " +
+                   Text(static_cast<ScriptExceptionObject*>(exception)->_message);
+        return Text(static_cast<ScriptString*>(result));
+    };
+    struct Case
+    {
+        ScriptString* folder;
+        const char* trace;
+        const char* result;
+    };
+    const Case cases[] = {
+        {nullptr, "Game.P:Q ()\n", "System.ArgumentException: oldValue is the empty string."},
+        {Str(""), "Game.P:Q ()\n", "System.ArgumentException: oldValue is the empty string."},
+        // No line reaches the replacement: nothing to refuse.
+        {Str(""), "in (unmanaged) foo\n\n", ""},
+        {Str("/P/"), "Game.P:Q ()  in /P/File:3", "Game.P:Q () (at File:3)\n"},
+    };
+    for (const Case& c : cases)
+    {
+        TE::StackTraceUtility::SetProjectFolder(c.folder);
+        EXPECT_EQ(post(c.trace), c.result) << c.trace;
+    }
+    TE::StackTraceUtility::SetProjectFolder(inForce);
+}
+
 // ---- Debug through the engine's log
 
 TEST_F(ApplicationApi, DebugLevelsBecomeLogWarningAndErrorEntriesWithTheScriptTrace)
@@ -244,6 +289,30 @@ TEST_F(ApplicationApi, DebugLevelsBecomeLogWarningAndErrorEntriesWithTheScriptTr
     TE::Debug::Internal_Log(7, Str("seven"), nullptr);
     EXPECT_EQ(LogModeToLogType(capture.LogEntries().back().mode), kLogTypeError);
     EXPECT_EQ(RaisedBy([] { TE::Debug::LogWarningContext(nullptr, nullptr); }), "System.NullReferenceException: ");
+}
+
+TEST_F(ApplicationApi, PrintLogsAsDebugLogWithTheScriptSourceAndTrace)
+{
+    LogCapture capture;
+    void* hello[] = {Str("hello")};
+    ASSERT_EQ(Call("Say", hello), nullptr);
+    void* none[] = {nullptr};
+    ASSERT_EQ(Call("Say", none), nullptr);
+    EXPECT_EQ(LogProbe::Seen(), (std::vector<std::string>{"said", "said"}));
+    std::vector<LogCapture::LogEntry> entries = capture.LogEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text, "hello\nTevloEngine.MonoBehaviour:print(Object)\nGame.LogProbe:Say(Object)");
+    EXPECT_EQ(entries[1].text, "Null\nTevloEngine.MonoBehaviour:print(Object)\nGame.LogProbe:Say(Object)");
+    for (const LogCapture::LogEntry& entry : entries)
+    {
+        EXPECT_EQ(LogModeToLogType(entry.mode), kLogTypeLog);
+        EXPECT_EQ(entry.line, 56);
+        // A script log's line is the native source's, not the script's.
+        EXPECT_NE(entry.mode & kLogModeMayIgnoreLineNumber, 0);
+    }
+    EXPECT_TRUE(capture.Contains("hello\nTevloEngine.MonoBehaviour:print(Object)\nGame.LogProbe:Say(Object)\n \n"
+                                 "(Filename: TevloEngineDebug Line: 56)"))
+        << capture.AllText();
 }
 
 TEST_F(ApplicationApi, LogCallbackGetsEachEntryAndIsReplacedAndSwitchedOff)

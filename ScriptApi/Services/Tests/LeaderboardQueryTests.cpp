@@ -217,6 +217,22 @@ TEST_F(LeaderboardQueries, ADisposedRequestIsNoLongerLoadingAndItsBoardIsLeftAlo
     EXPECT_EQ(BoardUtf8(board->get_title()), "Invalid");
 }
 
+TEST_F(LeaderboardQueries, ANullBoardIsKeptAsARequestBeforeTheLoadRaisesAndIsNeverLoading)
+{
+    Report("board.kept", 5);
+    Impl::Leaderboard* board = NewBoard("board.kept");
+    GameCenterLeaderboards::LoadScores(m_Platform, reinterpret_cast<ILeaderboard*>(board), Probe());
+    const int32_t before = GameCenterLeaderboards::m_GcBoards->_size;
+    EXPECT_EQ(RaisedBy([&] { GameCenterLeaderboards::LoadScores(m_Platform, nullptr, Probe()); }), "System.NullReferenceException: ");
+    ASSERT_EQ(GameCenterLeaderboards::m_GcBoards->_size, before + 1);
+    EXPECT_TRUE(GameCenterLeaderboards::m_GcBoards->Items()->Data()[before]->Contains(nullptr));
+    // The null board's request has no peer: not loading, while the real
+    // board's request still is.
+    EXPECT_EQ(RaisedBy([&] { EXPECT_FALSE(GameCenterLeaderboards::GetLoading(m_Platform, nullptr)); }), "");
+    EXPECT_TRUE(GameCenterLeaderboards::GetLoading(m_Platform, reinterpret_cast<ILeaderboard*>(board)));
+    Frames(1);
+}
+
 TEST_F(LeaderboardQueries, BeforeSignInALoadAnswersFalseAndSendsNothing)
 {
     GameCenterBackend::Get().SetService(std::make_unique<LocalLeaderboardService>(std::string(), "Ada", "local"));

@@ -7,7 +7,10 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "Runtime/Core/ExternalAllocations.h"
+#include "Runtime/GfxDevice/GLES/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/GLES/DrawSetupGLES.h"
+#include "Runtime/GfxDevice/GLES/DynamicVBOGLES.h"
 #include "Runtime/GfxDevice/GLES/VertexBufferGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESDeviceTestSupport.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -117,6 +120,85 @@ TEST(GLESDrawSetup, TextureParametersGoToTheirTextureWhateverUnitIsActive)
         EXPECT_EQ(std::find(unit0, first, GLESCall("glActiveTexture", GL_TEXTURE0 + 1)), first);
         d.DeleteTexture(a);
         d.DeleteTexture(b);
+    }
+}
+
+// A bind the unit already holds issues no bind; ES 2.0 still makes that
+// unit the active one, ES 3.0 issues nothing at all.
+TEST(GLESDrawSetup, ARepeatedBindActivatesItsUnitOnlyOnES2)
+{
+    for (int major : {2, 3})
+    {
+        SCOPED_TRACE(major);
+        FakeDevice fake(major, FakeDriver(major));
+        GfxDeviceGLES& d = *fake.device;
+        const TextureID a = d.CreateTextureID(), b = d.CreateTextureID();
+        d.SetTextureParams(a, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+        d.SetTextureParams(b, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+        d.SetTexture(kShaderFragment, 0, 0, a, kTexDim2D, 0);
+        d.SetTexture(kShaderFragment, 1, 0, b, kTexDim2D, 0);
+        const Calls calls = fake.Calls([&] { d.SetTexture(kShaderFragment, 0, 0, a, kTexDim2D, 0); });
+        EXPECT_EQ(calls, major == 2 ? Calls{GLESCall("glActiveTexture", GL_TEXTURE0)} : Calls{});
+        d.DeleteTexture(a);
+        d.DeleteTexture(b);
+    }
+}
+
+// Deleting a texture resets the whole record of every unit that held it, as
+// an invalidation does; the other units keep theirs.
+TEST(GLESDrawSetup, DeletingATextureResetsTheUnitsThatHeldIt)
+{
+    FakeDevice fake(2, FakeDriver(2));
+    GfxDeviceGLES& d = *fake.device;
+    const TextureID a = d.CreateTextureID(), b = d.CreateTextureID();
+    d.SetTextureParams(a, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+    d.SetTextureParams(b, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+    d.SetTexture(kShaderFragment, 0, 0, a, kTexDim2D, 0);
+    d.SetTexture(kShaderFragment, 1, 0, b, kTexDim2D, 0);
+    float m[16];
+    std::memcpy(m, kIdentity, sizeof(m));
+    m[12] = 5;
+    d.SetTextureTransform(0, kTexDim2D, 2, false, m);
+    d.SetTextureTransform(1, kTexDim2D, 2, false, m);
+    d.DeleteTexture(a);
+    const TextureUnitStateGLES& gone = d.GetDrawState().ff.units[0];
+    EXPECT_EQ(gone.boundTexture, -1);
+    EXPECT_EQ(gone.texGen, -1);
+    EXPECT_TRUE(gone.identity);
+    EXPECT_EQ(gone.matrix[12], 0.0f);
+    EXPECT_FALSE(gone.usesPosition);
+    const TextureUnitStateGLES& kept = d.GetDrawState().ff.units[1];
+    EXPECT_NE(kept.boundTexture, -1);
+    EXPECT_EQ(kept.matrix[12], 5.0f);
+    EXPECT_TRUE(kept.usesPosition);
+    d.DeleteTexture(b);
+}
+
+// On the emulator an ES 3.0 deletion takes one fresh texture name at once
+// and leaves it unused; elsewhere, and on ES 2.0, nothing is generated.
+TEST(GLESDrawSetup, TheEmulatorTakesAFreshNameAfterEachDeletion)
+{
+    const struct
+    {
+        int major;
+        bool emulator;
+        size_t generated;
+    } cases[] = {{3, true, 1}, {3, false, 0}, {2, true, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.major);
+        FakeDevice fake(c.major, FakeDriver(c.major),
+            c.emulator ? GLESCapsOverride([](GraphicsCaps& caps) { caps.isMaliEmulator = true; }) : nullptr);
+        GfxDeviceGLES& d = *fake.device;
+        const TextureID id = d.CreateTextureID();
+        d.SetTextureParams(id, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+        const Calls calls = fake.Calls([&] { d.DeleteTexture(id); });
+        const auto deleted = std::find_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("glDeleteTextures", 0) == 0; });
+        ASSERT_NE(deleted, calls.end());
+        EXPECT_EQ(CountPrefix(Calls(deleted, calls.end()), "glGenTextures"), c.generated);
+        EXPECT_EQ(CountPrefix(calls, "glGenTextures"), c.generated);
+        // A texture without a GL name deletes nothing and takes nothing.
+        EXPECT_EQ(fake.Calls([&] { d.DeleteTexture(d.CreateTextureID()); }), Calls{});
     }
 }
 
@@ -241,6 +323,52 @@ TEST(GLESVertexBuffers, AttributesFedFollowTheBoundSlots)
             }
             fake.device->DeleteVBO(vbo);
         }
+}
+
+// ES 2.0 uploads 124-byte immediate vertices (8 coordinates), ES 3.0
+// 412-byte ones (32 coordinates); ES 3.0 takes a GL buffer from 2048 bytes
+// on, which five of its vertices reach.
+TEST(GLESDrawSetup, ImmediateVerticesHaveEachDevicesSize)
+{
+    const struct
+    {
+        int major;
+        int stride;
+        int vertices;
+        bool inBuffer;
+    } cases[] = {{2, 124, 3, true}, {3, 412, 4, false}, {3, 412, 5, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.major) + " " + std::to_string(c.vertices));
+        GLESOverrides o = FakeDriver(c.major);
+        FakeDevice fake(c.major, o, [](GraphicsCaps& caps) { caps.useClientArraysForDynamic = false; });
+        GfxDeviceGLES& d = *fake.device;
+        d.ImmediateTexCoordAll(0.5f, 0.25f, 0);
+        const int coords = c.major == 3 ? std::min(gGraphicsCaps.textureCoordLimit, 32) : 8;
+        EXPECT_EQ(d.GetDrawState().immediate.current.texCoords[coords - 1][0], 0.5f);
+        if (coords < 32)
+            EXPECT_EQ(d.GetDrawState().immediate.current.texCoords[coords][0], 0.0f);
+        const Calls calls = fake.Calls([&] {
+            d.ImmediateBegin(kPrimitiveLines);
+            for (int i = 0; i < c.vertices; ++i)
+                d.ImmediateVertex(float(i), 0, 0);
+            d.ImmediateEnd();
+        });
+        const std::string position = GLESCall("glVertexAttribPointer", 0, 3, GL_FLOAT, 0, c.stride);
+        EXPECT_EQ(CountPrefix(calls, position.substr(0, position.size() - 1)), 1u) << ::testing::PrintToString(calls);
+        const std::string unbound = GLESCall("glBindBuffer", GL_ARRAY_BUFFER, 0);
+        const auto bind = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+            return call.rfind("glBindBuffer(" + std::to_string(GL_ARRAY_BUFFER) + ", ", 0) == 0;
+        });
+        ASSERT_NE(bind, calls.end());
+        // The buffer the attributes read is the first one bound to the array target before them.
+        const auto pointerAt = std::find_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("glVertexAttribPointer", 0) == 0; });
+        std::string last;
+        for (auto it = calls.begin(); it != pointerAt; ++it)
+            if (it->rfind("glBindBuffer(" + std::to_string(GL_ARRAY_BUFFER) + ", ", 0) == 0)
+                last = *it;
+        EXPECT_EQ(last != unbound, c.inBuffer) << last;
+    }
 }
 
 TEST(GLESDrawSetup, CombinersNeedAnAttributePerStage)
@@ -391,6 +519,100 @@ TEST(GLESVertexBuffers, InvalidLayoutsAreRefusedWithoutADraw)
             }
             fake.device->DeleteVBO(vbo);
         }
+}
+
+// The byte size recorded for a GL buffer's storage; -1 when none is.
+int64_t RecordedBytes(GLuint name)
+{
+    size_t size = 0;
+    return name != 0 && FindExternalAllocation(GLBufferAccountingKeyGLES(name), &size) ? int64_t(size) : -1;
+}
+
+// Every GL buffer of an ES 2.0 mesh is accounted at its storage size until
+// it is deleted, and each fill counts one upload of its bytes.
+TEST(GLESVertexBuffers, BufferStorageIsAccountedAndEveryFillCounted)
+{
+    FakeDevice fake(2, FakeDriver(2));
+    GfxDeviceGLES& d = *fake.device;
+    const GfxDeviceStats::DrawStats& stats = d.GetFrameStats().GetDrawStats();
+    std::vector<UInt8> bytes(65 * 16, 0);
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    data.streams[0].channelMask = 1;
+    data.streams[0].stride = 16;
+    data.buffer = bytes.data();
+    data.bufferSize = int32_t(bytes.size());
+    data.vertexCount = 65;
+    VBO* vbo = d.CreateVBO();
+    auto* gles2 = static_cast<GLES2VBO*>(static_cast<BufferedVBO*>(vbo));
+    vbo->SetVertexStreamMode(0, kStreamModeWritePersist);
+    vbo->UpdateVertexData(data);
+    ASSERT_TRUE(gles2->AreVerticesInBuffers());
+    const GLuint names[3] = {gles2->GetVertexBufferName(0), gles2->GetVertexBufferName(1), gles2->GetVertexBufferName(2)};
+    for (GLuint name : names)
+        EXPECT_EQ(RecordedBytes(name), 1040) << name;
+    EXPECT_EQ(stats.vertexBufferUploads, 3);
+    EXPECT_EQ(stats.vertexBufferUploadBytes, 3 * 1040);
+
+    // A refill of the same size keeps the records and still counts.
+    vbo->UpdateVertexData(data);
+    EXPECT_EQ(stats.vertexBufferUploads, 6);
+    EXPECT_EQ(RecordedBytes(names[0]), 1040);
+
+    // Static data drops the second and third buffers with their records.
+    vbo->SetVertexStreamMode(0, kStreamModeNoAccess);
+    vbo->UpdateVertexData(data);
+    EXPECT_EQ(RecordedBytes(names[0]), 1040);
+    EXPECT_EQ(RecordedBytes(names[1]), -1);
+    EXPECT_EQ(RecordedBytes(names[2]), -1);
+    EXPECT_EQ(stats.vertexBufferUploads, 7);
+
+    const std::vector<UInt16> indices = {0, 1, 2, 0, 2, 3};
+    IndexBufferData ib;
+    ib.indices = const_cast<UInt16*>(indices.data());
+    ib.count = int32_t(indices.size());
+    vbo->UpdateIndexData(ib);
+    EXPECT_EQ(stats.indexBufferUploads, 1);
+    EXPECT_EQ(stats.indexBufferUploadBytes, 12);
+    GLuint indexName = 0;
+    for (const std::string& c : fake.Calls([&] { vbo->UpdateIndexData(ib); }))
+        if (c.rfind("glBindBuffer(" + std::to_string(GL_ELEMENT_ARRAY_BUFFER) + ", ", 0) == 0 && indexName == 0)
+            indexName = GLuint(std::stoul(c.substr(c.find(", ") + 2)));
+    EXPECT_EQ(RecordedBytes(indexName), 12);
+    EXPECT_EQ(stats.indexBufferUploads, 2);
+
+    d.DeleteVBO(vbo);
+    EXPECT_EQ(RecordedBytes(names[0]), -1);
+    EXPECT_EQ(RecordedBytes(indexName), -1);
+}
+
+// The ES 2.0 dynamic buffer's rings and its shared quad indices are
+// accounted while the device lives.
+TEST(GLESVertexBuffers, DynamicRingsAndQuadIndicesAreAccounted)
+{
+    GLuint ring = 0, quads = 0;
+    {
+        FakeDevice fake(2, FakeDriver(2));
+        auto& dynamic = static_cast<DynamicGLES2VBO&>(fake.device->GetDynamicVBO());
+        ASSERT_NE(dynamic.GetDynamicStagingMemoryGLES2(GL_ARRAY_BUFFER, 100, true), nullptr);
+        ring = dynamic.CommitDynamicStagingGLES2(100, true);
+        EXPECT_EQ(RecordedBytes(ring), 8096);
+
+        const UInt32 mask = 1u << kShaderChannelVertex;
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(mask, 4, 0, kDrawQuads, &vertices, &indices));
+        std::memset(vertices, 0, 4 * 12);
+        dynamic.ReleaseChunk(4, 0);
+        VertexChannelMap bindings;
+        bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
+        dynamic.DrawChunk(bindings);
+        quads = dynamic.GetQuadIndexBufferName();
+        ASSERT_NE(quads, 0u);
+        EXPECT_EQ(RecordedBytes(quads), 16380 * 12);
+    }
+    EXPECT_EQ(RecordedBytes(ring), -1);
+    EXPECT_EQ(RecordedBytes(quads), -1);
 }
 
 TEST(GLESVertexBuffers, DynamicStreamsUseClientMemoryUpTo1024Bytes)

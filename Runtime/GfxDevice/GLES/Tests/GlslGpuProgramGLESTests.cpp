@@ -215,6 +215,14 @@ TEST(GlslAttributes, FixedLocationsTheTangentSlotAndTheAttributeLimit)
     EXPECT_EQ(calls, Calls{"glBindAttribLocation(7, 0, ptr)"});
     EXPECT_EQ(once.GetSource(kVertexCompTexCoord2), kShaderChannelNone);
 
+    // The placeholder input binds nothing and stops nothing.
+    VertexChannelMap placeholder;
+    calls = fake.Calls([&] { ok = BindVertexAttributes("_glesVertex _gles_unused__ _glesMultiTexCoord0", placeholder, 7); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(calls, (Calls{"glBindAttribLocation(7, 0, ptr)", "glBindAttribLocation(7, 3, ptr)"}));
+    EXPECT_EQ(placeholder.GetSource(kVertexCompTexCoord0), kShaderChannelTexCoord0);
+    EXPECT_FALSE(fake.log.Contains("Shader uses too many vertex attributes for this platform"));
+
     // Locations at or above the limit are refused with the error.
     gGraphicsCaps.vertexAttribLimit = 4;
     VertexChannelMap limited;

@@ -147,6 +147,37 @@ TEST(RenderSurfaceGLES30, ResolveTargetsOfManySizesDoNotPileUp)
     d.DestroyRenderSurface(msaa);
 }
 
+// The frame end drops the depth of the bound framebuffer only when no
+// framebuffer record is current; a frame that ends on the back buffer, or
+// on a render texture, keeps it.
+TEST(RenderSurfaceGLES30, TheFrameEndInvalidatesDepthOnlyWithoutACurrentRecord)
+{
+    FakeDevice fake(3, ES3Driver(), &AllFormats);
+    GfxDeviceGLES30& d = *static_cast<GfxDeviceGLES30*>(fake.device);
+    RenderSurfaceHandle back = d.GetBackBufferColorSurface();
+    d.SetRenderTargets(1, &back, d.GetBackBufferDepthSurface(), 0, -1);
+    d.BeginFrame();
+    EXPECT_EQ(CountPrefix(fake.Calls([&] { d.EndFrame(); }), "glInvalidateFramebuffer"), 0);
+
+    RenderSurfaceHandle color = d.CreateRenderColorSurface(d.CreateTextureID(), 8, 8, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = d.CreateRenderDepthSurface(d.CreateTextureID(), 8, 8, 1, kTexDim2D, 0, 0);
+    d.SetRenderTargets(1, &color, depth, 0, -1);
+    d.BeginFrame();
+    EXPECT_EQ(CountPrefix(fake.Calls([&] { d.EndFrame(); }), "glInvalidateFramebuffer"), 0);
+
+    // With no record current the window's depth buffer goes.
+    d.SetRenderTargets(1, &back, d.GetBackBufferDepthSurface(), 0, -1);
+    d.BeginFrame();
+    FramebufferGLES30* current = d.GetRenderTargets().current;
+    d.GetRenderTargets().current = nullptr;
+    const Calls end = fake.Calls([&] { d.EndFrame(); });
+    d.GetRenderTargets().current = current;
+    EXPECT_EQ(CountPrefix(end, "glInvalidateFramebuffer"), 1) << ::testing::PrintToString(end);
+    EXPECT_TRUE(Has(end, "glInvalidateFramebuffer(" + std::to_string(GL_FRAMEBUFFER) + ", 1, ptr)")) << ::testing::PrintToString(end);
+    d.DestroyRenderSurface(color);
+    d.DestroyRenderSurface(depth);
+}
+
 TEST(RenderSurfaceGLES30, SurfacesWithoutStorageAreSizeOnlyOrRefused)
 {
     FakeDevice fake(3, ES3Driver());
