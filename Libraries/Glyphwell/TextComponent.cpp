@@ -440,13 +440,22 @@ void Glyphwell::DrawUnderlineMeshRef(Vector3 start, Vector3 end, int32_t* index)
 
 void Glyphwell::SetText(ScriptString* text, float arg0, float arg1, float arg2)
 {
-    TextFormatRecord record = {old_text, old_arg0, old_arg1, old_arg2};
+    // The record reaches the component also when formatting raises: what
+    // was recorded before the failure stays recorded.
+    struct WriteBack
+    {
+        Glyphwell& self;
+        TextFormatRecord record;
+        ~WriteBack()
+        {
+            self.old_text = record.old_text;
+            self.old_arg0 = record.old_arg0;
+            self.old_arg1 = record.old_arg1;
+            self.old_arg2 = record.old_arg2;
+        }
+    } back{*this, {old_text, old_arg0, old_arg1, old_arg2}};
     int32_t length = m_charArray_Length;
-    const bool formatted = FormatTextWithArguments(text, arg0, arg1, arg2, record, m_input_CharArray, length);
-    old_text = record.old_text;
-    old_arg0 = record.old_arg0;
-    old_arg1 = record.old_arg1;
-    old_arg2 = record.old_arg2;
+    const bool formatted = FormatTextWithArguments(text, arg0, arg1, arg2, back.record, m_input_CharArray, length);
     if (!formatted)
         return;
     m_charArray_Length = length;
