@@ -10,6 +10,7 @@
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Glyphwell/TextInputBuffers.h"
 #include "Libraries/Glyphwell/UpdateManager.h"
+#include "Libraries/Glyphwell/Tests/ScriptCall.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using namespace Glyx;
@@ -713,4 +714,80 @@ TEST(TextInfo, UpdateMeshDataStoresTheRecordsAndArrays)
     EXPECT_EQ(t->m_textInfo->characterCount, 4);
     t->UpdateMeshData(nullptr, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(t->m_textInfo->characterCount, 0);
+}
+
+// The tag parser's readers, the buffer sizing and the packing, as a script
+// finds them by name on the component.
+TEST(TextComponent, TheSupportingOperationsAreReachedByName)
+{
+    using GlyphwellTests::CallByName;
+    Glyphwell* t = Text(TestFont());
+    auto chars = [](const char* text, int32_t size) {
+        auto* a = NewArray<char16_t>(size);
+        for (int32_t i = 0; text[i] != 0 && i < size; ++i)
+            a->Data()[i] = char16_t(text[i]);
+        return a;
+    };
+    std::string raised;
+
+    char16_t hex[] = {u'F', u'c', u'g'};
+    const int32_t hexValues[] = {15, 12, 15};
+    for (int i = 0; i < 3; ++i)
+    {
+        void* args[] = {&hex[i]};
+        ScriptObject* r = CallByName(t, "HexToInt", 1, args, &raised);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(*static_cast<const int32_t*>(ScriptObjectUnbox(r)), hexValues[i]) << char(hex[i]);
+    }
+
+    void* colourArgs[] = {chars("#FF8000", 16)};
+    ScriptObject* colour = CallByName(t, "HexCharsToColor", 1, colourArgs, &raised);
+    ASSERT_NE(colour, nullptr) << raised;
+    const auto* c32 = static_cast<const Color32*>(ScriptObjectUnbox(colour));
+    EXPECT_EQ(c32->r, 255);
+    EXPECT_EQ(c32->g, 128);
+    EXPECT_EQ(c32->b, 0);
+    EXPECT_EQ(c32->a, 255);
+    void* shortArgs[] = {chars("#FF8000", 7)};
+    CallByName(t, "HexCharsToColor", 1, shortArgs, &raised);
+    EXPECT_EQ(raised.rfind("IndexOutOfRangeException", 0), 0u) << raised;
+
+    int32_t start = 5, end = 8, point = 7;
+    void* floatArgs[] = {chars("size=12.5", 16), &start, &end, &point};
+    ScriptObject* number = CallByName(t, "ConvertToFloat", 4, floatArgs, &raised);
+    ASSERT_NE(number, nullptr) << raised;
+    EXPECT_FLOAT_EQ(*static_cast<const float*>(ScriptObjectUnbox(number)), 12.5f);
+    end = 16;
+    CallByName(t, "ConvertToFloat", 4, floatArgs, &raised);
+    EXPECT_EQ(raised.rfind("IndexOutOfRangeException", 0), 0u) << raised;
+
+    float x = 0.5f, y = 0.5f, scale = 1.0f;
+    void* packArgs[] = {&x, &y, &scale};
+    ScriptObject* packed = CallByName(t, "PackUV", 3, packArgs, &raised);
+    ASSERT_NE(packed, nullptr) << raised;
+    EXPECT_FLOAT_EQ(static_cast<const TevloEngine::Vector2*>(ScriptObjectUnbox(packed))->x, 512.125f);
+
+    // "a<b>cd": three characters outside the tag, and bold in use.
+    auto* buffer = NewArray<int32_t>(8);
+    const char* text = "a<b>cd";
+    for (int i = 0; text[i] != 0; ++i)
+        buffer->Data()[i] = text[i];
+    t->m_isRichText = true;
+    void* sizeArgs[] = {buffer};
+    ScriptObject* count = CallByName(t, "GetArraySizes", 1, sizeArgs, &raised);
+    ASSERT_NE(count, nullptr) << raised;
+    EXPECT_EQ(*static_cast<const int32_t*>(ScriptObjectUnbox(count)), 3);
+    EXPECT_TRUE(t->m_isUsingBold);
+    CallByName(t, "SetArraySizes", 1, sizeArgs, &raised);
+    EXPECT_EQ(raised, "");
+    EXPECT_GE(ScriptArrayLength(t->m_textInfo->characterInfo), 3u);
+
+    t->m_textInfo->lineInfo = NewArray<LineInfo>(2);
+    t->m_textInfo->lineInfo->Data()[1].characterCount = 7;
+    int32_t size = 5;
+    void* lineArgs[] = {&size};
+    CallByName(t, "ResizeLineExtents", 1, lineArgs, &raised);
+    EXPECT_EQ(raised, "");
+    EXPECT_EQ(ScriptArrayLength(t->m_textInfo->lineInfo), 8u);
+    EXPECT_EQ(Line(t, 1).characterCount, 7);
 }
