@@ -62,12 +62,9 @@ TextInfo* Glyphwell::GetTextInfo(ScriptString* text)
     const float p = m_padding;
     int32_t count = 0, visible = 0, lineNumber = 0, recordLine = -1, lastWrapIndex = 0;
     float lineOffset = 0.0f;
+    // A line's extents start at zero (new entries are zero), so they always
+    // hold the origin.
     auto lineAt = [&](int32_t n) -> LineInfo& { return r->lineInfo->Data()[n]; };
-    // A line's extents start empty, so its first glyph sets them.
-    auto openLineExtents = [&](int32_t n) {
-        lineAt(n).lineExtents.min = {INFINITY, INFINITY};
-        lineAt(n).lineExtents.max = {-INFINITY, -INFINITY};
-    };
     auto growLines = [&](int32_t index) {
         if (index < Length(r->lineInfo))
             return;
@@ -78,7 +75,6 @@ TextInfo* Glyphwell::GetTextInfo(ScriptString* text)
     auto newLine = [&] {
         ++lineNumber;
         growLines(lineNumber);
-        openLineExtents(lineNumber);
         xAdvance = 0.0f;
         lineOffset += face->LineHeight + m_lineSpacing;
     };
@@ -89,8 +85,6 @@ TextInfo* Glyphwell::GetTextInfo(ScriptString* text)
         l.characterCount = last - l.firstCharacterIndex + 1;
         l.lineLength = r->characterInfo->Data()[last].topRight.x - p * m_fontScale;
     };
-    openLineExtents(0);
-
     int32_t i = 0;
     for (;;)
     {
@@ -233,11 +227,6 @@ TextInfo* Glyphwell::GetTextInfo(ScriptString* text)
     }
     if (recordLine >= 0 && count >= 1)
         closeLine(recordLine, count - 1);
-    // A line without a record (after a final line feed) keeps empty
-    // extents; show them as none.
-    for (int32_t n = 0; n <= lineNumber; ++n)
-        if (lineAt(n).lineExtents.min.x > lineAt(n).lineExtents.max.x)
-            lineAt(n).lineExtents = Extents{};
     r->characterCount = count;
     r->lineCount = lineNumber + 1;
     return r;

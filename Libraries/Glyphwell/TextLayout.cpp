@@ -302,18 +302,13 @@ void Glyphwell::GenerateTextMeshOnce(int32_t depth)
     const float W = face->AtlasWidth > 0.0f ? face->AtlasWidth : 1.0f;
     const float H = face->AtlasHeight > 0.0f ? face->AtlasHeight : 1.0f;
 
+    // A line's extents start at zero (the entries were cleared above, grown
+    // ones are zero), so they always hold the origin.
     auto lineAt = [&](int32_t n) -> LineInfo& { return info->lineInfo->Data()[n]; };
-    // A line's extents start empty, so the first quad sets them.
-    auto openLineExtents = [&](int32_t n) {
-        lineAt(n).lineExtents.min = {INFINITY, INFINITY};
-        lineAt(n).lineExtents.max = {-INFINITY, -INFINITY};
-    };
-    openLineExtents(0);
     auto newLine = [&] {
         ++lineNumber;
         if (Length(info->lineInfo) <= lineNumber)
             ResizeLineExtents(lineNumber);
-        openLineExtents(lineNumber);
         xAdvance = 0.0f;
         lineOffset += face->LineHeight + m_lineSpacing;
     };
@@ -584,10 +579,8 @@ void Glyphwell::GenerateTextMeshOnce(int32_t depth)
         Glyx_CharacterInfo& r = records[ci];
         const int32_t ln = r.lineNumber;
         const LineInfo& L = lineAt(ln);
-        // A line without quads (an empty line) has no extents to align.
-        const bool lineHasQuads = L.lineExtents.min.x <= L.lineExtents.max.x;
-        const Vector2 lmin = lineHasQuads ? L.lineExtents.min : meshMin;
-        const Vector2 lmax = lineHasQuads ? L.lineExtents.max : meshMax;
+        const Vector2 lmin = L.lineExtents.min;
+        const Vector2 lmax = L.lineExtents.max;
         switch (m_lineJustification)
         {
         case kAlignLeft: justify = {0.0f, 0.0f, 0.0f}; break;

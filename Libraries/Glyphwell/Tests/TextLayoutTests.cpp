@@ -631,13 +631,41 @@ TEST(TextInfo, CornersLineLengthsAndExtentsFollowTheLayoutsRules)
     EXPECT_EQ(first.spaceCount, 2);
     // The line's length ends at its last record (the space after "cd").
     EXPECT_FLOAT_EQ(first.lineLength, r[5].topRight.x);
-    // Extents cover the glyphs only: they do not reach back to the origin
-    // of an indented line.
+    // Extents start at zero, so a line below the first still reaches up
+    // to the origin.
     const LineInfo& second = info->lineInfo->Data()[1];
     EXPECT_FLOAT_EQ(second.lineExtents.min.x, 0.0f);
     EXPECT_FLOAT_EQ(second.lineExtents.max.x, 22.0f);
-    EXPECT_FLOAT_EQ(second.lineExtents.max.y, -10.0f);
+    EXPECT_FLOAT_EQ(second.lineExtents.max.y, 0.0f);
     EXPECT_FLOAT_EQ(second.lineExtents.min.y, -22.0f);
+}
+
+// The layout's line extents hold the origin too; an empty line keeps zero
+// extents, and the vertical Line mapping of a lower line runs from its
+// bottom up to the origin.
+TEST(TextLayout, LineExtentsStartAtTheOrigin)
+{
+    Glyphwell* t = Text(TestFont());
+    t->m_verticalMapping = kMappingLine;
+    Lay(t, u"ab\n\ncd");
+    ASSERT_EQ(t->m_textInfo->lineCount, 3);
+    const Extents& first = Line(t, 0).lineExtents;
+    EXPECT_FLOAT_EQ(first.min.x, 0.0f);
+    EXPECT_FLOAT_EQ(first.max.x, 22.0f);
+    EXPECT_FLOAT_EQ(first.max.y, 10.0f);
+    EXPECT_FLOAT_EQ(first.min.y, -2.0f);
+    const Extents& empty = Line(t, 1).lineExtents;
+    EXPECT_FLOAT_EQ(empty.min.y, 0.0f);
+    EXPECT_FLOAT_EQ(empty.max.y, 0.0f);
+    const Extents& third = Line(t, 2).lineExtents;
+    EXPECT_FLOAT_EQ(third.max.y, 0.0f);
+    EXPECT_FLOAT_EQ(third.min.y, -42.0f);
+    // 'c' on the third line: its top (-30) lies 12/42 of the span above
+    // the bottom (-42), not at the top of the line's span.
+    const Glyx_CharacterInfo& c = Rec(t, 4);
+    ASSERT_EQ(c.character, u'c');
+    const float uv2TopLeft = t->m_uv2s->Data()[c.vertexIndex + 1].x;
+    EXPECT_NEAR(std::fmod(uv2TopLeft, 1.0f) * 4.0f, 12.0f / 42.0f, 1e-3f);
 }
 
 TEST(TextInfo, EmptyMissingFontUnwrappableAndManyLines)
