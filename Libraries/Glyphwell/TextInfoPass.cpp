@@ -101,9 +101,8 @@ TextInfo* Glyphwell::GetTextInfo(ScriptString* text)
             {
                 xAdvance = t.xAdvance;
                 // Size tags change the current size; this pass keeps its
-                // scale.
+                // scale and leaves the tag's request for the next layout.
                 m_currentFontSize = t.currentFontSize;
-                t.isRecalculateScaleRequired = false;
                 xAdvance = AdvanceAfterTag(xAdvance);
                 i = end + 1;
                 continue;
@@ -238,9 +237,11 @@ void Glyphwell::UpdateMeshData(ScriptArrayOf<Glyx_CharacterInfo>* characterInfo,
 {
     TextInfo* info = ScriptNullCheck(m_textInfo);
     info->characterInfo = characterInfo;
-    // The count never claims records the array does not hold.
+    // Kept to 16 bits as the layout's counts are; and never claiming records
+    // the array does not hold, which the passes reading it would run past.
+    const int32_t kept = int16_t(uint16_t(uint32_t(characterCount) & 0xFFFFu));
     const int32_t held = Length(characterInfo);
-    info->characterCount = characterCount < 0 ? 0 : (characterCount > held ? held : characterCount);
+    info->characterCount = kept < 0 ? 0 : (kept > held ? held : kept);
     m_meshInfo.vertices = vertices;
     m_meshInfo.uv0s = uv0s;
     m_meshInfo.uv2s = uv2s;

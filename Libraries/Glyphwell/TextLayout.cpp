@@ -193,7 +193,9 @@ bool Glyphwell::DrawUnderlineMesh(Vector3 start, Vector3 end, int32_t& index)
     if (int64_t(index) + 12 > Length(m_vertices))
     {
         // Grown by the arrays' own steps, so a text of many underline runs
-        // needs few layouts again, not one per few runs.
+        // needs few layouts again, not one per few runs: grown by 16 quads
+        // only, a long underlined text would nest a layout per five runs
+        // and, under the bounded reruns, lose its last underlines.
         SetMeshArrays(GrownSize((index + 12) / 4 + 16));
         return false;
     }

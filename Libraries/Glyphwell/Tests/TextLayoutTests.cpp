@@ -734,14 +734,32 @@ TEST(TextInfo, UpdateMeshDataStoresTheRecordsAndArrays)
     EXPECT_EQ(t->m_meshInfo.vertexColors, colors);
     EXPECT_EQ(t->m_meshInfo.normals, normals);
     EXPECT_EQ(t->m_meshInfo.tangents, tangents);
-    // A count beyond 16 bits is kept; one beyond the records is cut to them.
+    // A count is kept to 16 bits, as a script passing 70000 finds it (70000
+    // - 65536); one beyond the records is cut to them.
     auto* many = NewArray<Glyx_CharacterInfo>(70000);
-    t->UpdateMeshData(many, 70000, nullptr, vertices, uv0, uv2, colors, normals, tangents);
-    EXPECT_EQ(t->m_textInfo->characterCount, 70000);
+    int32_t count = 70000;
+    void* args[] = {many, &count, nullptr, vertices, uv0, uv2, colors, normals, tangents};
+    std::string raised;
+    GlyphwellTests::CallByName(t, "UpdateMeshData", 9, args, &raised);
+    EXPECT_EQ(raised, "");
+    EXPECT_EQ(t->m_textInfo->characterCount, 4464);
     t->UpdateMeshData(records, 9, nullptr, vertices, uv0, uv2, colors, normals, tangents);
     EXPECT_EQ(t->m_textInfo->characterCount, 4);
     t->UpdateMeshData(nullptr, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(t->m_textInfo->characterCount, 0);
+}
+
+// A size tag met by the measuring pass leaves its request to recompute the
+// scale for the next layout, whose first tag then marks word wrapping.
+TEST(TextInfo, ASizeTagsScaleRequestOutlivesTheMeasuringPass)
+{
+    Glyphwell* t = Text(TestFont());
+    t->m_isRichText = true;
+    void* args[] = {ScriptStringNew("<size=72>ab")};
+    std::string raised;
+    ASSERT_NE(GlyphwellTests::CallByName(t, "GetTextInfo", 1, args, &raised), nullptr) << raised;
+    EXPECT_TRUE(t->m_tagState.isRecalculateScaleRequired);
+    EXPECT_FLOAT_EQ(t->m_currentFontSize, 72.0f);
 }
 
 // The tag parser's readers, the buffer sizing and the packing, as a script
