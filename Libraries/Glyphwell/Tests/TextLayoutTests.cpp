@@ -519,6 +519,17 @@ TEST(AdvancedLayout, FlatCurvesReSpaceTheGlyphsFromTheOriginAndARisingCurveLifts
     EXPECT_GT(v[3].y, v[1].y); // top right above top left: turned up
     for (int i = 0; i < 12; ++i)
         EXPECT_TRUE(std::isfinite(v[i].x) && std::isfinite(v[i].y));
+
+    // One glyph without width leaves no tangent on a flat curve: the zero
+    // vector's angle reads as 90 degrees, turned to 270 (a quarter turn
+    // clockwise), so the glyph's height lies along x.
+    GlyphwellFont* font = t->m_fontAsset;
+    ListAdd(font->m_glyphInfoList, Glyph('|', 0.0f, 0.0f));
+    font->ReadFontDefinition();
+    drawer->TranslationCurve = Curve(0.0f, 0.0f);
+    EXPECT_THROW(Lay(t, u"|"), ScriptException);
+    EXPECT_NEAR(v[1].x - v[0].x, 12.0f, 1e-3f);
+    EXPECT_NEAR(v[1].y, v[0].y, 1e-3f);
 }
 
 TEST(UpdateManager, PreCullLogsAndEmptiesTheScheduleWithoutTouchingTheTexts)
