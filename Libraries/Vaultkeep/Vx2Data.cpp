@@ -55,6 +55,10 @@ Vx2Error Vx2Data::ReadAll(Vx2Reader& reader)
         Vx2Header header;
         if (!reader.ReadHeader(header))
             break;
+        const bool known = header.collectionType == Vx2Keys::_Null || header.collectionType == Vx2Keys::_NativeArray ||
+            (header.collectionType >= Vx2Keys::_Dictionary && header.collectionType <= Vx2Keys::_Stack);
+        if (!known)
+            continue;
         const Vx2Type* valueType = Vx2TypeManager::GetVx2TypeByHash(header.valueType);
         const Vx2Type* keyType = header.collectionType == Vx2Keys::_Dictionary ? Vx2TypeManager::GetVx2TypeByHash(header.keyType) : nullptr;
         if (!valueType || !valueType->read || (header.collectionType == Vx2Keys::_Dictionary && (!keyType || !keyType->read)))
