@@ -68,17 +68,16 @@ Vx2Error Vx2Data::ReadAll(Vx2Reader& reader)
         Vx2Body::Read(reader, [&](Vx2Reader& b) { ReadEntryBody(b, header.collectionType, *valueType, keyType, entry); });
         if (reader.Status())
             break;
-        loadedData[tag] = std::move(entry);
+        Add(tag, std::move(entry));
     }
     return reader.Status();
 }
 
-std::vector<std::string> Vx2Data::GetTags() const
+void Vx2Data::Add(const std::string& tag, Vx2DataEntry entry)
 {
-    std::vector<std::string> tags;
-    for (const auto& [tag, entry] : loadedData)
-        tags.push_back(tag);
-    return tags;
+    auto [it, added] = loadedData.insert_or_assign(tag, std::move(entry));
+    if (added)
+        m_Order.push_back(tag);
 }
 
 const Vx2DataEntry* Vx2Data::Find(const std::string& tag) const

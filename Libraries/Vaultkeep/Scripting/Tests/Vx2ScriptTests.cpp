@@ -444,6 +444,20 @@ TEST(Vx2Script, LoadAllHoldsEveryTagDynamicallyTyped)
     EXPECT_EQ(ScriptArrayLength(Vx2::LoadAll(S("empty"))->GetTags()), 0u);
 }
 
+// The loaded tags come in the file's order, not sorted: each save puts its
+// tag first, so "a" then "b" then "c" is stored c, b, a.
+TEST(Vx2Script, LoadAllListsTheTagsInFileOrder)
+{
+    Vx2Folder folder;
+    for (const char* tag : {"a", "b", "c"})
+        Vx2::Save(int32_t(1), S((std::string("order?tag=") + tag).c_str()));
+    ScriptArrayOf<ScriptString*>* tags = Vx2::LoadAll(S("order"))->GetTags();
+    ASSERT_EQ(ScriptArrayLength(tags), 3u);
+    EXPECT_EQ(U(tags->Data()[0]), "c");
+    EXPECT_EQ(U(tags->Data()[1]), "b");
+    EXPECT_EQ(U(tags->Data()[2]), "a");
+}
+
 TEST(Vx2Script, Vx2FileWorksOnParsedSettings)
 {
     Vx2Folder folder;
