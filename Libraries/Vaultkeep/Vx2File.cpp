@@ -188,14 +188,11 @@ Vx2Error Vx2File::Rename(const Vx2Settings& settings, const Vx2Settings& newSett
             ErrorString("Vaultkeep 2 Error: You cannot rename folders using Vaultkeep 2 for PlayerPrefs.");
             return kVx2Ok;
         }
+        // The old key's text (empty when there is none) moves to the new key.
         PreferenceStore& store = GetPreferenceStore();
-        if (!store.HasKey(names.playerPrefsPath))
-            return kVx2Ok;
-        // The new key is written before the old one goes.
         std::string value = store.GetString(names.playerPrefsPath, std::string());
+        store.DeleteKey(names.playerPrefsPath);
         store.SetString(newSettings.filenameData.playerPrefsPath, value);
-        if (newSettings.filenameData.playerPrefsPath != names.playerPrefsPath)
-            store.DeleteKey(names.playerPrefsPath);
     }
     return kVx2Ok;
 }

@@ -62,8 +62,10 @@ struct Vx2Class : ScriptObject
     }
     static Texture2D* LoadImage(ScriptString* path)
     {
-        const std::string e = LowerExtension(path);
-        if (e != ".jpg" && e != ".png" && e != ".jpeg")
+        // The extension of the parsed identifier, so its parameters are not
+        // taken for part of the file name.
+        const Vx2Settings settings(Vx2ScriptIdentifier(ScriptNullCheck(path)));
+        if (!settings.IsImageFile())
             ErrorString("Vx2.LoadImage can only be used to load JPG and PNG files.\nThe exception thrown is as follows:\n");
         return LoadImageBytes(Vx2::LoadRaw(path));
     }

@@ -6,6 +6,7 @@
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 #include "Tools/TestMain/LogCapture.h"
 #include "Libraries/Vaultkeep/Vx2Cache.h"
+#include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Runtime/Network/iPhoneWWW.h"
 #include <functional>
 
@@ -690,4 +691,33 @@ TEST(Vx2Script, LoadAudioWaitsForTheFilesDownloadThroughTheHost)
     EXPECT_GE(host.pumps, 1);
     EXPECT_EQ(host.started, nullptr);
     EXPECT_TRUE(log.Contains("Vaultkeep 2 Error: You can only load MP3, WAV,XM, IT, MOD or S3M with Tevlo on Mobile Platforms"));
+}
+
+// LoadImage judges the parsed identifier's extension: parameters after the
+// file name are no part of it.
+TEST(Vx2Script, LoadImageLooksAtTheFilesExtensionNotTheParameters)
+{
+    Vx2Folder folder;
+    folder.Write("pic.png", {1, 2, 3});
+    folder.Write("notes.txt", {1, 2, 3});
+    const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", "Vx2");
+    ASSERT_NE(klass, nullptr);
+    ScriptClass* stringClass = ScriptGetCorlib().stringClass;
+    const ScriptMethod* load = ScriptClassFindMethodByTypes(klass, "LoadImage", &stringClass, 1,
+        kScriptBindingStatic | kScriptBindingPublic);
+    ASSERT_NE(load, nullptr);
+    const struct
+    {
+        const char* identifier;
+        bool named;
+    } cases[] = {{"pic.png?encrypt=false", false}, {"notes.txt", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.identifier);
+        LogCapture log;
+        void* args[] = {S(c.identifier)};
+        ScriptObject* exception = nullptr;
+        ScriptRuntimeInvoke(load, nullptr, args, &exception);
+        EXPECT_EQ(c.named, log.Contains("Vx2.LoadImage can only be used to load JPG and PNG files."));
+    }
 }
