@@ -103,6 +103,10 @@ RemoteNotificationRecord ParseRemoteNotification(const NotificationPayload& payl
             }
             else if (alert->kind == NotificationValue::kString)
                 record.alertBody = alert->text;
+            else if (alert->kind == NotificationValue::kInteger)
+                record.alertBody = std::to_string(alert->integer);
+            else
+                record.alertBody = alert->boolean ? "1" : "0"; // a number's text, as a payload's true reads
         }
         int64_t badge = 0;
         if (const NotificationValue* value2 = value.Find("badge"); value2 != nullptr && AsInteger(*value2, badge))

@@ -35,6 +35,9 @@ TEST_F(NotificationStoreTest, PayloadsBecomeRecords)
         {"empty", {}, "", true, 0, "", false},
         // A badge given as text is no number: the default stays.
         {"text badge", {{"aps", V::Dictionary({{"badge", V::String("3")}})}}, "", true, 0, "", false},
+        // An alert that is neither text nor a dictionary is shown as its text.
+        {"number alert", {{"aps", V::Dictionary({{"alert", V::Integer(42)}})}}, "42", true, 0, "", false},
+        {"true alert", {{"aps", V::Dictionary({{"alert", V::Boolean(true)}})}}, "1", true, 0, "", false},
     };
     for (const Case& c : cases)
     {
