@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
+#include "Classes/AppProperties.h"
 #include "Classes/DeferredScriptCallbacks.h"
 #include "Classes/KeyboardDelegate.h"
 #include "Runtime/Player/LoadSceneOperation.h"
@@ -142,6 +143,31 @@ TEST(DeviceInfo, ModelsMapToGenerationsAndDensities)
     EXPECT_EQ(DeviceGenerationForModel(nullptr), kGenUnknown);
 }
 
+// The device and folder queries under the names the shell's files use.
+TEST(DeviceInfo, TheQueriesAndFoldersByTheirNames)
+{
+    EXPECT_EQ(QueryHardwareModel(), GetDeviceModel());
+    EXPECT_EQ(QueryDeviceGeneration(), GetHostDeviceGeneration());
+    EXPECT_EQ(QuerySystemName(), GetDeviceSystemName());
+    EXPECT_EQ(QuerySystemVersion(), GetDeviceSystemVersion());
+    const struct
+    {
+        int kind;
+        std::string folder;
+    } kinds[] = {{9, GetDocumentsFolder()}, {5, GetLibraryFolder()}, {13, GetCachesFolder()}, {1, ""}};
+    for (const auto& k : kinds)
+        EXPECT_EQ(GetSearchPathFolder(k.kind), k.folder) << k.kind;
+
+    ClearAppProperties();
+    EXPECT_EQ(GetLaunchImageFile(), "");
+    EXPECT_EQ(GetLaunchStoryboardName(), "");
+    SetAppProperty("UILaunchImageFile", "Splash");
+    SetAppProperty("UILaunchStoryboardName", "LaunchScreen");
+    EXPECT_EQ(GetLaunchImageFile(), "Splash");
+    EXPECT_EQ(GetLaunchStoryboardName(), "LaunchScreen");
+    ClearAppProperties();
+}
+
 TEST(DeviceInfo, TargetResolutions)
 {
     struct Case
@@ -250,8 +276,10 @@ TEST(ScreenState, RequestsTakeTheShapeOfTheOrientation)
     EXPECT_EQ(screen.GetCurrentResolution().refreshRate, 60);
     screen.SetSleepTimeout(-1);
     EXPECT_EQ(screen.GetSleepTimeout(), -1);
+    EXPECT_FALSE(IsScreenSleepEnabled());
     screen.SetSleepTimeout(0);
     EXPECT_EQ(screen.GetSleepTimeout(), 15);
+    EXPECT_TRUE(IsScreenSleepEnabled());
     s = IPhoneScreenState();
 }
 
