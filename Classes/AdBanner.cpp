@@ -116,10 +116,10 @@ void TevloADBanner::BannerViewActionDidFinish()
         PauseEngine(false);
         m_PausedForAction = false;
     }
-    RequestBannerWasClickedCallback();
+    TevloAdBannerActionFinished();
 }
 
-void TevloADBanner::BannerViewDidLoadAd() { RequestBannerWasLoadedCallback(); }
+void TevloADBanner::BannerViewDidLoadAd() { TevloAdBannerDidLoad(); }
 
 void TevloADBanner::BannerViewDidFailToReceiveAd(const char* error)
 {
@@ -212,7 +212,7 @@ void TevloInterstitialAd::ReloadAD()
 
 void TevloInterstitialAd::UnloadAD() { m_HasAd = false; }
 
-void TevloInterstitialAd::InterstitialAdDidLoad() { RequestInterstitialWasLoadedCallback(); }
+void TevloInterstitialAd::InterstitialAdDidLoad() { TevloAdInterstitialDidLoad(); }
 
 void TevloInterstitialAd::InterstitialAdDidFail(const char* error)
 {

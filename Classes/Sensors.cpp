@@ -1,4 +1,5 @@
 #include "Classes/Sensors.h"
+#include "Classes/TevloEntryPoints.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -130,7 +131,7 @@ void UpdateMotionSensors()
     while (sensors.TakeAcceleration(sample))
     {
         CompensateForOrientation(orientation, sample.value.x, sample.value.y);
-        GetTouchInput().PushAccelerationSample(sample.value.x, sample.value.y, sample.value.z, sample.timestamp);
+        TevloDidAccelerate(sample.value.x, sample.value.y, sample.value.z, sample.timestamp);
     }
 
     HostMotion motion;

@@ -8,11 +8,14 @@
 #include "Classes/KeyboardDelegate.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Classes/LaunchScreen.h"
+#include "Classes/NotificationStore.h"
+#include "Classes/TevloEntryPoints.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Player/InputManager.h"
 
 namespace
 {
@@ -298,6 +301,47 @@ TEST(DeferredCallbacks, EachRaisedFlagCallsOnceInTheNextFrame)
     InvokeDeferredScriptCallbacks();
     EXPECT_EQ(g_Calls[kDeferredDisplaysUpdated], 1);
     SetDeferredScriptInvoker(nullptr);
+}
+
+// The shell's named adapters reach the stores and records they forward to.
+TEST(EntryPoints, TheNamedAdaptersForwardToTheirStores)
+{
+    for (int& c : g_Calls)
+        c = 0;
+    SetDeferredScriptInvoker([](int callback) { ++g_Calls[callback]; });
+    TevloAdBannerActionFinished();
+    TevloAdBannerDidLoad();
+    TevloAdInterstitialDidLoad();
+    InvokeDeferredScriptCallbacks();
+    EXPECT_EQ(g_Calls[kDeferredBannerWasClicked], 1);
+    EXPECT_EQ(g_Calls[kDeferredBannerWasLoaded], 1);
+    EXPECT_EQ(g_Calls[kDeferredInterstitialWasLoaded], 1);
+    SetDeferredScriptInvoker(nullptr);
+
+    IPhoneScreenState& s = GetIPhoneScreenState();
+    TevloUpdateSurfaceSize(640, 960, kPortrait);
+    unsigned w = 0, h = 0;
+    TevloGetSystemSurfaceSize(w, h);
+    EXPECT_EQ(w, 640u);
+    EXPECT_EQ(h, 960u);
+    s.width = 640;
+    s.height = 960;
+    s.requestedWidth = 320;
+    TevloGetRenderingSize(w, h);
+    EXPECT_EQ(w, 320u) << "a requested width wins";
+    EXPECT_EQ(h, 960u);
+    s = IPhoneScreenState();
+
+    EXPECT_EQ(TevloStringToKeyCode(nullptr), 0);
+    EXPECT_EQ(TevloStringToKeyCode("joystick button 0"), StringToKeyCode("joystick button 0"));
+    EXPECT_NE(TevloStringToKeyCode("joystick button 0"), 0);
+
+    ResetNotificationStore();
+    TevloDidFailToRegisterForRemoteNotifications("no service");
+    EXPECT_EQ(GetRegistrationError(), "no service");
+    TevloDidReceiveRemoteNotification({{"aps", NotificationValue::Dictionary({{"alert", NotificationValue::String("hi")}})}});
+    EXPECT_EQ(GetRemoteNotificationCount(), 1);
+    ResetNotificationStore();
 }
 } // namespace
 
