@@ -18,6 +18,7 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Player/InputFromHost.h"
@@ -234,6 +235,13 @@ void TevloSendTouchesMoved(const TouchEventPoint* touches, int count, const Touc
 }
 
 void TevloDidAccelerate(float x, float y, float z, double timestamp) { GetTouchInput().PushAccelerationSample(x, y, z, timestamp); }
+
+void TevloSetGyroRotationRate(float x, float y, float z) { SetGyroDataRotationRate(x, y, z); }
+void TevloSetDeviceMotionRotationRate(float x, float y, float z) { SetDeviceMotionRotationRate(x, y, z); }
+void TevloSetGravity(float x, float y, float z) { SetGravity(x, y, z); }
+void TevloSetUserAcceleration(float x, float y, float z) { SetUserAcceleration(x, y, z); }
+void TevloSetAttitude(float x, float y, float z, float w) { SetAttitude(x, y, z, w); }
+bool TevloHasGLExtension(const char* name) { return name != nullptr && QueryGLExtension(name); }
 
 void TevloSetJoystickAxis(int joystick, int axis, float value)
 {

@@ -65,6 +65,13 @@ void TevloSendTouchesEnded(const TouchEventPoint* touches, int count, const Touc
 void TevloSendTouchesCancelled(const TouchEventPoint* touches, int count, const TouchKey* allTouches, int allCount);
 void TevloSendTouchesMoved(const TouchEventPoint* touches, int count, const TouchKey* allTouches, int allCount);
 void TevloDidAccelerate(float x, float y, float z, double timestamp);
+void TevloSetGyroRotationRate(float x, float y, float z);
+void TevloSetDeviceMotionRotationRate(float x, float y, float z);
+void TevloSetGravity(float x, float y, float z);
+void TevloSetUserAcceleration(float x, float y, float z);
+void TevloSetAttitude(float x, float y, float z, float w);
+// Whether the OpenGL ES context offers the extension.
+bool TevloHasGLExtension(const char* name);
 void TevloSetJoystickAxis(int joystick, int axis, float value);
 void TevloSetJoystickKeyState(int keyCode, bool pressed);
 int TevloStringToKeyCode(const char* name);

@@ -11,6 +11,7 @@
 #include "Classes/NotificationStore.h"
 #include "Classes/TevloEntryPoints.h"
 #include "Classes/ScreenManagerIPhone.h"
+#include "Classes/Sensors.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Runtime/Core/FileUtilities.h"
@@ -335,6 +336,12 @@ TEST(EntryPoints, TheNamedAdaptersForwardToTheirStores)
     EXPECT_EQ(TevloStringToKeyCode(nullptr), 0);
     EXPECT_EQ(TevloStringToKeyCode("joystick button 0"), StringToKeyCode("joystick button 0"));
     EXPECT_NE(TevloStringToKeyCode("joystick button 0"), 0);
+
+    TevloSetGravity(0, -1, 0);
+    TevloSetAttitude(0, 0, 0.6f, 0.8f);
+    EXPECT_FLOAT_EQ(GetMotionRecord().gravity.y, -1.0f);
+    EXPECT_FLOAT_EQ(GetMotionRecord().attitude[3], 0.8f);
+    EXPECT_FALSE(TevloHasGLExtension(nullptr));
 
     ResetNotificationStore();
     TevloDidFailToRegisterForRemoteNotifications("no service");
