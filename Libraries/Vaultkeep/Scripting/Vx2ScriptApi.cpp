@@ -5,6 +5,8 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <type_traits>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Network/iPhoneWWW.h"
 #include "ScriptApi/Core/WWWApi.h"
@@ -28,6 +30,74 @@ std::string Lower(std::string e)
 std::string LowerExtension(ScriptString* identifier)
 {
     return Lower(Vx2Settings(Vx2ScriptIdentifier(ScriptNullCheck(identifier))).filenameData.extension);
+}
+
+// ---- The generic single-value forms, Vx2.Save<T> and Vx2.Load<T>: the type
+// argument picks the element the library stores.
+template<class... E>
+struct ElementList
+{
+};
+using SingleValueElements = ElementList<bool, uint8_t, int8_t, char16_t, int16_t, uint16_t, int32_t, uint32_t, int64_t,
+    uint64_t, float, double, ScriptString*, TevloEngine::Vector2, TevloEngine::Vector3, TevloEngine::Vector4,
+    TevloEngine::Quaternion, TevloEngine::Color, TevloEngine::Color32, TevloEngine::Rect, TevloEngine::Bounds,
+    TevloEngine::Matrix4x4>;
+
+// Runs `f` with the element whose class is `klass`; false when none is.
+template<class F, class... E>
+bool WithElement(ScriptClass* klass, F&& f, ElementList<E...>)
+{
+    return ((klass == Vx2ScriptElement<E>::Class() ? (f(std::type_identity<E>{}), true) : false) || ...);
+}
+
+[[noreturn]] void RaiseUnsupported(ScriptClass* klass)
+{
+    const std::string message =
+        std::string("This type is not supported by Vaultkeep: ") + (klass != nullptr ? klass->fullName.c_str() : "null") + ".";
+    ScriptRaiseCorlib("System", "ArgumentException", message.c_str());
+}
+
+// (T value, string identifier[, Vx2Settings settings]); a value type's
+// argument points at the value, a reference's is the object.
+ScriptObject* SaveT(const ScriptMethod* m, void*, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    auto* identifier = static_cast<ScriptString*>(args[1]);
+    // The form with settings takes them as given (null is the runtime's
+    // null-reference error); the form without uses the defaults.
+    const Vx2SettingsArg settings = m->parameters.size() > 2 ? Vx2SettingsArg(static_cast<Vx2ScriptSettings*>(args[2])) : Vx2SettingsArg();
+    const bool saved = WithElement(t, [&](auto element) {
+        using E = typename decltype(element)::type;
+        if constexpr (std::is_pointer_v<E>)
+            Vx2::Save<E>(static_cast<E>(args[0]), identifier, settings);
+        else
+            Vx2::Save<E>(*static_cast<const E*>(args[0]), identifier, settings);
+    }, SingleValueElements{});
+    if (!saved)
+        RaiseUnsupported(t);
+    return nullptr;
+}
+
+// (string identifier[, Vx2Settings settings]) -> T, a value type's boxed.
+ScriptObject* LoadT(const ScriptMethod* m, void*, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    auto* identifier = static_cast<ScriptString*>(args[0]);
+    const Vx2SettingsArg settings = m->parameters.size() > 1 ? Vx2SettingsArg(static_cast<Vx2ScriptSettings*>(args[1])) : Vx2SettingsArg();
+    ScriptObject* result = nullptr;
+    const bool loaded = WithElement(t, [&](auto element) {
+        using E = typename decltype(element)::type;
+        E value = Vx2::Load<E>(identifier, settings);
+        if constexpr (std::is_pointer_v<E>)
+            result = reinterpret_cast<ScriptObject*>(value);
+        else
+            result = ScriptValueBox(t, &value);
+    }, SingleValueElements{});
+    if (!loaded)
+        RaiseUnsupported(t);
+    return result;
 }
 
 struct Vx2Class : ScriptObject
@@ -112,8 +182,16 @@ struct Vx2Class : ScriptObject
 void RegisterVx2ApiClass(ScriptImage* image)
 {
     using C = Vx2Class;
+    const ScriptType T = ScriptMakeGenericParameterType(0);
+    const ScriptType none = ScriptMakeType<void>();
+    const ScriptType text = ScriptMakeType<ScriptString*>();
+    const ScriptType settings = ScriptMakeType<Vx2ScriptSettings*>();
     ScriptClassBuilder<Vx2Class>(image, "", "Vx2", ScriptGetCorlib().objectClass,
         kScriptClassPublic | kScriptClassAbstract | kScriptClassSealed)
+        .GenericMethod("Save", kScriptMethodPublic | kScriptMethodStatic, 1, {T, text}, none, &SaveT)
+        .GenericMethod("Save", kScriptMethodPublic | kScriptMethodStatic, 1, {T, text, settings}, none, &SaveT)
+        .GenericMethod("Load", kScriptMethodPublic | kScriptMethodStatic, 1, {text}, T, &LoadT)
+        .GenericMethod("Load", kScriptMethodPublic | kScriptMethodStatic, 1, {text, settings}, T, &LoadT)
         .Method<&C::SaveRawBytes>("SaveRaw")
         .Method<&C::SaveRawBytesWith>("SaveRaw")
         .Method<&C::SaveRawText>("SaveRaw")

@@ -721,3 +721,64 @@ TEST(Vx2Script, LoadImageLooksAtTheFilesExtensionNotTheParameters)
         EXPECT_EQ(c.named, log.Contains("Vx2.LoadImage can only be used to load JPG and PNG files."));
     }
 }
+
+// The generic single-value forms as a script reaches them: the definition
+// found by name, closed over the type argument and invoked. A type the
+// library cannot store is the runtime's argument error.
+TEST(Vx2Script, TheGenericSaveAndLoadAreReachedByName)
+{
+    Vx2Folder folder;
+    const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", "Vx2");
+    ASSERT_NE(klass, nullptr);
+    ScriptMethod* saveDefinition = ScriptClassFindGenericMethod(klass, "Save", 1, 2);
+    ScriptMethod* loadDefinition = ScriptClassFindGenericMethod(klass, "Load", 1, 1);
+    ASSERT_NE(saveDefinition, nullptr);
+    ASSERT_NE(loadDefinition, nullptr);
+    auto call = [](const ScriptMethod* m, void** args, std::string& raised) {
+        ScriptObject* exception = nullptr;
+        ScriptObject* result = ScriptRuntimeInvoke(m, nullptr, args, &exception);
+        raised = exception != nullptr ? exception->klass->name.c_str() : "";
+        return result;
+    };
+    std::string raised;
+
+    ScriptClass* intClass = ScriptGetCorlib().int32Class;
+    const ScriptMethod* saveInt = ScriptMethodMakeGeneric(saveDefinition, &intClass, 1);
+    const ScriptMethod* loadInt = ScriptMethodMakeGeneric(loadDefinition, &intClass, 1);
+    ASSERT_NE(saveInt, nullptr);
+    ASSERT_NE(loadInt, nullptr);
+    int32_t value = 1234;
+    void* saveArgs[] = {&value, S("generic?tag=n")};
+    call(saveInt, saveArgs, raised);
+    EXPECT_EQ(raised, "");
+    void* loadArgs[] = {S("generic?tag=n")};
+    ScriptObject* boxed = call(loadInt, loadArgs, raised);
+    ASSERT_NE(boxed, nullptr) << raised;
+    EXPECT_EQ(*static_cast<const int32_t*>(ScriptObjectUnbox(boxed)), 1234);
+    // The same entry as the typed C++ form reads it.
+    EXPECT_EQ(Vx2::Load<int32_t>(S("generic?tag=n")), 1234);
+
+    ScriptClass* stringClass = ScriptGetCorlib().stringClass;
+    const ScriptMethod* saveText = ScriptMethodMakeGeneric(saveDefinition, &stringClass, 1);
+    const ScriptMethod* loadText = ScriptMethodMakeGeneric(loadDefinition, &stringClass, 1);
+    void* textArgs[] = {S("words"), S("generic?tag=s")};
+    call(saveText, textArgs, raised);
+    EXPECT_EQ(raised, "");
+    void* textLoadArgs[] = {S("generic?tag=s")};
+    ScriptObject* text = call(loadText, textLoadArgs, raised);
+    ASSERT_NE(text, nullptr) << raised;
+    EXPECT_EQ(U(reinterpret_cast<ScriptString*>(text)), "words");
+
+    // Reading the int as a float is the loaders' mismatch; an object type
+    // has no serializer here.
+    ScriptClass* floatClass = ScriptGetCorlib().singleClass;
+    {
+        LogCapture quiet;
+        call(ScriptMethodMakeGeneric(loadDefinition, &floatClass, 1), loadArgs, raised);
+        EXPECT_NE(raised, "");
+    }
+    ScriptClass* objectClass = ScriptGetCorlib().objectClass;
+    void* objectArgs[] = {S("x"), S("generic?tag=o")};
+    call(ScriptMethodMakeGeneric(saveDefinition, &objectClass, 1), objectArgs, raised);
+    EXPECT_EQ(raised, "ArgumentException");
+}
