@@ -43,6 +43,13 @@ using SingleValueElements = ElementList<bool, uint8_t, int8_t, char16_t, int16_t
     TevloEngine::Quaternion, TevloEngine::Color, TevloEngine::Color32, TevloEngine::Rect, TevloEngine::Bounds,
     TevloEngine::Matrix4x4>;
 
+// The collections hold the same elements but bool (a native bool sequence
+// is no sequence of bools).
+using CollectionElements = ElementList<uint8_t, int8_t, char16_t, int16_t, uint16_t, int32_t, uint32_t, int64_t,
+    uint64_t, float, double, ScriptString*, TevloEngine::Vector2, TevloEngine::Vector3, TevloEngine::Vector4,
+    TevloEngine::Quaternion, TevloEngine::Color, TevloEngine::Color32, TevloEngine::Rect, TevloEngine::Bounds,
+    TevloEngine::Matrix4x4>;
+
 // Runs `f` with the element whose class is `klass`; false when none is.
 template<class F, class... E>
 bool WithElement(ScriptClass* klass, F&& f, ElementList<E...>)
@@ -98,6 +105,62 @@ ScriptObject* LoadT(const ScriptMethod* m, void*, void** args)
     if (!loaded)
         RaiseUnsupported(t);
     return result;
+}
+
+// The generic collection loaders: (string identifier[, Vx2Settings]) ->
+// T[], List<T>, HashSet<T>, Queue<T> or Stack<T> of the stored elements.
+struct LoadArrayOp
+{
+    template<class E>
+    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadArray<E>(id, s); }
+    static ScriptClass* Result(ScriptClass* t) { return ScriptClassGetArrayClass(t, 1); }
+};
+struct LoadListOp
+{
+    template<class E>
+    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadList<E>(id, s); }
+    static ScriptClass* Result(ScriptClass* t) { return ScriptGetGenericListClass(t); }
+};
+struct LoadHashSetOp
+{
+    template<class E>
+    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadHashSet<E>(id, s); }
+    static ScriptClass* Result(ScriptClass* t) { return ScriptGetGenericHashSetClass(t); }
+};
+struct LoadQueueOp
+{
+    template<class E>
+    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadQueue<E>(id, s); }
+    static ScriptClass* Result(ScriptClass* t) { return ScriptGetGenericQueueClass(t); }
+};
+struct LoadStackOp
+{
+    template<class E>
+    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadStack<E>(id, s); }
+    static ScriptClass* Result(ScriptClass* t) { return ScriptGetGenericStackClass(t); }
+};
+
+template<class Op>
+ScriptObject* LoadCollectionT(const ScriptMethod* m, void*, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    auto* identifier = static_cast<ScriptString*>(args[0]);
+    const Vx2SettingsArg settings = m->parameters.size() > 1 ? Vx2SettingsArg(static_cast<Vx2ScriptSettings*>(args[1])) : Vx2SettingsArg();
+    ScriptObject* result = nullptr;
+    const bool loaded = WithElement(t, [&](auto element) {
+        result = Op::template Run<typename decltype(element)::type>(identifier, settings);
+    }, CollectionElements{});
+    if (!loaded)
+        RaiseUnsupported(t);
+    return result;
+}
+
+template<class Op>
+void ReturnsCollectionOfT0(ScriptMethod* instance)
+{
+    if (ScriptClass* result = Op::Result(instance->genericArguments[0]))
+        instance->returnType = result->byValType;
 }
 
 struct Vx2Class : ScriptObject
@@ -186,12 +249,24 @@ void RegisterVx2ApiClass(ScriptImage* image)
     const ScriptType none = ScriptMakeType<void>();
     const ScriptType text = ScriptMakeType<ScriptString*>();
     const ScriptType settings = ScriptMakeType<Vx2ScriptSettings*>();
+    constexpr uint32_t kStaticPublic = kScriptMethodPublic | kScriptMethodStatic;
     ScriptClassBuilder<Vx2Class>(image, "", "Vx2", ScriptGetCorlib().objectClass,
         kScriptClassPublic | kScriptClassAbstract | kScriptClassSealed)
         .GenericMethod("Save", kScriptMethodPublic | kScriptMethodStatic, 1, {T, text}, none, &SaveT)
         .GenericMethod("Save", kScriptMethodPublic | kScriptMethodStatic, 1, {T, text, settings}, none, &SaveT)
         .GenericMethod("Load", kScriptMethodPublic | kScriptMethodStatic, 1, {text}, T, &LoadT)
         .GenericMethod("Load", kScriptMethodPublic | kScriptMethodStatic, 1, {text, settings}, T, &LoadT)
+        .GenericMethod("LoadArray", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadArrayOp>, &ReturnsCollectionOfT0<LoadArrayOp>)
+        .GenericMethod("LoadArray", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadArrayOp>, &ReturnsCollectionOfT0<LoadArrayOp>)
+        .GenericMethod("LoadList", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadListOp>, &ReturnsCollectionOfT0<LoadListOp>)
+        .GenericMethod("LoadList", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadListOp>, &ReturnsCollectionOfT0<LoadListOp>)
+        .GenericMethod("LoadHashSet", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadHashSetOp>, &ReturnsCollectionOfT0<LoadHashSetOp>)
+        .GenericMethod("LoadHashSet", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadHashSetOp>,
+            &ReturnsCollectionOfT0<LoadHashSetOp>)
+        .GenericMethod("LoadQueue", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadQueueOp>, &ReturnsCollectionOfT0<LoadQueueOp>)
+        .GenericMethod("LoadQueue", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadQueueOp>, &ReturnsCollectionOfT0<LoadQueueOp>)
+        .GenericMethod("LoadStack", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadStackOp>, &ReturnsCollectionOfT0<LoadStackOp>)
+        .GenericMethod("LoadStack", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadStackOp>, &ReturnsCollectionOfT0<LoadStackOp>)
         .Method<&C::SaveRawBytes>("SaveRaw")
         .Method<&C::SaveRawBytesWith>("SaveRaw")
         .Method<&C::SaveRawText>("SaveRaw")

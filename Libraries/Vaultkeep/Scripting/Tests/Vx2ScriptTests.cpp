@@ -781,4 +781,22 @@ TEST(Vx2Script, TheGenericSaveAndLoadAreReachedByName)
     void* objectArgs[] = {S("x"), S("generic?tag=o")};
     call(ScriptMethodMakeGeneric(saveDefinition, &objectClass, 1), objectArgs, raised);
     EXPECT_EQ(raised, "ArgumentException");
+
+    // The collection loaders close their results over the type argument.
+    Vx2::Save(StringList({"a", "b"}), S("generic?tag=list"));
+    ScriptMethod* loadList = ScriptMethodMakeGeneric(ScriptClassFindGenericMethod(klass, "LoadList", 1, 1), &stringClass, 1);
+    ASSERT_NE(loadList, nullptr);
+    EXPECT_EQ(loadList->returnType.klass, ScriptGetGenericListClass(stringClass));
+    void* listArgs[] = {S("generic?tag=list")};
+    auto* list = reinterpret_cast<ScriptListOf<ScriptString*>*>(call(loadList, listArgs, raised));
+    ASSERT_NE(list, nullptr) << raised;
+    EXPECT_EQ(Strings(list), (std::vector<std::string>{"a", "b"}));
+    ScriptMethod* loadArray = ScriptMethodMakeGeneric(ScriptClassFindGenericMethod(klass, "LoadArray", 1, 1), &stringClass, 1);
+    ASSERT_NE(loadArray, nullptr);
+    {
+        // A list is no array: the loader's mismatch, raised.
+        LogCapture quiet;
+        call(loadArray, listArgs, raised);
+        EXPECT_NE(raised, "");
+    }
 }
