@@ -201,6 +201,8 @@ bool Glyphwell::DrawUnderlineMesh(Vector3 start, Vector3 end, int32_t& index)
     }
     const GlyphInfo* g = m_cached_Underline_GlyphInfo;
     const FaceInfo* face = m_fontAsset->m_fontInfo;
+    // Without an underline glyph or an atlas size there is nothing to map:
+    // the run keeps its room and draws nothing.
     if (g == nullptr || face == nullptr || face->AtlasWidth <= 0.0f || face->AtlasHeight <= 0.0f)
     {
         index += 12;
@@ -301,6 +303,7 @@ void Glyphwell::GenerateTextMeshOnce(int32_t depth)
     const float p = m_padding;
     const bool hasWeightNormal =
         m_sharedMaterial != nullptr && m_sharedMaterial->HasProperty(ShaderUtilities::ID_WeightNormal);
+    // A damaged face without an atlas size would divide the uvs by zero.
     const float W = face->AtlasWidth > 0.0f ? face->AtlasWidth : 1.0f;
     const float H = face->AtlasHeight > 0.0f ? face->AtlasHeight : 1.0f;
 
@@ -374,6 +377,7 @@ void Glyphwell::GenerateTextMeshOnce(int32_t depth)
         c.style = t.style;
         c.index = i;
 
+        // A font whose kerning table was missing lays out without kerning.
         if (m_enableKerning && characterCount >= 1 && m_fontAsset->m_kerningDictionary != nullptr)
         {
             const int32_t key = KerningPairKey::KeyOf(info->characterInfo->Data()[characterCount - 1].character, ch);
@@ -501,6 +505,7 @@ void Glyphwell::GenerateTextMeshOnce(int32_t depth)
         c.bottomLine = c.baseLine + (face->Descender - m_alignmentPadding.w) * s;
         textTop = std::fmax(textTop, c.topLine);
         textBottom = std::fmin(textBottom, c.bottomLine);
+        // A zero-height glyph (a space) has no ratio, never an infinite one.
         c.aspectRatio = g->height != 0.0f ? g->width / g->height : 0.0f;
         c.scale = s;
         ++lineAt(lineNumber).characterCount;
@@ -631,6 +636,7 @@ void Glyphwell::GenerateTextMeshOnce(int32_t depth)
                 hx[k] = uv2[k].x;
                 vy[k] = uv2[k].y;
             }
+            // An empty span maps to 0 rather than to NaN texture coordinates.
             auto ratio = [](float a, float lo, float hi) { return hi - lo != 0.0f ? (a - lo) / (hi - lo) : 0.0f; };
             auto vertical = [&](int32_t mode) {
                 switch (mode)
