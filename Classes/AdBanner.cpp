@@ -1,5 +1,7 @@
 #include "Classes/AdBanner.h"
 #include "Classes/DeferredScriptCallbacks.h"
+#include "Classes/TevloAppController.h"
+#include "Classes/ViewHandling.h"
 #include "Classes/TevloEntryPoints.h"
 #include "Runtime/Core/LogAssert.h"
 
@@ -23,9 +25,21 @@ AdSize BannerSize(int32_t type, bool landscape)
         return AdSize{300, 250};
     return landscape ? AdSize{480, 32} : AdSize{320, 50};
 }
+
+AdOrientationUpdater g_OrientationUpdater = nullptr;
+
+void UpdateOrientationFromRootController()
+{
+    if (g_OrientationUpdater != nullptr)
+        g_OrientationUpdater();
+    else if (TevloAppController* app = TevloAppController::GetInstance())
+        if (ViewHandling* views = app->GetViewHandling())
+            views->UpdateOrientationFromController();
+}
 } // namespace
 
 void SetAdPauseHandler(AdPauseHandler handler) { g_PauseHandler = handler; }
+void SetAdOrientationUpdater(AdOrientationUpdater updater) { g_OrientationUpdater = updater; }
 
 TevloADBanner::TevloADBanner(float parentWidth, float parentHeight, int32_t layout, int32_t type, int interfaceOrientation)
     : m_ParentWidth(parentWidth), m_ParentHeight(parentHeight), m_Layout(layout), m_Type(type)
@@ -93,16 +107,19 @@ bool TevloADBanner::BannerViewActionShouldBegin(bool willLeaveApplication)
 
 void TevloADBanner::BannerViewActionDidFinish()
 {
-    // Resume only what this banner paused.
+    UpdateOrientationFromRootController();
+    // Resume only what this banner paused: an action that left the
+    // application never paused, and resuming then would undo a pause the
+    // application itself asked for.
     if (m_PausedForAction)
     {
         PauseEngine(false);
         m_PausedForAction = false;
     }
-    RequestBannerWasClickedCallback();
+    TevloAdBannerActionFinished();
 }
 
-void TevloADBanner::BannerViewDidLoadAd() { RequestBannerWasLoadedCallback(); }
+void TevloADBanner::BannerViewDidLoadAd() { TevloAdBannerDidLoad(); }
 
 void TevloADBanner::BannerViewDidFailToReceiveAd(const char* error)
 {
@@ -195,7 +212,7 @@ void TevloInterstitialAd::ReloadAD()
 
 void TevloInterstitialAd::UnloadAD() { m_HasAd = false; }
 
-void TevloInterstitialAd::InterstitialAdDidLoad() { RequestInterstitialWasLoadedCallback(); }
+void TevloInterstitialAd::InterstitialAdDidLoad() { TevloAdInterstitialDidLoad(); }
 
 void TevloInterstitialAd::InterstitialAdDidFail(const char* error)
 {
@@ -205,6 +222,7 @@ void TevloInterstitialAd::InterstitialAdDidFail(const char* error)
 
 void TevloInterstitialAd::InterstitialAdDidUnload()
 {
+    UpdateOrientationFromRootController();
     if (m_AutoReload)
         ReloadAD();
     else

@@ -23,6 +23,10 @@ enum AdBannerType : int32_t
 // Who pauses and resumes the engine around an ad; TevloPause by default.
 using AdPauseHandler = void (*)(bool pause);
 void SetAdPauseHandler(AdPauseHandler handler);
+// When an ad's action or full-screen ad ends, the application takes the
+// root controller's orientation again; tests replace that step.
+using AdOrientationUpdater = void (*)();
+void SetAdOrientationUpdater(AdOrientationUpdater updater);
 
 class TevloADBanner
 {

@@ -1,5 +1,6 @@
 #include "Classes/DeferredScriptCallbacks.h"
 #include <atomic>
+#include "Classes/NotificationStore.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
@@ -45,6 +46,7 @@ void InvokeDeferredScriptCallbacks()
         if (g_Flags[i].exchange(false, std::memory_order_acq_rel) && g_Invoker != nullptr)
             g_Invoker(i);
     }
+    RunRequestedUserAuthorizationCompletion();
 }
 
 void InstallDeferredScriptCallbacks() { GetPlayerLoopSteps().invokeDeferredScriptCallbacks = &InvokeDeferredScriptCallbacks; }

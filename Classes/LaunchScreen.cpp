@@ -152,6 +152,18 @@ const std::string& GetSplashImageName() { return g_ImageName; }
 
 const std::string* TevloGetLaunchScreenName() { return GetAppProperty("UILaunchStoryboardName"); }
 
+std::string GetLaunchImageFile()
+{
+    const std::string* value = GetAppProperty("UILaunchImageFile");
+    return value != nullptr ? *value : std::string();
+}
+
+std::string GetLaunchStoryboardName()
+{
+    const std::string* value = TevloGetLaunchScreenName();
+    return value != nullptr ? *value : std::string();
+}
+
 namespace
 {
 bool ReadColourPart(std::istringstream& in, float& part)

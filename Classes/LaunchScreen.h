@@ -86,6 +86,10 @@ bool ParseLaunchNib(const std::string& bytes, LaunchNibView& view, std::string& 
 // The launch storyboard's name the property list gives
 // ("UILaunchStoryboardName"), null when it gives none.
 const std::string* TevloGetLaunchScreenName();
+// The property list's "UILaunchImageFile" and "UILaunchStoryboardName"
+// values, empty when absent.
+std::string GetLaunchImageFile();
+std::string GetLaunchStoryboardName();
 
 // ---- The launch controller's decisions
 

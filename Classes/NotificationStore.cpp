@@ -1,8 +1,10 @@
 #include "Classes/NotificationStore.h"
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include "Classes/TevloAppController.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Player/AsyncOperation.h"
 
 namespace
 {
@@ -19,6 +21,10 @@ struct Store
 };
 
 Store g_Store;
+
+AsyncOperation* g_PendingAuthorization = nullptr;
+bool g_AuthorizationAnswered = false;
+std::atomic<bool> g_AuthorizationCompletionRequested{false};
 
 const char* const kCalendars[11] = {"gregorian", "buddhist", "chinese", "hebrew", "islamic", "islamic-civil", "japanese",
     "roc", "persian", "indian", "iso8601"};
@@ -103,6 +109,10 @@ RemoteNotificationRecord ParseRemoteNotification(const NotificationPayload& payl
             }
             else if (alert->kind == NotificationValue::kString)
                 record.alertBody = alert->text;
+            else if (alert->kind == NotificationValue::kInteger)
+                record.alertBody = std::to_string(alert->integer);
+            else
+                record.alertBody = alert->boolean ? "1" : "0"; // a number's text, as a payload's true reads
         }
         int64_t badge = 0;
         if (const NotificationValue* value2 = value.Find("badge"); value2 != nullptr && AsInteger(*value2, badge))
@@ -221,4 +231,39 @@ int GetCalendarNumber(const char* identifier)
     return -1;
 }
 
-void ResetNotificationStore() { g_Store = Store(); }
+void SetPendingUserAuthorizationRequest(AsyncOperation* operation)
+{
+    if (g_PendingAuthorization != nullptr && g_PendingAuthorization != operation)
+        g_PendingAuthorization->Release();
+    g_PendingAuthorization = operation;
+}
+
+void RequestUserAuthorizationCompletion() { g_AuthorizationCompletionRequested.store(true, std::memory_order_release); }
+
+bool IsUserAuthorizationRequestAnswered() { return g_AuthorizationAnswered; }
+
+void CompleteUserAuthorizationRequest()
+{
+    g_AuthorizationAnswered = true;
+    AsyncOperation* operation = g_PendingAuthorization;
+    if (operation == nullptr)
+        return;
+    // Forgotten first: the callback may start another request.
+    g_PendingAuthorization = nullptr;
+    operation->RunCompletionCallback();
+    operation->Release();
+}
+
+void RunRequestedUserAuthorizationCompletion()
+{
+    if (g_AuthorizationCompletionRequested.exchange(false, std::memory_order_acq_rel))
+        CompleteUserAuthorizationRequest();
+}
+
+void ResetNotificationStore()
+{
+    g_Store = Store();
+    SetPendingUserAuthorizationRequest(nullptr);
+    g_AuthorizationAnswered = false;
+    g_AuthorizationCompletionRequested.store(false);
+}

@@ -108,5 +108,19 @@ void DeliverDueLocalNotifications(double now);
 const char* GetCalendarIdentifier(int number);
 int GetCalendarNumber(const char* identifier);
 
+// A user-authorization request waiting for its answer. Nothing in this
+// system makes one (a plugin may): the store takes over one reference of the
+// operation. Raising the completion flag (any thread) makes the next
+// frame's deferred callbacks run CompleteUserAuthorizationRequest: the
+// request is answered, a pending operation's completion callback runs with
+// success and the operation is released and forgotten.
+class AsyncOperation;
+void SetPendingUserAuthorizationRequest(AsyncOperation* operation);
+void RequestUserAuthorizationCompletion();
+bool IsUserAuthorizationRequestAnswered();
+void CompleteUserAuthorizationRequest();
+// Runs CompleteUserAuthorizationRequest once when the flag is raised.
+void RunRequestedUserAuthorizationCompletion();
+
 // Back to the start state (tests).
 void ResetNotificationStore();

@@ -22,6 +22,8 @@ int SupportedOrientationMask(int requestedOrientation, int enabledBits, int curr
     {
         // Bit 1 << k (k = 0..3) stands for the orientation k + 1.
         const int mask = (enabledBits & 0xF) << 1;
+        // No orientation enabled: the platform refuses an empty mask, so the
+        // one shown now stays allowed.
         return mask != 0 ? mask : MaskOf(currentOrientation);
     }
     return requestedOrientation >= 1 && requestedOrientation <= 4 ? MaskOf(requestedOrientation) : 2;

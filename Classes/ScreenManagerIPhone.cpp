@@ -50,8 +50,8 @@ Resolution ScreenManagerIPhone::GetCurrentResolution() const
     return resolution;
 }
 
-int ScreenManagerIPhone::GetSleepTimeout() const { return IsIdleTimerEnabled() ? 15 : -1; }
-void ScreenManagerIPhone::SetSleepTimeout(int timeout) { SetIdleTimerEnabled(timeout != -1); }
+int ScreenManagerIPhone::GetSleepTimeout() const { return IsScreenSleepEnabled() ? 15 : -1; }
+void ScreenManagerIPhone::SetSleepTimeout(int timeout) { SetScreenSleepEnabled(timeout != -1); }
 int ScreenManagerIPhone::GetWidth() const { return g_State.width; }
 int ScreenManagerIPhone::GetHeight() const { return g_State.height; }
 float ScreenManagerIPhone::GetDPI() const { return GetScreenDPI(); }
@@ -106,9 +106,9 @@ void GetScreenRenderingSize(int& width, int& height)
     height = g_State.requestedHeight > 0 ? g_State.requestedHeight : g_State.height;
 }
 
-bool IsIdleTimerEnabled() { return g_IdleTimerEnabled; }
+bool IsScreenSleepEnabled() { return g_IdleTimerEnabled; }
 
-void SetIdleTimerEnabled(bool enabled)
+void SetScreenSleepEnabled(bool enabled)
 {
     g_IdleTimerEnabled = enabled;
     if (g_IdleTimerListener != nullptr)

@@ -45,8 +45,9 @@ void SetScreenRenderingSize(uint32_t width, uint32_t height);
 // asked for, else the screen size.
 void GetScreenRenderingSize(int& width, int& height);
 
-// The idle timer the sleep timeout steers; the shell's driver follows it.
-bool IsIdleTimerEnabled();
-void SetIdleTimerEnabled(bool enabled);
+// Screen sleep, the idle timer the sleep timeout steers (it is disabled
+// exactly when sleep is off); the shell's driver follows it.
+bool IsScreenSleepEnabled();
+void SetScreenSleepEnabled(bool enabled);
 using IdleTimerListener = void (*)(bool enabled);
 void SetIdleTimerListener(IdleTimerListener listener);

@@ -1,4 +1,5 @@
 #include "Classes/Sensors.h"
+#include "Classes/TevloEntryPoints.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -130,32 +131,35 @@ void UpdateMotionSensors()
     while (sensors.TakeAcceleration(sample))
     {
         CompensateForOrientation(orientation, sample.value.x, sample.value.y);
-        GetTouchInput().PushAccelerationSample(sample.value.x, sample.value.y, sample.value.z, sample.timestamp);
+        TevloDidAccelerate(sample.value.x, sample.value.y, sample.value.z, sample.timestamp);
     }
 
     HostMotion motion;
     sensors.ReadMotion(motion);
     if (motion.hasGyroData)
-        record.rotationRate = Compensated(orientation, motion.rotationRate);
+    {
+        const HostVector3 r = Compensated(orientation, motion.rotationRate);
+        TevloSetGyroRotationRate(r.x, r.y, r.z);
+    }
     if (motion.hasDeviceMotion)
     {
-        record.deviceRotationRate = Compensated(orientation, motion.deviceRotationRate);
-        record.userAcceleration = Compensated(orientation, motion.userAcceleration);
-        record.gravity = Compensated(orientation, motion.gravity);
+        const HostVector3 r = Compensated(orientation, motion.deviceRotationRate);
+        TevloSetDeviceMotionRotationRate(r.x, r.y, r.z);
+        const HostVector3 a = Compensated(orientation, motion.userAcceleration);
+        TevloSetUserAcceleration(a.x, a.y, a.z);
+        const HostVector3 g = Compensated(orientation, motion.gravity);
+        TevloSetGravity(g.x, g.y, g.z);
         const float* q = motion.attitude;
         if (g_State.compensation && orientation >= 2 && orientation <= 4)
         {
             const float* c = kCorrections[orientation];
             const float qx = q[0], qy = q[1], qz = q[2], qw = q[3];
             const float cx = c[0], cy = c[1], cz = c[2], cw = c[3];
-            record.attitude[0] = qw * cx + qx * cw + qy * cz - qz * cy;
-            record.attitude[1] = qw * cy - qx * cz + qy * cw + qz * cx;
-            record.attitude[2] = qw * cz + qx * cy - qy * cx + qz * cw;
-            record.attitude[3] = qw * cw - qx * cx - qy * cy - qz * cz;
+            TevloSetAttitude(qw * cx + qx * cw + qy * cz - qz * cy, qw * cy - qx * cz + qy * cw + qz * cx,
+                qw * cz + qx * cy - qy * cx + qz * cw, qw * cw - qx * cx - qy * cy - qz * cz);
         }
         else
-            for (int i = 0; i < 4; ++i)
-                record.attitude[i] = q[i];
+            TevloSetAttitude(q[0], q[1], q[2], q[3]);
     }
 
     HostLocation location;
@@ -259,4 +263,17 @@ void ResetSensors()
         GetHostSensors().StopAll();
     g_State = SensorState();
     g_State.sensors = sensors;
+}
+
+void SetGyroDataRotationRate(float x, float y, float z) { g_State.motion.rotationRate = HostVector3{x, y, z}; }
+void SetDeviceMotionRotationRate(float x, float y, float z) { g_State.motion.deviceRotationRate = HostVector3{x, y, z}; }
+void SetGravity(float x, float y, float z) { g_State.motion.gravity = HostVector3{x, y, z}; }
+void SetUserAcceleration(float x, float y, float z) { g_State.motion.userAcceleration = HostVector3{x, y, z}; }
+void SetAttitude(float x, float y, float z, float w)
+{
+    float* q = g_State.motion.attitude;
+    q[0] = x;
+    q[1] = y;
+    q[2] = z;
+    q[3] = w;
 }

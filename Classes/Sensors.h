@@ -51,6 +51,12 @@ void CoreMotionStop();
 // record, the location and heading into theirs.
 void UpdateMotionSensors();
 const MotionRecord& GetMotionRecord();
+// The record's fields, each as the frame's sensor update stores it.
+void SetGyroDataRotationRate(float x, float y, float z);
+void SetDeviceMotionRotationRate(float x, float y, float z);
+void SetGravity(float x, float y, float z);
+void SetUserAcceleration(float x, float y, float z);
+void SetAttitude(float x, float y, float z, float w);
 
 // Once per frame: every controller's axes and buttons into the table the
 // shell's host input hands to the input manager (controller i is joystick

@@ -8,6 +8,7 @@
 #include "Classes/KeyboardDelegate.h"
 #include "Classes/LaunchScreen.h"
 #include "Classes/Orientation.h"
+#include "Classes/TevloEntryPoints.h"
 #include "Classes/MoviePlayer.h"
 #include "Classes/WebViewController.h"
 #include "Classes/VideoPlayer.h"
@@ -481,7 +482,15 @@ void TevloAppController::ProcessPointer(const HostEvent& event)
     }
     if (std::find(m_DownPointers.begin(), m_DownPointers.end(), point.key) == m_DownPointers.end())
         m_DownPointers.push_back(point.key);
-    GetTouchInput().ProcessTouches(&point, 1, m_DownPointers.data(), int(m_DownPointers.size()));
+    const TouchKey* all = m_DownPointers.data();
+    const int allCount = int(m_DownPointers.size());
+    switch (point.phase)
+    {
+    case kTouchBegan: TevloSendTouchesBegin(&point, 1, all, allCount); break;
+    case kTouchEnded: TevloSendTouchesEnded(&point, 1, all, allCount); break;
+    case kTouchCanceled: TevloSendTouchesCancelled(&point, 1, all, allCount); break;
+    default: TevloSendTouchesMoved(&point, 1, all, allCount); break;
+    }
     if (point.phase == kTouchEnded || point.phase == kTouchCanceled)
         m_DownPointers.erase(std::remove(m_DownPointers.begin(), m_DownPointers.end(), point.key), m_DownPointers.end());
 }

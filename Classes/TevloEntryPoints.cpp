@@ -1,8 +1,11 @@
 #include "Classes/TevloEntryPoints.h"
+#include "Classes/DeferredScriptCallbacks.h"
 #include "Classes/HardwareStatsReport.h"
 #include "Classes/HostServices.h"
 #include "Classes/LaunchScreen.h"
 #include "Classes/MoviePlayer.h"
+#include "Classes/NotificationStore.h"
+#include "Classes/ScreenManagerIPhone.h"
 #include "Classes/ScriptMessageQueue.h"
 #include "Classes/Sensors.h"
 #include "Classes/TevloAppControllerRendering.h"
@@ -15,11 +18,13 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Player/InputFromHost.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/ScreenShot.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/PlayerStartup.h"
@@ -145,3 +150,112 @@ int TevloDisplayLinkFrameRate()
         return 30;
     return rate > 60 ? 60 : rate;
 }
+
+// ---- Thin adapters
+
+namespace
+{
+// A setting of the player settings, or the value a fresh settings object
+// holds while none is loaded.
+template<class T>
+T PlayerSetting(T PlayerSettings::*field, T whenMissing)
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->*field : whenMissing;
+}
+} // namespace
+
+bool TevloUse32BitDisplayBuffer() { return PlayerSetting(&PlayerSettings::use32BitDisplayBuffer, true); }
+bool TevloUse24BitDepthBuffer() { return PlayerSetting(&PlayerSettings::use24BitDepthBuffer, true); }
+bool TevloUseOSAutorotation() { return PlayerSetting(&PlayerSettings::useOSAutorotation, true); }
+int TevloTargetResolution() { return PlayerSetting(&PlayerSettings::targetResolution, int32_t(0)); }
+int TevloAccelerometerFrequency() { return PlayerSetting(&PlayerSettings::accelerometerFrequency, int32_t(60)); }
+
+void TevloFinishRendering()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+}
+
+void TevloGetRenderingSize(unsigned& width, unsigned& height)
+{
+    const IPhoneScreenState& s = GetIPhoneScreenState();
+    width = unsigned(s.requestedWidth > 0 ? s.requestedWidth : s.width);
+    height = unsigned(s.requestedHeight > 0 ? s.requestedHeight : s.height);
+}
+
+void TevloGetSystemSurfaceSize(unsigned& width, unsigned& height)
+{
+    const IPhoneScreenState& s = GetIPhoneScreenState();
+    width = unsigned(s.surfaceWidth);
+    height = unsigned(s.surfaceHeight);
+}
+
+void TevloUpdateSurfaceSize(unsigned width, unsigned height, int orientation) { SetScreenSurfaceSize(width, height, orientation); }
+
+bool TevloIsOrientationEnabled(int orientationBit)
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr && (screen->GetEnabledOrientations() & orientationBit) != 0;
+}
+
+int TevloRequestedOrientation()
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetRequestedOrientation() : 0;
+}
+
+bool TevloIsScreenshotRequested() { return IsScreenShotRequested(); }
+void TevloTakeScreenshot() { CaptureScreenShot(); }
+
+void TevloDidReceiveLocalNotification(const LocalNotificationRecord& notification) { QueueLocalNotification(notification); }
+void TevloDidReceiveRemoteNotification(const std::vector<NotificationEntry>& payload) { QueueRemoteNotification(payload); }
+void TevloDidRegisterForRemoteNotifications(const uint8_t* token, int length) { SetDeviceToken(token, length); }
+void TevloDidFailToRegisterForRemoteNotifications(const char* error) { SetRegistrationError(error); }
+void TevloAdBannerActionFinished() { RequestBannerWasClickedCallback(); }
+void TevloAdBannerDidLoad() { RequestBannerWasLoadedCallback(); }
+void TevloAdInterstitialDidLoad() { RequestInterstitialWasLoadedCallback(); }
+
+// The four are one: the table tells the phases apart.
+void TevloSendTouchesBegin(const TouchEventPoint* touches, int count, const TouchKey* allTouches, int allCount)
+{
+    GetTouchInput().ProcessTouches(touches, count, allTouches, allCount);
+}
+void TevloSendTouchesEnded(const TouchEventPoint* touches, int count, const TouchKey* allTouches, int allCount)
+{
+    GetTouchInput().ProcessTouches(touches, count, allTouches, allCount);
+}
+void TevloSendTouchesCancelled(const TouchEventPoint* touches, int count, const TouchKey* allTouches, int allCount)
+{
+    GetTouchInput().ProcessTouches(touches, count, allTouches, allCount);
+}
+void TevloSendTouchesMoved(const TouchEventPoint* touches, int count, const TouchKey* allTouches, int allCount)
+{
+    GetTouchInput().ProcessTouches(touches, count, allTouches, allCount);
+}
+
+void TevloDidAccelerate(float x, float y, float z, double timestamp) { GetTouchInput().PushAccelerationSample(x, y, z, timestamp); }
+
+void TevloSetGyroRotationRate(float x, float y, float z) { SetGyroDataRotationRate(x, y, z); }
+void TevloSetDeviceMotionRotationRate(float x, float y, float z) { SetDeviceMotionRotationRate(x, y, z); }
+void TevloSetGravity(float x, float y, float z) { SetGravity(x, y, z); }
+void TevloSetUserAcceleration(float x, float y, float z) { SetUserAcceleration(x, y, z); }
+void TevloSetAttitude(float x, float y, float z, float w) { SetAttitude(x, y, z, w); }
+bool TevloHasGLExtension(const char* name) { return name != nullptr && QueryGLExtension(name); }
+
+void TevloSetJoystickAxis(int joystick, int axis, float value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetJoystickPosition(joystick, axis, value);
+}
+
+void TevloSetJoystickKeyState(int keyCode, bool pressed)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetKeyState(keyCode, pressed);
+}
+
+int TevloStringToKeyCode(const char* name) { return name != nullptr ? StringToKeyCode(name) : 0; }
+
+void TevloSetViewTouchProcessing(int32_t view, int policy) { GetTouchInput().SetViewTouchPolicy(view, policy); }
+void TevloDropViewTouchProcessing(int32_t view) { GetTouchInput().RemoveViewTouchPolicy(view); }

@@ -157,7 +157,7 @@ void TouchInput::ProcessTouches(const TouchEventPoint* touches, int count, const
         bool reset = false;
         if (phase == kTouchBegan)
         {
-            slot.m_Timestamp = touch.timestamp;
+            slot.m_Timestamp = float(touch.timestamp);
             reset = true;
         }
         else if (slot.m_Frame < frame)
@@ -194,7 +194,7 @@ void TouchInput::ProcessTouches(const TouchEventPoint* touches, int count, const
         const double t0 = slot.m_Timestamp;
         slot.m_TimeDelta = std::max(0.0f, slot.m_TimeDelta + float(std::max(0.0, touch.timestamp - t0)));
         slot.m_Frame = frame;
-        slot.m_Timestamp = std::max(0.0, touch.timestamp);
+        slot.m_Timestamp = float(std::max(0.0, touch.timestamp));
     }
 
     // A held touch the system no longer lists was lost without its end.

@@ -56,7 +56,8 @@ struct TouchSlot
     bool m_Occupied = false;
     TouchKey m_Key;
     uint32_t m_Frame = 0;
-    double m_Timestamp = 0;
+    // Kept in single precision, as the table's records are.
+    float m_Timestamp = 0;
     int32_t m_PendingPhase = 0;
 };
 

@@ -6,6 +6,7 @@
 namespace
 {
 std::vector<bool> g_Pauses;
+int g_OrientationUpdates = 0;
 int g_Deferred[kDeferredScriptCallbackCount];
 
 struct Ads : ::testing::Test
@@ -14,6 +15,8 @@ struct Ads : ::testing::Test
     {
         g_Pauses.clear();
         SetAdPauseHandler([](bool pause) { g_Pauses.push_back(pause); });
+        g_OrientationUpdates = 0;
+        SetAdOrientationUpdater([] { ++g_OrientationUpdates; });
         for (int& c : g_Deferred)
             c = 0;
         SetDeferredScriptInvoker([](int callback) { ++g_Deferred[callback]; });
@@ -21,6 +24,7 @@ struct Ads : ::testing::Test
     ~Ads() override
     {
         SetAdPauseHandler(nullptr);
+        SetAdOrientationUpdater(nullptr);
         SetDeferredScriptInvoker(nullptr);
     }
 };
@@ -76,6 +80,8 @@ TEST_F(Ads, AnActionInsideTheApplicationPausesUntilItFinishes)
     EXPECT_EQ(g_Pauses, std::vector<bool>{true});
     banner.BannerViewActionDidFinish();
     EXPECT_EQ(g_Pauses, (std::vector<bool>{true, false}));
+    // The application takes the root controller's orientation again.
+    EXPECT_EQ(g_OrientationUpdates, 1);
     banner.BannerViewDidLoadAd();
     InvokeDeferredScriptCallbacks();
     EXPECT_EQ(g_Deferred[kDeferredBannerWasClicked], 1);
@@ -111,6 +117,8 @@ TEST_F(Ads, InterstitialsPauseOnlyWhileTheMainViewIsAway)
     TevloInterstitialAd once(false);
     once.InterstitialAdDidUnload();
     EXPECT_FALSE(once.HasAd());
+    // Each end of a full-screen ad re-takes the orientation first.
+    EXPECT_EQ(g_OrientationUpdates, 2);
     ad.InterstitialAdDidLoad();
     InvokeDeferredScriptCallbacks();
     EXPECT_EQ(g_Deferred[kDeferredInterstitialWasLoaded], 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include "Classes/DeferredScriptCallbacks.h"
 #include "Classes/NotificationStore.h"
+#include "Runtime/Player/AsyncOperation.h"
 #include "Classes/TevloAppController.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -35,6 +37,9 @@ TEST_F(NotificationStoreTest, PayloadsBecomeRecords)
         {"empty", {}, "", true, 0, "", false},
         // A badge given as text is no number: the default stays.
         {"text badge", {{"aps", V::Dictionary({{"badge", V::String("3")}})}}, "", true, 0, "", false},
+        // An alert that is neither text nor a dictionary is shown as its text.
+        {"number alert", {{"aps", V::Dictionary({{"alert", V::Integer(42)}})}}, "42", true, 0, "", false},
+        {"true alert", {{"aps", V::Dictionary({{"alert", V::Boolean(true)}})}}, "1", true, 0, "", false},
     };
     for (const Case& c : cases)
     {
@@ -50,6 +55,42 @@ TEST_F(NotificationStoreTest, PayloadsBecomeRecords)
             EXPECT_EQ(record.userInfo[0].key, "level");
         }
     }
+}
+
+struct AuthorizationOperation : AsyncOperation
+{
+    bool IsDone() override { return false; }
+    float GetProgress() override { return 0; }
+};
+int g_AuthorizationCleanups = 0;
+
+// The answer arrives with the next frame's deferred callbacks: the request
+// is answered, the pending operation's completion runs once and the store
+// lets its reference go.
+TEST_F(NotificationStoreTest, AnAnsweredAuthorizationCompletesAndReleasesItsOperation)
+{
+    SetDeferredScriptInvoker([](int) {});
+    g_AuthorizationCleanups = 0;
+    auto* operation = new AuthorizationOperation;
+    operation->Retain(); // the test's own reference; the first is the store's
+    operation->SetCompletionCallback([](Object*, void*) {}, nullptr, nullptr, [](void*) { ++g_AuthorizationCleanups; });
+    SetPendingUserAuthorizationRequest(operation);
+    InvokeDeferredScriptCallbacks();
+    EXPECT_FALSE(IsUserAuthorizationRequestAnswered());
+    EXPECT_EQ(operation->GetReferenceCount(), 2);
+
+    RequestUserAuthorizationCompletion();
+    InvokeDeferredScriptCallbacks();
+    EXPECT_TRUE(IsUserAuthorizationRequestAnswered());
+    EXPECT_EQ(g_AuthorizationCleanups, 1);
+    EXPECT_FALSE(operation->HasCompletionCallback());
+    EXPECT_EQ(operation->GetReferenceCount(), 1);
+    // A second answer finds nothing pending.
+    RequestUserAuthorizationCompletion();
+    InvokeDeferredScriptCallbacks();
+    EXPECT_EQ(g_AuthorizationCleanups, 1);
+    operation->Release();
+    SetDeferredScriptInvoker(nullptr);
 }
 
 TEST_F(NotificationStoreTest, RemoteQueueCopiesAndClears)

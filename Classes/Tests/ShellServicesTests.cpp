@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
+#include "Classes/AppProperties.h"
 #include "Classes/DeferredScriptCallbacks.h"
 #include "Classes/KeyboardDelegate.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Classes/LaunchScreen.h"
+#include "Classes/NotificationStore.h"
+#include "Classes/TevloEntryPoints.h"
 #include "Classes/ScreenManagerIPhone.h"
+#include "Classes/Sensors.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Player/InputManager.h"
 
 namespace
 {
@@ -142,6 +147,31 @@ TEST(DeviceInfo, ModelsMapToGenerationsAndDensities)
     EXPECT_EQ(DeviceGenerationForModel(nullptr), kGenUnknown);
 }
 
+// The device and folder queries under the names the shell's files use.
+TEST(DeviceInfo, TheQueriesAndFoldersByTheirNames)
+{
+    EXPECT_EQ(QueryHardwareModel(), GetDeviceModel());
+    EXPECT_EQ(QueryDeviceGeneration(), GetHostDeviceGeneration());
+    EXPECT_EQ(QuerySystemName(), GetDeviceSystemName());
+    EXPECT_EQ(QuerySystemVersion(), GetDeviceSystemVersion());
+    const struct
+    {
+        int kind;
+        std::string folder;
+    } kinds[] = {{9, GetDocumentsFolder()}, {5, GetLibraryFolder()}, {13, GetCachesFolder()}, {1, ""}};
+    for (const auto& k : kinds)
+        EXPECT_EQ(GetSearchPathFolder(k.kind), k.folder) << k.kind;
+
+    ClearAppProperties();
+    EXPECT_EQ(GetLaunchImageFile(), "");
+    EXPECT_EQ(GetLaunchStoryboardName(), "");
+    SetAppProperty("UILaunchImageFile", "Splash");
+    SetAppProperty("UILaunchStoryboardName", "LaunchScreen");
+    EXPECT_EQ(GetLaunchImageFile(), "Splash");
+    EXPECT_EQ(GetLaunchStoryboardName(), "LaunchScreen");
+    ClearAppProperties();
+}
+
 TEST(DeviceInfo, TargetResolutions)
 {
     struct Case
@@ -250,8 +280,10 @@ TEST(ScreenState, RequestsTakeTheShapeOfTheOrientation)
     EXPECT_EQ(screen.GetCurrentResolution().refreshRate, 60);
     screen.SetSleepTimeout(-1);
     EXPECT_EQ(screen.GetSleepTimeout(), -1);
+    EXPECT_FALSE(IsScreenSleepEnabled());
     screen.SetSleepTimeout(0);
     EXPECT_EQ(screen.GetSleepTimeout(), 15);
+    EXPECT_TRUE(IsScreenSleepEnabled());
     s = IPhoneScreenState();
 }
 
@@ -270,6 +302,53 @@ TEST(DeferredCallbacks, EachRaisedFlagCallsOnceInTheNextFrame)
     InvokeDeferredScriptCallbacks();
     EXPECT_EQ(g_Calls[kDeferredDisplaysUpdated], 1);
     SetDeferredScriptInvoker(nullptr);
+}
+
+// The shell's named adapters reach the stores and records they forward to.
+TEST(EntryPoints, TheNamedAdaptersForwardToTheirStores)
+{
+    for (int& c : g_Calls)
+        c = 0;
+    SetDeferredScriptInvoker([](int callback) { ++g_Calls[callback]; });
+    TevloAdBannerActionFinished();
+    TevloAdBannerDidLoad();
+    TevloAdInterstitialDidLoad();
+    InvokeDeferredScriptCallbacks();
+    EXPECT_EQ(g_Calls[kDeferredBannerWasClicked], 1);
+    EXPECT_EQ(g_Calls[kDeferredBannerWasLoaded], 1);
+    EXPECT_EQ(g_Calls[kDeferredInterstitialWasLoaded], 1);
+    SetDeferredScriptInvoker(nullptr);
+
+    IPhoneScreenState& s = GetIPhoneScreenState();
+    TevloUpdateSurfaceSize(640, 960, kPortrait);
+    unsigned w = 0, h = 0;
+    TevloGetSystemSurfaceSize(w, h);
+    EXPECT_EQ(w, 640u);
+    EXPECT_EQ(h, 960u);
+    s.width = 640;
+    s.height = 960;
+    s.requestedWidth = 320;
+    TevloGetRenderingSize(w, h);
+    EXPECT_EQ(w, 320u) << "a requested width wins";
+    EXPECT_EQ(h, 960u);
+    s = IPhoneScreenState();
+
+    EXPECT_EQ(TevloStringToKeyCode(nullptr), 0);
+    EXPECT_EQ(TevloStringToKeyCode("joystick button 0"), StringToKeyCode("joystick button 0"));
+    EXPECT_NE(TevloStringToKeyCode("joystick button 0"), 0);
+
+    TevloSetGravity(0, -1, 0);
+    TevloSetAttitude(0, 0, 0.6f, 0.8f);
+    EXPECT_FLOAT_EQ(GetMotionRecord().gravity.y, -1.0f);
+    EXPECT_FLOAT_EQ(GetMotionRecord().attitude[3], 0.8f);
+    EXPECT_FALSE(TevloHasGLExtension(nullptr));
+
+    ResetNotificationStore();
+    TevloDidFailToRegisterForRemoteNotifications("no service");
+    EXPECT_EQ(GetRegistrationError(), "no service");
+    TevloDidReceiveRemoteNotification({{"aps", NotificationValue::Dictionary({{"alert", NotificationValue::String("hi")}})}});
+    EXPECT_EQ(GetRemoteNotificationCount(), 1);
+    ResetNotificationStore();
 }
 } // namespace
 

@@ -126,6 +126,16 @@ TEST_F(TouchTable, MovementAndTimeAccumulateOverTheFrame)
     EXPECT_FLOAT_EQ(f[0].deltaPosition.y, 20.0f);
     EXPECT_FLOAT_EQ(f[0].deltaTime, 0.5f);
     EXPECT_FLOAT_EQ(f[0].rawPosition.x, 130.0f);
+
+    // The slot keeps the last timestamp in single precision: a day into the
+    // run (steps of 1/128 s there) 86400.01 is kept as 86400.0078125, so an
+    // event 0.0171875 s after it adds 0.019375.
+    Event(1, kTouchBegan, 10, 10, 1, 86400.01);
+    Frame();
+    Event(1, kTouchMoved, 20, 10, 1, 86400.0271875);
+    f = Frame();
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_NEAR(f[1].deltaTime, 0.019375, 1e-6);
 }
 
 TEST_F(TouchTable, FingerIdsAreSlotsReusedLowestFirstOnlyAfterTheEndWasReported)

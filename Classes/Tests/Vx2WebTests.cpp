@@ -281,6 +281,13 @@ TEST_F(Vx2WebStorage, FileNamesRawBytesAndMisuse)
     ASSERT_TRUE(first->MoveNext());
     TE::WWW* running = busy->www;
     {
+        // Reading the raw bytes is no new transfer: only the no-data line.
+        LogCapture log;
+        EXPECT_EQ(ScriptArrayLength(busy->LoadRaw(nullptr)), 0u);
+        EXPECT_FALSE(log.Contains("This Vx2Web object is already being used.")) << log.AllText();
+        EXPECT_TRUE(log.Contains("Vaultkeep 2 Error: No data to load from."));
+    }
+    {
         LogCapture log;
         auto* second = reinterpret_cast<Vx2ScriptWebRoutine*>(busy->Delete());
         ASSERT_TRUE(second->MoveNext());

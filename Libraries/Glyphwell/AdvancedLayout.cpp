@@ -137,8 +137,10 @@ void Glyx_AdvancedLayout::DrawMesh()
         const float y1 = TranslationCurve->Evaluate(u + 0.0001f);
         const float x1 = x0 + width * (u + 0.0001f);
         const float dx = x1 - cx, dy = y1 - y0;
-        const float length = std::sqrt(dx * dx + dy * dy);
-        float angle = length > 0.0f ? std::acos(std::fmax(-1.0f, std::fmin(1.0f, dx / length))) * 57.2958f : 0.0f;
+        // The engine's normalised vector: a (near) zero tangent becomes the
+        // zero vector, whose angle to the x axis reads as acos(0).
+        const Vector3 d = Vector3::Normalize(Vector3{dx, dy, 0.0f});
+        float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, d.x))) * 57.2958f;
         if (dy <= 0.0f)
             angle = 360.0f - angle;
         TevloEngine::Color green = {0.0f, 1.0f, 0.0f, 1.0f};

@@ -271,6 +271,7 @@ void Benchmark04::Start()
     ScriptNullCheck(Camera::get_main())->set_orthographicSize(float(orthoSize));
     const float ratio = float(Screen::get_width()) / float(Screen::get_height());
     float total = 0.0f;
+    // A step of 0 or less would never leave the loop.
     for (int32_t size = MinPointSize; size <= MaxPointSize && Steps > 0; size += Steps)
     {
         if (SpawnType != 0)

@@ -27,6 +27,9 @@ ScriptString* Glyx_ExtensionMethods::ArrayToString(ScriptArrayOf<char16_t>* char
     uintptr_t end = 0;
     while (end < n && chars->Data()[end] != 0)
         ++end;
+    // The walk looks for its 0 past the last element.
+    if (end == n)
+        ScriptRaiseCorlib("System", "IndexOutOfRangeException", "Index was outside the bounds of the array.");
     ScriptString* s = ScriptStringNewUtf16(chars->Data(), size_t(end));
     if (s == nullptr)
         ScriptRaiseCorlib("System", "OutOfMemoryException", "the string could not be made");

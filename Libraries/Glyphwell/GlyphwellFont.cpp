@@ -182,10 +182,10 @@ void GlyphwellFont::ReadFontDefinition()
     if (face == nullptr)
         return;
     ScriptListOf<GlyphInfo*>* glyphList = ScriptNullCheck(m_glyphInfoList);
-    ScriptListOf<KerningPair*>* pairs = ScriptNullCheck(ScriptNullCheck(m_kerningInfo)->kerningPairs);
 
-    // Both dictionaries are built aside and stored together at the end, so
-    // a failure leaves the font as it was, never half built.
+    // The character dictionary is built aside and stored only once it is
+    // complete; a font whose kerning table is missing still keeps its
+    // characters and tab width, and lays out without kerning.
     auto* characters = NewIntDictionary<GlyphInfo>();
     for (int32_t i = 0; i < glyphList->_size; ++i)
         if (GlyphInfo* g = glyphList->Items()->Data()[i])
@@ -221,7 +221,12 @@ void GlyphwellFont::ReadFontDefinition()
     const GlyphInfo* a = IntDictionaryFind(characters, 65);
     const float tabWidth = a != nullptr ? a->xAdvance : space->xAdvance;
 
+    m_characterDictionary = characters;
+    face->TabWidth = tabWidth;
+
     auto* kerning = NewIntDictionary<KerningPair>();
+    m_kerningDictionary = kerning;
+    ScriptListOf<KerningPair*>* pairs = ScriptNullCheck(ScriptNullCheck(m_kerningInfo)->kerningPairs);
     for (int32_t i = 0; i < pairs->_size; ++i)
     {
         KerningPair* p = ScriptNullCheck(pairs->Items()->Data()[i]);
@@ -229,9 +234,6 @@ void GlyphwellFont::ReadFontDefinition()
             Log("Kerning Key for [" + std::to_string(p->AscII_Left) + "] and [" + std::to_string(p->AscII_Right) +
                 "] already exists.");
     }
-    m_characterDictionary = characters;
-    face->TabWidth = tabWidth;
-    m_kerningDictionary = kerning;
 }
 
 GlyphInfo* FindGlyph(ScriptDictionaryOf<int32_t, GlyphInfo*>* dictionary, int32_t code)

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
+#include "Runtime/Core/LogAssert.h"
 
 namespace Glyx
 {
@@ -162,14 +164,16 @@ ScriptString* PinnedString(const char* text)
 class ScriptMaterialValues final : public MaterialValues
 {
 public:
-    explicit ScriptMaterialValues(TevloEngine::Material* material) : m_Material(ScriptNullCheck(material)) {}
-    bool Has(ShaderProperty p) override { return m_Material->HasProperty(Id(p)); }
-    float Get(ShaderProperty p) override { return m_Material->GetFloat(Id(p)); }
-    void Set(ShaderProperty p, float value) override { m_Material->SetFloat(Id(p), value); }
+    // A null material raises only when it is first read, so the materials
+    // before it in an array are already rewritten.
+    explicit ScriptMaterialValues(TevloEngine::Material* material) : m_Material(material) {}
+    bool Has(ShaderProperty p) override { return ScriptNullCheck(m_Material)->HasProperty(Id(p)); }
+    float Get(ShaderProperty p) override { return ScriptNullCheck(m_Material)->GetFloat(Id(p)); }
+    void Set(ShaderProperty p, float value) override { ScriptNullCheck(m_Material)->SetFloat(Id(p), value); }
     bool HasKeyword(const char* keyword) override
     {
         // Read each time and kept on the stack, where the collector sees it.
-        ScriptArrayOf<ScriptString*>* keywords = m_Material->get_shaderKeywords();
+        ScriptArrayOf<ScriptString*>* keywords = ScriptNullCheck(m_Material)->get_shaderKeywords();
         for (uintptr_t i = 0; i < ScriptArrayLength(keywords); ++i)
             if (ScriptString* k = keywords->Data()[i])
                 if (std::strcmp(ScriptStringToUtf8(k).c_str(), keyword) == 0)
@@ -280,9 +284,22 @@ void RegisterShaderUtilitiesClass(ScriptImage* image)
         .StaticField("Keyword_Underlay", &ShaderUtilities::Keyword_Underlay)
         .StaticField("Keyword_Ratios", &ShaderUtilities::Keyword_Ratios)
         .StaticField("m_clamp", &ShaderUtilities::m_clamp, kScriptFieldPrivate)
-        .Method<&ShaderUtilities::GetShaderPropertyIDs>("GetShaderPropertyIDs")
+        .Method<&ShaderUtilities::GetShaderPropertyIDs>(".cctor", kScriptMethodPrivate)
         .Method<&ShaderUtilities::GetPaddingOf>("GetPadding")
         .Method<&ShaderUtilities::GetFontExtentOf>("GetFontExtent")
         .Method<&ShaderUtilities::UpdateShaderRatiosOf>("UpdateShaderRatios");
+    // Script code reads the identifiers and keywords as plain statics, with
+    // no managed access to run the initialiser first: they are made with
+    // the class, before any script runs. A failure here leaves them to the
+    // first padding or extent call.
+    try
+    {
+        ShaderUtilities::GetShaderPropertyIDs();
+    }
+    catch (const ScriptException& e)
+    {
+        ErrorString(std::string("Glyx.ShaderUtilities could not be initialised: ") +
+            ScriptExceptionGetMessage(e.Get()).c_str());
+    }
 }
 } // namespace Glyx

@@ -67,7 +67,9 @@ struct ShaderUtilities : ScriptObject
     static ScriptString* Keyword_Ratios;
     static float m_clamp;
 
-    // The class initialiser: the identifiers from Shader.PropertyToID.
+    // The class initialiser (".cctor"): the identifiers from
+    // Shader.PropertyToID and the keyword names; it runs once, when the class
+    // is registered, and again only if that failed.
     static void GetShaderPropertyIDs();
     static float GetPaddingOf(ScriptArrayOf<TevloEngine::Material*>* materials, bool enableExtraPadding, bool isBold);
     static TevloEngine::Vector4 GetFontExtentOf(TevloEngine::Material* material);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
+#include "Libraries/Glyphwell/MeshArrays.h"
+#include "Libraries/Glyphwell/RichTextTags.h"
 #include "Libraries/Glyphwell/ShaderUtilities.h"
 #include "Libraries/Glyphwell/TextInputBuffers.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -432,6 +434,27 @@ bool Glyphwell::ValidateHtmlTagRef(ScriptArrayOf<int32_t>* chars, int32_t startI
     return AcceptTag(chars->Data(), length, startIndex, end);
 }
 
+int32_t Glyphwell::HexToIntRef(char16_t hex) { return HexToInt(hex); }
+
+TevloEngine::Color32 Glyphwell::HexCharsToColorRef(ScriptArrayOf<char16_t>* hexChars)
+{
+    // The digits stand at entries 1 to 8 after the '#'.
+    if (ScriptArrayLength(ScriptNullCheck(hexChars)) < 9)
+        ScriptRaiseCorlib("System", "IndexOutOfRangeException", "Array index is out of range.");
+    return HexCharsToColor(hexChars->Data());
+}
+
+float Glyphwell::ConvertToFloatRef(ScriptArrayOf<char16_t>* chars, int32_t startIndex, int32_t endIndex,
+    int32_t decimalPointIndex)
+{
+    const int64_t length = int64_t(ScriptArrayLength(ScriptNullCheck(chars)));
+    if (startIndex <= endIndex && (startIndex < 0 || endIndex >= length))
+        ScriptRaiseCorlib("System", "IndexOutOfRangeException", "Array index is out of range.");
+    return ConvertToFloat(chars->Data(), startIndex, endIndex, decimalPointIndex);
+}
+
+TevloEngine::Vector2 Glyphwell::PackUVRef(float x, float y, float scale) { return PackUV(x, y, scale); }
+
 void Glyphwell::DrawUnderlineMeshRef(Vector3 start, Vector3 end, int32_t* index)
 {
     if (!DrawUnderlineMesh(start, end, *ScriptNullCheck(index)))
@@ -440,13 +463,22 @@ void Glyphwell::DrawUnderlineMeshRef(Vector3 start, Vector3 end, int32_t* index)
 
 void Glyphwell::SetText(ScriptString* text, float arg0, float arg1, float arg2)
 {
-    TextFormatRecord record = {old_text, old_arg0, old_arg1, old_arg2};
+    // The record reaches the component also when formatting raises: what
+    // was recorded before the failure stays recorded.
+    struct WriteBack
+    {
+        Glyphwell& self;
+        TextFormatRecord record;
+        ~WriteBack()
+        {
+            self.old_text = record.old_text;
+            self.old_arg0 = record.old_arg0;
+            self.old_arg1 = record.old_arg1;
+            self.old_arg2 = record.old_arg2;
+        }
+    } back{*this, {old_text, old_arg0, old_arg1, old_arg2}};
     int32_t length = m_charArray_Length;
-    const bool formatted = FormatTextWithArguments(text, arg0, arg1, arg2, record, m_input_CharArray, length);
-    old_text = record.old_text;
-    old_arg0 = record.old_arg0;
-    old_arg1 = record.old_arg1;
-    old_arg2 = record.old_arg2;
+    const bool formatted = FormatTextWithArguments(text, arg0, arg1, arg2, back.record, m_input_CharArray, length);
     if (!formatted)
         return;
     m_charArray_Length = length;
@@ -759,6 +791,13 @@ void RegisterTextComponentClass(ScriptImage* image)
         .Method<&Glyphwell::AddFloatToCharArrayRef>("AddFloatToCharArray", kScriptMethodPrivate)
         .Method<&Glyphwell::AddIntToCharArrayRef>("AddIntToCharArray", kScriptMethodPrivate)
         .Method<&Glyphwell::ValidateHtmlTagRef>("ValidateHtmlTag")
+        .Method<&Glyphwell::HexToIntRef>("HexToInt")
+        .Method<&Glyphwell::HexCharsToColorRef>("HexCharsToColor")
+        .Method<&Glyphwell::ConvertToFloatRef>("ConvertToFloat")
+        .Method<&Glyphwell::SetArraySizes>("SetArraySizes")
+        .Method<&Glyphwell::GetArraySizes>("GetArraySizes")
+        .Method<&Glyphwell::ResizeLineExtents>("ResizeLineExtents")
+        .Method<&Glyphwell::PackUVRef>("PackUV")
         .Method<&Glyphwell::DrawUnderlineMeshRef>("DrawUnderlineMesh");
 }
 } // namespace Glyx

@@ -266,6 +266,12 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     void AddIntToCharArrayRef(int32_t number, int32_t* index, int32_t precision);
     // The tag parser over a whole buffer, from just after a '<'.
     bool ValidateHtmlTagRef(ScriptArrayOf<int32_t>* chars, int32_t startIndex, int32_t* endIndex);
+    // The tag parser's number readers over a script's character array; an
+    // index outside the array is the runtime's index-out-of-range error.
+    int32_t HexToIntRef(char16_t hex);
+    TevloEngine::Color32 HexCharsToColorRef(ScriptArrayOf<char16_t>* hexChars);
+    float ConvertToFloatRef(ScriptArrayOf<char16_t>* chars, int32_t startIndex, int32_t endIndex, int32_t decimalPointIndex);
+    TevloEngine::Vector2 PackUVRef(float x, float y, float scale);
     // One underline at vertex `index`, which advances by 12; when the
     // arrays had to grow first, the text is laid out again.
     void DrawUnderlineMeshRef(TevloEngine::Vector3 start, TevloEngine::Vector3 end, int32_t* index);

@@ -62,12 +62,9 @@ TextInfo* Glyphwell::GetTextInfo(ScriptString* text)
     const float p = m_padding;
     int32_t count = 0, visible = 0, lineNumber = 0, recordLine = -1, lastWrapIndex = 0;
     float lineOffset = 0.0f;
+    // A line's extents start at zero (new entries are zero), so they always
+    // hold the origin.
     auto lineAt = [&](int32_t n) -> LineInfo& { return r->lineInfo->Data()[n]; };
-    // A line's extents start empty, so its first glyph sets them.
-    auto openLineExtents = [&](int32_t n) {
-        lineAt(n).lineExtents.min = {INFINITY, INFINITY};
-        lineAt(n).lineExtents.max = {-INFINITY, -INFINITY};
-    };
     auto growLines = [&](int32_t index) {
         if (index < Length(r->lineInfo))
             return;
@@ -78,7 +75,6 @@ TextInfo* Glyphwell::GetTextInfo(ScriptString* text)
     auto newLine = [&] {
         ++lineNumber;
         growLines(lineNumber);
-        openLineExtents(lineNumber);
         xAdvance = 0.0f;
         lineOffset += face->LineHeight + m_lineSpacing;
     };
@@ -89,8 +85,6 @@ TextInfo* Glyphwell::GetTextInfo(ScriptString* text)
         l.characterCount = last - l.firstCharacterIndex + 1;
         l.lineLength = r->characterInfo->Data()[last].topRight.x - p * m_fontScale;
     };
-    openLineExtents(0);
-
     int32_t i = 0;
     for (;;)
     {
@@ -107,9 +101,8 @@ TextInfo* Glyphwell::GetTextInfo(ScriptString* text)
             {
                 xAdvance = t.xAdvance;
                 // Size tags change the current size; this pass keeps its
-                // scale.
+                // scale and leaves the tag's request for the next layout.
                 m_currentFontSize = t.currentFontSize;
-                t.isRecalculateScaleRequired = false;
                 xAdvance = AdvanceAfterTag(xAdvance);
                 i = end + 1;
                 continue;
@@ -233,11 +226,6 @@ TextInfo* Glyphwell::GetTextInfo(ScriptString* text)
     }
     if (recordLine >= 0 && count >= 1)
         closeLine(recordLine, count - 1);
-    // A line without a record (after a final line feed) keeps empty
-    // extents; show them as none.
-    for (int32_t n = 0; n <= lineNumber; ++n)
-        if (lineAt(n).lineExtents.min.x > lineAt(n).lineExtents.max.x)
-            lineAt(n).lineExtents = Extents{};
     r->characterCount = count;
     r->lineCount = lineNumber + 1;
     return r;
@@ -249,9 +237,11 @@ void Glyphwell::UpdateMeshData(ScriptArrayOf<Glyx_CharacterInfo>* characterInfo,
 {
     TextInfo* info = ScriptNullCheck(m_textInfo);
     info->characterInfo = characterInfo;
-    // The count never claims records the array does not hold.
+    // Kept to 16 bits as the layout's counts are; and never claiming records
+    // the array does not hold, which the passes reading it would run past.
+    const int32_t kept = int16_t(uint16_t(uint32_t(characterCount) & 0xFFFFu));
     const int32_t held = Length(characterInfo);
-    info->characterCount = characterCount < 0 ? 0 : (characterCount > held ? held : characterCount);
+    info->characterCount = kept < 0 ? 0 : (kept > held ? held : kept);
     m_meshInfo.vertices = vertices;
     m_meshInfo.uv0s = uv0s;
     m_meshInfo.uv2s = uv2s;

@@ -23,10 +23,13 @@ bool SameText(const ScriptString* a, const ScriptString* b)
     return true;
 }
 
+// The formatting array is never grown: writing past it is the caller's
+// index-out-of-range error.
 void Put(char16_t* out, int32_t capacity, int32_t& index, char16_t c)
 {
-    if (index < capacity - 1)
-        out[index++] = c;
+    if (index < 0 || index >= capacity)
+        ScriptRaiseCorlib("System", "IndexOutOfRangeException", "Array index is out of range.");
+    out[index++] = c;
 }
 
 // The buffer for `length` characters and a 0.
@@ -96,7 +99,7 @@ void AddIntToCharArray(int32_t number, char16_t* out, int32_t capacity, int32_t&
     {
         Put(out, capacity, index, char16_t(u'0' + value % 10));
         value /= 10;
-    } while (value > 0 && index < capacity - 1);
+    } while (value > 0);
     for (int32_t a = start, b = index - 1; a < b; ++a, --b)
     {
         char16_t t = out[a];
@@ -107,10 +110,6 @@ void AddIntToCharArray(int32_t number, char16_t* out, int32_t capacity, int32_t&
 
 void AddFloatToCharArray(float number, char16_t* out, int32_t capacity, int32_t& index, int32_t precision)
 {
-    if (precision < 0)
-        precision = 0;
-    if (precision > 9)
-        precision = 9;
     if (std::isnan(number))
         number = 0.0f;
     if (number < 0.0f)
@@ -118,7 +117,11 @@ void AddFloatToCharArray(float number, char16_t* out, int32_t capacity, int32_t&
         Put(out, capacity, index, u'-');
         number = -number;
     }
-    number += kPower[precision];
+    // A negative precision has no rounding offset; above 9 the last offset
+    // rounds and the further decimals are printed as they come.
+    if (precision < 0)
+        ScriptRaiseCorlib("System", "IndexOutOfRangeException", "Array index is out of range.");
+    number += kPower[precision < 9 ? precision : 9];
     // Truncation beyond the 32-bit range would be undefined: saturate, and
     // print no fraction for such values.
     const bool inRange = number < 2147483648.0f;
@@ -144,16 +147,13 @@ bool FormatTextWithArguments(ScriptString* text, float arg0, float arg1, float a
 {
     if (SameText(text, record.old_text) && arg0 == record.old_arg0 && arg1 == record.old_arg1 && arg2 == record.old_arg2)
         return false;
+    record.old_text = text;
+    record.old_arg1 = 255.0f;
+    record.old_arg2 = 255.0f;
     ScriptNullCheck(text);
     ScriptNullCheck(out);
     const int32_t capacity = int32_t(ScriptArrayLength(out) < uintptr_t(kInputCharArrayLength) ? ScriptArrayLength(out)
                                                                                                  : uintptr_t(kInputCharArrayLength));
-    if (capacity < 1)
-        ScriptRaiseCorlib("System", "IndexOutOfRangeException", "Array index is out of range.");
-    // What the call records; stored only once the text is formatted.
-    float recorded0 = record.old_arg0;
-    float recorded1 = 255.0f;
-    float recorded2 = 255.0f;
     const char16_t* s = ScriptStringChars(text);
     const int32_t n = ScriptStringLength(text);
     char16_t* o = out->Data();
@@ -162,7 +162,7 @@ bool FormatTextWithArguments(ScriptString* text, float arg0, float arg1, float a
     for (int32_t i = 0; i < n;)
     {
         // "{d}" needs three characters, "{d:p}" five; a '{' without them is
-        // a plain character.
+        // a plain character rather than a read past the text's end.
         const bool placeholder = s[i] == u'{' && i + 2 < n && (s[i + 2] != u':' || i + 4 < n);
         if (!placeholder)
         {
@@ -172,22 +172,19 @@ bool FormatTextWithArguments(ScriptString* text, float arg0, float arg1, float a
         }
         const bool withPrecision = s[i + 2] == u':';
         if (withPrecision)
-        {
             precision = int32_t(s[i + 3]) - int32_t(u'0');
-            precision = precision < 0 ? 0 : (precision > 9 ? 9 : precision);
-        }
         switch (s[i + 1])
         {
         case u'0':
-            recorded0 = arg0;
+            record.old_arg0 = arg0;
             AddFloatToCharArray(arg0, o, capacity, index, precision);
             break;
         case u'1':
-            recorded1 = arg1;
+            record.old_arg1 = arg1;
             AddFloatToCharArray(arg1, o, capacity, index, precision);
             break;
         case u'2':
-            recorded2 = arg2;
+            record.old_arg2 = arg2;
             AddFloatToCharArray(arg2, o, capacity, index, precision);
             break;
         default:
@@ -195,12 +192,9 @@ bool FormatTextWithArguments(ScriptString* text, float arg0, float arg1, float a
         }
         i += withPrecision ? 5 : 3;
     }
-    o[index] = 0;
-    length = index;
-    record.old_text = text;
-    record.old_arg0 = recorded0;
-    record.old_arg1 = recorded1;
-    record.old_arg2 = recorded2;
+    const int32_t written = index;
+    Put(o, capacity, index, 0);
+    length = written;
     return true;
 }
 

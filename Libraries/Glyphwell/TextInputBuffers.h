@@ -28,17 +28,19 @@ struct TextFormatRecord
 // number of decimals, 0 to 9) into `out` (kInputCharArrayLength elements)
 // and sets `length` to the characters written (a 0 follows them). Returns
 // false, changing nothing, when text and arguments equal the recorded ones.
-// A '{' without room for its placeholder is a plain character; output
-// beyond kInputCharArrayLength - 1 characters is cut off; the record is
-// written only once the text is formatted. A null text raises the
-// runtime's null-reference error.
+// A '{' without room for its placeholder is a plain character. The record
+// is written as the walk goes (text and the unused arguments first), so a
+// failure keeps what was recorded before it: a null text raises the
+// runtime's null-reference error, output past kInputCharArrayLength - 1
+// characters and a negative precision its index-out-of-range error.
 bool FormatTextWithArguments(ScriptString* text, float arg0, float arg1, float arg2, TextFormatRecord& record,
     ScriptArrayOf<char16_t>* out, int32_t& length);
 
-// Prints into out[index...] (never at or past `capacity` - 1, which keeps
-// room for the terminating 0) and advances index. Floats round half up at
-// the last printed decimal (precision clamped to 0..9); values beyond the
-// 32-bit range print saturated, NaN prints as 0.
+// Prints into out[index...] and advances index; a write at or past
+// `capacity` raises the index-out-of-range error. Floats round half up at
+// the last printed decimal, at the ninth for a precision above 9 (a
+// negative precision raises); values beyond the 32-bit range print
+// saturated, NaN prints as 0.
 void AddFloatToCharArray(float number, char16_t* out, int32_t capacity, int32_t& index, int32_t precision);
 void AddIntToCharArray(int32_t number, char16_t* out, int32_t capacity, int32_t& index);
 

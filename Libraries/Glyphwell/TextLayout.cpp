@@ -193,12 +193,16 @@ bool Glyphwell::DrawUnderlineMesh(Vector3 start, Vector3 end, int32_t& index)
     if (int64_t(index) + 12 > Length(m_vertices))
     {
         // Grown by the arrays' own steps, so a text of many underline runs
-        // needs few layouts again, not one per few runs.
+        // needs few layouts again, not one per few runs: grown by 16 quads
+        // only, a long underlined text would nest a layout per five runs
+        // and, under the bounded reruns, lose its last underlines.
         SetMeshArrays(GrownSize((index + 12) / 4 + 16));
         return false;
     }
     const GlyphInfo* g = m_cached_Underline_GlyphInfo;
     const FaceInfo* face = m_fontAsset->m_fontInfo;
+    // Without an underline glyph or an atlas size there is nothing to map:
+    // the run keeps its room and draws nothing.
     if (g == nullptr || face == nullptr || face->AtlasWidth <= 0.0f || face->AtlasHeight <= 0.0f)
     {
         index += 12;
@@ -299,21 +303,17 @@ void Glyphwell::GenerateTextMeshOnce(int32_t depth)
     const float p = m_padding;
     const bool hasWeightNormal =
         m_sharedMaterial != nullptr && m_sharedMaterial->HasProperty(ShaderUtilities::ID_WeightNormal);
+    // A damaged face without an atlas size would divide the uvs by zero.
     const float W = face->AtlasWidth > 0.0f ? face->AtlasWidth : 1.0f;
     const float H = face->AtlasHeight > 0.0f ? face->AtlasHeight : 1.0f;
 
+    // A line's extents start at zero (the entries were cleared above, grown
+    // ones are zero), so they always hold the origin.
     auto lineAt = [&](int32_t n) -> LineInfo& { return info->lineInfo->Data()[n]; };
-    // A line's extents start empty, so the first quad sets them.
-    auto openLineExtents = [&](int32_t n) {
-        lineAt(n).lineExtents.min = {INFINITY, INFINITY};
-        lineAt(n).lineExtents.max = {-INFINITY, -INFINITY};
-    };
-    openLineExtents(0);
     auto newLine = [&] {
         ++lineNumber;
         if (Length(info->lineInfo) <= lineNumber)
             ResizeLineExtents(lineNumber);
-        openLineExtents(lineNumber);
         xAdvance = 0.0f;
         lineOffset += face->LineHeight + m_lineSpacing;
     };
@@ -377,6 +377,7 @@ void Glyphwell::GenerateTextMeshOnce(int32_t depth)
         c.style = t.style;
         c.index = i;
 
+        // A font whose kerning table was missing lays out without kerning.
         if (m_enableKerning && characterCount >= 1 && m_fontAsset->m_kerningDictionary != nullptr)
         {
             const int32_t key = KerningPairKey::KeyOf(info->characterInfo->Data()[characterCount - 1].character, ch);
@@ -504,6 +505,7 @@ void Glyphwell::GenerateTextMeshOnce(int32_t depth)
         c.bottomLine = c.baseLine + (face->Descender - m_alignmentPadding.w) * s;
         textTop = std::fmax(textTop, c.topLine);
         textBottom = std::fmin(textBottom, c.bottomLine);
+        // A zero-height glyph (a space) has no ratio, never an infinite one.
         c.aspectRatio = g->height != 0.0f ? g->width / g->height : 0.0f;
         c.scale = s;
         ++lineAt(lineNumber).characterCount;
@@ -584,10 +586,8 @@ void Glyphwell::GenerateTextMeshOnce(int32_t depth)
         Glyx_CharacterInfo& r = records[ci];
         const int32_t ln = r.lineNumber;
         const LineInfo& L = lineAt(ln);
-        // A line without quads (an empty line) has no extents to align.
-        const bool lineHasQuads = L.lineExtents.min.x <= L.lineExtents.max.x;
-        const Vector2 lmin = lineHasQuads ? L.lineExtents.min : meshMin;
-        const Vector2 lmax = lineHasQuads ? L.lineExtents.max : meshMax;
+        const Vector2 lmin = L.lineExtents.min;
+        const Vector2 lmax = L.lineExtents.max;
         switch (m_lineJustification)
         {
         case kAlignLeft: justify = {0.0f, 0.0f, 0.0f}; break;
@@ -636,6 +636,7 @@ void Glyphwell::GenerateTextMeshOnce(int32_t depth)
                 hx[k] = uv2[k].x;
                 vy[k] = uv2[k].y;
             }
+            // An empty span maps to 0 rather than to NaN texture coordinates.
             auto ratio = [](float a, float lo, float hi) { return hi - lo != 0.0f ? (a - lo) / (hi - lo) : 0.0f; };
             auto vertical = [&](int32_t mode) {
                 switch (mode)

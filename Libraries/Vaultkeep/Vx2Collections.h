@@ -144,6 +144,7 @@ inline bool Read2DShape(Vx2Reader& r, uint32_t minSize, int32_t& length0, int32_
     if (rank != 2)
     {
         ErrorString("Vaultkeep 2 Error: The array you are loading with Vx2.Load2DArray must have 2 dimensions, not " + std::to_string(rank) + " dimensions.");
+        // Read on, the bounds would be whatever bytes follow.
         r.Fail(kVx2InvalidData);
         return false;
     }

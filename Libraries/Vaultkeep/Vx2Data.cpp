@@ -55,6 +55,10 @@ Vx2Error Vx2Data::ReadAll(Vx2Reader& reader)
         Vx2Header header;
         if (!reader.ReadHeader(header))
             break;
+        const bool known = header.collectionType == Vx2Keys::_Null || header.collectionType == Vx2Keys::_NativeArray ||
+            (header.collectionType >= Vx2Keys::_Dictionary && header.collectionType <= Vx2Keys::_Stack);
+        if (!known)
+            continue;
         const Vx2Type* valueType = Vx2TypeManager::GetVx2TypeByHash(header.valueType);
         const Vx2Type* keyType = header.collectionType == Vx2Keys::_Dictionary ? Vx2TypeManager::GetVx2TypeByHash(header.keyType) : nullptr;
         if (!valueType || !valueType->read || (header.collectionType == Vx2Keys::_Dictionary && (!keyType || !keyType->read)))
@@ -64,17 +68,16 @@ Vx2Error Vx2Data::ReadAll(Vx2Reader& reader)
         Vx2Body::Read(reader, [&](Vx2Reader& b) { ReadEntryBody(b, header.collectionType, *valueType, keyType, entry); });
         if (reader.Status())
             break;
-        loadedData[tag] = std::move(entry);
+        Add(tag, std::move(entry));
     }
     return reader.Status();
 }
 
-std::vector<std::string> Vx2Data::GetTags() const
+void Vx2Data::Add(const std::string& tag, Vx2DataEntry entry)
 {
-    std::vector<std::string> tags;
-    for (const auto& [tag, entry] : loadedData)
-        tags.push_back(tag);
-    return tags;
+    auto [it, added] = loadedData.insert_or_assign(tag, std::move(entry));
+    if (added)
+        m_Order.push_back(tag);
 }
 
 const Vx2DataEntry* Vx2Data::Find(const std::string& tag) const

@@ -21,9 +21,12 @@ public:
     // replaces an earlier one).
     Vx2Error ReadAll(Vx2Reader& reader);
 
-    void Add(const std::string& tag, const Vx2DataEntry& entry) { loadedData[tag] = entry; }
+    // A tag keeps the place where it was first added; a later value of it
+    // replaces the earlier one there.
+    void Add(const std::string& tag, Vx2DataEntry entry);
     bool TagExists(const std::string& tag) const { return loadedData.count(tag) != 0; }
-    std::vector<std::string> GetTags() const;
+    // In the order the tags were first added (file order after ReadAll).
+    std::vector<std::string> GetTags() const { return m_Order; }
 
     // Typed loaders; kVx2NotFound (logged) for a missing tag, kVx2TypeMismatch
     // for another kind or element type.
@@ -77,6 +80,7 @@ public:
     std::map<std::string, Vx2DataEntry> loadedData;
 
 private:
+    std::vector<std::string> m_Order;
     const Vx2DataEntry* Find(const std::string& tag) const;
     template<class T>
     static Vx2Error Convert(const Vx2Value& value, T& out)

@@ -62,6 +62,7 @@ Vx2Error Vx2File::Exists(const Vx2Settings& settings, bool& exists)
             ErrorString("Vaultkeep 2 Error: Can only check existence of files from Resources with the extension '.bytes'.");
         Vx2Bytes bytes;
         Vx2ResourcesStream::Loader loader = Vx2ResourcesStream::GetLoader();
+        // A missing resource simply does not exist, with or without a tag.
         if (!loader || !loader(names.resourcesPath(), bytes))
             return kVx2Ok;
         exists = !names.HasTag() || CheckForTagInBytes(names.tag, bytes.data(), bytes.size());
@@ -89,6 +90,7 @@ Vx2Error Vx2File::Delete(const Vx2Settings& settings)
     if (settings.saveLocation == Vx2Settings::Resources)
     {
         ErrorString("Vaultkeep 2 Error: You can not delete from Resources.");
+        // Going on would only open a writer the resources refuse.
         return kVx2Ok;
     }
     if (names.HasTag())
@@ -169,6 +171,7 @@ Vx2Error Vx2File::Rename(const Vx2Settings& settings, const Vx2Settings& newSett
     if (settings.saveLocation == Vx2Settings::Resources)
     {
         ErrorString("Vaultkeep 2 Error: You can not rename a file in Resources.");
+        // Going on would only open a writer the resources refuse.
         return kVx2Ok;
     }
     if (names.HasTag())
@@ -188,14 +191,11 @@ Vx2Error Vx2File::Rename(const Vx2Settings& settings, const Vx2Settings& newSett
             ErrorString("Vaultkeep 2 Error: You cannot rename folders using Vaultkeep 2 for PlayerPrefs.");
             return kVx2Ok;
         }
+        // The old key's text (empty when there is none) moves to the new key.
         PreferenceStore& store = GetPreferenceStore();
-        if (!store.HasKey(names.playerPrefsPath))
-            return kVx2Ok;
-        // The new key is written before the old one goes.
         std::string value = store.GetString(names.playerPrefsPath, std::string());
+        store.DeleteKey(names.playerPrefsPath);
         store.SetString(newSettings.filenameData.playerPrefsPath, value);
-        if (newSettings.filenameData.playerPrefsPath != names.playerPrefsPath)
-            store.DeleteKey(names.playerPrefsPath);
     }
     return kVx2Ok;
 }

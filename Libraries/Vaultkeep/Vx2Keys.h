@@ -23,6 +23,9 @@ enum Key : uint8_t
     _Encrypt = 127,
 };
 constexpr uint8_t kTypeMarker = 255;
+// Header bytes 83 to this one name a collection; those above the stack's
+// have no reader of their own and loading everything passes them over.
+constexpr uint8_t kLastCollectionKey = 100;
 }
 
 // Where one entry lies in its content.

@@ -307,10 +307,14 @@ std::map<std::string, Vx2Header> Vx2Reader::ReadAllHeaders()
     while (Next())
     {
         Vx2Header header;
+        // A header that cannot be read fails the whole walk (the reader
+        // keeps the error); nothing gathered before it is handed out.
         if (!ReadHeader(header))
-            break;
+            return {};
         headers[m_CurrentTag.tag] = header;
     }
+    if (m_Error)
+        return {};
     return headers;
 }
 
@@ -363,7 +367,7 @@ bool Vx2Reader::ReadHeader(Vx2Header& header)
             }
             header.valueType = type->hash;
         }
-        else if (b == Vx2Keys::_NativeArray || (b >= Vx2Keys::_List && b <= Vx2Keys::_Stack))
+        else if (b == Vx2Keys::_NativeArray || (b >= Vx2Keys::_List && b <= Vx2Keys::kLastCollectionKey))
             header.collectionType = Vx2Keys::Key(b);
         else if (b <= 80)
         {

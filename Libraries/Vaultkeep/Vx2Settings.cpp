@@ -1,5 +1,6 @@
 #include "Libraries/Vaultkeep/Vx2Settings.h"
 #include <vector>
+#include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
 
@@ -148,6 +149,25 @@ Vx2Settings::Vx2Settings()
     , webFilename(Vx2GlobalSettings::defaultWebFilename)
     , bufferSize(Vx2GlobalSettings::defaultBufferSize)
 {
+    Init();
+}
+
+void Vx2Settings::Init()
+{
+    if (Vx2::IsInitialised())
+        return;
+    // The registration object's waking may change the library-wide
+    // defaults (a Vx2GlobalSettings beside it): take them again.
+    Vx2::Init();
+    saveLocation = Vx2GlobalSettings::defaultSaveLocation;
+    optimizeMode = Vx2GlobalSettings::defaultOptimizeMode;
+    format = Vx2GlobalSettings::defaultFormat;
+    encrypt = Vx2GlobalSettings::defaultEncrypt;
+    encryptionPassword = Vx2GlobalSettings::defaultEncryptionPassword;
+    encryptionType = Vx2GlobalSettings::defaultEncryptionType;
+    webUsername = Vx2GlobalSettings::defaultWebUsername;
+    webPassword = Vx2GlobalSettings::defaultWebPassword;
+    webFilename = Vx2GlobalSettings::defaultWebFilename;
 }
 
 Vx2Settings::Vx2Settings(const std::string& identifier) : Vx2Settings()
@@ -269,8 +289,6 @@ Vx2FilenameData::Vx2FilenameData(const std::string& path, Vx2Settings& settings,
     playerPrefsPath = persistentPath;
     filePath = persistentPath;
     pathType = Folder;
-    // A clone keeps its source's tag unless the identifier names one.
-    tag = settings.filenameData.tag;
     Init(path, settings, useParameters);
 }
 
@@ -308,6 +326,9 @@ void Vx2FilenameData::Init(const std::string& path, Vx2Settings& settings, bool 
             filePath = persistentPath + "/" + filename + extension;
         playerPrefsPath = !userFolder.empty() ? userFolder + "/" + filename + extension : filename + extension;
     }
+    // A clone keeps its source's tag unless the identifier names one; the
+    // empty identifier stopped above, so it leaves the tag empty.
+    tag = settings.filenameData.tag;
 
     if (pieces.size() > 2)
     {

@@ -117,6 +117,9 @@ struct Vx2Settings
     Vx2Settings();
     explicit Vx2Settings(const std::string& identifier);
     explicit Vx2Settings(SaveLocation location);
+    // Starts the library on first use; then takes the defaults again, which
+    // the registration object's waking may have changed.
+    void Init();
 
     const std::string& tag() const { return filenameData.tag; }
     void SetTag(const std::string& value) { filenameData.tag = value; }

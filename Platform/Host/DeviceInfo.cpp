@@ -267,6 +267,17 @@ void TargetResolutionFor(int targetResolution, int generation, int screenWidth, 
     height = int(float(screenHeight) * scale);
 }
 
+std::string GetSearchPathFolder(int directoryKind)
+{
+    switch (directoryKind)
+    {
+    case 9: return GetDocumentsFolder();
+    case 5: return GetLibraryFolder();
+    case 13: return GetCachesFolder();
+    default: return std::string();
+    }
+}
+
 std::string GetDocumentsFolder() { return GetPersistentDataPath(); }
 std::string GetCachesFolder() { return GetTemporaryCachePath(); }
 

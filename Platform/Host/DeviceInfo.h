@@ -93,3 +93,16 @@ void OverrideLibraryFolder(const std::string& folder);
 bool ExcludePathFromBackup(const char* path);
 
 int QueryHardwareCPUCount();
+
+// The device queries under their own names, beside the Get forms the
+// engine calls. The vendor identifier is the installation's identifier
+// above (nothing of a vendor account exists here).
+inline std::string QueryHardwareModel() { return GetDeviceModel(); }
+inline DeviceGeneration QueryDeviceGeneration() { return GetHostDeviceGeneration(); }
+inline std::string QueryDeviceID() { return GetDeviceUniqueIdentifier(); }
+inline std::string QueryVendorID() { return GetDeviceUniqueIdentifier(); }
+inline std::string QuerySystemName() { return GetDeviceSystemName(); }
+inline std::string QuerySystemVersion() { return GetDeviceSystemVersion(); }
+// The user folder of a directory kind: 9 documents, 5 library, 13 caches;
+// empty for any other kind.
+std::string GetSearchPathFolder(int directoryKind);

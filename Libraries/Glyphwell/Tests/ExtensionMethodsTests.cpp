@@ -2,6 +2,7 @@
 #include <string>
 #include "Libraries/Glyphwell/ExtensionMethods.h"
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
+#include "Libraries/Glyphwell/Tests/ScriptCall.h"
 
 using namespace Glyx;
 
@@ -27,16 +28,42 @@ TEST(GlyxExtensionMethods, CompareTable)
     EXPECT_FALSE(Glyx_ExtensionMethods::CompareColor32({1, 2, 3, 4}, {1, 2, 3, 5}));
 }
 
-TEST(GlyxExtensionMethods, ArrayToStringStopsAtTheFirstZeroAndStaysInsideTheArray)
+// As a script calls it by name: the text up to the first 0, and the
+// runtime's errors for a null array and for one without a 0.
+TEST(GlyxExtensionMethods, ArrayToStringStopsAtTheFirstZeroAndRaisesWithoutOne)
 {
-    auto text = [](std::u16string units) {
-        auto* a = NewArray<char16_t>(int64_t(units.size()));
-        for (size_t i = 0; i < units.size(); ++i)
-            a->Data()[i] = units[i];
-        return std::string(ScriptStringToUtf8(Glyx_ExtensionMethods::ArrayToString(a)).c_str());
+    struct Case
+    {
+        std::u16string units;
+        bool null;
+        const char* expected;
+        const char* raised;
+    } cases[] = {
+        {std::u16string(u"ab\0c", 4), false, "ab", ""},
+        {std::u16string(u"\0x", 2), false, "", ""},
+        {u"abc", false, nullptr, "IndexOutOfRangeException"},
+        {u"", false, nullptr, "IndexOutOfRangeException"},
+        {u"", true, nullptr, "NullReferenceException"},
     };
-    EXPECT_EQ(text(std::u16string(u"ab\0c", 4)), "ab");
-    EXPECT_EQ(text(std::u16string(u"\0x", 2)), "");
-    EXPECT_EQ(text(u"abc"), "abc");
-    EXPECT_THROW(Glyx_ExtensionMethods::ArrayToString(nullptr), ScriptException);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected != nullptr ? c.expected : c.raised);
+        ScriptArrayOf<char16_t>* a = nullptr;
+        if (!c.null)
+        {
+            a = NewArray<char16_t>(int64_t(c.units.size()));
+            for (size_t i = 0; i < c.units.size(); ++i)
+                a->Data()[i] = c.units[i];
+        }
+        void* args[] = {a};
+        std::string raised;
+        ScriptObject* result = GlyphwellTests::CallByName(ScriptClassSlot<Glyx_ExtensionMethods>::klass, nullptr,
+            "ArrayToString", 1, args, &raised);
+        EXPECT_EQ(raised.rfind(c.raised, 0), 0u) << raised;
+        if (c.expected != nullptr)
+        {
+            ASSERT_NE(result, nullptr);
+            EXPECT_STREQ(ScriptStringToUtf8(reinterpret_cast<ScriptString*>(result)).c_str(), c.expected);
+        }
+    }
 }

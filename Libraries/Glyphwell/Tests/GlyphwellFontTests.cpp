@@ -3,6 +3,7 @@
 #include <vector>
 #include "Libraries/Glyphwell/GlyphwellFont.h"
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
+#include "Libraries/Glyphwell/Tests/ScriptCall.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using namespace Glyx;
@@ -154,6 +155,31 @@ TEST(GlyphwellFont, ABuiltFontIsNotRebuiltOnEnableAndAFontWithoutFaceBuildsNothi
     faceless->ReadFontDefinition();
     EXPECT_EQ(faceless->m_characterDictionary, nullptr);
     EXPECT_EQ(faceless->m_kerningDictionary, nullptr);
+}
+
+// A missing kerning table fails only the kerning step a script's call
+// reaches last: the characters and the tab width are already in place and
+// the fresh kerning dictionary stays empty.
+TEST(GlyphwellFont, AMissingKerningTableRaisesAfterTheCharactersAndTabWidthAreSet)
+{
+    GlyphwellFont* font = Font({Glyph(32, 2.0f, 9.0f), Glyph(65, 20.0f, 24.0f)});
+    font->m_kerningInfo = nullptr;
+    std::string raised;
+    GlyphwellTests::CallByName(font, "ReadFontDefinition", 0, nullptr, &raised);
+    EXPECT_EQ(raised.rfind("NullReferenceException", 0), 0u) << raised;
+    ASSERT_NE(font->m_characterDictionary, nullptr);
+    EXPECT_NE(Lookup(font, 9), nullptr);
+    EXPECT_FLOAT_EQ(font->m_fontInfo->TabWidth, 24.0f);
+    ASSERT_NE(font->m_kerningDictionary, nullptr);
+    EXPECT_EQ(font->m_kerningDictionary->_count, 0);
+
+    // A missing glyph list fails before anything is built.
+    GlyphwellFont* listless = Font({});
+    listless->m_glyphInfoList = nullptr;
+    GlyphwellTests::CallByName(listless, "ReadFontDefinition", 0, nullptr, &raised);
+    EXPECT_EQ(raised.rfind("NullReferenceException", 0), 0u) << raised;
+    EXPECT_EQ(listless->m_characterDictionary, nullptr);
+    EXPECT_EQ(listless->m_kerningDictionary, nullptr);
 }
 
 TEST(GlyphwellFont, AddGlyphInfoSortsStablyPadsAndExtendsTheFace)

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include "Libraries/Glyphwell/ShaderUtilities.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Libraries/Glyphwell/Tests/ScriptCall.h"
 
 using namespace Glyx;
 
@@ -119,4 +127,82 @@ TEST(ShaderUtilities, FontExtentSaturatesAtTheGradientScale)
     EXPECT_FLOAT_EQ(GetFontExtent(m), 6.0f);
     FakeMaterial plain;
     EXPECT_EQ(GetFontExtent(plain), 0.0f);
+}
+
+namespace
+{
+// Exits 0 when every static a script reads holds its value.
+[[noreturn]] void ExitWithTheStaticsChecked()
+{
+    int wrong = 0;
+    ScriptClass* klass = ScriptClassSlot<ShaderUtilities>::klass;
+    const struct
+    {
+        const char* field;
+        const char* property;
+    } ids[] = {{"ID_MainTex", "_MainTex"}, {"ID_Shininess", "_FaceShininess"}, {"ID_BevelAmount", "_Bevel"},
+        {"ID_GlowPower", "_GlowPower"}, {"ID_ScaleRatio_C", "_ScaleRatioC"}};
+    for (const auto& row : ids)
+    {
+        const ScriptField* field = klass != nullptr ? ScriptClassGetFieldFromName(klass, row.field) : nullptr;
+        if (field == nullptr || field->staticAddress == nullptr ||
+            *static_cast<const int32_t*>(field->staticAddress) !=
+                TevloEngine::Shader::PropertyToID(ScriptStringNew(row.property)))
+        {
+            std::fprintf(stderr, "%s is not the identifier of %s\n", row.field, row.property);
+            ++wrong;
+        }
+    }
+    const ScriptField* ratios = klass != nullptr ? ScriptClassGetFieldFromName(klass, "Keyword_Ratios") : nullptr;
+    ScriptString* keyword = ratios != nullptr ? *static_cast<ScriptString* const*>(ratios->staticAddress) : nullptr;
+    if (keyword == nullptr || std::strcmp(ScriptStringToUtf8(keyword).c_str(), "RATIOS_OFF") != 0)
+    {
+        std::fprintf(stderr, "Keyword_Ratios is not \"RATIOS_OFF\"\n");
+        ++wrong;
+    }
+    std::exit(wrong == 0 ? 0 : 1);
+}
+} // namespace
+
+// What a script reads from the class's statics before any text was laid out
+// or any padding measured: checked in a process of its own, started afresh,
+// where no other test has touched the class.
+TEST(ShaderUtilities, TheStaticsAreSetBeforeAnyScriptReadsThem)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitWithTheStaticsChecked(), testing::ExitedWithCode(0), "");
+}
+
+// A null element raises only when it is reached: behind an element 0 that
+// is no distance-field material, it is never read.
+TEST(ShaderUtilities, ANullMaterialRaisesOnlyWhenItIsReached)
+{
+    // A material without a shader has no properties at all.
+    auto* plain = static_cast<TevloEngine::Material*>(ObjectToScriptingObject(Material::CreateMaterial(nullptr, 0)));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_FALSE(TevloEngine::Object::op_Equality(plain, nullptr));
+    ScriptClass* klass = ScriptClassSlot<ShaderUtilities>::klass;
+    const struct
+    {
+        const char* name;
+        bool nullFirst;
+        const char* raised;
+    } cases[] = {{"plain then null", false, ""}, {"null first", true, "NullReferenceException"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* materials = static_cast<ScriptArrayOf<TevloEngine::Material*>*>(
+            ScriptArrayNew(ScriptClassSlot<TevloEngine::Material>::klass, 2));
+        materials->Data()[c.nullFirst ? 1 : 0] = plain;
+        bool extra = true, bold = false;
+        void* args[] = {materials, &extra, &bold};
+        std::string raised;
+        ScriptObject* padding = GlyphwellTests::CallByName(klass, nullptr, "GetPadding", 3, args, &raised);
+        EXPECT_EQ(raised.rfind(c.raised, 0), 0u) << raised;
+        if (*c.raised == '\0')
+        {
+            ASSERT_NE(padding, nullptr);
+            EXPECT_EQ(*static_cast<const float*>(ScriptObjectUnbox(padding)), 4.0f);
+        }
+    }
 }

@@ -3,7 +3,9 @@
 #include <limits>
 #include <string>
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
+#include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Glyphwell/TextInputBuffers.h"
+#include "Libraries/Glyphwell/Tests/ScriptCall.h"
 
 using namespace Glyx;
 
@@ -57,13 +59,15 @@ TEST(TextInputBuffers, PlaceholdersPrintRoundedNumbers)
         {"{0:1} {1}", 1.26f, 2.0f, "1.3 2.0"},
         {"a{7}b{7:3}c", 1.0f, 255.0f, "abc"},
         {"{0:2}</color> FPS \n{1:2} <#8080ff>MS", 59.94f, 16.68f, "59.94</color> FPS \n16.68 <#8080ff>MS"},
-        // The mends: a '{' without room for its placeholder is text; a
-        // precision below '0' or above '9' is clamped.
+        // A '{' without room for its placeholder is text.
         {"x{0", 1.0f, 255.0f, "x{0"},
         {"x{", 1.0f, 255.0f, "x{"},
         {"{0:2", 1.0f, 255.0f, "{0:2"},
-        {"{0:/}", 1.5f, 255.0f, "2"},
-        {"{0:z}", 1.5f, 255.0f, "1.500000000"},
+        // Above 9 decimals every one is printed, rounded at the ninth: ';'
+        // asks for 11, 'B' for 18.
+        {"{0:;}", 1.5f, 255.0f, "1.50000000000"},
+        {"{0:;}", 0.25f, 255.0f, "0.25000000000"},
+        {"{0:B}", 2.0f, 255.0f, "2.000000000000000000"},
         // Values past the 32-bit range saturate, NaN prints as 0.
         {"{0}", 1e20f, 255.0f, "2147483647"},
         {"{0}", -1e20f, 255.0f, "-2147483647"},
@@ -92,24 +96,58 @@ TEST(TextInputBuffers, RepeatsReturnEarlyAndTheRecordFollowsThePlaceholders)
     // An empty text writes nothing.
     EXPECT_TRUE(f.Run("", 1.0f));
     EXPECT_EQ(f.length, 0);
-    // A null text raises and records nothing.
-    ScriptString* before = f.record.old_text;
-    EXPECT_THROW(FormatTextWithArguments(nullptr, 3.0f, 0, 0, f.record, f.out, f.length), ScriptException);
-    EXPECT_EQ(f.record.old_text, before);
 }
 
-// Output past 255 characters is cut off (never written past the array) and
-// the next call with another value is not mistaken for a repeat.
-TEST(TextInputBuffers, LongOutputIsCutOffAndNotStale)
+// The failures a script sees from SetText, called by name on a component:
+// the error named, what the record holds afterwards and what the character
+// count keeps.
+TEST(TextInputBuffers, SetTextFailuresRaiseAfterTheRecordTheWalkReached)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text; // "" stands for a null text
+        const char* raised;
+        float old0, old1, old2;
+    } cases[] = {
+        {"null text", "", "NullReferenceException", 7.0f, 255.0f, 255.0f},
+        // 256 characters need a 257th element for the 0 after them.
+        {"output of 256", std::string(256, 'a'), "IndexOutOfRangeException", 7.0f, 255.0f, 255.0f},
+        {"overflow inside a number", std::string(250, 'a') + "{1}{0}", "IndexOutOfRangeException", 7.0f, 1e7f,
+            255.0f},
+        {"precision below '0'", "{2:/}", "IndexOutOfRangeException", 7.0f, 255.0f, 3.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* text = NewObject<Glyphwell>();
+        text->Construct();
+        text->SetText(ScriptStringNew("{0}"), 7.0f, 8.0f, 9.0f);
+        text->isInputParsingRequired = text->havePropertiesChanged = false;
+        const int32_t lengthBefore = text->m_charArray_Length;
+        ScriptString* given = c.text.empty() ? nullptr : ScriptStringNew(c.text.c_str());
+        float arg0 = 5.0f, arg1 = 1e7f, arg2 = 3.0f;
+        void* args[] = {given, &arg0, &arg1, &arg2};
+        std::string raised;
+        GlyphwellTests::CallByName(text, "SetText", 4, args, &raised);
+        EXPECT_EQ(raised.rfind(c.raised, 0), 0u) << raised;
+        EXPECT_EQ(text->old_text, given);
+        EXPECT_FLOAT_EQ(text->old_arg0, c.old0);
+        EXPECT_FLOAT_EQ(text->old_arg1, c.old1);
+        EXPECT_FLOAT_EQ(text->old_arg2, c.old2);
+        EXPECT_EQ(text->m_charArray_Length, lengthBefore);
+        EXPECT_FALSE(text->havePropertiesChanged);
+    }
+}
+
+// 255 characters and their 0 fill the array exactly.
+TEST(TextInputBuffers, TheLongestOutputFillsTheArray)
 {
     Formatter f;
-    std::string text(300, 'a');
-    ASSERT_TRUE(f.Run(text + "{0}", 1.0f));
+    ASSERT_TRUE(f.Run(std::string(252, 'a') + "{0}", 123.0f));
     EXPECT_EQ(f.length, kInputCharArrayLength - 1);
+    EXPECT_EQ(f.Text().substr(250), "aa123");
     EXPECT_EQ(f.out->Data()[kInputCharArrayLength - 1], 0);
-    EXPECT_FALSE(f.Run(text + "{0}", 1.0f));
-    EXPECT_TRUE(f.Run("{0}", 2.0f));
-    EXPECT_EQ(f.Text(), "2");
 }
 
 TEST(TextInputBuffers, StringsBecomeTheCharacterBufferWithEscapesAndGrowth)
@@ -170,6 +208,6 @@ TEST(TextInputBuffers, IntegersPrintWholeIncludingTheMostNegative)
     AddIntToCharArray(0, out, 32, index);
     EXPECT_EQ(Narrow(out, index), "0");
     index = 0;
-    AddIntToCharArray(12345, out, 4, index); // room for three characters and a 0
-    EXPECT_EQ(index, 3);
+    EXPECT_THROW(AddIntToCharArray(12345, out, 4, index), ScriptException);
+    EXPECT_EQ(index, 4);
 }

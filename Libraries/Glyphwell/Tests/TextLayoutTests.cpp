@@ -10,6 +10,7 @@
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Glyphwell/TextInputBuffers.h"
 #include "Libraries/Glyphwell/UpdateManager.h"
+#include "Libraries/Glyphwell/Tests/ScriptCall.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using namespace Glyx;
@@ -518,6 +519,17 @@ TEST(AdvancedLayout, FlatCurvesReSpaceTheGlyphsFromTheOriginAndARisingCurveLifts
     EXPECT_GT(v[3].y, v[1].y); // top right above top left: turned up
     for (int i = 0; i < 12; ++i)
         EXPECT_TRUE(std::isfinite(v[i].x) && std::isfinite(v[i].y));
+
+    // One glyph without width leaves no tangent on a flat curve: the zero
+    // vector's angle reads as 90 degrees, turned to 270 (a quarter turn
+    // clockwise), so the glyph's height lies along x.
+    GlyphwellFont* font = t->m_fontAsset;
+    ListAdd(font->m_glyphInfoList, Glyph('|', 0.0f, 0.0f));
+    font->ReadFontDefinition();
+    drawer->TranslationCurve = Curve(0.0f, 0.0f);
+    EXPECT_THROW(Lay(t, u"|"), ScriptException);
+    EXPECT_NEAR(v[1].x - v[0].x, 12.0f, 1e-3f);
+    EXPECT_NEAR(v[1].y, v[0].y, 1e-3f);
 }
 
 TEST(UpdateManager, PreCullLogsAndEmptiesTheScheduleWithoutTouchingTheTexts)
@@ -630,13 +642,41 @@ TEST(TextInfo, CornersLineLengthsAndExtentsFollowTheLayoutsRules)
     EXPECT_EQ(first.spaceCount, 2);
     // The line's length ends at its last record (the space after "cd").
     EXPECT_FLOAT_EQ(first.lineLength, r[5].topRight.x);
-    // Extents cover the glyphs only: they do not reach back to the origin
-    // of an indented line.
+    // Extents start at zero, so a line below the first still reaches up
+    // to the origin.
     const LineInfo& second = info->lineInfo->Data()[1];
     EXPECT_FLOAT_EQ(second.lineExtents.min.x, 0.0f);
     EXPECT_FLOAT_EQ(second.lineExtents.max.x, 22.0f);
-    EXPECT_FLOAT_EQ(second.lineExtents.max.y, -10.0f);
+    EXPECT_FLOAT_EQ(second.lineExtents.max.y, 0.0f);
     EXPECT_FLOAT_EQ(second.lineExtents.min.y, -22.0f);
+}
+
+// The layout's line extents hold the origin too; an empty line keeps zero
+// extents, and the vertical Line mapping of a lower line runs from its
+// bottom up to the origin.
+TEST(TextLayout, LineExtentsStartAtTheOrigin)
+{
+    Glyphwell* t = Text(TestFont());
+    t->m_verticalMapping = kMappingLine;
+    Lay(t, u"ab\n\ncd");
+    ASSERT_EQ(t->m_textInfo->lineCount, 3);
+    const Extents& first = Line(t, 0).lineExtents;
+    EXPECT_FLOAT_EQ(first.min.x, 0.0f);
+    EXPECT_FLOAT_EQ(first.max.x, 22.0f);
+    EXPECT_FLOAT_EQ(first.max.y, 10.0f);
+    EXPECT_FLOAT_EQ(first.min.y, -2.0f);
+    const Extents& empty = Line(t, 1).lineExtents;
+    EXPECT_FLOAT_EQ(empty.min.y, 0.0f);
+    EXPECT_FLOAT_EQ(empty.max.y, 0.0f);
+    const Extents& third = Line(t, 2).lineExtents;
+    EXPECT_FLOAT_EQ(third.max.y, 0.0f);
+    EXPECT_FLOAT_EQ(third.min.y, -42.0f);
+    // 'c' on the third line: its top (-30) lies 12/42 of the span above
+    // the bottom (-42), not at the top of the line's span.
+    const Glyx_CharacterInfo& c = Rec(t, 4);
+    ASSERT_EQ(c.character, u'c');
+    const float uv2TopLeft = t->m_uv2s->Data()[c.vertexIndex + 1].x;
+    EXPECT_NEAR(std::fmod(uv2TopLeft, 1.0f) * 4.0f, 12.0f / 42.0f, 1e-3f);
 }
 
 TEST(TextInfo, EmptyMissingFontUnwrappableAndManyLines)
@@ -705,12 +745,106 @@ TEST(TextInfo, UpdateMeshDataStoresTheRecordsAndArrays)
     EXPECT_EQ(t->m_meshInfo.vertexColors, colors);
     EXPECT_EQ(t->m_meshInfo.normals, normals);
     EXPECT_EQ(t->m_meshInfo.tangents, tangents);
-    // A count beyond 16 bits is kept; one beyond the records is cut to them.
+    // A count is kept to 16 bits, as a script passing 70000 finds it (70000
+    // - 65536); one beyond the records is cut to them.
     auto* many = NewArray<Glyx_CharacterInfo>(70000);
-    t->UpdateMeshData(many, 70000, nullptr, vertices, uv0, uv2, colors, normals, tangents);
-    EXPECT_EQ(t->m_textInfo->characterCount, 70000);
+    int32_t count = 70000;
+    void* args[] = {many, &count, nullptr, vertices, uv0, uv2, colors, normals, tangents};
+    std::string raised;
+    GlyphwellTests::CallByName(t, "UpdateMeshData", 9, args, &raised);
+    EXPECT_EQ(raised, "");
+    EXPECT_EQ(t->m_textInfo->characterCount, 4464);
     t->UpdateMeshData(records, 9, nullptr, vertices, uv0, uv2, colors, normals, tangents);
     EXPECT_EQ(t->m_textInfo->characterCount, 4);
     t->UpdateMeshData(nullptr, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(t->m_textInfo->characterCount, 0);
+}
+
+// A size tag met by the measuring pass leaves its request to recompute the
+// scale for the next layout, whose first tag then marks word wrapping.
+TEST(TextInfo, ASizeTagsScaleRequestOutlivesTheMeasuringPass)
+{
+    Glyphwell* t = Text(TestFont());
+    t->m_isRichText = true;
+    void* args[] = {ScriptStringNew("<size=72>ab")};
+    std::string raised;
+    ASSERT_NE(GlyphwellTests::CallByName(t, "GetTextInfo", 1, args, &raised), nullptr) << raised;
+    EXPECT_TRUE(t->m_tagState.isRecalculateScaleRequired);
+    EXPECT_FLOAT_EQ(t->m_currentFontSize, 72.0f);
+}
+
+// The tag parser's readers, the buffer sizing and the packing, as a script
+// finds them by name on the component.
+TEST(TextComponent, TheSupportingOperationsAreReachedByName)
+{
+    using GlyphwellTests::CallByName;
+    Glyphwell* t = Text(TestFont());
+    auto chars = [](const char* text, int32_t size) {
+        auto* a = NewArray<char16_t>(size);
+        for (int32_t i = 0; text[i] != 0 && i < size; ++i)
+            a->Data()[i] = char16_t(text[i]);
+        return a;
+    };
+    std::string raised;
+
+    char16_t hex[] = {u'F', u'c', u'g'};
+    const int32_t hexValues[] = {15, 12, 15};
+    for (int i = 0; i < 3; ++i)
+    {
+        void* args[] = {&hex[i]};
+        ScriptObject* r = CallByName(t, "HexToInt", 1, args, &raised);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(*static_cast<const int32_t*>(ScriptObjectUnbox(r)), hexValues[i]) << char(hex[i]);
+    }
+
+    void* colourArgs[] = {chars("#FF8000", 16)};
+    ScriptObject* colour = CallByName(t, "HexCharsToColor", 1, colourArgs, &raised);
+    ASSERT_NE(colour, nullptr) << raised;
+    const auto* c32 = static_cast<const Color32*>(ScriptObjectUnbox(colour));
+    EXPECT_EQ(c32->r, 255);
+    EXPECT_EQ(c32->g, 128);
+    EXPECT_EQ(c32->b, 0);
+    EXPECT_EQ(c32->a, 255);
+    void* shortArgs[] = {chars("#FF8000", 7)};
+    CallByName(t, "HexCharsToColor", 1, shortArgs, &raised);
+    EXPECT_EQ(raised.rfind("IndexOutOfRangeException", 0), 0u) << raised;
+
+    int32_t start = 5, end = 8, point = 7;
+    void* floatArgs[] = {chars("size=12.5", 16), &start, &end, &point};
+    ScriptObject* number = CallByName(t, "ConvertToFloat", 4, floatArgs, &raised);
+    ASSERT_NE(number, nullptr) << raised;
+    EXPECT_FLOAT_EQ(*static_cast<const float*>(ScriptObjectUnbox(number)), 12.5f);
+    end = 16;
+    CallByName(t, "ConvertToFloat", 4, floatArgs, &raised);
+    EXPECT_EQ(raised.rfind("IndexOutOfRangeException", 0), 0u) << raised;
+
+    float x = 0.5f, y = 0.5f, scale = 1.0f;
+    void* packArgs[] = {&x, &y, &scale};
+    ScriptObject* packed = CallByName(t, "PackUV", 3, packArgs, &raised);
+    ASSERT_NE(packed, nullptr) << raised;
+    EXPECT_FLOAT_EQ(static_cast<const TevloEngine::Vector2*>(ScriptObjectUnbox(packed))->x, 512.125f);
+
+    // "a<b>cd": three characters outside the tag, and bold in use.
+    auto* buffer = NewArray<int32_t>(8);
+    const char* text = "a<b>cd";
+    for (int i = 0; text[i] != 0; ++i)
+        buffer->Data()[i] = text[i];
+    t->m_isRichText = true;
+    void* sizeArgs[] = {buffer};
+    ScriptObject* count = CallByName(t, "GetArraySizes", 1, sizeArgs, &raised);
+    ASSERT_NE(count, nullptr) << raised;
+    EXPECT_EQ(*static_cast<const int32_t*>(ScriptObjectUnbox(count)), 3);
+    EXPECT_TRUE(t->m_isUsingBold);
+    CallByName(t, "SetArraySizes", 1, sizeArgs, &raised);
+    EXPECT_EQ(raised, "");
+    EXPECT_GE(ScriptArrayLength(t->m_textInfo->characterInfo), 3u);
+
+    t->m_textInfo->lineInfo = NewArray<LineInfo>(2);
+    t->m_textInfo->lineInfo->Data()[1].characterCount = 7;
+    int32_t size = 5;
+    void* lineArgs[] = {&size};
+    CallByName(t, "ResizeLineExtents", 1, lineArgs, &raised);
+    EXPECT_EQ(raised, "");
+    EXPECT_EQ(ScriptArrayLength(t->m_textInfo->lineInfo), 8u);
+    EXPECT_EQ(Line(t, 1).characterCount, 7);
 }

@@ -5,6 +5,8 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <type_traits>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Network/iPhoneWWW.h"
 #include "ScriptApi/Core/WWWApi.h"
@@ -28,6 +30,137 @@ std::string Lower(std::string e)
 std::string LowerExtension(ScriptString* identifier)
 {
     return Lower(Vx2Settings(Vx2ScriptIdentifier(ScriptNullCheck(identifier))).filenameData.extension);
+}
+
+// ---- The generic single-value forms, Vx2.Save<T> and Vx2.Load<T>: the type
+// argument picks the element the library stores.
+template<class... E>
+struct ElementList
+{
+};
+using SingleValueElements = ElementList<bool, uint8_t, int8_t, char16_t, int16_t, uint16_t, int32_t, uint32_t, int64_t,
+    uint64_t, float, double, ScriptString*, TevloEngine::Vector2, TevloEngine::Vector3, TevloEngine::Vector4,
+    TevloEngine::Quaternion, TevloEngine::Color, TevloEngine::Color32, TevloEngine::Rect, TevloEngine::Bounds,
+    TevloEngine::Matrix4x4>;
+
+// The collections hold the same elements but bool (a native bool sequence
+// is no sequence of bools).
+using CollectionElements = ElementList<uint8_t, int8_t, char16_t, int16_t, uint16_t, int32_t, uint32_t, int64_t,
+    uint64_t, float, double, ScriptString*, TevloEngine::Vector2, TevloEngine::Vector3, TevloEngine::Vector4,
+    TevloEngine::Quaternion, TevloEngine::Color, TevloEngine::Color32, TevloEngine::Rect, TevloEngine::Bounds,
+    TevloEngine::Matrix4x4>;
+
+// Runs `f` with the element whose class is `klass`; false when none is.
+template<class F, class... E>
+bool WithElement(ScriptClass* klass, F&& f, ElementList<E...>)
+{
+    return ((klass == Vx2ScriptElement<E>::Class() ? (f(std::type_identity<E>{}), true) : false) || ...);
+}
+
+[[noreturn]] void RaiseUnsupported(ScriptClass* klass)
+{
+    const std::string message =
+        std::string("This type is not supported by Vaultkeep: ") + (klass != nullptr ? klass->fullName.c_str() : "null") + ".";
+    ScriptRaiseCorlib("System", "ArgumentException", message.c_str());
+}
+
+// (T value, string identifier[, Vx2Settings settings]); a value type's
+// argument points at the value, a reference's is the object.
+ScriptObject* SaveT(const ScriptMethod* m, void*, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    auto* identifier = static_cast<ScriptString*>(args[1]);
+    // The form with settings takes them as given (null is the runtime's
+    // null-reference error); the form without uses the defaults.
+    const Vx2SettingsArg settings = m->parameters.size() > 2 ? Vx2SettingsArg(static_cast<Vx2ScriptSettings*>(args[2])) : Vx2SettingsArg();
+    const bool saved = WithElement(t, [&](auto element) {
+        using E = typename decltype(element)::type;
+        if constexpr (std::is_pointer_v<E>)
+            Vx2::Save<E>(static_cast<E>(args[0]), identifier, settings);
+        else
+            Vx2::Save<E>(*static_cast<const E*>(args[0]), identifier, settings);
+    }, SingleValueElements{});
+    if (!saved)
+        RaiseUnsupported(t);
+    return nullptr;
+}
+
+// (string identifier[, Vx2Settings settings]) -> T, a value type's boxed.
+ScriptObject* LoadT(const ScriptMethod* m, void*, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    auto* identifier = static_cast<ScriptString*>(args[0]);
+    const Vx2SettingsArg settings = m->parameters.size() > 1 ? Vx2SettingsArg(static_cast<Vx2ScriptSettings*>(args[1])) : Vx2SettingsArg();
+    ScriptObject* result = nullptr;
+    const bool loaded = WithElement(t, [&](auto element) {
+        using E = typename decltype(element)::type;
+        E value = Vx2::Load<E>(identifier, settings);
+        if constexpr (std::is_pointer_v<E>)
+            result = reinterpret_cast<ScriptObject*>(value);
+        else
+            result = ScriptValueBox(t, &value);
+    }, SingleValueElements{});
+    if (!loaded)
+        RaiseUnsupported(t);
+    return result;
+}
+
+// The generic collection loaders: (string identifier[, Vx2Settings]) ->
+// T[], List<T>, HashSet<T>, Queue<T> or Stack<T> of the stored elements.
+struct LoadArrayOp
+{
+    template<class E>
+    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadArray<E>(id, s); }
+    static ScriptClass* Result(ScriptClass* t) { return ScriptClassGetArrayClass(t, 1); }
+};
+struct LoadListOp
+{
+    template<class E>
+    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadList<E>(id, s); }
+    static ScriptClass* Result(ScriptClass* t) { return ScriptGetGenericListClass(t); }
+};
+struct LoadHashSetOp
+{
+    template<class E>
+    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadHashSet<E>(id, s); }
+    static ScriptClass* Result(ScriptClass* t) { return ScriptGetGenericHashSetClass(t); }
+};
+struct LoadQueueOp
+{
+    template<class E>
+    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadQueue<E>(id, s); }
+    static ScriptClass* Result(ScriptClass* t) { return ScriptGetGenericQueueClass(t); }
+};
+struct LoadStackOp
+{
+    template<class E>
+    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadStack<E>(id, s); }
+    static ScriptClass* Result(ScriptClass* t) { return ScriptGetGenericStackClass(t); }
+};
+
+template<class Op>
+ScriptObject* LoadCollectionT(const ScriptMethod* m, void*, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    auto* identifier = static_cast<ScriptString*>(args[0]);
+    const Vx2SettingsArg settings = m->parameters.size() > 1 ? Vx2SettingsArg(static_cast<Vx2ScriptSettings*>(args[1])) : Vx2SettingsArg();
+    ScriptObject* result = nullptr;
+    const bool loaded = WithElement(t, [&](auto element) {
+        result = Op::template Run<typename decltype(element)::type>(identifier, settings);
+    }, CollectionElements{});
+    if (!loaded)
+        RaiseUnsupported(t);
+    return result;
+}
+
+template<class Op>
+void ReturnsCollectionOfT0(ScriptMethod* instance)
+{
+    if (ScriptClass* result = Op::Result(instance->genericArguments[0]))
+        instance->returnType = result->byValType;
 }
 
 struct Vx2Class : ScriptObject
@@ -62,8 +195,10 @@ struct Vx2Class : ScriptObject
     }
     static Texture2D* LoadImage(ScriptString* path)
     {
-        const std::string e = LowerExtension(path);
-        if (e != ".jpg" && e != ".png" && e != ".jpeg")
+        // The extension of the parsed identifier, so its parameters are not
+        // taken for part of the file name.
+        const Vx2Settings settings(Vx2ScriptIdentifier(ScriptNullCheck(path)));
+        if (!settings.IsImageFile())
             ErrorString("Vx2.LoadImage can only be used to load JPG and PNG files.\nThe exception thrown is as follows:\n");
         return LoadImageBytes(Vx2::LoadRaw(path));
     }
@@ -110,8 +245,28 @@ struct Vx2Class : ScriptObject
 void RegisterVx2ApiClass(ScriptImage* image)
 {
     using C = Vx2Class;
+    const ScriptType T = ScriptMakeGenericParameterType(0);
+    const ScriptType none = ScriptMakeType<void>();
+    const ScriptType text = ScriptMakeType<ScriptString*>();
+    const ScriptType settings = ScriptMakeType<Vx2ScriptSettings*>();
+    constexpr uint32_t kStaticPublic = kScriptMethodPublic | kScriptMethodStatic;
     ScriptClassBuilder<Vx2Class>(image, "", "Vx2", ScriptGetCorlib().objectClass,
         kScriptClassPublic | kScriptClassAbstract | kScriptClassSealed)
+        .GenericMethod("Save", kScriptMethodPublic | kScriptMethodStatic, 1, {T, text}, none, &SaveT)
+        .GenericMethod("Save", kScriptMethodPublic | kScriptMethodStatic, 1, {T, text, settings}, none, &SaveT)
+        .GenericMethod("Load", kScriptMethodPublic | kScriptMethodStatic, 1, {text}, T, &LoadT)
+        .GenericMethod("Load", kScriptMethodPublic | kScriptMethodStatic, 1, {text, settings}, T, &LoadT)
+        .GenericMethod("LoadArray", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadArrayOp>, &ReturnsCollectionOfT0<LoadArrayOp>)
+        .GenericMethod("LoadArray", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadArrayOp>, &ReturnsCollectionOfT0<LoadArrayOp>)
+        .GenericMethod("LoadList", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadListOp>, &ReturnsCollectionOfT0<LoadListOp>)
+        .GenericMethod("LoadList", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadListOp>, &ReturnsCollectionOfT0<LoadListOp>)
+        .GenericMethod("LoadHashSet", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadHashSetOp>, &ReturnsCollectionOfT0<LoadHashSetOp>)
+        .GenericMethod("LoadHashSet", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadHashSetOp>,
+            &ReturnsCollectionOfT0<LoadHashSetOp>)
+        .GenericMethod("LoadQueue", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadQueueOp>, &ReturnsCollectionOfT0<LoadQueueOp>)
+        .GenericMethod("LoadQueue", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadQueueOp>, &ReturnsCollectionOfT0<LoadQueueOp>)
+        .GenericMethod("LoadStack", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadStackOp>, &ReturnsCollectionOfT0<LoadStackOp>)
+        .GenericMethod("LoadStack", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadStackOp>, &ReturnsCollectionOfT0<LoadStackOp>)
         .Method<&C::SaveRawBytes>("SaveRaw")
         .Method<&C::SaveRawBytesWith>("SaveRaw")
         .Method<&C::SaveRawText>("SaveRaw")

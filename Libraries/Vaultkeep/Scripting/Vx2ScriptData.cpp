@@ -221,8 +221,9 @@ bool Vx2ScriptData::Find(ScriptString* tag, ScriptObject*& value)
 Vx2ScriptData* Vx2DataNewFromNative(const Vx2Data& native)
 {
     Vx2ScriptData* data = Vx2ScriptData::New();
-    for (const auto& [tag, entry] : native.loadedData)
-        if (std::optional<ScriptObject*> value = EntryToObject(entry))
+    // In the native data's order, which is the file's.
+    for (const std::string& tag : native.GetTags())
+        if (std::optional<ScriptObject*> value = EntryToObject(native.loadedData.at(tag)))
             data->Add(ScriptStringNewWithLength(tag.data(), tag.size()), *value);
     return data;
 }

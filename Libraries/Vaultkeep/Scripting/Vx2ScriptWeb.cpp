@@ -130,7 +130,6 @@ TE::IEnumeratorObject* Vx2ScriptWeb::DownloadFilenames()
 
 ScriptArrayOf<uint8_t>* Vx2ScriptWeb::LoadRaw(ScriptString*)
 {
-    CheckWWWUsage();
     CheckDownloadUsage();
     return get_data();
 }

@@ -386,6 +386,33 @@ TEST(Vx2Format, OneByteHeadersAreRead)
     EXPECT_EQ(9, v);
 }
 
+// Collection bytes 87 to 100 have no reader: the header names them, loading
+// everything passes their entries over, and a header that cannot be read
+// fails the walk over all headers instead of handing out part of them.
+TEST(Vx2Format, CollectionsWithoutAReaderArePassedOver)
+{
+    Vx2Folder folder;
+    const Bytes content = Cat({Entry("odd", Cat({{87, 0xFF}, Le32(kIntHash), {0, 0, 0, 0, 0, 0x7B}})),
+        Entry("hundred", Cat({{100, 0xFF}, Le32(kIntHash), {0x7B}})),
+        Entry("n", Cat({{0xFF}, Le32(kIntHash), {7, 0, 0, 0, 0x7B}}))});
+    folder.Write("mixed", content);
+    Vx2Data data;
+    ASSERT_EQ(kVx2Ok, Vx2::LoadAll("mixed", data));
+    EXPECT_EQ(std::vector<std::string>{"n"}, data.GetTags());
+
+    Vx2Reader reader(content.data(), content.size(), MemorySettings());
+    std::map<std::string, Vx2Header> headers = reader.ReadAllHeaders();
+    ASSERT_EQ(3u, headers.size());
+    EXPECT_EQ(87, int(headers["odd"].collectionType));
+    EXPECT_EQ(100, int(headers["hundred"].collectionType));
+    EXPECT_EQ(kIntHash, headers["odd"].valueType);
+
+    const Bytes broken = Cat({content, Entry("bad", {124, 0xFF, 0, 0, 0, 0, 0x7B})});
+    Vx2Reader damaged(broken.data(), broken.size(), MemorySettings());
+    EXPECT_TRUE(damaged.ReadAllHeaders().empty());
+    EXPECT_EQ(kVx2InvalidData, damaged.Status());
+}
+
 TEST(Vx2Format, TheCipherOfAnEntryFollowsItsMarker)
 {
     Vx2Folder folder;
@@ -428,7 +455,7 @@ TEST(Vx2Format, InvalidContentIsRefusedWithoutReadingPastTheEntry)
         {"header byte 124", Entry("t", {124, 0xFF, 0, 0, 0, 0, 0x7B}), kVx2InvalidData},
         {"header byte 126", Entry("t", {126, 0xFF, 0, 0, 0, 0, 0x7B}), kVx2InvalidData},
         {"header byte 122", Entry("t", {122, 0xFF, 0, 0, 0, 0, 0x7B}), kVx2InvalidData},
-        {"collection 90", Entry("t", {90, 0xFF, 0, 0, 0, 0, 0x7B}), kVx2InvalidData},
+        {"collection 101", Entry("t", {101, 0xFF, 0, 0, 0, 0, 0x7B}), kVx2InvalidData},
         {"key with no serializer", Entry("t", {50, 0, 0, 0, 0, 0x7B}), kVx2InvalidData},
         {"header runs into the terminator", Entry("t", {83, 83, 83, 83, 83, 0x7B}), kVx2EndOfStream},
         {"huge list count", listEntry(Cat({{0}, Le32(INT32_MAX)})), kVx2EndOfStream},

@@ -2,6 +2,7 @@
 #include "Libraries/Vaultkeep/Tests/Vx2TestSupport.h"
 #include "Libraries/Vaultkeep/Vx2.h"
 #include "Libraries/Vaultkeep/Vx2Settings.h"
+#include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Tools/TestMain/LogCapture.h"
 
 TEST(Vx2Settings, IdentifiersParseIntoPathsTagsAndSettings)
@@ -89,6 +90,42 @@ TEST(Vx2Settings, ClonesKeepTheCallersObjectAndTheDefaultBufferSize)
     EXPECT_FALSE(source.encrypt);
     EXPECT_EQ(folder.File("file"), source.filenameData.filePath);
     EXPECT_EQ("new", source.Clone("other?tag=new").tag());
+    // The empty identifier names the persistent folder and stops before the
+    // tag is taken over.
+    EXPECT_EQ("", source.Clone("").tag());
+}
+
+namespace
+{
+bool StartWithChangedDefaults()
+{
+    // What a Vx2GlobalSettings beside the registration object does on waking.
+    Vx2GlobalSettings::defaultEncrypt = true;
+    Vx2GlobalSettings::defaultWebUsername = "changed by the prefab";
+    Vx2GlobalSettings::defaultBufferSize = 77;
+    return true;
+}
+} // namespace
+
+// The first settings object the game makes starts the library and takes
+// the defaults the registration object set; the buffer size is not taken
+// again; later objects find the library started.
+TEST(Vx2Settings, TheFirstSettingsObjectStartsTheLibraryAndTakesItsDefaults)
+{
+    const bool wasInitialised = Vx2::IsInitialised();
+    *Vx2::InitialisedField() = false;
+    Vx2::SetStart(&StartWithChangedDefaults);
+    Vx2Settings first;
+    Vx2::SetStart(nullptr);
+    EXPECT_TRUE(Vx2::IsInitialised());
+    EXPECT_TRUE(first.encrypt);
+    EXPECT_EQ("changed by the prefab", first.webUsername);
+    EXPECT_EQ(4098, first.bufferSize);
+    Vx2Settings later("f");
+    EXPECT_TRUE(later.encrypt);
+    EXPECT_EQ(77, later.bufferSize);
+    Vx2GlobalSettings::ResetToBuiltInDefaults();
+    *Vx2::InitialisedField() = wasInitialised;
 }
 
 TEST(Vx2Settings, BuiltInSecretsAreSettingsWithTheirDefaults)

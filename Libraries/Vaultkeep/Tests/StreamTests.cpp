@@ -97,6 +97,15 @@ TEST(Vx2Streams, PreferencesHoldTaggedEntries)
     EXPECT_FALSE(GetPreferenceStore().HasKey("k"));
     ASSERT_EQ(kVx2Ok, Vx2::Load("renamed?tag=b", a, &prefs));
     EXPECT_EQ(2, a);
+    // Renaming to the same key keeps it; renaming a missing key stores an
+    // empty text under the new one.
+    ASSERT_EQ(kVx2Ok, Vx2::Rename("renamed", "renamed", &prefs));
+    ASSERT_EQ(kVx2Ok, Vx2::Load("renamed?tag=b", a, &prefs));
+    EXPECT_EQ(2, a);
+    ASSERT_EQ(kVx2Ok, Vx2::Rename("never", "fresh", &prefs));
+    EXPECT_FALSE(GetPreferenceStore().HasKey("never"));
+    ASSERT_TRUE(GetPreferenceStore().HasKey("fresh"));
+    EXPECT_EQ("", GetPreferenceStore().GetString("fresh", "x"));
     GetPreferenceStore().SetString("bad", "not base64!");
     EXPECT_EQ(kVx2InvalidArgument, Vx2::Load("bad?tag=a", a, &prefs));
     GetPreferenceStore().DeleteAll();

@@ -335,7 +335,14 @@ const InventoryRow kRows[] = {
     Method(TXT, "AddIntToCharArray", I "," I "&," I, V),
     // Tags
     Method(TXT, "ValidateHtmlTag", I "[]," I "," I "&", B),
-    // Mesh arrays and text info
+    Method(TXT, "HexToInt", C, I),
+    Method(TXT, "HexCharsToColor", C "[]", C32),
+    Method(TXT, "ConvertToFloat", C "[]," I "," I "," I, F),
+    // Array sizing, packing, mesh arrays and text info
+    Method(TXT, "SetArraySizes", I "[]", V),
+    Method(TXT, "GetArraySizes", I "[]", I),
+    Method(TXT, "ResizeLineExtents", I, V),
+    Method(TXT, "PackUV", F "," F "," F, V2),
     Method(TXT, "SetMeshArrays", I, V),
     Method(TXT, "DrawUnderlineMesh", V3 "," V3 "," I "&", V),
     Method(TXT, "UpdateMeshData",

@@ -6,6 +6,7 @@
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 #include "Tools/TestMain/LogCapture.h"
 #include "Libraries/Vaultkeep/Vx2Cache.h"
+#include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Runtime/Network/iPhoneWWW.h"
 #include <functional>
 
@@ -444,6 +445,20 @@ TEST(Vx2Script, LoadAllHoldsEveryTagDynamicallyTyped)
     EXPECT_EQ(ScriptArrayLength(Vx2::LoadAll(S("empty"))->GetTags()), 0u);
 }
 
+// The loaded tags come in the file's order, not sorted: each save puts its
+// tag first, so "a" then "b" then "c" is stored c, b, a.
+TEST(Vx2Script, LoadAllListsTheTagsInFileOrder)
+{
+    Vx2Folder folder;
+    for (const char* tag : {"a", "b", "c"})
+        Vx2::Save(int32_t(1), S((std::string("order?tag=") + tag).c_str()));
+    ScriptArrayOf<ScriptString*>* tags = Vx2::LoadAll(S("order"))->GetTags();
+    ASSERT_EQ(ScriptArrayLength(tags), 3u);
+    EXPECT_EQ(U(tags->Data()[0]), "c");
+    EXPECT_EQ(U(tags->Data()[1]), "b");
+    EXPECT_EQ(U(tags->Data()[2]), "a");
+}
+
 TEST(Vx2Script, Vx2FileWorksOnParsedSettings)
 {
     Vx2Folder folder;
@@ -676,4 +691,112 @@ TEST(Vx2Script, LoadAudioWaitsForTheFilesDownloadThroughTheHost)
     EXPECT_GE(host.pumps, 1);
     EXPECT_EQ(host.started, nullptr);
     EXPECT_TRUE(log.Contains("Vaultkeep 2 Error: You can only load MP3, WAV,XM, IT, MOD or S3M with Tevlo on Mobile Platforms"));
+}
+
+// LoadImage judges the parsed identifier's extension: parameters after the
+// file name are no part of it.
+TEST(Vx2Script, LoadImageLooksAtTheFilesExtensionNotTheParameters)
+{
+    Vx2Folder folder;
+    folder.Write("pic.png", {1, 2, 3});
+    folder.Write("notes.txt", {1, 2, 3});
+    const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", "Vx2");
+    ASSERT_NE(klass, nullptr);
+    ScriptClass* stringClass = ScriptGetCorlib().stringClass;
+    const ScriptMethod* load = ScriptClassFindMethodByTypes(klass, "LoadImage", &stringClass, 1,
+        kScriptBindingStatic | kScriptBindingPublic);
+    ASSERT_NE(load, nullptr);
+    const struct
+    {
+        const char* identifier;
+        bool named;
+    } cases[] = {{"pic.png?encrypt=false", false}, {"notes.txt", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.identifier);
+        LogCapture log;
+        void* args[] = {S(c.identifier)};
+        ScriptObject* exception = nullptr;
+        ScriptRuntimeInvoke(load, nullptr, args, &exception);
+        EXPECT_EQ(c.named, log.Contains("Vx2.LoadImage can only be used to load JPG and PNG files."));
+    }
+}
+
+// The generic single-value forms as a script reaches them: the definition
+// found by name, closed over the type argument and invoked. A type the
+// library cannot store is the runtime's argument error.
+TEST(Vx2Script, TheGenericSaveAndLoadAreReachedByName)
+{
+    Vx2Folder folder;
+    const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", "Vx2");
+    ASSERT_NE(klass, nullptr);
+    ScriptMethod* saveDefinition = ScriptClassFindGenericMethod(klass, "Save", 1, 2);
+    ScriptMethod* loadDefinition = ScriptClassFindGenericMethod(klass, "Load", 1, 1);
+    ASSERT_NE(saveDefinition, nullptr);
+    ASSERT_NE(loadDefinition, nullptr);
+    auto call = [](const ScriptMethod* m, void** args, std::string& raised) {
+        ScriptObject* exception = nullptr;
+        ScriptObject* result = ScriptRuntimeInvoke(m, nullptr, args, &exception);
+        raised = exception != nullptr ? exception->klass->name.c_str() : "";
+        return result;
+    };
+    std::string raised;
+
+    ScriptClass* intClass = ScriptGetCorlib().int32Class;
+    const ScriptMethod* saveInt = ScriptMethodMakeGeneric(saveDefinition, &intClass, 1);
+    const ScriptMethod* loadInt = ScriptMethodMakeGeneric(loadDefinition, &intClass, 1);
+    ASSERT_NE(saveInt, nullptr);
+    ASSERT_NE(loadInt, nullptr);
+    int32_t value = 1234;
+    void* saveArgs[] = {&value, S("generic?tag=n")};
+    call(saveInt, saveArgs, raised);
+    EXPECT_EQ(raised, "");
+    void* loadArgs[] = {S("generic?tag=n")};
+    ScriptObject* boxed = call(loadInt, loadArgs, raised);
+    ASSERT_NE(boxed, nullptr) << raised;
+    EXPECT_EQ(*static_cast<const int32_t*>(ScriptObjectUnbox(boxed)), 1234);
+    // The same entry as the typed C++ form reads it.
+    EXPECT_EQ(Vx2::Load<int32_t>(S("generic?tag=n")), 1234);
+
+    ScriptClass* stringClass = ScriptGetCorlib().stringClass;
+    const ScriptMethod* saveText = ScriptMethodMakeGeneric(saveDefinition, &stringClass, 1);
+    const ScriptMethod* loadText = ScriptMethodMakeGeneric(loadDefinition, &stringClass, 1);
+    void* textArgs[] = {S("words"), S("generic?tag=s")};
+    call(saveText, textArgs, raised);
+    EXPECT_EQ(raised, "");
+    void* textLoadArgs[] = {S("generic?tag=s")};
+    ScriptObject* text = call(loadText, textLoadArgs, raised);
+    ASSERT_NE(text, nullptr) << raised;
+    EXPECT_EQ(U(reinterpret_cast<ScriptString*>(text)), "words");
+
+    // Reading the int as a float is the loaders' mismatch; an object type
+    // has no serializer here.
+    ScriptClass* floatClass = ScriptGetCorlib().singleClass;
+    {
+        LogCapture quiet;
+        call(ScriptMethodMakeGeneric(loadDefinition, &floatClass, 1), loadArgs, raised);
+        EXPECT_NE(raised, "");
+    }
+    ScriptClass* objectClass = ScriptGetCorlib().objectClass;
+    void* objectArgs[] = {S("x"), S("generic?tag=o")};
+    call(ScriptMethodMakeGeneric(saveDefinition, &objectClass, 1), objectArgs, raised);
+    EXPECT_EQ(raised, "ArgumentException");
+
+    // The collection loaders close their results over the type argument.
+    Vx2::Save(StringList({"a", "b"}), S("generic?tag=list"));
+    ScriptMethod* loadList = ScriptMethodMakeGeneric(ScriptClassFindGenericMethod(klass, "LoadList", 1, 1), &stringClass, 1);
+    ASSERT_NE(loadList, nullptr);
+    EXPECT_EQ(loadList->returnType.klass, ScriptGetGenericListClass(stringClass));
+    void* listArgs[] = {S("generic?tag=list")};
+    auto* list = reinterpret_cast<ScriptListOf<ScriptString*>*>(call(loadList, listArgs, raised));
+    ASSERT_NE(list, nullptr) << raised;
+    EXPECT_EQ(Strings(list), (std::vector<std::string>{"a", "b"}));
+    ScriptMethod* loadArray = ScriptMethodMakeGeneric(ScriptClassFindGenericMethod(klass, "LoadArray", 1, 1), &stringClass, 1);
+    ASSERT_NE(loadArray, nullptr);
+    {
+        // A list is no array: the loader's mismatch, raised.
+        LogCapture quiet;
+        call(loadArray, listArgs, raised);
+        EXPECT_NE(raised, "");
+    }
 }
