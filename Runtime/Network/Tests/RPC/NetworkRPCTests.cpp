@@ -506,6 +506,51 @@ TEST(NetworkRPC, InstantiationGivesEveryPeerTheCloneWithItsViewIDs)
     EXPECT_TRUE(static_cast<NetworkView&>(lid.GetComponentAtIndex(2)).GetViewID().IsZero());
 }
 
+// A server that cannot make the clone itself (the asset is not in its map,
+// or the component index is past the prefab's) still relays the
+// instantiation to the other players and buffers it for later joiners.
+TEST(NetworkRPC, AnInstantiationTheServerCannotMakeIsStillRelayedAndBuffered)
+{
+    RPCGame game;
+    NetworkManager& client = game.Join("127.0.0.2");
+    game.Join("127.0.0.3");
+    NetworkManager& server = game.Server();
+    server.SetAssetToPrefab(NetworkManager::AssetToPrefab{});
+    {
+        LogCapture log;
+        ASSERT_NE(client.NetworkInstantiate(*game.prefab, Vector3f(), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), 0), nullptr);
+        game.Frames();
+        EXPECT_TRUE(log.Contains("asset couldn't be found in the project"));
+    }
+    EXPECT_EQ(game.Clones().size(), 2u) << "the sender's clone and the other client's";
+    EXPECT_EQ(server.GetRPCBuffer().size(), 1u);
+
+    BitStream s;
+    StatePacker packer(s, false);
+    int32_t group = 0;
+    packer.Serialize(group);
+    for (uint32_t word : game.prefabGUID.data)
+    {
+        int32_t v = int32_t(word);
+        packer.Serialize(v);
+    }
+    uint8_t component = 200;
+    packer.Serialize(component);
+    Vector3f p;
+    Quaternionf q(0.0f, 0.0f, 0.0f, 1.0f);
+    packer.Serialize(p);
+    packer.Serialize(q);
+    int32_t count = 0;
+    packer.Serialize(count);
+    NetworkManager::AssetToPrefab prefabs;
+    prefabs[game.prefabGUID] = PPtr<GameObject>(game.prefab);
+    server.SetAssetToPrefab(prefabs);
+    LogCapture log;
+    game.Inject(server, client.GetPeer().GetInternalID(), RPCMessage("__RPCNetworkInstantiate", s));
+    EXPECT_TRUE(log.Contains("component index is out of bounds"));
+    EXPECT_EQ(server.GetRPCBuffer().size(), 2u);
+}
+
 // A view observing a script sends what its OnSerializeNetworkView writes:
 // the counter arrives in order. The stream the script kept raises the
 // null-reference error once the call is over.
