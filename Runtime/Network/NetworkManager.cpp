@@ -316,7 +316,6 @@ void NetworkManager::SendMessageToEveryone(const MessageDescriptor& message, boo
 void NetworkManager::SetSendrate(float rate)
 {
     m_Sendrate = rate;
-    m_SendrateWarned = false;
 }
 
 uint16_t NetworkManager::GetOwnPort() const
@@ -633,14 +632,8 @@ void NetworkManager::NetworkUpdate()
 
 void NetworkManager::SendStates()
 {
-    if (!(m_Sendrate > 0.0f) || !std::isfinite(m_Sendrate))
-    {
-        if (!m_SendrateWarned)
-            WarningString(FormatString("The network send rate %g is not a positive number: no state is sent.",
-                                       double(m_Sendrate)));
-        m_SendrateWarned = true;
-        return;
-    }
+    // The rule itself says what odd rates do: 0 or not a number never sends,
+    // a negative or infinite rate sends every frame.
     const double now = double(m_Peer->GetTimeMS()) / 1000.0;
     if (now > m_LastSendTime + 1.0 / double(m_Sendrate) && !m_Players.empty())
     {
