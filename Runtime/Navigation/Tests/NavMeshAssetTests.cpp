@@ -3,6 +3,8 @@
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/NavigationModule.h"
+#include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Navigation/TileBuilder/NavTileBuilder.h"
 #include "Runtime/Navigation/Tests/NavigationTestSupport.h"
 #include "Runtime/Objects/GameManager.h"
@@ -93,6 +95,15 @@ float HeightAt(const NavMesh& mesh, float x, float y, float z, NavStatus* status
     return h;
 }
 } // namespace
+
+// The engine's module list holds the navigation module by its own pair.
+TEST_F(NavMeshAssetTest, TheEngineListsTheNavigationModule)
+{
+    bool found = false;
+    for (int i = 0; i < GetRegisteredModuleCount(); ++i)
+        found = found || GetRegisteredModule(i).registerClasses == &RegisterModuleClasses_Navigation;
+    EXPECT_TRUE(found);
+}
 
 TEST_F(NavMeshAssetTest, TheManagerExistsWithItsFrameStep)
 {
