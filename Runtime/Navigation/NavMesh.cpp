@@ -1,4 +1,5 @@
 #include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Navigation/Core/NavGeometry.h"
@@ -157,9 +158,9 @@ void NavMesh::Destroy()
         m_Query->setHeightQuery(nullptr);
     destroyNavMeshQuery(m_Query);
     m_Query = nullptr;
-    delete m_HeightQuery;
+    TEVLO_DELETE(m_HeightQuery, kMemNavigation);
     m_HeightQuery = nullptr;
-    delete m_Mesh;
+    TEVLO_DELETE(m_Mesh, kMemNavigation);
     m_Mesh = nullptr;
 }
 
@@ -171,7 +172,7 @@ void NavMesh::Create()
         return;
 
     bool failed = false;
-    m_Mesh = new (std::nothrow) dtNavMesh();
+    m_Mesh = TEVLO_NEW(dtNavMesh, kMemNavigation)();
     if (m_Mesh == nullptr || m_MeshData.size() > size_t(INT32_MAX) ||
         NavStatusFailed(m_Mesh->initFromTileSet(m_MeshData.data(), int(m_MeshData.size()))))
         failed = true;
@@ -195,7 +196,7 @@ void NavMesh::Create()
         return;
     if ((tile->header->meshFlags & kNavTileNoDetail) == 0 && m_Heightmaps.empty())
     {
-        delete m_HeightQuery;
+        TEVLO_DELETE(m_HeightQuery, kMemNavigation);
         m_HeightQuery = nullptr;
         m_Query->setHeightQuery(nullptr);
         return;
@@ -204,7 +205,7 @@ void NavMesh::Create()
     if (!std::isfinite(climb))
         climb = 0.0f;
     if (m_HeightQuery == nullptr)
-        m_HeightQuery = new (std::nothrow) HeightMeshQuery(&m_Heightmaps, 1.05f * climb);
+        m_HeightQuery = TEVLO_NEW(HeightMeshQuery, kMemNavigation)(&m_Heightmaps, 1.05f * climb);
     if (m_HeightQuery == nullptr)
     {
         LogMessage("Creating NavMesh failed", 0, "", __LINE__, kLogModeError, GetInstanceID(), 0);

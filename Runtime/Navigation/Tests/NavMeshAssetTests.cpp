@@ -1,3 +1,4 @@
+#include "Runtime/Core/MemoryManagerImpl.h"
 #include "Runtime/Navigation/Core/Crowd.h"
 #include "Runtime/Navigation/Core/NavMesh.h"
 #include "Runtime/Navigation/NavMesh.h"
@@ -109,6 +110,26 @@ TEST_F(NavMeshAssetTest, TheManagerExistsWithItsFrameStep)
 {
     ASSERT_NE(GetNavMeshManager(), nullptr);
     EXPECT_NE(GetPlayerLoopHooks()->entries[kHookNavigation], nullptr);
+}
+
+// The manager, the run-time mesh, its height query, the crowd and the
+// carving state are counted with the navigation's memory.
+TEST_F(NavMeshAssetTest, RunTimeObjectsAreCountedWithTheNavigationMemory)
+{
+    const MemoryManager& memory = GetMemoryManager();
+    const BaseAllocator* navigation = memory.GetAllocator(kMemNavigation);
+    NavMeshManager* manager = GetNavMeshManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(memory.FindAllocatorContainingPtr(manager), navigation);
+    NavMesh& flat = MakeMesh(FloorTileSet(0, true, 2.0f));
+    ASSERT_NE(flat.GetHeightMeshQuery(), nullptr);
+    EXPECT_EQ(memory.FindAllocatorContainingPtr(flat.GetNavMesh()), navigation);
+    EXPECT_EQ(memory.FindAllocatorContainingPtr(flat.GetHeightMeshQuery()), navigation);
+    manager->LoadNavMesh(flat.GetNavMesh(), flat.GetHeightMeshQuery());
+    ASSERT_NE(manager->GetCrowd(), nullptr);
+    EXPECT_EQ(memory.FindAllocatorContainingPtr(manager->GetCrowd()), navigation);
+    EXPECT_EQ(memory.FindAllocatorContainingPtr(manager->GetCarving()), navigation);
+    manager->UnloadNavMesh();
 }
 
 // What the stored bytes give: nothing for an empty block, an error for
