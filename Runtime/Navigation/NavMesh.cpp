@@ -1,6 +1,7 @@
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/MainThread.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Navigation/Core/NavGeometry.h"
 #include "Runtime/Navigation/Core/NavMesh.h"
@@ -77,22 +78,31 @@ NavStatus HeightMeshQuery::getHeight(const dtMeshTile* tile, const NavPoly* poly
     // The terrains under s: the height nearest s.y.
     bool haveTerrain = false;
     float terrainHeight = 0.0f;
-    if (!m_Resolved.empty())
+    if (ITerrainManager* terrains = GetTerrainManagerInterface())
     {
-        if (ITerrainManager* terrains = GetTerrainManagerInterface())
-        {
-            const Vector3f at(s[0], s[1], s[2]);
-            for (const ResolvedTerrain& entry : m_Resolved)
+        const Vector3f at(s[0], s[1], s[2]);
+        auto consider = [&](const Object* terrainData, const Vector3f& position) {
+            float h = 0.0f;
+            if (terrains->GetInterpolatedHeight(terrainData, position, at, h))
             {
-                float h = 0.0f;
-                if (terrains->GetInterpolatedHeight(entry.terrainData, entry.position, at, h))
-                {
-                    if (!haveTerrain || std::fabs(h - s[1]) < std::fabs(terrainHeight - s[1]))
-                        terrainHeight = h;
-                    haveTerrain = true;
-                }
+                if (!haveTerrain || std::fabs(h - s[1]) < std::fabs(terrainHeight - s[1]))
+                    terrainHeight = h;
+                haveTerrain = true;
             }
+        };
+        // The main thread looks each terrain data up at the call: one
+        // destroyed since the crowd's last update is never touched. Jobs read
+        // what the main thread resolved before the update they run in.
+        if (CurrentThreadIsMainThread())
+        {
+            if (m_Heightmaps != nullptr)
+                for (const HeightmapData& entry : *m_Heightmaps)
+                    if (const Object* data = entry.terrainData.Get())
+                        consider(data, entry.position);
         }
+        else
+            for (const ResolvedTerrain& entry : m_Resolved)
+                consider(entry.terrainData, entry.position);
     }
 
     if (haveDetail && haveTerrain)

@@ -217,11 +217,10 @@ TEST_F(NavMeshAssetTest, HeightQueryTakesTheNearerOfDetailAndTerrain)
         EXPECT_EQ(NavStatusSucceeded(status), c.success) << c.y;
     }
 
-    // Terrain data that is gone gives no terrain height after the next
-    // look-up.
+    // Terrain data that is gone gives no terrain height to a main-thread
+    // query at once, before the crowd looks the terrains up again.
     Object::DestroyImmediate(&terrain);
     Forget(&terrain);
-    mesh.GetHeightMeshQuery()->ResolveTerrains();
     EXPECT_NEAR(HeightAt(mesh, 5, 3.0f, 5), 1.0f, 1e-3f);
 }
 
