@@ -1097,22 +1097,11 @@ void NetworkManager::HandleStateMessage(const SystemAddress& sender)
         NetworkError("Received a state update without a view ID.");
         return;
     }
-    NetworkView* view = nullptr;
-    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews})
-        for (NetworkView* candidate : *list)
-            if (view == nullptr && candidate->GetViewID() == viewID)
-                view = candidate;
+    NetworkView* view = FindView(viewID);
     if (view == nullptr)
     {
         NetworkError(FormatString("Received state update for view id' %s' but the NetworkView doesn't exist",
                                   viewID.ToString().c_str()));
-        return;
-    }
-    if (FindPlayer(sender) == nullptr)
-    {
-        NetworkError(FormatString("Received state update for view '%s' from %s, which is not a connected player. Packet "
-                                  "was ignored.",
-                                  viewID.ToString().c_str(), sender.ToString().c_str()));
         return;
     }
     if (!MayReceiveGroup(sender, view->GetGroup()))

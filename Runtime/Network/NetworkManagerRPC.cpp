@@ -441,11 +441,7 @@ void NetworkManager::RPCNetworkInstantiate(NetKit::RPCParameters& call)
     }
     if (!MayReceiveGroup(call.sender, group))
     {
-        if (FindPlayer(call.sender) == nullptr)
-            NetworkError(FormatString("Ignored a Network.Instantiate from %s, which is not a connected player",
-                                      call.sender.ToString().c_str()));
-        else
-            NetworkInfo("Network.Instantiate was ignored since the group of the network view is disabled.");
+        NetworkInfo("Network.Instantiate was ignored since the group of the network view is disabled.");
         return;
     }
     BitStream stream = Rewound(in);
@@ -643,11 +639,7 @@ void NetworkManager::RPCNetworkDestroy(NetKit::RPCParameters& call)
     }
     NetworkLog(FormatString("Network destroying view ID '%s'", viewID.ToString().c_str()));
     int32_t group = 0;
-    NetworkView* view = nullptr;
-    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews})
-        for (NetworkView* candidate : *list)
-            if (view == nullptr && candidate->GetViewID() == viewID)
-                view = candidate;
+    NetworkView* view = FindView(viewID);
     if (view != nullptr)
     {
         group = view->GetGroup();

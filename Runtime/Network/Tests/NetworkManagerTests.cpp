@@ -217,6 +217,7 @@ TEST(NetworkSpoofs, RefusedPacketsChangeNothing)
         Target target;
         SystemAddress from;
         std::vector<uint8_t> bytes;
+        size_t errors = 1;
     } rows[] = {
         {"a repeated handshake from a listed player", kToServer, listed, Int32({kNetMsgClientInitRequest}, 1)},
         {"a handshake from a system never connected", kToServer, stranger, Int32({kNetMsgClientInitRequest}, 1)},
@@ -224,7 +225,8 @@ TEST(NetworkSpoofs, RefusedPacketsChangeNothing)
         {"a second initialisation from the server", kToClient, serverAddress, ClientInit(50, 2, {7, 8})},
         {"an initialisation from someone else", kToClient, stranger, ClientInit(50, 2, {7, 8})},
         {"a client's init request to a client", kToClient, serverAddress, Int32({kNetMsgClientInitRequest}, 1)},
-        {"a state update for no view", kToClient, serverAddress, {kNetMsgStateUpdate, 0x40, 0x05}},
+        // The view lookup's own error, then the state's.
+        {"a state update for no view", kToClient, serverAddress, {kNetMsgStateUpdate, 0x40, 0x05}, 2},
         {"a state update cut before its view ID", kToServer, listed, {kNetMsgStateUpdate, 0x40}},
         {"a timestamped state update cut short", kToServer, listed, {27, 0, 0, 0, 0, 0, 0, 0, 0, kNetMsgStateUpdate}},
     };
@@ -236,7 +238,7 @@ TEST(NetworkSpoofs, RefusedPacketsChangeNothing)
         game.Inject(target, row.from, row.bytes);
         target.NetworkUpdate();
         EXPECT_TRUE(Snapshot(target) == before) << row.what;
-        EXPECT_EQ(Errors(log), 1u) << row.what;
+        EXPECT_EQ(Errors(log), row.errors) << row.what;
     }
 }
 
@@ -256,6 +258,7 @@ TEST(NetworkSpoofs, AJoiningClientTakesOnlyAGoodInitialisationFromItsServer)
         const char* what;
         SystemAddress from;
         std::vector<uint8_t> bytes;
+        size_t errors = 1;
     } rows[] = {
         {"from another address", NetKit::MakeAddress("127.0.0.66", 1), ClientInit(50, 1, {0})},
         {"batch size 0", server, ClientInit(0, 1, {0})},

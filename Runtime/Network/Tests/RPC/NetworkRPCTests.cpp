@@ -551,6 +551,63 @@ TEST(NetworkRPC, AnInstantiationTheServerCannotMakeIsStillRelayedAndBuffered)
     EXPECT_EQ(server.GetRPCBuffer().size(), 2u);
 }
 
+// A destroy reaches every peer; one for a view nobody has is reported by
+// the lookup and the destroy, and the server still passes it on. A stranger's
+// destroy, and a stranger's instantiation, are refused.
+TEST(NetworkRPC, DestroysReachEveryPeerAndAMissingViewIsStillRelayed)
+{
+    RPCGame game;
+    NetworkManager& client = game.Join("127.0.0.2");
+    game.Join("127.0.0.3");
+    NetworkManager& server = game.Server();
+    GameObject* clone = server.NetworkInstantiate(*game.prefab, Vector3f(), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), 0);
+    ASSERT_NE(clone, nullptr);
+    game.Frames();
+    ASSERT_EQ(game.Clones().size(), 3u);
+    const NetworkViewID id = static_cast<NetworkView*>(clone->QueryComponent(NetworkView::kClassID))->GetViewID();
+
+    const SystemAddress stranger = NetKit::MakeAddress("127.0.0.50", 999);
+    BitStream destroy;
+    WriteNetworkViewID(id, destroy);
+    {
+        LogCapture log;
+        game.Inject(server, stranger, RPCMessage("__RPCNetworkDestroy", destroy));
+        game.Frames();
+        EXPECT_EQ(game.Clones().size(), 3u);
+        EXPECT_TRUE(log.Contains("Ignored a Network.Destroy from"));
+    }
+
+    client.NetworkDestroy(id);
+    game.Frames();
+    EXPECT_TRUE(game.Clones().empty());
+
+    BitStream missing;
+    WriteNetworkViewID(NetworkViewID{0, 4321, 0}, missing);
+    LogCapture log;
+    game.Inject(server, client.GetPeer().GetInternalID(), RPCMessage("__RPCNetworkDestroy", missing));
+    game.Frames();
+    size_t lookups = 0, destroys = 0;
+    for (const std::string& m : log.Messages())
+    {
+        lookups += m.find("not found during lookup") != std::string::npos ? 1 : 0;
+        destroys += m.find("Couldn't perform remote Network.Destroy") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(lookups, 2u) << "the server and, relayed, the other client";
+    EXPECT_EQ(destroys, 2u);
+
+    // A stranger's instantiation is one of a group it may not send in.
+    BitStream s;
+    StatePacker packer(s, false);
+    int32_t group = 0;
+    packer.Serialize(group);
+    server.SetDebugLevel(1);
+    LogCapture info;
+    game.Inject(server, stranger, RPCMessage("__RPCNetworkInstantiate", s));
+    server.SetDebugLevel(0);
+    EXPECT_TRUE(info.Contains("Network.Instantiate was ignored since the group of the network view is disabled."));
+    EXPECT_TRUE(game.Clones().empty());
+}
+
 // A view observing a script sends what its OnSerializeNetworkView writes:
 // the counter arrives in order. The stream the script kept raises the
 // null-reference error once the call is over.
