@@ -1212,7 +1212,7 @@ void NetworkManager::HandleNATResult(uint8_t identifier)
 void NetworkManager::HandlePong()
 {
     const NetKit::Packet& packet = *m_CurrentPacket;
-    NetworkInfo(FormatString("Received pong from %s", packet.systemAddress.ToString().c_str()));
+    LogString(FormatString("Received pong from %s", packet.systemAddress.ToString().c_str()));
     if (!m_NATConnectPending)
         return;
     if (m_NATTarget.IsUnassigned() || packet.guid != m_NATTarget)
