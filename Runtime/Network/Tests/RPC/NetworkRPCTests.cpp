@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -224,6 +225,33 @@ TEST(NetworkRPC, ArgumentsOfEveryTypeWrittenIntoTheCallArriveAsSent)
         if (joiner == 0)
             game.Join("127.0.0.3");
     }
+}
+
+// A float that is not a number, sent in a call, reaches the client's script.
+void WriteEverythingNaN(void*, BitStream& s)
+{
+    s.Write(true);
+    s.Write(int32_t(-9));
+    s.Write(std::numeric_limits<float>::quiet_NaN());
+    NetKit::EncodeString("x", s);
+    s.Write(int32_t(7));
+    WriteNetworkViewID(NetworkViewID{2, 1500, 1}, s);
+    for (float value : {std::numeric_limits<float>::infinity(), 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        s.Write(value);
+    s.Write(int32_t(0));
+    s.AlignWriteToByteBoundary();
+    s.Write(int32_t(0));
+}
+
+TEST(NetworkRPC, FloatsThatAreNotFiniteArriveAsSent)
+{
+    RPCGame game;
+    game.Join("127.0.0.2");
+    ASSERT_TRUE(game.Server().SendRPC(*game.views[0], "Everything", kRPCTargetOthers, 0, &WriteEverythingNaN, nullptr));
+    game.Frames();
+    ASSERT_EQ(CountCalls("Everything"), 1u);
+    EXPECT_TRUE(std::isnan(g_Seen.f));
+    EXPECT_EQ(g_Seen.v.x, std::numeric_limits<float>::infinity());
 }
 
 // A server's call to the others runs on every client and, buffered, on a
