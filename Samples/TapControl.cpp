@@ -22,8 +22,10 @@ bool Live(TouchPhase phase) { return phase == TouchPhase::Moved || phase == Touc
 
 float TwistDegrees(Vector2 from, Vector2 to)
 {
+    // A vector too short to normalise has no direction: its normalised zero
+    // vector would read as a quarter turn, so it gives no twist.
     const float a = Length2(from), b = Length2(to);
-    if (!(a >= 1.0f) || !(b >= 1.0f))
+    if (!(a > 1e-5f) || !(b > 1e-5f))
         return 0.0f;
     const float cosine = Mathf::Clamp((from.x * to.x + from.y * to.y) / (a * b), -1.0f, 1.0f);
     return std::acos(cosine) * 57.29578f;

@@ -1,5 +1,7 @@
 #include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/MainThread.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Navigation/Core/NavGeometry.h"
 #include "Runtime/Navigation/Core/NavMesh.h"
@@ -76,22 +78,31 @@ NavStatus HeightMeshQuery::getHeight(const dtMeshTile* tile, const NavPoly* poly
     // The terrains under s: the height nearest s.y.
     bool haveTerrain = false;
     float terrainHeight = 0.0f;
-    if (!m_Resolved.empty())
+    if (ITerrainManager* terrains = GetTerrainManagerInterface())
     {
-        if (ITerrainManager* terrains = GetTerrainManagerInterface())
-        {
-            const Vector3f at(s[0], s[1], s[2]);
-            for (const ResolvedTerrain& entry : m_Resolved)
+        const Vector3f at(s[0], s[1], s[2]);
+        auto consider = [&](const Object* terrainData, const Vector3f& position) {
+            float h = 0.0f;
+            if (terrains->GetInterpolatedHeight(terrainData, position, at, h))
             {
-                float h = 0.0f;
-                if (terrains->GetInterpolatedHeight(entry.terrainData, entry.position, at, h))
-                {
-                    if (!haveTerrain || std::fabs(h - s[1]) < std::fabs(terrainHeight - s[1]))
-                        terrainHeight = h;
-                    haveTerrain = true;
-                }
+                if (!haveTerrain || std::fabs(h - s[1]) < std::fabs(terrainHeight - s[1]))
+                    terrainHeight = h;
+                haveTerrain = true;
             }
+        };
+        // The main thread looks each terrain data up at the call: one
+        // destroyed since the crowd's last update is never touched. Jobs read
+        // what the main thread resolved before the update they run in.
+        if (CurrentThreadIsMainThread())
+        {
+            if (m_Heightmaps != nullptr)
+                for (const HeightmapData& entry : *m_Heightmaps)
+                    if (const Object* data = entry.terrainData.Get())
+                        consider(data, entry.position);
         }
+        else
+            for (const ResolvedTerrain& entry : m_Resolved)
+                consider(entry.terrainData, entry.position);
     }
 
     if (haveDetail && haveTerrain)
@@ -157,9 +168,9 @@ void NavMesh::Destroy()
         m_Query->setHeightQuery(nullptr);
     destroyNavMeshQuery(m_Query);
     m_Query = nullptr;
-    delete m_HeightQuery;
+    TEVLO_DELETE(m_HeightQuery, kMemNavigation);
     m_HeightQuery = nullptr;
-    delete m_Mesh;
+    TEVLO_DELETE(m_Mesh, kMemNavigation);
     m_Mesh = nullptr;
 }
 
@@ -171,7 +182,7 @@ void NavMesh::Create()
         return;
 
     bool failed = false;
-    m_Mesh = new (std::nothrow) dtNavMesh();
+    m_Mesh = TEVLO_NEW(dtNavMesh, kMemNavigation)();
     if (m_Mesh == nullptr || m_MeshData.size() > size_t(INT32_MAX) ||
         NavStatusFailed(m_Mesh->initFromTileSet(m_MeshData.data(), int(m_MeshData.size()))))
         failed = true;
@@ -195,7 +206,7 @@ void NavMesh::Create()
         return;
     if ((tile->header->meshFlags & kNavTileNoDetail) == 0 && m_Heightmaps.empty())
     {
-        delete m_HeightQuery;
+        TEVLO_DELETE(m_HeightQuery, kMemNavigation);
         m_HeightQuery = nullptr;
         m_Query->setHeightQuery(nullptr);
         return;
@@ -204,7 +215,7 @@ void NavMesh::Create()
     if (!std::isfinite(climb))
         climb = 0.0f;
     if (m_HeightQuery == nullptr)
-        m_HeightQuery = new (std::nothrow) HeightMeshQuery(&m_Heightmaps, 1.05f * climb);
+        m_HeightQuery = TEVLO_NEW(HeightMeshQuery, kMemNavigation)(&m_Heightmaps, 1.05f * climb);
     if (m_HeightQuery == nullptr)
     {
         LogMessage("Creating NavMesh failed", 0, "", __LINE__, kLogModeError, GetInstanceID(), 0);

@@ -73,6 +73,8 @@ NavMeshAgent::NavMeshAgent(MemoryLabel label, ObjectCreationMode mode)
     , m_SteeringDestination(kInfinity, kInfinity, kInfinity)
     , m_RequestedDestination(kInfinity, kInfinity, kInfinity)
     , m_Heading(kInfinity)
+    // An agent read from a file is never reset: without these two bits it
+    // would never move or turn its object.
     , m_StateFlags(kUpdatePosition | kUpdateRotation)
 {
 }

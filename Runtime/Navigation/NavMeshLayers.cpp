@@ -53,6 +53,8 @@ void NavMeshLayers::AwakeFromLoad(int awakeMode)
     SanitizeCosts();
 }
 
+// A path search orders nodes by summed costs: a negative cost lets totals
+// fall round a loop for ever, and one that is not a number orders nothing.
 void NavMeshLayers::SanitizeCosts()
 {
     for (NavMeshLayerData& layer : m_Layers)

@@ -1,4 +1,5 @@
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Navigation/Core/Crowd.h"
 #include "Runtime/Navigation/Core/NavMesh.h"
 #include "Runtime/Navigation/Core/NavMeshQuery.h"
@@ -43,7 +44,7 @@ void CreateNavMeshManager()
 {
     if (g_NavMeshManager != nullptr)
         return;
-    g_NavMeshManager = new (std::nothrow) NavMeshManager();
+    g_NavMeshManager = TEVLO_NEW(NavMeshManager, kMemNavigation)();
     if (g_NavMeshManager != nullptr)
         GetPlayerLoopHooks()->entries[kHookNavigation] = &NavigationHook;
 }
@@ -53,20 +54,20 @@ void DestroyNavMeshManager()
     PlayerLoopHooks* hooks = GetPlayerLoopHooks();
     if (hooks->entries[kHookNavigation] == &NavigationHook)
         hooks->entries[kHookNavigation] = nullptr;
-    delete g_NavMeshManager;
+    TEVLO_DELETE(g_NavMeshManager, kMemNavigation);
     g_NavMeshManager = nullptr;
 }
 
-NavMeshManager::NavMeshManager() : m_Profiler(new (std::nothrow) CrowdProfiler())
+NavMeshManager::NavMeshManager() : m_Profiler(TEVLO_NEW(CrowdProfiler, kMemNavigation)())
 {
 }
 
 NavMeshManager::~NavMeshManager()
 {
     UnloadNavMesh();
-    delete m_Profiler;
+    TEVLO_DELETE(m_Profiler, kMemNavigation);
     m_Profiler = nullptr;
-    delete m_Carving;
+    TEVLO_DELETE(m_Carving, kMemNavigation);
     m_Carving = nullptr;
     // Members that outlive the manager find no registry to leave.
     for (NavMeshAgent* agent : m_Agents)
@@ -126,7 +127,7 @@ NavAvoidanceParams NavMeshManager::AvoidanceParamsForSet(const NavAvoidanceParam
 void NavMeshManager::LoadNavMesh(const dtNavMesh* navMesh, HeightMeshQuery* heightQuery)
 {
     if (m_Carving == nullptr)
-        m_Carving = new (std::nothrow) NavMeshCarving();
+        m_Carving = TEVLO_NEW(NavMeshCarving, kMemNavigation)();
     else
         m_Carving->ForgetDirtyBounds();
     if (navMesh == nullptr || navMesh->getTileCount() == 0 || navMesh->getTile(0) == nullptr || navMesh->getTile(0)->header == nullptr)
@@ -136,7 +137,7 @@ void NavMeshManager::LoadNavMesh(const dtNavMesh* navMesh, HeightMeshQuery* heig
     }
     if (m_Crowd == nullptr)
     {
-        m_Crowd = new (std::nothrow) Crowd();
+        m_Crowd = TEVLO_NEW(Crowd, kMemNavigation)();
         if (m_Crowd == nullptr || !m_Crowd->Init(kInitialAgentSlots, kPathIterationsPerFrame))
         {
             UnloadNavMesh();
@@ -187,7 +188,7 @@ void NavMeshManager::UnloadNavMesh()
     m_HeightQuery = nullptr;
     if (m_Crowd != nullptr)
     {
-        delete m_Crowd;
+        TEVLO_DELETE(m_Crowd, kMemNavigation);
         m_Crowd = nullptr;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#include "Runtime/Core/MemoryManager.h"
 
 // A dense list of the active members of one kind (agents, obstacles or
 // off-mesh links). Each member keeps its own position in the list through
@@ -8,6 +9,8 @@
 template<class T>
 class NavMeshRegistry
 {
+    using Members = std::vector<T*, StlAllocatorWithLabel<T*, kMemDynamicArray>>;
+
 public:
     void Add(T& member)
     {
@@ -29,9 +32,9 @@ public:
 
     int size() const { return int(m_Members.size()); }
     T& operator[](int i) const { return *m_Members[size_t(i)]; }
-    typename std::vector<T*>::const_iterator begin() const { return m_Members.begin(); }
-    typename std::vector<T*>::const_iterator end() const { return m_Members.end(); }
+    typename Members::const_iterator begin() const { return m_Members.begin(); }
+    typename Members::const_iterator end() const { return m_Members.end(); }
 
 private:
-    std::vector<T*> m_Members;
+    Members m_Members;
 };

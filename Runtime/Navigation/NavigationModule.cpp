@@ -8,9 +8,7 @@
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 
-namespace
-{
-void RecordNavigationClasses(void*)
+void RegisterModuleClasses_Navigation(void*)
 {
     RegisterEngineClasses({
         EngineClass<NavMeshLayers>(),
@@ -23,13 +21,12 @@ void RecordNavigationClasses(void*)
     RecordModuleClasses(kNavigationModule);
 }
 
-void RegisterNavigationModule()
+void RegisterModule_Navigation()
 {
-    RegisterModule(EngineModule{&RecordNavigationClasses, nullptr});
+    RegisterModule(EngineModule{&RegisterModuleClasses_Navigation, nullptr});
 }
-} // namespace
 
 void InstallNavigationModule()
 {
-    SetStaticModuleRegistration(kNavigationModule, &RegisterNavigationModule);
+    SetStaticModuleRegistration(kNavigationModule, &RegisterModule_Navigation);
 }

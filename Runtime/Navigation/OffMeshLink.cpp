@@ -96,10 +96,18 @@ void OffMeshLink::AwakeFromLoad(int awakeMode)
 
 void OffMeshLink::AddToManager()
 {
-    if (m_DtPolyRef != 0 && !m_AutoUpdatePositions)
+    if (m_DtPolyRef != 0)
     {
         if (NavMeshSettings* settings = GetNavMeshSettingsIfExists())
             settings->SetOffMeshConnectionActive(m_DtPolyRef, m_Activated);
+        // Disabling took a following link out of the registry; without this
+        // it would never follow its ends again once re-enabled. Its next
+        // update replaces the baked connection.
+        if (m_AutoUpdatePositions)
+        {
+            m_Dirty = true;
+            Register();
+        }
         return;
     }
     UpdateConnection();

@@ -1,4 +1,5 @@
 #include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Network/NetworkManager.h"
 
@@ -85,7 +86,7 @@ int32_t ConnectionTester::Update()
 {
     if (m_TestKind > 0 && Now() - m_StartTime > kTimeoutSeconds)
     {
-        m_Manager.LogAtLevel(1, "Timeout during connection test");
+        LogString("Timeout during connection test");
         Stop(kError);
         return m_Status;
     }

@@ -371,8 +371,7 @@ void MasterServerInterface::UnregisterHost()
     if (NetworkManager* manager = GetNetworkManager())
     {
         NetKit::NetworkPeer& peer = manager->GetPeer();
-        if (m_Address != 0 && peer.IsActive() && peer.GetConnectionState(GetMasterServerAddress()) == NetKit::kIsConnected &&
-            m_HostIdentifier != -1)
+        if (m_Address != 0 && peer.IsActive() && peer.GetConnectionState(GetMasterServerAddress()) == NetKit::kIsConnected)
             m_RegistrationClient.RemoveRow(m_GameType, "", uint32_t(m_HostIdentifier), GetMasterServerAddress(),
                                            MasterDatabaseSend());
         if (manager->IsServer())

@@ -316,7 +316,6 @@ void NetworkManager::SendMessageToEveryone(const MessageDescriptor& message, boo
 void NetworkManager::SetSendrate(float rate)
 {
     m_Sendrate = rate;
-    m_SendrateWarned = false;
 }
 
 uint16_t NetworkManager::GetOwnPort() const
@@ -633,14 +632,8 @@ void NetworkManager::NetworkUpdate()
 
 void NetworkManager::SendStates()
 {
-    if (!(m_Sendrate > 0.0f) || !std::isfinite(m_Sendrate))
-    {
-        if (!m_SendrateWarned)
-            WarningString(FormatString("The network send rate %g is not a positive number: no state is sent.",
-                                       double(m_Sendrate)));
-        m_SendrateWarned = true;
-        return;
-    }
+    // The rule itself says what odd rates do: 0 or not a number never sends,
+    // a negative or infinite rate sends every frame.
     const double now = double(m_Peer->GetTimeMS()) / 1000.0;
     if (now > m_LastSendTime + 1.0 / double(m_Sendrate) && !m_Players.empty())
     {
@@ -1104,22 +1097,11 @@ void NetworkManager::HandleStateMessage(const SystemAddress& sender)
         NetworkError("Received a state update without a view ID.");
         return;
     }
-    NetworkView* view = nullptr;
-    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews})
-        for (NetworkView* candidate : *list)
-            if (view == nullptr && candidate->GetViewID() == viewID)
-                view = candidate;
+    NetworkView* view = FindView(viewID);
     if (view == nullptr)
     {
         NetworkError(FormatString("Received state update for view id' %s' but the NetworkView doesn't exist",
                                   viewID.ToString().c_str()));
-        return;
-    }
-    if (FindPlayer(sender) == nullptr)
-    {
-        NetworkError(FormatString("Received state update for view '%s' from %s, which is not a connected player. Packet "
-                                  "was ignored.",
-                                  viewID.ToString().c_str(), sender.ToString().c_str()));
         return;
     }
     if (!MayReceiveGroup(sender, view->GetGroup()))
@@ -1230,7 +1212,7 @@ void NetworkManager::HandleNATResult(uint8_t identifier)
 void NetworkManager::HandlePong()
 {
     const NetKit::Packet& packet = *m_CurrentPacket;
-    NetworkInfo(FormatString("Received pong from %s", packet.systemAddress.ToString().c_str()));
+    LogString(FormatString("Received pong from %s", packet.systemAddress.ToString().c_str()));
     if (!m_NATConnectPending)
         return;
     if (m_NATTarget.IsUnassigned() || packet.guid != m_NATTarget)

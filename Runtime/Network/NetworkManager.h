@@ -279,8 +279,10 @@ public:
                  void* context);
 
     // Network instantiation and destruction.
+    // Null when the clone could not be made; `unreadable` (when given) tells
+    // a stream that cannot be read from a prefab this peer cannot make.
     GameObject* ReceiveNetworkInstantiate(NetKit::BitStream& stream, const NetKit::SystemAddress& sender,
-                                          uint64_t timestamp);
+                                          uint64_t timestamp, bool* unreadable = nullptr);
     // The sending side: the prefab must be listed in the prefab map; its
     // views get view IDs from this peer's free ranges. The clone, or null.
     GameObject* NetworkInstantiate(GameObject& prefab, const Vector3f& position, const Quaternionf& rotation, int32_t group);
@@ -456,7 +458,6 @@ private:
     uint32_t m_SendGroups = 0;
     bool m_ConnectingAsClient = false;
     std::vector<bool> m_InitIndices;
-    bool m_SendrateWarned = false;
     int m_StateSends = 0;
     MessageObserver m_Observer = nullptr;
     void* m_ObserverContext = nullptr;

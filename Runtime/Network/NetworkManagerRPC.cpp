@@ -441,22 +441,25 @@ void NetworkManager::RPCNetworkInstantiate(NetKit::RPCParameters& call)
     }
     if (!MayReceiveGroup(call.sender, group))
     {
-        if (FindPlayer(call.sender) == nullptr)
-            NetworkError(FormatString("Ignored a Network.Instantiate from %s, which is not a connected player",
-                                      call.sender.ToString().c_str()));
-        else
-            NetworkInfo("Network.Instantiate was ignored since the group of the network view is disabled.");
+        NetworkInfo("Network.Instantiate was ignored since the group of the network view is disabled.");
         return;
     }
     BitStream stream = Rewound(in);
-    if (ReceiveNetworkInstantiate(stream, call.sender, call.remoteTimestamp) == nullptr)
+    bool unreadable = false;
+    ReceiveNetworkInstantiate(stream, call.sender, call.remoteTimestamp, &unreadable);
+    // A stream that cannot be read is not passed on; one naming a prefab this
+    // peer lacks still reaches the players who have it, and later joiners.
+    if (unreadable)
         return;
     PerformRPCRelay(kInstantiateRPC, kRPCTargetAll | kRPCBuffered, NetworkViewID{}, group, call.remoteTimestamp, call.sender,
                     Rewound(in));
 }
 
-GameObject* NetworkManager::ReceiveNetworkInstantiate(BitStream& stream, const SystemAddress& sender, uint64_t timestamp)
+GameObject* NetworkManager::ReceiveNetworkInstantiate(BitStream& stream, const SystemAddress& sender, uint64_t timestamp,
+                                                      bool* unreadable)
 {
+    if (unreadable != nullptr)
+        *unreadable = false;
     StatePacker packer(stream, true);
     int32_t group = 0;
     int32_t words[4] = {0, 0, 0, 0};
@@ -476,6 +479,8 @@ GameObject* NetworkManager::ReceiveNetworkInstantiate(BitStream& stream, const S
         uint64_t(count) * 16u > stream.GetNumberOfUnreadBits() || !IsFiniteRPCVector(position) || !IsFiniteRPCRotation(rotation))
     {
         NetworkError(FormatString("Received a Network.Instantiate from %s that cannot be read", sender.ToString().c_str()));
+        if (unreadable != nullptr)
+            *unreadable = true;
         return nullptr;
     }
     std::vector<NetworkViewID> viewIDs(static_cast<size_t>(count));
@@ -483,6 +488,8 @@ GameObject* NetworkManager::ReceiveNetworkInstantiate(BitStream& stream, const S
         if (!ReadNetworkViewID(id, stream))
         {
             NetworkError(FormatString("Received a Network.Instantiate from %s that cannot be read", sender.ToString().c_str()));
+            if (unreadable != nullptr)
+                *unreadable = true;
             return nullptr;
         }
     GUID guid;
@@ -632,11 +639,7 @@ void NetworkManager::RPCNetworkDestroy(NetKit::RPCParameters& call)
     }
     NetworkLog(FormatString("Network destroying view ID '%s'", viewID.ToString().c_str()));
     int32_t group = 0;
-    NetworkView* view = nullptr;
-    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews})
-        for (NetworkView* candidate : *list)
-            if (view == nullptr && candidate->GetViewID() == viewID)
-                view = candidate;
+    NetworkView* view = FindView(viewID);
     if (view != nullptr)
     {
         group = view->GetGroup();

@@ -226,6 +226,8 @@ void* PingThreadMain(void* record)
     PingTime* ping = static_cast<PingTime*>(record);
     ping->SetResult(-1, false);
     const int32_t time = MeasurePing(ping->GetIP());
+    // A failed ping ends done with -1 too: a script polling done would
+    // otherwise wait for ever.
     ping->SetResult(time, true);
     ping->Release();
     return nullptr;

@@ -23,17 +23,12 @@ constexpr size_t kArgumentBlockSize = 1024;
 
 constexpr int kScriptComponentClassID = 114;
 
-bool Finite(float value)
-{
-    return std::isfinite(value);
-}
-
 bool ReadFloats(StatePacker& packer, float* out, int count)
 {
     for (int i = 0; i < count; ++i)
     {
         packer.Serialize(out[i]);
-        if (!packer.IsOk() || !Finite(out[i]))
+        if (!packer.IsOk())
             return false;
     }
     return true;
@@ -202,15 +197,6 @@ bool UnpackRPCArguments(const ScriptMethod& method, const RPCScriptClasses& clas
             if (element->byValType.code == kScriptTypeBoolean)
                 for (uint64_t b = 0; b < bytes; ++b)
                     data[b] = data[b] != 0 ? 1 : 0;
-            if (element->byValType.code == kScriptTypeR4 || element == classes.vector3 ||
-                element == classes.quaternion)
-                for (uint64_t b = 0; b + 4 <= bytes; b += 4)
-                {
-                    float f;
-                    std::memcpy(&f, data + b, 4);
-                    if (!Finite(f))
-                        return false;
-                }
             args[i] = array;
             break;
         }

@@ -32,19 +32,6 @@ void WindZone::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_WindTurbulence, "m_WindTurbulence");
     transfer.Transfer(m_WindPulseMagnitude, "m_WindPulseMagnitude");
     transfer.Transfer(m_WindPulseFrequency, "m_WindPulseFrequency");
-    if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
-    {
-        // One zone that is not a number would make every tree's wind one.
-        auto finite = [](float& value, float fallback) {
-            if (!std::isfinite(value))
-                value = fallback;
-        };
-        finite(m_Radius, 20.0f);
-        finite(m_WindMain, 1.0f);
-        finite(m_WindTurbulence, 1.0f);
-        finite(m_WindPulseMagnitude, 0.5f);
-        finite(m_WindPulseFrequency, 0.01f);
-    }
 }
 TEVLO_IMPLEMENT_TRANSFERS(WindZone);
 

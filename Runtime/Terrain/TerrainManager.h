@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/AABB.h"
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/Vector3.h"
 
 class Camera;
@@ -10,6 +11,9 @@ struct SceneNode;
 class Heightmap;
 class KitHeightField;
 class TerrainInstance;
+
+// The manager's terrain lists, counted with the renderers' memory.
+using TerrainInstanceList = std::vector<TerrainInstance*, StlAllocatorWithLabel<TerrainInstance*, kMemRenderer>>;
 
 // How other subsystems reach the terrains (GetTerrainManagerInterface); the
 // slot is null while the terrain module is absent.
@@ -32,7 +36,7 @@ public:
     // renderers, unused records are collected, pending changes applied and
     // the camera's record made. The terrains culled are listed in order.
     virtual void CullAllTerrains(int cameraInstanceID, uint32_t cullingMask, int frame) = 0;
-    virtual const std::vector<TerrainInstance*>& GetVisibleTerrains() = 0;
+    virtual const TerrainInstanceList& GetVisibleTerrains() = 0;
     // Appends the mesh trees that the camera's last cull of the terrains
     // drew to the camera's node and bounds lists.
     virtual void CollectTreeRenderers(int cameraInstanceID, uint32_t cullingMask, int frame, std::vector<SceneNode>& nodes,
@@ -42,7 +46,7 @@ public:
     virtual void AddTerrainAndSetActive(TerrainInstance& terrain) = 0;
     virtual void RemoveTerrain(TerrainInstance& terrain) = 0;
     virtual TerrainInstance* GetActiveTerrain() = 0;
-    virtual const std::vector<TerrainInstance*>& GetActiveTerrains() = 0;
+    virtual const TerrainInstanceList& GetActiveTerrains() = 0;
     // After the device lost its context: every renderer of every active
     // terrain gives its patch buffers back, and builds them at its next draw.
     virtual void UnloadTerrainsFromGfxDevice() = 0;
@@ -58,13 +62,13 @@ public:
     bool GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition, const Vector3f& position, float& height) override;
     void SetLightmapIndexOnAllTerrains(int index) override;
     void CullAllTerrains(int cameraInstanceID, uint32_t cullingMask, int frame) override;
-    const std::vector<TerrainInstance*>& GetVisibleTerrains() override { return m_VisibleTerrains; }
+    const TerrainInstanceList& GetVisibleTerrains() override { return m_VisibleTerrains; }
     void CollectTreeRenderers(int cameraInstanceID, uint32_t cullingMask, int frame, std::vector<SceneNode>& nodes,
                               std::vector<AABB>& bounds) override;
     void AddTerrainAndSetActive(TerrainInstance& terrain) override;
     void RemoveTerrain(TerrainInstance& terrain) override;
     TerrainInstance* GetActiveTerrain() override { return m_ActiveTerrain; }
-    const std::vector<TerrainInstance*>& GetActiveTerrains() override { return m_ActiveTerrains; }
+    const TerrainInstanceList& GetActiveTerrains() override { return m_ActiveTerrains; }
     void UnloadTerrainsFromGfxDevice() override;
     void ReloadTerrainsToGfxDevice() override;
 
@@ -75,7 +79,7 @@ public:
 private:
     void RenderTrees(TerrainInstance& terrain, Camera& camera, int cameraInstanceID, uint32_t cullingMask, int frame);
 
-    std::vector<TerrainInstance*> m_VisibleTerrains;
-    std::vector<TerrainInstance*> m_ActiveTerrains;
+    TerrainInstanceList m_VisibleTerrains;
+    TerrainInstanceList m_ActiveTerrains;
     TerrainInstance* m_ActiveTerrain = nullptr;
 };

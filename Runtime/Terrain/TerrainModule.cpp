@@ -6,25 +6,24 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/Tree.h"
 
-namespace
-{
-void RecordTerrainClasses(void*)
+void RegisterModuleClasses_Terrain(void*)
 {
     RegisterEngineClasses({
         EngineClass<TerrainData>({.initialize = &TerrainManager::InitializeClass, .cleanup = &TerrainManager::CleanupClass}),
+        // The collider is recorded here: the physics module lies below the
+        // terrain and cannot name it.
         EngineClass<TerrainCollider>({.initialize = &TerrainCollider::InitializeClass}),
         EngineClass<Tree>({.initialize = &Tree::InitializeClass}),
     });
     RecordModuleClasses(kTerrainModule);
 }
 
-void RegisterTerrainModule()
+void RegisterModule_Terrain()
 {
-    RegisterModule(EngineModule{&RecordTerrainClasses, nullptr});
+    RegisterModule(EngineModule{&RegisterModuleClasses_Terrain, nullptr});
 }
-} // namespace
 
 void InstallTerrainModule()
 {
-    SetStaticModuleRegistration(kTerrainModule, &RegisterTerrainModule);
+    SetStaticModuleRegistration(kTerrainModule, &RegisterModule_Terrain);
 }

@@ -27,7 +27,7 @@ void FreePatchStrips()
 {
     for (StripSlot& slot : s_Strips)
     {
-        std::free(slot.indices);
+        TEVLO_FREE(kMemTerrain, slot.indices);
         slot = StripSlot();
     }
 }
@@ -174,7 +174,7 @@ const uint16_t* GetPatchIndexStrip(int edgeMask, int& count)
             count = 0;
             return nullptr;
         }
-        uint16_t* indices = static_cast<uint16_t*>(std::malloc(strip.size() * sizeof(uint16_t)));
+        uint16_t* indices = static_cast<uint16_t*>(TEVLO_MALLOC_NULL(kMemTerrain, strip.size() * sizeof(uint16_t)));
         if (indices == nullptr)
         {
             count = 0;

@@ -78,7 +78,8 @@ protected:
 };
 } // namespace
 
-// The twist between finger vectors: none under a pixel, clamped cosines.
+// The twist between finger vectors, however close the fingers; none for a
+// vector too short to normalise; clamped cosines.
 TEST(TapTwist, DegreesBetweenFingerVectors)
 {
     struct Case
@@ -91,8 +92,10 @@ TEST(TapTwist, DegreesBetweenFingerVectors)
         {{100, 0}, {100 * c, 100 * s}, 30.0f},
         {{0, 0}, {100, 0}, 0.0f},
         {{0.5f, 0}, {100, 0}, 0.0f},
+        {{0.5f, 0}, {0, 100}, 90.0f},
         {{100, 0}, {-100, 0}, 180.0f},
-        {{1e-3f, 1e-3f}, {-1e-3f, 1e-3f}, 0.0f},
+        {{1e-3f, 1e-3f}, {-1e-3f, 1e-3f}, 90.0f},
+        {{1e-6f, 0}, {0, 100}, 0.0f},
         {{3, 4}, {3, 4}, 0.0f},
     };
     for (const Case& k : cases)

@@ -154,7 +154,7 @@ ScriptArrayOf<Terrain*>* TerrainGetActiveTerrains()
 {
     ITerrainManager* manager = GetTerrainManagerInterface();
     // A copy: making the array may run script code that enables terrains.
-    const std::vector<::TerrainInstance*> terrains = manager != nullptr ? manager->GetActiveTerrains() : std::vector<::TerrainInstance*>();
+    const TerrainInstanceList terrains = manager != nullptr ? manager->GetActiveTerrains() : TerrainInstanceList();
     auto* result = static_cast<ScriptArrayOf<Terrain*>*>(ScriptArrayNew(::ScriptClassSlot<Terrain>::klass, intptr_t(terrains.size())));
     if (result == nullptr)
         ScriptRaiseCorlib("System", "OutOfMemoryException", "the array could not be made");

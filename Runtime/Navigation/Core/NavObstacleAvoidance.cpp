@@ -142,6 +142,8 @@ float NavAvoidanceQuery::processSample(const float* vcand, const float* pos, flo
         float u[3], w[3];
         NavSub(u, sg.q, sg.p);
         NavSub(w, pos, sg.p);
+        // vcand x u, not u x vcand: solving pos + vcand t = p + u s gives this
+        // sign, so a wall ahead has t >= 0 and one behind is skipped.
         const float denom = AvoidancePerp2D(vcand, u);
         if (std::fabs(denom) < 0.000001f)
             continue;

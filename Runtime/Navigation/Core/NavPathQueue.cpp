@@ -266,6 +266,8 @@ NavStatus NavPathQueue::getPathResult(int handle, unsigned int* path, int* npath
     return kNavSuccess | details;
 }
 
+// A request not started yet is marked too: its search runs with the filter
+// copied when it was queued, so its path is as outdated as a running one's.
 void NavPathQueue::markStale(int handle)
 {
     Slot* slot = findSlot(handle);

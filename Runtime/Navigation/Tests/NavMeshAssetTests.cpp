@@ -1,8 +1,11 @@
+#include "Runtime/Core/MemoryManagerImpl.h"
 #include "Runtime/Navigation/Core/Crowd.h"
 #include "Runtime/Navigation/Core/NavMesh.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/NavigationModule.h"
+#include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Navigation/TileBuilder/NavTileBuilder.h"
 #include "Runtime/Navigation/Tests/NavigationTestSupport.h"
 #include "Runtime/Objects/GameManager.h"
@@ -94,10 +97,39 @@ float HeightAt(const NavMesh& mesh, float x, float y, float z, NavStatus* status
 }
 } // namespace
 
+// The engine's module list holds the navigation module by its own pair.
+TEST_F(NavMeshAssetTest, TheEngineListsTheNavigationModule)
+{
+    bool found = false;
+    for (int i = 0; i < GetRegisteredModuleCount(); ++i)
+        found = found || GetRegisteredModule(i).registerClasses == &RegisterModuleClasses_Navigation;
+    EXPECT_TRUE(found);
+}
+
 TEST_F(NavMeshAssetTest, TheManagerExistsWithItsFrameStep)
 {
     ASSERT_NE(GetNavMeshManager(), nullptr);
     EXPECT_NE(GetPlayerLoopHooks()->entries[kHookNavigation], nullptr);
+}
+
+// The manager, the run-time mesh, its height query, the crowd and the
+// carving state are counted with the navigation's memory.
+TEST_F(NavMeshAssetTest, RunTimeObjectsAreCountedWithTheNavigationMemory)
+{
+    const MemoryManager& memory = GetMemoryManager();
+    const BaseAllocator* navigation = memory.GetAllocator(kMemNavigation);
+    NavMeshManager* manager = GetNavMeshManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(memory.FindAllocatorContainingPtr(manager), navigation);
+    NavMesh& flat = MakeMesh(FloorTileSet(0, true, 2.0f));
+    ASSERT_NE(flat.GetHeightMeshQuery(), nullptr);
+    EXPECT_EQ(memory.FindAllocatorContainingPtr(flat.GetNavMesh()), navigation);
+    EXPECT_EQ(memory.FindAllocatorContainingPtr(flat.GetHeightMeshQuery()), navigation);
+    manager->LoadNavMesh(flat.GetNavMesh(), flat.GetHeightMeshQuery());
+    ASSERT_NE(manager->GetCrowd(), nullptr);
+    EXPECT_EQ(memory.FindAllocatorContainingPtr(manager->GetCrowd()), navigation);
+    EXPECT_EQ(memory.FindAllocatorContainingPtr(manager->GetCarving()), navigation);
+    manager->UnloadNavMesh();
 }
 
 // What the stored bytes give: nothing for an empty block, an error for
@@ -185,11 +217,10 @@ TEST_F(NavMeshAssetTest, HeightQueryTakesTheNearerOfDetailAndTerrain)
         EXPECT_EQ(NavStatusSucceeded(status), c.success) << c.y;
     }
 
-    // Terrain data that is gone gives no terrain height after the next
-    // look-up.
+    // Terrain data that is gone gives no terrain height to a main-thread
+    // query at once, before the crowd looks the terrains up again.
     Object::DestroyImmediate(&terrain);
     Forget(&terrain);
-    mesh.GetHeightMeshQuery()->ResolveTerrains();
     EXPECT_NEAR(HeightAt(mesh, 5, 3.0f, 5), 1.0f, 1e-3f);
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Navigation/NavMeshRegistry.h"
 #include <gtest/gtest.h>
+#include "Runtime/Core/MemoryManagerImpl.h"
 
 namespace
 {
@@ -18,6 +19,9 @@ TEST(NavMeshRegistry, RemovalMovesTheLastMemberIntoTheGap)
     registry.Add(b);
     registry.Add(c);
     EXPECT_EQ(c.index, 2);
+    // The list is counted as a dynamic array.
+    EXPECT_EQ(GetMemoryManager().FindAllocatorContainingPtr(&*registry.begin()),
+              GetMemoryManager().GetAllocator(kMemDynamicArray));
 
     registry.Remove(a);
     EXPECT_EQ(a.index, -1);

@@ -125,6 +125,18 @@ TEST_F(OffMeshLinkTest, BakedLinkBindsItsConnectionAndFollowingReplacesIt)
     ASSERT_NE(Connection(link), nullptr);
     EXPECT_FLOAT_EQ(Connection(link)->endPos[0], 6.0f);
 
+    // Enabling a following link re-applies the stored switch at once; its
+    // next update replaces the baked connection again.
+    link.SetEnabled(false);
+    link.SetEnabled(true);
+    EXPECT_NE(poly->flags, 0u) << "enabling did not re-apply the stored switch";
+    EXPECT_EQ(link.GetConnection(), 0u);
+    EXPECT_TRUE(link.IsDirty());
+    Step(1);
+    EXPECT_EQ(poly->flags, 0u);
+    ASSERT_NE(Connection(link), nullptr);
+    EXPECT_FLOAT_EQ(Connection(link)->endPos[0], 6.0f);
+
     // A non-finite cost from a file is no cost.
     link.m_CostOverride = std::numeric_limits<float>::quiet_NaN();
     link.CheckConsistency();

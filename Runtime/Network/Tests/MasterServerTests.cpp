@@ -104,6 +104,7 @@ struct FakeMasterServer
     std::vector<NetKit::DatabaseQueryRequest> queries;
     uint32_t nextID = 1000;
     int refused = 0;
+    bool answerIdentifiers = true;
 
     FakeMasterServer(NetKit::VirtualNetwork& network, uint16_t port)
         : peer(network.CreatePeer("127.0.0.1"))
@@ -144,7 +145,7 @@ struct FakeMasterServer
                     row.cells[9] = DatabaseCell::Binary(AddressSlots({packet->systemAddress.ToString(false)}, 16));
                 row.cells.push_back(DatabaseCell::Text("row " + std::to_string(id)));
                 tables[request.tableName][id] = row;
-                if (!request.hasRowID)
+                if (!request.hasRowID && answerIdentifiers)
                 {
                     BitStream reply;
                     reply.Write(uint8_t(200));
@@ -306,6 +307,22 @@ TEST(MasterServer, RegistrationSendsTheHostRowAndTakesTheIdentifier)
     EXPECT_FALSE(lobby.serverLobby.IsRegistered());
     EXPECT_EQ(lobby.serverLobby.GetHostIdentifier(), -1);
     EXPECT_EQ(lobby.master.refused, 0);
+}
+
+// A host that disconnects before its identifier came still asks for its
+// row to be removed, under the identifier it holds: -1.
+TEST(MasterServer, UnregisteringBeforeTheIdentifierRemovesRowMinusOne)
+{
+    Lobby lobby;
+    lobby.master.answerIdentifiers = false;
+    lobby.Register();
+    ASSERT_EQ(lobby.master.updates.size(), 1u);
+    EXPECT_EQ(lobby.serverLobby.GetHostIdentifier(), -1);
+    lobby.server.Disconnect(0, true);
+    lobby.Frames();
+    ASSERT_EQ(lobby.master.removals.size(), 1u);
+    EXPECT_EQ(lobby.master.removals[0].rowID, 0xFFFFFFFFu);
+    EXPECT_EQ(lobby.master.removals[0].tableName, "tevlo-test");
 }
 
 TEST(MasterServer, RowsAreRefreshedOnlyWhenChangedAndNotTooSoon)

@@ -250,10 +250,13 @@ TEST(NatPunchThrough, OnlyTheAwaitedTargetCompletesTheConnect)
     const uint8_t success[] = {NetKit::kIdNatPunchthroughSucceeded, 1};
     const uint8_t pong[] = {NetKit::kIdPong};
 
-    // Not pending: neither connects.
+    // Not pending: neither connects; the pong is a plain log line at any
+    // debug level.
+    game.client.SetDebugLevel(0);
     game.network.Inject(clientAddress, game.server.GetPeer().GetInternalID(), success, 2, target);
     game.network.Inject(clientAddress, game.server.GetPeer().GetInternalID(), pong, 1, target);
     game.Frames();
+    EXPECT_TRUE(log.Contains("Received pong from"));
     EXPECT_EQ(game.client.GetPeer().GetConnectionState(game.server.GetPeer().GetInternalID()), NetKit::kIsNotConnected);
 
     // Pending: a stranger's success and pong are refused.
@@ -716,7 +719,6 @@ TEST(ConnectionTesterTests, ATestWithoutAnswerEndsAfterSixtySecondsOfTheKitClock
 {
     TesterGame game;
     game.tester.silent = true;
-    game.server.SetDebugLevel(1);
     LogCapture log;
     game.Start(1);
     game.Frames();

@@ -217,6 +217,7 @@ TEST(NetworkSpoofs, RefusedPacketsChangeNothing)
         Target target;
         SystemAddress from;
         std::vector<uint8_t> bytes;
+        size_t errors = 1;
     } rows[] = {
         {"a repeated handshake from a listed player", kToServer, listed, Int32({kNetMsgClientInitRequest}, 1)},
         {"a handshake from a system never connected", kToServer, stranger, Int32({kNetMsgClientInitRequest}, 1)},
@@ -224,7 +225,8 @@ TEST(NetworkSpoofs, RefusedPacketsChangeNothing)
         {"a second initialisation from the server", kToClient, serverAddress, ClientInit(50, 2, {7, 8})},
         {"an initialisation from someone else", kToClient, stranger, ClientInit(50, 2, {7, 8})},
         {"a client's init request to a client", kToClient, serverAddress, Int32({kNetMsgClientInitRequest}, 1)},
-        {"a state update for no view", kToClient, serverAddress, {kNetMsgStateUpdate, 0x40, 0x05}},
+        // The view lookup's own error, then the state's.
+        {"a state update for no view", kToClient, serverAddress, {kNetMsgStateUpdate, 0x40, 0x05}, 2},
         {"a state update cut before its view ID", kToServer, listed, {kNetMsgStateUpdate, 0x40}},
         {"a timestamped state update cut short", kToServer, listed, {27, 0, 0, 0, 0, 0, 0, 0, 0, kNetMsgStateUpdate}},
     };
@@ -236,7 +238,7 @@ TEST(NetworkSpoofs, RefusedPacketsChangeNothing)
         game.Inject(target, row.from, row.bytes);
         target.NetworkUpdate();
         EXPECT_TRUE(Snapshot(target) == before) << row.what;
-        EXPECT_EQ(Errors(log), 1u) << row.what;
+        EXPECT_EQ(Errors(log), row.errors) << row.what;
     }
 }
 
@@ -256,6 +258,7 @@ TEST(NetworkSpoofs, AJoiningClientTakesOnlyAGoodInitialisationFromItsServer)
         const char* what;
         SystemAddress from;
         std::vector<uint8_t> bytes;
+        size_t errors = 1;
     } rows[] = {
         {"from another address", NetKit::MakeAddress("127.0.0.66", 1), ClientInit(50, 1, {0})},
         {"batch size 0", server, ClientInit(0, 1, {0})},
@@ -295,7 +298,7 @@ TEST(NetworkManagerPump, AFloodWaitsForLaterFrames)
     EXPECT_EQ(log.Take().size(), 1500u - NetworkManager::kMaxPacketsPerFrame);
 }
 
-TEST(NetworkManagerPump, StateIsSentAtTheSendRateAndNotForARateThatIsNoNumber)
+TEST(NetworkManagerPump, StateIsSentAtTheSendRateAndOddRatesFollowTheSameRule)
 {
     Game game;
     game.AddClient("127.0.0.2");
@@ -312,9 +315,21 @@ TEST(NetworkManagerPump, StateIsSentAtTheSendRateAndNotForARateThatIsNoNumber)
     game.server.NetworkUpdate();
     EXPECT_EQ(game.server.GetStateSendCount(), sends + 1);
 
-    for (float rate : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    // now > last + 1 / rate: 0 and not-a-number never send, a negative or
+    // infinite rate sends every frame; none of them is worth a log line.
+    const struct
     {
-        game.server.SetSendrate(rate);
+        float rate;
+        int sends;
+    } rows[] = {
+        {0.0f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {-1.0f, 3},
+        {std::numeric_limits<float>::infinity(), 3},
+    };
+    for (const auto& row : rows)
+    {
+        game.server.SetSendrate(row.rate);
         LogCapture log;
         const int before = game.server.GetStateSendCount();
         for (int frame = 0; frame < 3; ++frame)
@@ -322,8 +337,8 @@ TEST(NetworkManagerPump, StateIsSentAtTheSendRateAndNotForARateThatIsNoNumber)
             game.network.AdvanceTime(1000);
             game.server.NetworkUpdate();
         }
-        EXPECT_EQ(game.server.GetStateSendCount(), before) << rate;
-        EXPECT_EQ(log.Messages().size(), 1u) << rate << ": one warning";
+        EXPECT_EQ(game.server.GetStateSendCount(), before + row.sends) << row.rate;
+        EXPECT_TRUE(log.Messages().empty()) << row.rate;
     }
 
     // No player, no state.

@@ -254,21 +254,41 @@ TEST(NetworkViews, StateFromAnyoneButTheOwnerChangesNothing)
         SystemAddress from;
         NetworkView* target;
         float unchanged;
+        const char* logged;
     };
     const Row rows[] = {
-        {"another player to the server", &game.server, game.other.GetPeer().GetInternalID(), &onServer, 2.0f},
-        {"an unknown sender to the server", &game.server, NetKit::MakeAddress("127.0.0.9", 4000), &onServer, 2.0f},
-        {"another player to a client", &game.other, game.client.GetPeer().GetInternalID(), &onOther, 2.0f},
-        {"a client to its own view", &game.client, game.server.GetPeer().GetInternalID(), &owned, 2.0f},
+        {"another player to the server", &game.server, game.other.GetPeer().GetInternalID(), &onServer, 2.0f,
+         "which does not own it"},
+        {"an unknown sender to the server", &game.server, NetKit::MakeAddress("127.0.0.9", 4000), &onServer, 2.0f,
+         "ignored it because the channel 0 is disabled."},
+        {"another player to a client", &game.other, game.client.GetPeer().GetInternalID(), &onOther, 2.0f,
+         "ignored it because the channel 0 is disabled."},
+        {"a client to its own view", &game.client, game.server.GetPeer().GetInternalID(), &owned, 2.0f,
+         "this players owns"},
     };
     game.SendInterval();
     for (const Row& row : rows)
     {
         LogCapture log;
+        // The refusal of a sender that is not a player is an info line.
+        row.to->SetDebugLevel(1);
         game.network.Inject(row.to->GetPeer().GetInternalID(), row.from, fake.GetData(), fake.GetNumberOfBytesUsed());
         row.to->NetworkUpdate();
+        row.to->SetDebugLevel(0);
         EXPECT_FLOAT_EQ(TransformOf(*row.target).GetLocalPosition().x, row.unchanged) << row.who;
-        EXPECT_GE(log.Count(), 1u) << row.who;
+        EXPECT_TRUE(log.Contains(row.logged)) << row.who;
+    }
+    // A view nobody has: the lookup's own line, then the state's.
+    {
+        NetKit::BitStream nobody;
+        forger.SetViewID(NetworkViewID{0, 9999, 0});
+        forger.PackState(nobody, nullptr, nullptr, 0, 128);
+        LogCapture log;
+        game.network.Inject(game.server.GetPeer().GetInternalID(), game.client.GetPeer().GetInternalID(), nobody.GetData(),
+                            nobody.GetNumberOfBytesUsed());
+        game.server.NetworkUpdate();
+        EXPECT_TRUE(log.Contains("not found during lookup"));
+        EXPECT_TRUE(log.Contains("but the NetworkView doesn't exist"));
     }
 
     onServer.SetEnabled(false);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/EngineModules.h"
+#include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/CacheWriterBase.h"
@@ -167,6 +169,15 @@ void ExpectEmptyTerrain(TerrainData& data)
     EXPECT_EQ(h.GetInterpolatedHeight(0.5f, 0.5f), 0.0f);
 }
 } // namespace
+
+// The engine's module list holds the terrain module by its own pair.
+TEST_F(TerrainDataTest, TheEngineListsTheTerrainModule)
+{
+    bool found = false;
+    for (int i = 0; i < GetRegisteredModuleCount(); ++i)
+        found = found || GetRegisteredModule(i).registerClasses == &RegisterModuleClasses_Terrain;
+    EXPECT_TRUE(found);
+}
 
 TEST_F(TerrainDataTest, StoredFormRoundTripsThroughTheAsset)
 {

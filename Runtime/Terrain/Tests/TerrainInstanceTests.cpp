@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include "Runtime/Core/MemoryManagerImpl.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/Transform.h"
@@ -50,7 +51,7 @@ TEST_F(TerrainInstanceTest, TheManagerKeepsEnabledTerrainsAndTheLastOneActive)
         else
             manager->RemoveTerrain(*s.terrain);
         EXPECT_EQ(manager->GetActiveTerrain(), s.active);
-        EXPECT_EQ(manager->GetActiveTerrains(), s.list);
+        EXPECT_EQ(std::vector<TerrainInstance*>(manager->GetActiveTerrains().begin(), manager->GetActiveTerrains().end()), s.list);
     }
 }
 
@@ -188,7 +189,10 @@ TEST_F(TerrainInstanceTest, CullingDropsTheRenderersOfATerrainThatMoved)
     const uint32_t mask = 1u << 2;
 
     manager->CullAllTerrains(camera, mask, 1);
-    EXPECT_EQ(manager->GetVisibleTerrains(), std::vector<TerrainInstance*>{&terrain});
+    EXPECT_EQ(manager->GetVisibleTerrains(), TerrainInstanceList{&terrain});
+    // Counted with the renderers' memory.
+    EXPECT_EQ(GetMemoryManager().FindAllocatorContainingPtr(manager->GetVisibleTerrains().data()),
+              GetMemoryManager().GetAllocator(kMemRenderer));
     ASSERT_EQ(terrain.GetRecords().size(), 1u);
     EXPECT_TRUE(other.GetRecords().empty());
     // Standing still keeps the record; its use moves on.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 #include <gtest/gtest.h>
+#include "Runtime/Core/MemoryManagerImpl.h"
 #include "Runtime/Core/Vector2.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Meshes/VertexData.h"
@@ -170,6 +171,8 @@ TEST(TerrainPatchMesh, EveryMaskTilesThePatchOnceWithOneWinding)
         int stripCount = 0;
         const uint16_t* strip = GetPatchIndexStrip(mask, stripCount);
         ASSERT_NE(strip, nullptr);
+        // Counted with the terrain's memory.
+        EXPECT_EQ(GetMemoryManager().FindAllocatorContainingPtr(strip), GetMemoryManager().GetAllocator(kMemTerrain));
         std::vector<Triangle> fromStrip = DecodeStrip(strip, stripCount);
         std::sort(fromStrip.begin(), fromStrip.end());
         std::sort(triangles.begin(), triangles.end());

@@ -120,6 +120,29 @@ TEST(NavObstacleAvoidance, WallsAheadAndWallsTouched)
         EXPECT_LT(slower, toward);
     }
     {
+        // The sign of the ray: a wall half a unit ahead is hit after 0.5 s
+        // (counted double: 1 s, half the horizon); the same wall behind is
+        // never hit.
+        const struct
+        {
+            const char* what;
+            float p[3], q[3];
+            float toi;
+        } walls[] = {
+            {"ahead", {0.5f, 0, 5}, {0.5f, 0, -5}, params.weightToi / 0.6f},
+            {"behind", {-0.5f, 0, -5}, {-0.5f, 0, 5}, params.weightToi / 1.1f},
+        };
+        for (const auto& wall : walls)
+        {
+            NavAvoidanceQuery query;
+            query.reset();
+            query.addSegment(wall.p, wall.q);
+            query.prepare(kZero, kZero, 1.0f, params);
+            const float penalty = query.processSample(ahead, kZero, 0.5f, kZero, kZero);
+            EXPECT_NEAR(penalty - params.weightDesVel - params.weightCurVel, wall.toi, 1e-4f) << wall.what;
+        }
+    }
+    {
         // Standing on the wall: moving into it hits at once, moving away not.
         const float onWall[] = {1, 0, 0};
         NavAvoidanceQuery query;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -224,6 +225,33 @@ TEST(NetworkRPC, ArgumentsOfEveryTypeWrittenIntoTheCallArriveAsSent)
         if (joiner == 0)
             game.Join("127.0.0.3");
     }
+}
+
+// A float that is not a number, sent in a call, reaches the client's script.
+void WriteEverythingNaN(void*, BitStream& s)
+{
+    s.Write(true);
+    s.Write(int32_t(-9));
+    s.Write(std::numeric_limits<float>::quiet_NaN());
+    NetKit::EncodeString("x", s);
+    s.Write(int32_t(7));
+    WriteNetworkViewID(NetworkViewID{2, 1500, 1}, s);
+    for (float value : {std::numeric_limits<float>::infinity(), 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        s.Write(value);
+    s.Write(int32_t(0));
+    s.AlignWriteToByteBoundary();
+    s.Write(int32_t(0));
+}
+
+TEST(NetworkRPC, FloatsThatAreNotFiniteArriveAsSent)
+{
+    RPCGame game;
+    game.Join("127.0.0.2");
+    ASSERT_TRUE(game.Server().SendRPC(*game.views[0], "Everything", kRPCTargetOthers, 0, &WriteEverythingNaN, nullptr));
+    game.Frames();
+    ASSERT_EQ(CountCalls("Everything"), 1u);
+    EXPECT_TRUE(std::isnan(g_Seen.f));
+    EXPECT_EQ(g_Seen.v.x, std::numeric_limits<float>::infinity());
 }
 
 // A server's call to the others runs on every client and, buffered, on a
@@ -504,6 +532,108 @@ TEST(NetworkRPC, InstantiationGivesEveryPeerTheCloneWithItsViewIDs)
     GameObject& lid = partial->QueryTransform()->GetChild(0).GetGameObject();
     EXPECT_EQ(static_cast<NetworkView&>(lid.GetComponentAtIndex(1)).GetViewID(), b);
     EXPECT_TRUE(static_cast<NetworkView&>(lid.GetComponentAtIndex(2)).GetViewID().IsZero());
+}
+
+// A server that cannot make the clone itself (the asset is not in its map,
+// or the component index is past the prefab's) still relays the
+// instantiation to the other players and buffers it for later joiners.
+TEST(NetworkRPC, AnInstantiationTheServerCannotMakeIsStillRelayedAndBuffered)
+{
+    RPCGame game;
+    NetworkManager& client = game.Join("127.0.0.2");
+    game.Join("127.0.0.3");
+    NetworkManager& server = game.Server();
+    server.SetAssetToPrefab(NetworkManager::AssetToPrefab{});
+    {
+        LogCapture log;
+        ASSERT_NE(client.NetworkInstantiate(*game.prefab, Vector3f(), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), 0), nullptr);
+        game.Frames();
+        EXPECT_TRUE(log.Contains("asset couldn't be found in the project"));
+    }
+    EXPECT_EQ(game.Clones().size(), 2u) << "the sender's clone and the other client's";
+    EXPECT_EQ(server.GetRPCBuffer().size(), 1u);
+
+    BitStream s;
+    StatePacker packer(s, false);
+    int32_t group = 0;
+    packer.Serialize(group);
+    for (uint32_t word : game.prefabGUID.data)
+    {
+        int32_t v = int32_t(word);
+        packer.Serialize(v);
+    }
+    uint8_t component = 200;
+    packer.Serialize(component);
+    Vector3f p;
+    Quaternionf q(0.0f, 0.0f, 0.0f, 1.0f);
+    packer.Serialize(p);
+    packer.Serialize(q);
+    int32_t count = 0;
+    packer.Serialize(count);
+    NetworkManager::AssetToPrefab prefabs;
+    prefabs[game.prefabGUID] = PPtr<GameObject>(game.prefab);
+    server.SetAssetToPrefab(prefabs);
+    LogCapture log;
+    game.Inject(server, client.GetPeer().GetInternalID(), RPCMessage("__RPCNetworkInstantiate", s));
+    EXPECT_TRUE(log.Contains("component index is out of bounds"));
+    EXPECT_EQ(server.GetRPCBuffer().size(), 2u);
+}
+
+// A destroy reaches every peer; one for a view nobody has is reported by
+// the lookup and the destroy, and the server still passes it on. A stranger's
+// destroy, and a stranger's instantiation, are refused.
+TEST(NetworkRPC, DestroysReachEveryPeerAndAMissingViewIsStillRelayed)
+{
+    RPCGame game;
+    NetworkManager& client = game.Join("127.0.0.2");
+    game.Join("127.0.0.3");
+    NetworkManager& server = game.Server();
+    GameObject* clone = server.NetworkInstantiate(*game.prefab, Vector3f(), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), 0);
+    ASSERT_NE(clone, nullptr);
+    game.Frames();
+    ASSERT_EQ(game.Clones().size(), 3u);
+    const NetworkViewID id = static_cast<NetworkView*>(clone->QueryComponent(NetworkView::kClassID))->GetViewID();
+
+    const SystemAddress stranger = NetKit::MakeAddress("127.0.0.50", 999);
+    BitStream destroy;
+    WriteNetworkViewID(id, destroy);
+    {
+        LogCapture log;
+        game.Inject(server, stranger, RPCMessage("__RPCNetworkDestroy", destroy));
+        game.Frames();
+        EXPECT_EQ(game.Clones().size(), 3u);
+        EXPECT_TRUE(log.Contains("Ignored a Network.Destroy from"));
+    }
+
+    client.NetworkDestroy(id);
+    game.Frames();
+    EXPECT_TRUE(game.Clones().empty());
+
+    BitStream missing;
+    WriteNetworkViewID(NetworkViewID{0, 4321, 0}, missing);
+    LogCapture log;
+    game.Inject(server, client.GetPeer().GetInternalID(), RPCMessage("__RPCNetworkDestroy", missing));
+    game.Frames();
+    size_t lookups = 0, destroys = 0;
+    for (const std::string& m : log.Messages())
+    {
+        lookups += m.find("not found during lookup") != std::string::npos ? 1 : 0;
+        destroys += m.find("Couldn't perform remote Network.Destroy") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(lookups, 2u) << "the server and, relayed, the other client";
+    EXPECT_EQ(destroys, 2u);
+
+    // A stranger's instantiation is one of a group it may not send in.
+    BitStream s;
+    StatePacker packer(s, false);
+    int32_t group = 0;
+    packer.Serialize(group);
+    server.SetDebugLevel(1);
+    LogCapture info;
+    game.Inject(server, stranger, RPCMessage("__RPCNetworkInstantiate", s));
+    server.SetDebugLevel(0);
+    EXPECT_TRUE(info.Contains("Network.Instantiate was ignored since the group of the network view is disabled."));
+    EXPECT_TRUE(game.Clones().empty());
 }
 
 // A view observing a script sends what its OnSerializeNetworkView writes:

@@ -34,16 +34,16 @@ RPCCallInfo Call()
 }
 
 // The stream of Everything's arguments; `cut` leaves the last bytes off.
-NetKit::BitStream EverythingStream(int32_t intCount = 3)
+NetKit::BitStream EverythingStream(int32_t intCount = 3, float f = 2.5f, float vx = 1.0f)
 {
     NetKit::BitStream s;
     s.Write(true);
     s.Write(int32_t(-9));
-    s.Write(2.5f);
+    s.Write(f);
     NetKit::EncodeString("hello", s);
     s.Write(int32_t(7));
     WriteNetworkViewID(NetworkViewID{2, 5, 1}, s);
-    s.Write(1.0f);
+    s.Write(vx);
     s.Write(2.0f);
     s.Write(3.0f);
     s.Write(0.0f);
@@ -90,6 +90,21 @@ TEST(RPCArguments, EveryParameterTypeReadsFromTheStream)
     EXPECT_EQ(g_Seen.info.viewID, (NetworkViewID{0, 42, 0}));
 }
 
+// A sender may send any float: one that is not a number, or an infinite
+// vector component, arrives as sent.
+TEST(RPCArguments, FloatsThatAreNotFiniteArriveAsSent)
+{
+    g_Seen = Seen();
+    GameObject& go = MakeReceiver({g_Receiver});
+    NetKit::BitStream s = EverythingStream(3, std::nanf(""), -INFINITY);
+    NetKit::BitStream in(s.GetData(), s.GetNumberOfBytesUsed());
+    EXPECT_TRUE(CallRPCOnScripts(go, "Everything", in, Call()));
+    ASSERT_EQ(g_Seen.calls, (std::vector<std::string>{"Everything"}));
+    EXPECT_TRUE(std::isnan(g_Seen.f));
+    EXPECT_EQ(g_Seen.v.x, -INFINITY);
+    EXPECT_EQ(g_Seen.v.y, 2.0f);
+}
+
 TEST(RPCArguments, ABadStreamIsAParameterMismatchAndNoCall)
 {
     g_Seen = Seen();
@@ -108,14 +123,6 @@ TEST(RPCArguments, ABadStreamIsAParameterMismatchAndNoCall)
     {
         const NetKit::BitStream bad = EverythingStream(count);
         rows.push_back({"array count", std::vector<uint8_t>(bad.GetData(), bad.GetData() + bad.GetNumberOfBytesUsed())});
-    }
-    // A float that is not a number.
-    {
-        NetKit::BitStream nan;
-        nan.Write(true);
-        nan.Write(int32_t(1));
-        nan.Write(std::nanf(""));
-        rows.push_back({"not a number", std::vector<uint8_t>(nan.GetData(), nan.GetData() + nan.GetNumberOfBytesUsed())});
     }
     for (const Row& row : rows)
     {
