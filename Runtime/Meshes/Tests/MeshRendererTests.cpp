@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "Runtime/Core/MemoryPool.h"
+#include "Runtime/Meshes/IntermediateRenderer.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
@@ -326,4 +328,18 @@ TEST_F(MeshRendererTest, StaticBatchesShareOneBufferUpToTheIndexLimit)
     EXPECT_EQ(Device().log, (std::vector<std::string>{"BeginStatic 0", "StaticMesh 0 24000 0 24000", "StaticMesh 0 24000 48000 24000",
                                 "EndStatic 0", "DrawCustomIndexed 48000 0 0 24000 48000", "DrawVBO 96000 24000 0 0 24000"}));
     EXPECT_EQ(GfxDevice::GetStaticBatchMaxIndices(), 49152u);
+}
+
+TEST(IntermediateRendererPools, BlocksAreCountedUnderThePoolLabel)
+{
+    const bool made = IntermediateRendererPoolsExist();
+    if (!made)
+        InitializeIntermediateRendererPools();
+    for (int index = 0; index < 3; ++index)
+    {
+        ASSERT_NE(GetIntermediateRendererPool(index), nullptr) << index;
+        EXPECT_EQ(GetIntermediateRendererPool(index)->GetLabel(), kMemPoolAlloc) << index;
+    }
+    if (!made)
+        CleanupIntermediateRendererPools();
 }

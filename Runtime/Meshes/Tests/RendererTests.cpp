@@ -1,5 +1,3 @@
-#include "Runtime/Core/MemoryPool.h"
-#include "Runtime/Meshes/IntermediateRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Meshes/Tests/RendererTestSupport.h"
@@ -247,18 +245,4 @@ TEST_F(RendererTest, FieldsSurviveAWriteAndReadInFourByteSteps)
     EXPECT_FALSE(copy.m_CastShadows);
     EXPECT_TRUE(copy.m_ReceiveShadows);
     EXPECT_FLOAT_EQ(copy.m_LightmapTilingOffset.w, 0.25f);
-}
-
-TEST(IntermediateRendererPools, BlocksAreCountedUnderThePoolLabel)
-{
-    const bool made = IntermediateRendererPoolsExist();
-    if (!made)
-        InitializeIntermediateRendererPools();
-    for (int index = 0; index < 3; ++index)
-    {
-        ASSERT_NE(GetIntermediateRendererPool(index), nullptr) << index;
-        EXPECT_EQ(GetIntermediateRendererPool(index)->GetLabel(), kMemPoolAlloc) << index;
-    }
-    if (!made)
-        CleanupIntermediateRendererPools();
 }
