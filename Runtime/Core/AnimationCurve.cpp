@@ -280,7 +280,9 @@ T AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const
     for (int i = 0; i < Components<T>::kCount; ++i)
     {
         float lv = Comp(lhs.value)[i];
-        if (step[i])
+        // Here a slope of either sign steps: the direct Hermite sum would
+        // otherwise turn an infinite tangent into an infinite or NaN value.
+        if (step[i] || std::isinf(Comp(lhs.outSlope)[i]) || std::isinf(Comp(rhs.inSlope)[i]))
         {
             Comp(r)[i] = lv;
             continue;

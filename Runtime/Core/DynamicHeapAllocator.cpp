@@ -93,14 +93,14 @@ size_t DynamicHeapAllocator::GetRequestSize(size_t size, size_t align)
     return needed;
 }
 
-DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::CreatePool(PoolList& list, size_t needed)
+DynamicHeapAllocator::PoolElement* DynamicHeapAllocator::CreatePool(PoolList& list, size_t size)
 {
     size_t attempt = m_PoolSize;
     void* memory = LowLevelAllocator::Malloc(attempt);
     while (memory == nullptr)
     {
         attempt /= 2;
-        if (2 * needed >= attempt)
+        if (2 * size >= attempt)
             return nullptr;
         memory = LowLevelAllocator::Malloc(attempt);
     }
@@ -133,7 +133,9 @@ void DynamicHeapAllocator::ReleasePool(PoolElement* pool)
     LowLevelAllocator::Free(pool);
 }
 
-void* DynamicHeapAllocator::AllocateFromPools(PoolList& list, size_t needed, PoolElement*& pool)
+// The pool-size limits judge the caller's size, not the rounded request, so a
+// block just under a quarter pool still gets a pool of its own.
+void* DynamicHeapAllocator::AllocateFromPools(PoolList& list, size_t size, size_t needed, PoolElement*& pool)
 {
     PoolElement* front = list.root.next;
     if (front != &list.root)
@@ -144,7 +146,7 @@ void* DynamicHeapAllocator::AllocateFromPools(PoolList& list, size_t needed, Poo
             return raw;
         }
     }
-    if (needed >= m_PoolSize / 4)
+    if (size >= m_PoolSize / 4)
         return nullptr;
 
     for (PoolElement* p = list.root.prev; p != &list.root; p = p->prev)
@@ -162,9 +164,9 @@ void* DynamicHeapAllocator::AllocateFromPools(PoolList& list, size_t needed, Poo
         pool = p;
         return raw;
     }
-    if (2 * needed >= m_PoolSize)
+    if (2 * size >= m_PoolSize)
         return nullptr;
-    PoolElement* created = CreatePool(list, needed);
+    PoolElement* created = CreatePool(list, size);
     if (created == nullptr)
         return nullptr;
     void* raw = TlsfMalloc(created->tlsf, needed);
@@ -203,7 +205,7 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
 
     PoolList& list = needed < m_SizeThreshold ? m_SmallPools : m_LargePools;
     PoolElement* pool = nullptr;
-    void* raw = AllocateFromPools(list, needed, pool);
+    void* raw = AllocateFromPools(list, size, needed, pool);
     if (raw == nullptr)
     {
         LargeAllocation* record = static_cast<LargeAllocation*>(LowLevelAllocator::Malloc(sizeof(LargeAllocation)));

@@ -54,8 +54,8 @@ private:
         PoolList() { root.prev = root.next = &root; }
     };
 
-    void* AllocateFromPools(PoolList& list, size_t needed, PoolElement*& pool);
-    PoolElement* CreatePool(PoolList& list, size_t needed);
+    void* AllocateFromPools(PoolList& list, size_t size, size_t needed, PoolElement*& pool);
+    PoolElement* CreatePool(PoolList& list, size_t size);
     void ReleasePool(PoolElement* pool);
     PoolElement* FindPool(const void* raw) const;
     void RegisterBlock(PoolElement* pool, size_t size, size_t rawBytes);

@@ -28,6 +28,7 @@ public:
     int GetChunkSize() const { return m_ChunkSize; }
     int GetBlocksPerChunk() const { return m_BlocksPerChunk; }
     size_t GetChunkCount() const { return m_ChunkCount; }
+    MemoryLabel GetLabel() const { return m_Label; }
 
 private:
     bool AddChunk();

@@ -23,7 +23,7 @@ void AtlasPackNode::Reset()
     for (AtlasPackNode*& c : child)
     {
         if (c != nullptr)
-            TEVLO_DELETE(c, kMemTempAlloc);
+            TEVLO_DELETE(c, kMemNewDelete);
         c = nullptr;
     }
     used = 0;
@@ -48,8 +48,8 @@ AtlasPackNode* AtlasPackNode::Insert(float w, float h, float padding, bool align
         used = 1;
         return this;
     }
-    child[0] = TEVLO_NEW(AtlasPackNode, kMemTempAlloc)();
-    child[1] = TEVLO_NEW(AtlasPackNode, kMemTempAlloc)();
+    child[0] = TEVLO_NEW(AtlasPackNode, kMemNewDelete)();
+    child[1] = TEVLO_NEW(AtlasPackNode, kMemNewDelete)();
     AtlasPackNode& a = *child[0];
     AtlasPackNode& b = *child[1];
     if (dw > dh)

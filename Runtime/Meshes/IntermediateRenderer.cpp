@@ -26,7 +26,7 @@ CameraIntermediateRenderersFunction g_CameraList = nullptr;
 MemoryPool*& PoolFor(MemoryPool*& pool, const char* name, size_t size)
 {
     if (pool == nullptr)
-        pool = TEVLO_NEW(MemoryPool, kMemRenderer)(false, name, int(size), kPoolChunkSize, kMemRenderer);
+        pool = TEVLO_NEW(MemoryPool, kMemRenderer)(false, name, int(size), kPoolChunkSize, kMemPoolAlloc);
     return pool;
 }
 
@@ -258,6 +258,17 @@ void InitializeIntermediateRendererPools()
     PoolFor(g_MeshPool, "MeshIntermediateRenderer", sizeof(MeshIntermediateRenderer));
     PoolFor(g_SortedMeshPool, "MeshIntermediateRendererWithDistanceSortingOrder", sizeof(MeshIntermediateRendererWithDistanceSortingOrder));
     PoolFor(g_SpritePool, "SpriteIntermediateRenderer", sizeof(SpriteIntermediateRenderer));
+}
+
+const MemoryPool* GetIntermediateRendererPool(int index)
+{
+    switch (index)
+    {
+    case 0: return g_MeshPool;
+    case 1: return g_SortedMeshPool;
+    case 2: return g_SpritePool;
+    default: return nullptr;
+    }
 }
 
 bool IntermediateRendererPoolsExist() { return g_MeshPool != nullptr && g_SortedMeshPool != nullptr && g_SpritePool != nullptr; }

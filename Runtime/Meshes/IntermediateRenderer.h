@@ -142,3 +142,7 @@ void InitializeIntermediateRendererPools();
 void CleanupIntermediateRendererPools();
 // Whether the pools are made: between start-up and shutdown.
 bool IntermediateRendererPoolsExist();
+class MemoryPool;
+// The mesh, distance-sorted mesh and sprite pools (index 0, 1, 2); null
+// outside start-up and shutdown or for another index.
+const MemoryPool* GetIntermediateRendererPool(int index);

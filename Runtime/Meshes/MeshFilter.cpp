@@ -3,6 +3,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GarbageCollectSharedAssets.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
@@ -41,8 +42,19 @@ MeshRenderer* RendererOf(const MeshFilter& filter)
 void HandleDidAddComponent(Object* receiver, int, MessageData&) { static_cast<MeshFilter*>(receiver)->AssignMeshToRenderer(); }
 } // namespace
 
+namespace
+{
+void MarkMeshFilterReferences(Object& object, UnloadMarkFunction mark, void* collector)
+{
+    MeshFilter& filter = static_cast<MeshFilter&>(object);
+    mark(collector, filter.GetGameObjectInstanceID());
+    mark(collector, filter.GetSharedMesh().GetInstanceID());
+}
+}
+
 void MeshFilter::InitializeClass()
 {
+    RegisterUnloadReferences(kClassID, &MarkMeshFilterReferences);
     RegisterFieldNameConversion("MeshFilter", "m_LodMesh", "m_Mesh");
     if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
         if (!dispatcher->IsInitialized())

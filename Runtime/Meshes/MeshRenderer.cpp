@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"
+#include "Runtime/Objects/GarbageCollectSharedAssets.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
@@ -32,8 +33,23 @@ MeshRenderer::~MeshRenderer()
     FreeScaledMesh();
 }
 
+namespace
+{
+// What an unused-asset collection keeps alive for a mesh renderer: its game
+// object, its materials and its light-probe anchor.
+void MarkMeshRendererReferences(Object& object, UnloadMarkFunction mark, void* collector)
+{
+    MeshRenderer& renderer = static_cast<MeshRenderer&>(object);
+    mark(collector, renderer.GetGameObjectInstanceID());
+    for (const PPtr<Material>& material : renderer.GetMaterials())
+        mark(collector, material.GetInstanceID());
+    mark(collector, renderer.m_LightProbeAnchor.GetInstanceID());
+}
+}
+
 void MeshRenderer::InitializeClass()
 {
+    RegisterUnloadReferences(kClassID, &MarkMeshRendererReferences);
     if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
         if (!dispatcher->IsInitialized())
         {

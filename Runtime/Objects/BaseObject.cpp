@@ -53,7 +53,8 @@ Object::Object(MemoryLabel label)
     , m_GCHandle(0)
     , m_ManagedWrapper(nullptr)
 {
-    // The class-ID bits are written when the instance ID is assigned.
+    // The class-ID bits are written when the instance ID is assigned; until
+    // then they read 0, not whatever the storage held before construction.
     m_Bits = uint32_t(label) & kMemLabelMask;
 }
 

@@ -8,11 +8,13 @@
 
 namespace
 {
+using RuleMap = std::map<int, ComponentClassSet, std::less<int>, StlAllocatorWithLabel<std::pair<const int, ComponentClassSet>, kMemResource>>;
+
 struct RuleTables
 {
-    std::map<int, ComponentClassSet> required;
-    std::map<int, ComponentClassSet> conflicts;
-    std::set<int> allowMultiple;
+    RuleMap required;
+    RuleMap conflicts;
+    std::set<int, std::less<int>, StlAllocatorWithLabel<int, kMemResource>> allowMultiple;
     bool built = false;
 };
 
@@ -33,7 +35,7 @@ void InsertSorted(ComponentClassSet& set, int classID)
         set.insert(it, classID);
 }
 
-void AddRule(std::map<int, ComponentClassSet>& table, const char* className, const char* otherName)
+void AddRule(RuleMap& table, const char* className, const char* otherName)
 {
     int classID = Object::StringToClassIDOfString(className);
     int otherID = Object::StringToClassIDOfString(otherName);

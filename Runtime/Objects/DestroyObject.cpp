@@ -92,8 +92,7 @@ void DestroyComponentChecked(Component& component, bool force)
         std::string error;
         if (!CanRemoveComponent(component, &error))
         {
-            if (!error.empty())
-                LogDestroyError(error, componentID);
+            LogDestroyError(error, componentID);
             return;
         }
     }

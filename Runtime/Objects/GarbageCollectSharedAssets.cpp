@@ -29,6 +29,15 @@ constexpr int kLargestDirectInstanceID = 63999;
 // through unchanged so that a transfer may tell a collection apart.
 constexpr uint32_t kCollectorTransferFlags = 0x2002000;
 
+struct UnloadReferencesEntry
+{
+    int classID;
+    UnloadReferencesFunction references;
+};
+constexpr int kMaxUnloadReferenceClasses = 16;
+UnloadReferencesEntry g_UnloadReferences[kMaxUnloadReferenceClasses];
+int g_UnloadReferenceCount = 0;
+
 UnloadUnusedAssetsHooks g_Hooks;
 
 template<class T>
@@ -261,9 +270,18 @@ private:
                 g_Hooks.livenessFromRoot(component, m_LivenessState);
             return;
         }
-        // Renderers, filters, colliders and every other class: each object
-        // reference field goes through the functor.
+        if (UnloadReferencesFunction references = GetUnloadReferences(classID))
+        {
+            references(object, &MarkFromList, this);
+            return;
+        }
+        // Every other class: each object reference field goes through the functor.
         object.Transfer(m_Transfer);
+    }
+
+    static void MarkFromList(void* collector, int instanceID)
+    {
+        static_cast<GenericSlowGarbageCollector*>(collector)->MarkInstanceID(instanceID);
     }
 
     TempVector<Entry> m_Objects;
@@ -276,6 +294,32 @@ private:
 }
 
 void SetUnloadUnusedAssetsHooks(const UnloadUnusedAssetsHooks& hooks) { g_Hooks = hooks; }
+
+void RegisterUnloadReferences(int classID, UnloadReferencesFunction references)
+{
+    for (int i = 0; i < g_UnloadReferenceCount; ++i)
+    {
+        if (g_UnloadReferences[i].classID == classID)
+        {
+            g_UnloadReferences[i].references = references;
+            return;
+        }
+    }
+    if (g_UnloadReferenceCount == kMaxUnloadReferenceClasses)
+    {
+        ErrorString("Too many classes with their own unloading references");
+        return;
+    }
+    g_UnloadReferences[g_UnloadReferenceCount++] = UnloadReferencesEntry{classID, references};
+}
+
+UnloadReferencesFunction GetUnloadReferences(int classID)
+{
+    for (int i = 0; i < g_UnloadReferenceCount; ++i)
+        if (g_UnloadReferences[i].classID == classID)
+            return g_UnloadReferences[i].references;
+    return nullptr;
+}
 const UnloadUnusedAssetsHooks& GetUnloadUnusedAssetsHooks() { return g_Hooks; }
 
 void UnloadUnusedAssetsImmediate(bool includeManagedReferences)

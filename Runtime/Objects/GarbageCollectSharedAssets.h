@@ -1,6 +1,7 @@
 #pragma once
 
 class Component;
+class Object;
 
 // Deletes every object that nothing alive reaches: roots are the scene's
 // components, asset bundles, objects marked DontSave and the managers;
@@ -30,3 +31,14 @@ struct UnloadUnusedAssetsHooks
 };
 void SetUnloadUnusedAssetsHooks(const UnloadUnusedAssetsHooks& hooks);
 const UnloadUnusedAssetsHooks& GetUnloadUnusedAssetsHooks();
+
+// Classes whose references the collection follows through a fixed list of
+// fields instead of their remapping transfer, registered by the module that
+// owns the class (exact class ID; a later registration replaces an earlier
+// one; null gives the class its transfer back). The function calls `mark`
+// with each instance ID the object keeps.
+using UnloadMarkFunction = void (*)(void* collector, int instanceID);
+using UnloadReferencesFunction = void (*)(Object& object, UnloadMarkFunction mark, void* collector);
+void RegisterUnloadReferences(int classID, UnloadReferencesFunction references);
+// The registered function of the class, or null.
+UnloadReferencesFunction GetUnloadReferences(int classID);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "Runtime/Core/MemoryManager.h"
 
 // Parameter kinds of messages whose data is not an engine object.
 enum MessageParameterKind : int
@@ -53,6 +54,8 @@ class Object;
 using MessageCallback = void (*)(Object* receiver, int messageIndex, MessageData& data);
 using CanHandleMessageCallback = bool (*)(Object* receiver, int messageIndex);
 
-// All descriptors constructed so far, in construction order.
-const std::vector<MessageDescriptor*>& GetRegisteredMessageDescriptors();
+// All descriptors constructed so far, in construction order. The list lives
+// as long as the engine, so it is counted as permanent memory.
+using MessageDescriptorList = std::vector<MessageDescriptor*, StlAllocatorWithLabel<MessageDescriptor*, kMemPermanent>>;
+const MessageDescriptorList& GetRegisteredMessageDescriptors();
 void CleanupRegisteredMessageDescriptors();

@@ -10,9 +10,9 @@
 namespace
 {
 // Built on first use: descriptors are constructed by static initialisers.
-std::vector<MessageDescriptor*>& DescriptorView()
+MessageDescriptorList& DescriptorView()
 {
-    static std::vector<MessageDescriptor*> view;
+    static MessageDescriptorList view;
     return view;
 }
 
@@ -34,7 +34,7 @@ MessageDescriptor::MessageDescriptor(const char* messageName, int messageOptions
     DescriptorView().push_back(this);
 }
 
-const std::vector<MessageDescriptor*>& GetRegisteredMessageDescriptors()
+const MessageDescriptorList& GetRegisteredMessageDescriptors()
 {
     return DescriptorView();
 }
@@ -65,7 +65,7 @@ void MessageDispatcher::StaticDestroy()
     g_Dispatcher = nullptr;
 }
 
-void MessageDispatcher::IndexMessageDescriptors(const std::vector<MessageDescriptor*>& descriptors)
+void MessageDispatcher::IndexMessageDescriptors(std::span<MessageDescriptor* const> descriptors)
 {
     // Merge by name in byte order; the first definition of a name wins.
     std::map<const char*, MessageDescriptor*, NameLess> merged;

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <vector>
 #include "Runtime/Objects/MessageDescriptor.h"
@@ -27,7 +28,7 @@ public:
     static void StaticDestroy();
 
     // Indexes the given descriptors (the global list for the engine's dispatcher).
-    void IndexMessageDescriptors(const std::vector<MessageDescriptor*>& descriptors);
+    void IndexMessageDescriptors(std::span<MessageDescriptor* const> descriptors);
     void RegisterMessageCallback(int classID, const MessageDescriptor& message, MessageCallback handler, int parameterClassID);
     void RegisterAllMessagesCallback(int classID, MessageCallback handler, CanHandleMessageCallback canHandle);
     // Builds inherited handlers and the support matrix.

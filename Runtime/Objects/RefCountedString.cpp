@@ -10,10 +10,13 @@ const char kEmptyName[] = "";
 const char* const kCommonNames[] = {"", "TextMesh"};
 constexpr int kCommonNameCount = int(sizeof(kCommonNames) / sizeof(kCommonNames[0]));
 
+// The entry list is a growable array of its own, counted under the
+// growable-array label like every such array.
 struct CommonNameTable
 {
-    char* names[kCommonNameCount];
+    char** names;
     int count;
+    int capacity;
 };
 CommonNameTable* g_CommonNames = nullptr;
 
@@ -97,14 +100,29 @@ void InitializeCommonNameTable()
     if (g_CommonNames != nullptr)
         return;
     g_CommonNames = TEVLO_NEW(CommonNameTable, kMemString)();
+    g_CommonNames->names = nullptr;
     g_CommonNames->count = 0;
+    g_CommonNames->capacity = 0;
     for (const char* name : kCommonNames)
     {
+        if (g_CommonNames->count == g_CommonNames->capacity)
+        {
+            const int capacity = g_CommonNames->capacity == 0 ? 1 : g_CommonNames->capacity * 2;
+            g_CommonNames->names = static_cast<char**>(TEVLO_REALLOC(kMemDynamicArray, g_CommonNames->names, size_t(capacity) * sizeof(char*)));
+            g_CommonNames->capacity = capacity;
+        }
         size_t size = std::strlen(name) + 1;
         char* copy = static_cast<char*>(TEVLO_MALLOC(kMemStaticString, size));
         std::memcpy(copy, name, size);
         g_CommonNames->names[g_CommonNames->count++] = copy;
     }
+}
+
+const char* const* GetCommonNameEntries(int& count, int& capacity)
+{
+    count = g_CommonNames != nullptr ? g_CommonNames->count : 0;
+    capacity = g_CommonNames != nullptr ? g_CommonNames->capacity : 0;
+    return g_CommonNames != nullptr ? g_CommonNames->names : nullptr;
 }
 
 void CleanupCommonNameTable()
@@ -113,6 +131,7 @@ void CleanupCommonNameTable()
         return;
     for (int i = 0; i < g_CommonNames->count; ++i)
         TEVLO_FREE(kMemStaticString, g_CommonNames->names[i]);
+    TEVLO_FREE(kMemDynamicArray, g_CommonNames->names);
     TEVLO_DELETE(g_CommonNames, kMemString);
     g_CommonNames = nullptr;
 }

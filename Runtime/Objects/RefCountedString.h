@@ -34,3 +34,5 @@ private:
 // after shutdown) every name is a heap copy and the empty name a constant.
 void InitializeCommonNameTable();
 void CleanupCommonNameTable();
+// The table's entry array, its entry count and capacity; null without a table.
+const char* const* GetCommonNameEntries(int& count, int& capacity);

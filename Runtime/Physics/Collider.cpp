@@ -4,6 +4,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GarbageCollectSharedAssets.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
@@ -58,8 +59,19 @@ bool GetLocalBoundsOfObject(const Component& component, AABB& bounds)
     return go != nullptr && CalculateLocalAABB(*go, bounds);
 }
 
+namespace
+{
+void MarkBoxColliderReferences(Object& object, UnloadMarkFunction mark, void* collector)
+{
+    Collider& collider = static_cast<Collider&>(object);
+    mark(collector, collider.GetGameObjectInstanceID());
+    mark(collector, collider.GetMaterial().GetInstanceID());
+}
+}
+
 void Collider::InitializeClass()
 {
+    RegisterUnloadReferences(BoxCollider::kClassID, &MarkBoxColliderReferences);
     MessageDispatcher* d = GetMessageDispatcherPtr();
     if (d == nullptr)
         return;

@@ -2,6 +2,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GarbageCollectSharedAssets.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
@@ -24,8 +25,20 @@ bool IsActiveAndEnabled(const Collider& c)
 }
 } // namespace
 
+namespace
+{
+void MarkMeshColliderReferences(Object& object, UnloadMarkFunction mark, void* collector)
+{
+    MeshCollider& collider = static_cast<MeshCollider&>(object);
+    mark(collector, collider.GetGameObjectInstanceID());
+    mark(collector, collider.GetMaterial().GetInstanceID());
+    mark(collector, collider.GetSharedMesh().GetInstanceID());
+}
+}
+
 void MeshCollider::InitializeClass()
 {
+    RegisterUnloadReferences(kClassID, &MarkMeshColliderReferences);
     if (MessageDispatcher* d = GetMessageDispatcherPtr())
         d->RegisterMessageCallback(kClassID, kOnDidModifyMeshDelete, &OnMeshDeleteHandler, 0);
 }

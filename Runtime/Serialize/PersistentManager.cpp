@@ -89,9 +89,9 @@ void PersistentManager::FileTable::Set(int32_t key, int32_t value)
 PersistentManager::PersistentManager(int cacheBlockCount)
     : m_Remapper(TEVLO_NEW(Remapper, kMemSerialization)())
     , m_CacheBlockCount(cacheBlockCount)
-    , m_EntryPool(true, "Remapper pool", int(sizeof(ThreadLoadedEntry)), kPersistentPoolChunkSize, kMemSerialization)
+    , m_EntryPool(true, "Remapper pool", int(sizeof(ThreadLoadedEntry)), kPersistentPoolChunkSize, kMemPoolAlloc)
     , m_EntryMapPool(true, "RemapperMap pool", TreeNodePoolBlockSize<std::pair<const int32_t, ThreadLoadedEntry*>>(),
-          kPersistentPoolChunkSize, kMemSerialization)
+          kPersistentPoolChunkSize, kMemPoolAlloc)
     , m_ThreadLoadedMap(NodePoolAllocator<std::pair<const int32_t, ThreadLoadedEntry*>>(&m_EntryMapPool))
 {
     g_PersistentManager.store(this, std::memory_order_release);

@@ -51,6 +51,10 @@ public:
     PersistentManager(const PersistentManager&) = delete;
     PersistentManager& operator=(const PersistentManager&) = delete;
 
+    // The pools behind the list of objects the loading thread produced.
+    const MemoryPool& GetThreadLoadedEntryPool() const { return m_EntryPool; }
+    const MemoryPool& GetThreadLoadedMapPool() const { return m_EntryMapPool; }
+
     // Path table of the concrete manager (callers hold the main mutex).
     // With create, an unknown path gets the next file index; without, -1.
     virtual int InsertPathName(const std::string& path, bool create) = 0;

@@ -21,7 +21,7 @@ size_t Remapper::FileIdentifierHash::operator()(const FileIdentifier& key) const
 }
 
 Remapper::Remapper()
-    : m_Pool(false, "Remapper pool", kRemapperBlockSize, kPersistentPoolChunkSize, kMemSerialization)
+    : m_Pool(false, "Remapper pool", kRemapperBlockSize, kPersistentPoolChunkSize, kMemPoolAlloc)
     , m_FileToID(NodePoolAllocator<std::pair<const FileIdentifier, int32_t>>(&m_Pool))
     , m_IDToFile(NodePoolAllocator<std::pair<const int32_t, FileIdentifier>>(&m_Pool))
 {

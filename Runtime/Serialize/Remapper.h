@@ -33,6 +33,7 @@ public:
     bool InstanceIDToFileIdentifier(int32_t instanceID, int32_t& fileIndex, int32_t& localIdentifier) const;
     void Remove(int32_t instanceID);
     bool IsKnown(int32_t instanceID) const;
+    const MemoryPool& GetNodePool() const { return m_Pool; }
 
     // Lends the file the IDs start + 2 x l for local identifiers l in
     // 0 .. highestLocalIdentifier and moves the next ID past them. False, with

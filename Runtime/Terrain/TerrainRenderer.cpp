@@ -21,7 +21,7 @@ MemoryPool* s_NodePool = nullptr;
 void CreateNodePool()
 {
     if (s_NodePool == nullptr)
-        s_NodePool = TEVLO_NEW(MemoryPool, kMemTerrain)(false, "QuadTreeNodeRenderer", int(sizeof(QuadTreeNodeRenderer)), 64 * 1024, kMemTerrain);
+        s_NodePool = TEVLO_NEW(MemoryPool, kMemTerrain)(false, "QuadTreeNodeRenderer", int(sizeof(QuadTreeNodeRenderer)), 64 * 1024, kMemPoolAlloc);
 }
 
 void DestroyNodePool()
@@ -546,6 +546,11 @@ void* QuadTreeNodeRenderer::operator new(size_t size) noexcept
 {
     CreateNodePool();
     return s_NodePool->AllocateSize(size);
+}
+
+const MemoryPool* QuadTreeNodeRenderer::GetPool()
+{
+    return s_NodePool;
 }
 
 void QuadTreeNodeRenderer::operator delete(void* block)

@@ -180,6 +180,8 @@ public:
 
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* block);
+    // The pool the nodes come from; null before the first node or start-up.
+    static const MemoryPool* GetPool();
 
 private:
     TerrainRenderer* m_TerrainRenderer = nullptr;

@@ -527,6 +527,20 @@ TEST_F(DynamicHeapAllocatorTest, QuarterPoolRequestsBecomeLargeAllocations)
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
 }
 
+TEST_F(DynamicHeapAllocatorTest, PoolLimitsJudgeTheCallersSize)
+{
+    // 260,000 bytes is below a quarter pool, though its rounded request
+    // (header and alignment included) reaches exactly 262,144.
+    constexpr size_t kJustBelowQuarter = 260000;
+    void* block = heap.Allocate(kJustBelowQuarter, 16);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(heap.GetPoolCount(), 1);
+    EXPECT_EQ(heap.GetReservedBytes(), kPoolSize);
+    heap.Deallocate(block);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+}
+
 TEST_F(DynamicHeapAllocatorTest, ReallocateInPoolKeepsDataAndAlignment)
 {
     void* keepPoolAlive = heap.Allocate(32, 16);

@@ -91,6 +91,20 @@ TEST(AnimationCurve, WrapModes)
     }
 }
 
+TEST(AnimationCurve, PingPongStepsOnAnInfiniteSlopeOfEitherSign)
+{
+    struct Case { float outSlope, inSlope; } cases[] = {
+        { kInf, 0 }, { -kInf, 0 }, { 0, kInf }, { 0, -kInf }, { -kInf, -kInf },
+    };
+    for (const Case& c : cases)
+    {
+        AnimationCurve curve = MakeCurve({ Key(0, 3, 0, c.outSlope), Key(2, 7, c.inSlope, 0) },
+                                         kInternalWrapModeClamp, kInternalWrapModePingPong);
+        // t = 3 bounces back to 1, inside the stepped segment.
+        EXPECT_EQ(curve.Evaluate(3.0f), 3.0f) << c.outSlope << " " << c.inSlope;
+    }
+}
+
 TEST(AnimationCurve, CacheFollowsSegmentsAndRepetitions)
 {
     AnimationCurve curve = MakeCurve({ Key(0, 0, 1, 1), Key(1, 1, 1, -1), Key(2, 0, -1, -1), Key(3, 5), Key(4, 5), Key(5, 0) },

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include "Runtime/Core/BaseAllocator.h"
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/MemoryManagerImpl.h"
 #include "Runtime/Core/TextureAtlasPacking.h"
 
 TEST(TextureAtlasPacking, LargeSidesAreHalvedUntilTheyFit)
@@ -75,4 +78,18 @@ TEST(TextureAtlasPacking, AUsedLeafTakesNothingMore)
     EXPECT_NE(root.Insert(4, 8, 0, false), nullptr);
     EXPECT_NE(root.Insert(4, 8, 0, false), nullptr);
     EXPECT_EQ(root.Insert(1, 1, 0, false), nullptr);
+}
+
+TEST(TextureAtlasPacking, SplitNodesComeFromTheNewDeleteLabel)
+{
+    AtlasPackNode root;
+    root.width = root.height = 16;
+    ASSERT_NE(root.Insert(4, 4, 0, false), nullptr);
+    ASSERT_NE(root.child[0], nullptr);
+    MemoryManager& manager = GetMemoryManager();
+    for (AtlasPackNode* node : root.child)
+    {
+        EXPECT_EQ(manager.FindAllocatorContainingPtr(node), manager.GetAllocator(kMemNewDelete));
+        EXPECT_FALSE(manager.GetAllocator(kMemTempAlloc)->Owns(node));
+    }
 }

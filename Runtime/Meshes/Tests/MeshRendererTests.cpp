@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include "Runtime/Core/MemoryPool.h"
+#include "Runtime/Meshes/IntermediateRenderer.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
+#include "Runtime/Objects/GarbageCollectSharedAssets.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -326,4 +329,54 @@ TEST_F(MeshRendererTest, StaticBatchesShareOneBufferUpToTheIndexLimit)
     EXPECT_EQ(Device().log, (std::vector<std::string>{"BeginStatic 0", "StaticMesh 0 24000 0 24000", "StaticMesh 0 24000 48000 24000",
                                 "EndStatic 0", "DrawCustomIndexed 48000 0 0 24000 48000", "DrawVBO 96000 24000 0 0 24000"}));
     EXPECT_EQ(GfxDevice::GetStaticBatchMaxIndices(), 49152u);
+}
+
+TEST(IntermediateRendererPools, BlocksAreCountedUnderThePoolLabel)
+{
+    const bool made = IntermediateRendererPoolsExist();
+    if (!made)
+        InitializeIntermediateRendererPools();
+    for (int index = 0; index < 3; ++index)
+    {
+        ASSERT_NE(GetIntermediateRendererPool(index), nullptr) << index;
+        EXPECT_EQ(GetIntermediateRendererPool(index)->GetLabel(), kMemPoolAlloc) << index;
+    }
+    if (!made)
+        CleanupIntermediateRendererPools();
+}
+
+namespace
+{
+void CollectID(void* collector, int instanceID)
+{
+    static_cast<std::vector<int>*>(collector)->push_back(instanceID);
+}
+}
+
+// The unused-asset collection keeps a renderer's game object, materials and
+// light-probe anchor, and a filter's game object and mesh; nothing else.
+TEST_F(MeshRendererTest, UnloadingFollowsTheRendererAndFilterReferenceLists)
+{
+    Mesh& mesh = SmallMesh(3, 0);
+    MeshRenderer& renderer = MakeRenderer(&mesh);
+    renderer.SetMaterialCount(2);
+    renderer.SetMaterial(PPtr<Material>(), 0);
+    PPtr<Material> second;
+    second.SetInstanceID(1000002);
+    renderer.SetMaterial(second, 1);
+    renderer.m_StaticBatchRoot.SetInstanceID(1000004);
+    renderer.m_LightProbeAnchor.SetInstanceID(1000006);
+    const int go = renderer.GetGameObjectInstanceID();
+
+    UnloadReferencesFunction rendererList = GetUnloadReferences(MeshRenderer::kClassID);
+    ASSERT_NE(rendererList, nullptr);
+    std::vector<int> kept;
+    rendererList(renderer, &CollectID, &kept);
+    EXPECT_EQ(kept, (std::vector<int>{go, 0, 1000002, 1000006}));
+
+    UnloadReferencesFunction filterList = GetUnloadReferences(MeshFilter::kClassID);
+    ASSERT_NE(filterList, nullptr);
+    kept.clear();
+    filterList(*renderer.GetGameObject().QueryComponent(MeshFilter::kClassID), &CollectID, &kept);
+    EXPECT_EQ(kept, (std::vector<int>{go, mesh.GetInstanceID()}));
 }

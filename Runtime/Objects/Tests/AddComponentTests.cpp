@@ -1,4 +1,5 @@
 #include "Runtime/Objects/Tests/HierarchyProbe.h"
+#include "Runtime/Core/MemoryManagerImpl.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/ComponentRequirements.h"
 #include "Runtime/Objects/GameObject.h"
@@ -174,6 +175,14 @@ TEST_F(AddComponentTest, RectTransformReplacesTransform)
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(ClassIDs(go), (std::vector<int>{224}));
     EXPECT_EQ(child.QueryTransform()->GetParent(), rect);
+}
+
+TEST_F(AddComponentTest, RuleSetsAreResourceMemory)
+{
+    const ComponentClassSet& required = GetRequiredComponentClasses(ID("TextMesh"));
+    ASSERT_FALSE(required.empty());
+    MemoryManager& manager = GetMemoryManager();
+    EXPECT_EQ(manager.FindAllocatorContainingPtr(required.data()), manager.GetAllocator(kMemResource));
 }
 
 TEST_F(AddComponentTest, RuleTableExpandsOverDerivedClasses)

@@ -74,6 +74,28 @@ TEST_F(DestroyTest, ComponentRefusalsAndDependencies)
     DestroyObjectChecked(nullptr, false);
 }
 
+TEST_F(DestroyTest, AComponentMissingFromItsGameObjectsListIsRefusedWithAnEmptyError)
+{
+    GameObject& go = Make("owner");
+    Component* stray = static_cast<Component*>(Object::Produce(33, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(stray, nullptr);
+    stray->SetGameObjectInternal(&go);
+    const int strayID = stray->GetInstanceID();
+    {
+        LogCapture log;
+        DestroyObjectChecked(stray, false);
+        const std::vector<LogCapture::LogEntry> entries = log.LogEntries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].text, "");
+        EXPECT_EQ(entries[0].mode, kLogModeError);
+        EXPECT_EQ(entries[0].instanceID, strayID);
+    }
+    EXPECT_EQ(Object::FindObjectByInstanceID(strayID), stray);
+    stray->SetGameObjectInternal(nullptr);
+    DestroyObjectChecked(stray, false);
+    EXPECT_EQ(Object::FindObjectByInstanceID(strayID), nullptr);
+}
+
 TEST_F(DestroyTest, ForcedTransformRemovalLeavesNoLinksBehind)
 {
     GameObject& parent = Make("parent");

@@ -1,3 +1,5 @@
+#include "Runtime/Core/BaseAllocator.h"
+#include "Runtime/Core/MemoryManagerImpl.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/NamedObject.h"
@@ -20,6 +22,21 @@ TEST(RefCountedStringTest, CommonNamesShareTheTable)
     EXPECT_TRUE(a.IsShared());
     EXPECT_EQ(a.c_str(), b.c_str());
     EXPECT_EQ(a.GetRefCount(), 0);
+}
+
+TEST(RefCountedStringTest, TheTableIsAGrowableArrayOfTheTwoCommonNames)
+{
+    int count = 0, capacity = 0;
+    const char* const* entries = GetCommonNameEntries(count, capacity);
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(entries[0], "");
+    EXPECT_STREQ(entries[1], "TextMesh");
+    // Doubling from 1 leaves room for exactly the two names.
+    EXPECT_EQ(capacity, 2);
+    BaseAllocator* arrays = GetMemoryManager().GetAllocator(kMemDynamicArray);
+    ASSERT_TRUE(arrays->Owns(entries));
+    EXPECT_EQ(arrays->GetBlockSize(entries), 2 * sizeof(char*));
 }
 
 TEST(RefCountedStringTest, HeapNamesAreCountedAndFreedOnce)

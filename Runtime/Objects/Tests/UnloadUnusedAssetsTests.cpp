@@ -23,7 +23,11 @@ protected:
         ConsoleCapture quiet;
         UnloadUnusedAssetsImmediate(true);
     }
-    void TearDown() override { SetUnloadUnusedAssetsHooks(UnloadUnusedAssetsHooks()); }
+    void TearDown() override
+    {
+        SetUnloadUnusedAssetsHooks(UnloadUnusedAssetsHooks());
+        RegisterUnloadReferences(kReferenceAssetClassID, nullptr);
+    }
 
     static ReferenceAsset& Asset(Object* reference = nullptr)
     {
@@ -110,6 +114,43 @@ TEST_F(UnloadUnusedAssetsTest, DontSaveAndManagersAreRootsResourceManagerIsALeaf
     Object::DestroyImmediate(input);
     Object::DestroyImmediate(&dontSave);
     Object::DestroyImmediate(&kept);
+}
+
+namespace
+{
+int s_ListHolderID = 0;
+int s_ListedID = 0;
+void MarkListed(Object& object, UnloadMarkFunction mark, void* collector)
+{
+    if (object.GetInstanceID() == s_ListHolderID)
+        mark(collector, s_ListedID);
+}
+}
+
+// Renderers, filters and colliders name the references they keep; their
+// other reference fields keep nothing alive.
+TEST_F(UnloadUnusedAssetsTest, AClassWithItsOwnReferenceListKeepsOnlyWhatTheListNames)
+{
+    ReferenceAsset& onlyInAField = Asset();
+    ReferenceAsset& listed = Asset();
+    ReferenceAsset& holder = Asset(&onlyInAField);
+    holder.SetHideFlags(kDontSave);
+    s_ListHolderID = holder.GetInstanceID();
+    s_ListedID = listed.GetInstanceID();
+    const int fieldID = onlyInAField.GetInstanceID();
+    RegisterUnloadReferences(kReferenceAssetClassID, &MarkListed);
+    ASSERT_EQ(GetUnloadReferences(kReferenceAssetClassID), &MarkListed);
+
+    ConsoleCapture console;
+    UnloadUnusedAssetsImmediate(true);
+    EXPECT_TRUE(Alive(holder.GetInstanceID()));
+    EXPECT_TRUE(Alive(listed.GetInstanceID()));
+    EXPECT_FALSE(Alive(fieldID));
+
+    RegisterUnloadReferences(kReferenceAssetClassID, nullptr);
+    EXPECT_EQ(GetUnloadReferences(kReferenceAssetClassID), nullptr);
+    Object::DestroyImmediate(&holder);
+    Object::DestroyImmediate(&listed);
 }
 
 TEST_F(UnloadUnusedAssetsTest, UnusedPrefabGoesWithWhatOnlyItUses)

@@ -7,10 +7,12 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GarbageCollectSharedAssets.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CollisionMeshCooking.h"
 #include "Runtime/Physics/MemoryStream.h"
 #include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -461,4 +463,46 @@ TEST(MemoryStream, ReadsStopAtWhatWasWrittenAndStoresGrowInSteps)
     LogCapture log;
     EXPECT_EQ(KitTriangleMesh::Create(truncated), nullptr);
     EXPECT_TRUE(log.Contains("truncated"));
+}
+
+namespace
+{
+void CollectID(void* collector, int instanceID)
+{
+    static_cast<std::vector<int>*>(collector)->push_back(instanceID);
+}
+}
+
+// The unused-asset collection keeps a box collider's game object and physics
+// material, and a mesh collider's mesh besides.
+TEST_F(MeshColliderTest, UnloadingFollowsTheColliderReferenceLists)
+{
+    Object* material = Object::Produce(PhysicMaterial::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(material, nullptr);
+    meshes.push_back(material->GetInstanceID());
+    Mesh& mesh = Grid(1, 0.0f);
+    GameObject& go = Make("colliders");
+    BoxCollider& box = Add<BoxCollider>(go);
+    box.SetMaterial(PPtr<PhysicMaterial>(static_cast<PhysicMaterial*>(material)));
+    GameObject& other = Make("mesh collider");
+    MeshCollider& meshCollider = Add<MeshCollider>(other);
+    meshCollider.SetMaterial(PPtr<PhysicMaterial>(static_cast<PhysicMaterial*>(material)));
+    meshCollider.SetSharedMesh(PPtr<Mesh>(&mesh));
+
+    struct Case
+    {
+        Component* collider;
+        std::vector<int> expected;
+    } cases[] = {
+        {&box, {go.GetInstanceID(), material->GetInstanceID()}},
+        {&meshCollider, {other.GetInstanceID(), material->GetInstanceID(), mesh.GetInstanceID()}},
+    };
+    for (const Case& c : cases)
+    {
+        UnloadReferencesFunction list = GetUnloadReferences(c.collider->GetClassID());
+        ASSERT_NE(list, nullptr) << c.collider->GetClassID();
+        std::vector<int> kept;
+        list(*c.collider, &CollectID, &kept);
+        EXPECT_EQ(kept, c.expected) << c.collider->GetClassID();
+    }
 }

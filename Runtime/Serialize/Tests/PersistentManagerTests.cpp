@@ -3,6 +3,7 @@
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
@@ -295,4 +296,13 @@ TEST_F(PersistentManagerTest, CorruptFilesStayClosed)
         EXPECT_FALSE(m_Manager->IsStreamOpen(name)) << c.name;
         EXPECT_FALSE(m_Manager->IsObjectAvailable(id)) << c.name;
     }
+}
+
+// Node pools are counted under the pool label, like every pool of the engine.
+TEST_F(PersistentManagerTest, NodePoolsAreCountedUnderThePoolLabel)
+{
+    Remapper remapper;
+    const MemoryPool* pools[] = {&remapper.GetNodePool(), &m_Manager->GetThreadLoadedEntryPool(), &m_Manager->GetThreadLoadedMapPool()};
+    for (const MemoryPool* pool : pools)
+        EXPECT_EQ(pool->GetLabel(), kMemPoolAlloc);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/MemoryPool.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -422,4 +423,11 @@ TEST_F(TerrainRendererTest, TheCurrentCamerasRendererIsFoundByItsRecord)
     EXPECT_EQ(terrain.GetTerrainRendererForCurrentCamera(), nullptr);
     GetRenderManager().SetCurrentCamera(previous);
     terrain.Flush();
+}
+
+TEST(TerrainRendererPool, NodesAreCountedUnderThePoolLabel)
+{
+    delete new QuadTreeNodeRenderer();
+    ASSERT_NE(QuadTreeNodeRenderer::GetPool(), nullptr);
+    EXPECT_EQ(QuadTreeNodeRenderer::GetPool()->GetLabel(), kMemPoolAlloc);
 }
