@@ -15,7 +15,8 @@
 // lies within the camera's basemap distance and the base map beyond; the
 // background wherever the ray misses, so a crack between patches shows;
 // and the billboard grass the check places itself (cell seeds, xorshift128)
-// in front of whatever it hides. The top camera sees no grass.
+// in front of whatever it hides, tinted, and still. The top camera sees no
+// grass.
 // Where an edge or texel border passes within an eighth of a pixel of a
 // pixel's centre, what the scene shows there passes as well.
 // The upper left strip is the stitch camera's, looking at the second
@@ -152,7 +153,8 @@ std::vector<Billboard> PlaceBillboards()
 
 // The grass colour at height fraction s of a quad: the quad's vertex colours
 // (dark and clear at the foot, bright and opaque at the top) modulated by
-// the object's colour, blended; null above the cut-off of its alpha.
+// the object's colour, blended, and tinted by twice the waving tint; null
+// above the cut-off of its alpha.
 bool GrassColour(double s, unsigned char* out)
 {
     // The renderer's "_Cutoff" on the interpolated alpha.
@@ -164,7 +166,8 @@ bool GrassColour(double s, unsigned char* out)
         const int object = int(S::kDetailColor[k] * 255.0f + 0.5f);
         const double bottom = (foot[k] * (object + 1)) >> 8;
         const double top = (255 * (object + 1)) >> 8;
-        out[k] = static_cast<unsigned char>(std::lround(bottom + (top - bottom) * s));
+        const double tinted = (bottom + (top - bottom) * s) * 2.0 * S::kWavingTint[k];
+        out[k] = static_cast<unsigned char>(std::lround(std::min(tinted, 255.0)));
     }
     return true;
 }

@@ -67,6 +67,9 @@ public:
     float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
     float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
+    void SetWavingGrassStrength(float strength) { m_WavingGrassStrength = strength; }
+    void SetWavingGrassAmount(float amount) { m_WavingGrassAmount = amount; }
+    void SetWavingGrassSpeed(float speed) { m_WavingGrassSpeed = speed; }
     std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() { return m_PreloadTextureAtlasData; }
     TerrainData* GetOwner() const { return m_Owner; }
 

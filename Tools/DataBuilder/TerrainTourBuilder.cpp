@@ -408,6 +408,8 @@ void AddTerrainShowcaseData(DataFolderBuilder& builder)
     {
         DetailDatabase& details = data->GetDetailDatabase();
         details.ResetGrid(S::kDetailPatches, S::kDetailCells);
+        details.SetWavingGrassTint(ColorRGBAf(S::kWavingTint[0], S::kWavingTint[1], S::kWavingTint[2], 0.0f));
+        details.SetWavingGrassAmount(0.0f);
         DetailPrototype grass;
         grass.prototypeTexture = PPtr<Texture2D>(blade);
         grass.renderMode = 0;
