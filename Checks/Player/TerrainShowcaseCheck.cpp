@@ -6,9 +6,11 @@
 // fourth frame, and that screenshot must equal the image this check builds
 // within 2 per channel: the splat's texels, point-sampled, on the patch
 // below the camera, and the base map the terrain computes on the CPU,
-// filtered linearly, on the other three. On a difference both images are
-// written into the test folder (TEVLO_TEST_TMP) as
-// terrain-showcase-<case>-actual.png and -expected.png.
+// filtered linearly, on the other three (the splat and its weights drop
+// their pixels at upload: the base map comes from the scene's loading
+// thread, and the log says nothing of pixels it could not get). On a
+// difference both images are written into the test folder (TEVLO_TEST_TMP)
+// as terrain-showcase-<case>-actual.png and -expected.png.
 // The lower left quarter of the screen is the perspective camera's: the
 // check traces a ray through every pixel onto the terrain's ridges as its
 // four finest patches draw them, and takes the splat where the patch hit
@@ -376,9 +378,10 @@ int main(int argc, char** argv)
         return status;
     if (run.output.find("Showcase: screenshot requested") == std::string::npos)
         return FailWithOutput("the showcase script asked for no screenshot", run.output);
-    for (const char* problem : {"WARNING: Shader", "Unsupported: '", "Unable to find shaders used for the terrain engine"})
+    for (const char* problem : {"WARNING: Shader", "Unsupported: '", "Unable to find shaders used for the terrain engine", "Failed to get pixels of splat texture",
+             "splatdatabase alphamap"})
         if (run.output.find(problem) != std::string::npos)
-            return FailWithOutput(std::string("a shader problem in the log: ") + problem, run.output);
+            return FailWithOutput(std::string("a problem in the log: ") + problem, run.output);
     // The patch renderer's own account of the stitch camera's frame: the
     // finer patches along the seam drawn with their +x side stitched.
     int stitchedPlusX = 0;

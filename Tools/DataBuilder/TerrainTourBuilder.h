@@ -28,7 +28,9 @@ TerrainData* AddTerrainTourHill(DataFolderBuilder& builder);
 // kPixelsPerUnit pixels to the unit; the basemap distance reaches the patch
 // below the camera only, so the other three draw the base map through
 // "Diffuse" under a full ambient light (the device gets half of it, the
-// shader doubles it). A perspective "Perspective Camera" drawn after it
+// shader doubles it); the splat texture and its weights drop their pixels
+// at upload, so the base map comes from the scene's loading thread. A
+// perspective "Perspective Camera" drawn after it
 // fills the viewport kPerspectiveRect (x, y, width, height of the screen,
 // from its lower left corner): from kPerspectiveX/Y/Z it looks along +z,
 // pitched down by kPerspectivePitch degrees, with a vertical field of view
