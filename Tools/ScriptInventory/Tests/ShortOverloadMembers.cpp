@@ -17,6 +17,7 @@ const InventoryRow kShortOverloadRows[] = {
     // ---- Component
     MethodAttribute(TE "Component", "SendMessage", "System.String,System.Object", XD),
     MethodAttribute(TE "Component", "SendMessage", "System.String", XD),
+    MethodAttribute(TE "Component", "SendMessage", "System.String,TevloEngine.SendMessageOptions", XD),
     // ---- MonoBehaviour
     MethodAttribute(TE "MonoBehaviour", "StartCoroutine", "System.String", XD),
     // ---- GameObject
@@ -24,7 +25,6 @@ const InventoryRow kShortOverloadRows[] = {
     // ---- Texture2D
     MethodAttribute(TE "Texture2D", "SetPixels", "TevloEngine.Color[]", XD),
     MethodAttribute(TE "Texture2D", "Apply", "", XD),
-    MethodAttribute(TE "Texture2D", "PackTextures", "TevloEngine.Texture2D[],System.Int32,System.Int32", XD),
     // ---- GUIElement
     MethodAttribute(TE "GUIElement", "HitTest", "TevloEngine.Vector3", XD),
     // ---- GUIStyle
@@ -67,14 +67,14 @@ const InventoryRow kShortOverloadRows[] = {
     MethodAttribute(TE "Mathf", "SmoothDamp", "System.Single,System.Single,System.Single&,System.Single", XD),
     MethodAttribute(TE "Mathf", "SmoothDampAngle", "System.Single,System.Single,System.Single&,System.Single,System.Single", XD),
     MethodAttribute(TE "Mathf", "SmoothDampAngle", "System.Single,System.Single,System.Single&,System.Single", XD),
-    // ---- Debug
-    MethodAttribute(TE "Debug", "DrawLine", "TevloEngine.Vector3,TevloEngine.Vector3", XD),
     // ---- Application
-    MethodAttribute(TE "Application", "CaptureScreenshot", "System.String", XD),
     MethodAttribute(TE "Application", "ReplyToUserAuthorizationRequest", "System.Boolean", XD),
     // ---- TouchScreenKeyboard
     MethodAttribute(TE "TouchScreenKeyboard", "Open", "System.String,TevloEngine.TouchScreenKeyboardType,System.Boolean,System.Boolean,System.Boolean", XD),
     MethodAttribute(TE "TouchScreenKeyboard", "Open", "System.String,TevloEngine.TouchScreenKeyboardType,System.Boolean,System.Boolean", XD),
+    // ---- WWWForm
+    MethodAttribute(TE "WWWForm", "AddField", "System.String,System.String", XD),
+    MethodAttribute(TE "WWWForm", "AddBinaryData", "System.String,System.Byte[]", XD),
 };
 
 #undef XD
