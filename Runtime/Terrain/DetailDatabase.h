@@ -83,7 +83,10 @@ public:
     // (packed, or finished when the loading thread packed it).
     void RebuildPrototypes();
     // Packs the atlas from the preload list without uploading it; any thread.
-    void BuildAtlasFromPreloadList();
+    // Holds the listed textures' pixels (Texture2D::HoldPixels), appending
+    // the instance ID of each texture held; the holds are the caller's to
+    // release on the main thread.
+    void BuildAtlasFromPreloadList(HeldTextureIDs& held);
     Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
     const std::vector<Rectf>& GetAtlasRects() const { return m_AtlasRects; }
 

@@ -3,14 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Terrain/TerrainRecords.h"
 
 class TerrainData;
 class Texture2D;
-
-// Instance IDs of textures whose pixels a terrain holds.
-using HeldTextureIDs = std::vector<int32_t, StlAllocatorWithLabel<int32_t, kMemTerrain>>;
 
 // The terrain's texture layers and the alpha maps that blend them.
 class SplatDatabase

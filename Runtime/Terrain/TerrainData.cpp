@@ -101,7 +101,7 @@ void TerrainData::AwakeOnLoadingThread()
     if (m_SplatDatabase.HoldSourcePixels(m_HeldSources))
         m_SplatDatabase.RecalculateBaseMap(false);
     m_DetailDatabase.MarkPrototypesChanged();
-    m_DetailDatabase.BuildAtlasFromPreloadList();
+    m_DetailDatabase.BuildAtlasFromPreloadList(m_HeldSources);
 }
 
 void TerrainData::CheckConsistency()

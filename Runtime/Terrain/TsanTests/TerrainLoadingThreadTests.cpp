@@ -262,13 +262,13 @@ TEST_F(TerrainLoadingThreadTest, AnAssetLoadsOnTheLoadingThreadWhileAnotherTerra
 }
 
 // The same terrain written twice, once with sources that keep their pixels
-// and once with sources (splats and alpha map) that drop them at upload,
-// written before the terrain so the main thread's uploads from the queue
-// meet the loading thread's reads. Both loads end with the base map
-// computed on the loading thread (not stale before any frame), of the same
-// pixels as the main thread's own computation; the dropping sources then
-// have let their pixels go.
-TEST_F(TerrainLoadingThreadTest, SourcesThatDropTheirPixelsAtUploadStillFeedTheLoadingThreadsBaseMap)
+// and once with sources (splats, alpha map and grass texture) that drop
+// them at upload, written before the terrain so the main thread's uploads
+// from the queue meet the loading thread's reads. Both loads end with the
+// base map computed on the loading thread (not stale before any frame), of
+// the same pixels as the main thread's own computation, and the detail atlas
+// packed there; the dropping sources then have let their pixels go.
+TEST_F(TerrainLoadingThreadTest, SourcesThatDropTheirPixelsAtUploadStillFeedTheLoadingThreadsBaseMapAndAtlas)
 {
     const char* files[2] = {"terrain-keeping.assets", "terrain-dropping.assets"};
     std::vector<int32_t> locals[2];
@@ -289,9 +289,9 @@ TEST_F(TerrainLoadingThreadTest, SourcesThatDropTheirPixelsAtUploadStillFeedTheL
             data->Reset();
             data->SetName("Loaded Terrain");
             FillTerrain(*data, splats, alpha, blades, 3);
-            for (Texture2D* source : {splats[0], splats[1], alpha})
+            for (Texture2D* source : {splats[0], splats[1], alpha, blades})
                 source->SetIsReadable(f == 0);
-            for (Object* object : std::vector<Object*>{data, splats[0], splats[1], alpha})
+            for (Object* object : std::vector<Object*>{data, splats[0], splats[1], alpha, blades})
             {
                 std::string written;
                 int32_t local = 0;
@@ -327,6 +327,21 @@ TEST_F(TerrainLoadingThreadTest, SourcesThatDropTheirPixelsAtUploadStillFeedTheL
         Texture2D* baseMap = splats.GetBaseMap();
         ASSERT_NE(baseMap, nullptr);
         EXPECT_NE(baseMap->GetInstanceID(), 0);
+        DetailDatabase& details = loaded->GetDetailDatabase();
+        EXPECT_FALSE(details.ArePrototypesChanged());
+        ASSERT_NE(details.GetAtlasTexture(), nullptr);
+        EXPECT_NE(details.GetAtlasTexture()->GetInstanceID(), 0);
+        ASSERT_EQ(details.GetAtlasRects().size(), 1u);
+        // The packed blade, not an empty atlas: its colour at the centre of
+        // its rectangle.
+        Texture2D* atlas = details.GetAtlasTexture();
+        std::vector<ColorRGBA32> atlasPixels(size_t(atlas->GetDataWidth()) * size_t(atlas->GetDataHeight()));
+        ASSERT_TRUE(atlas->GetPixels32(0, atlasPixels.data(), int64_t(atlasPixels.size())));
+        const Rectf& rect = details.GetAtlasRects()[0];
+        const int cx = int((rect.x + rect.width * 0.5f) * float(atlas->GetDataWidth()));
+        const int cy = int((rect.y + rect.height * 0.5f) * float(atlas->GetDataHeight()));
+        const ColorRGBA32& blade = atlasPixels[size_t(cy) * size_t(atlas->GetDataWidth()) + size_t(cx)];
+        EXPECT_EQ((std::vector<int>{blade.r, blade.g, blade.b}), (std::vector<int>{90, 200, 70}));
         baseMaps[f].resize(64 * 64);
         ASSERT_TRUE(baseMap->GetPixels32(0, baseMaps[f].data(), int64_t(baseMaps[f].size())));
         for (size_t k = 1; k < ids.size(); ++k)
