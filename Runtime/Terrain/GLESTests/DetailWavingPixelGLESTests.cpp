@@ -108,10 +108,12 @@ protected:
         GetRenderManager().SetWindowRect(Rectf(0, 0, kScreen, kScreen));
         InstallForwardRenderLoop();
         BuiltinTextures::Create();
-        if (GetTimeManagerPtr() == nullptr)
+        m_Time = GetTimeManagerPtr();
+        if (m_Time == nullptr)
         {
             m_Time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
             GetManagerTable().SetManager(kTimeManagerSlot, m_Time);
+            m_OwnTime = true;
         }
         m_PreviousMapper = GetManagerTable().GetManagerIfExists(kScriptMapperSlot);
         auto* mapper = static_cast<ScriptMapper*>(Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -137,7 +139,7 @@ protected:
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             if (Object* object = Object::FindObjectByInstanceID(*it))
                 DestroyObjectChecked(object, true);
-        if (m_Time != nullptr)
+        if (m_OwnTime)
         {
             GetManagerTable().SetManager(kTimeManagerSlot, nullptr);
             Object::DestroyImmediate(m_Time);
@@ -255,7 +257,6 @@ protected:
         camera->SetOrthographicSize(kOrthoSize);
         camera->SetClearFlags(Camera::kSolidColor);
         camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
-        m_Frames = 0;
         m_Clock = 0.0;
         m_Time->SetTime(0.0);
     }
@@ -274,7 +275,6 @@ protected:
         steps.renderOffscreenCameras();
         steps.renderCameras();
         m_Scope->device->EndFrame();
-        ++m_Frames;
         const std::vector<UInt8> bytes = ReadGLESTestScreen(*m_Scope->device, kScreen);
         GrassScreen pixels(size_t(kScreen) * kScreen);
         std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(pixels.data()));
@@ -320,10 +320,10 @@ protected:
     std::vector<int> m_SceneObjects;
     Object* m_PreviousMapper = nullptr;
     TimeManager* m_Time = nullptr;
+    bool m_OwnTime = false;
     Vector3f m_Foot;
     double m_PlacePhase = 0.0;
     double m_Clock = 0.0;
-    int m_Frames = 0;
 };
 
 const struct
