@@ -6,16 +6,19 @@
 // fourth frame, and that screenshot must equal the image this check builds
 // within 2 per channel: the splat's texels, point-sampled, on the patch
 // below the camera, and the base map the terrain computes on the CPU,
-// filtered linearly, on the other three. On a difference both images are
-// written into the test folder (TEVLO_TEST_TMP) as
-// terrain-showcase-<case>-actual.png and -expected.png.
+// filtered linearly, on the other three (the splat and its weights drop
+// their pixels at upload: the base map comes from the scene's loading
+// thread, and the log says nothing of pixels it could not get). On a
+// difference both images are written into the test folder (TEVLO_TEST_TMP)
+// as terrain-showcase-<case>-actual.png and -expected.png.
 // The lower left quarter of the screen is the perspective camera's: the
 // check traces a ray through every pixel onto the terrain's ridges as its
 // four finest patches draw them, and takes the splat where the patch hit
 // lies within the camera's basemap distance and the base map beyond; the
 // background wherever the ray misses, so a crack between patches shows;
 // and the billboard grass the check places itself (cell seeds, xorshift128)
-// in front of whatever it hides. The top camera sees no grass.
+// in front of whatever it hides, tinted, and still. The top camera sees no
+// grass.
 // Where an edge or texel border passes within an eighth of a pixel of a
 // pixel's centre, what the scene shows there passes as well.
 // The upper left strip is the stitch camera's, looking at the second
@@ -152,7 +155,8 @@ std::vector<Billboard> PlaceBillboards()
 
 // The grass colour at height fraction s of a quad: the quad's vertex colours
 // (dark and clear at the foot, bright and opaque at the top) modulated by
-// the object's colour, blended; null above the cut-off of its alpha.
+// the object's colour, blended, and tinted by twice the waving tint; null
+// above the cut-off of its alpha.
 bool GrassColour(double s, unsigned char* out)
 {
     // The renderer's "_Cutoff" on the interpolated alpha.
@@ -164,7 +168,8 @@ bool GrassColour(double s, unsigned char* out)
         const int object = int(S::kDetailColor[k] * 255.0f + 0.5f);
         const double bottom = (foot[k] * (object + 1)) >> 8;
         const double top = (255 * (object + 1)) >> 8;
-        out[k] = static_cast<unsigned char>(std::lround(bottom + (top - bottom) * s));
+        const double tinted = (bottom + (top - bottom) * s) * 2.0 * S::kWavingTint[k];
+        out[k] = static_cast<unsigned char>(std::lround(std::min(tinted, 255.0)));
     }
     return true;
 }
@@ -373,9 +378,10 @@ int main(int argc, char** argv)
         return status;
     if (run.output.find("Showcase: screenshot requested") == std::string::npos)
         return FailWithOutput("the showcase script asked for no screenshot", run.output);
-    for (const char* problem : {"WARNING: Shader", "Unsupported: '", "Unable to find shaders used for the terrain engine"})
+    for (const char* problem : {"WARNING: Shader", "Unsupported: '", "Unable to find shaders used for the terrain engine", "Failed to get pixels of splat texture",
+             "splatdatabase alphamap"})
         if (run.output.find(problem) != std::string::npos)
-            return FailWithOutput(std::string("a shader problem in the log: ") + problem, run.output);
+            return FailWithOutput(std::string("a problem in the log: ") + problem, run.output);
     // The patch renderer's own account of the stitch camera's frame: the
     // finer patches along the seam drawn with their +x side stitched.
     int stitchedPlusX = 0;

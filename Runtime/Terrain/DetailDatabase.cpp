@@ -237,7 +237,7 @@ void DetailDatabase::RebuildPrototypes()
     m_PrototypesChanged = false;
 }
 
-void DetailDatabase::BuildAtlasFromPreloadList()
+void DetailDatabase::BuildAtlasFromPreloadList(HeldTextureIDs& held)
 {
     // The list holds one texture per prototype; one that does not (empty,
     // or from other prototypes) would leave prototypes outside the atlas:
@@ -249,10 +249,11 @@ void DetailDatabase::BuildAtlasFromPreloadList()
     for (const PPtr<Texture2D>& entry : m_PreloadTextureAtlasData)
     {
         Texture2D* texture = dynamic_cast<Texture2D*>(FindOrLoadObjectFromAnyThread(entry.GetInstanceID()));
-        // One that drops its pixels after its upload cannot be read here
-        // while the main thread uploads it: the main thread packs then.
-        if (texture == nullptr || !texture->IsReadable())
+        // Its pixels are held through the main thread's upload; one whose
+        // pixels are gone already leaves the packing to the main thread.
+        if (texture == nullptr || !texture->HoldPixels())
             return;
+        held.push_back(texture->GetInstanceID());
         textures.push_back(texture);
     }
     DestroyAtlas();

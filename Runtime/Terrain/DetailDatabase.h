@@ -67,6 +67,9 @@ public:
     float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
     float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
+    void SetWavingGrassStrength(float strength) { m_WavingGrassStrength = strength; }
+    void SetWavingGrassAmount(float amount) { m_WavingGrassAmount = amount; }
+    void SetWavingGrassSpeed(float speed) { m_WavingGrassSpeed = speed; }
     std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() { return m_PreloadTextureAtlasData; }
     TerrainData* GetOwner() const { return m_Owner; }
 
@@ -80,7 +83,10 @@ public:
     // (packed, or finished when the loading thread packed it).
     void RebuildPrototypes();
     // Packs the atlas from the preload list without uploading it; any thread.
-    void BuildAtlasFromPreloadList();
+    // Holds the listed textures' pixels (Texture2D::HoldPixels), appending
+    // the instance ID of each texture held; the holds are the caller's to
+    // release on the main thread.
+    void BuildAtlasFromPreloadList(HeldTextureIDs& held);
     Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
     const std::vector<Rectf>& GetAtlasRects() const { return m_AtlasRects; }
 

@@ -98,15 +98,22 @@ void SplatDatabase::AfterLoad(int loadMode)
     // it did not get to it.
 }
 
-bool SplatDatabase::HasOnlyReadableSources() const
+bool SplatDatabase::HoldSourcePixels(HeldTextureIDs& held) const
 {
+    bool all = true;
+    const auto hold = [&](Texture2D* texture) {
+        if (texture == nullptr)
+            return;
+        if (texture->HoldPixels())
+            held.push_back(texture->GetInstanceID());
+        else
+            all = false;
+    };
     for (const SplatPrototype& splat : m_Splats)
-        if (const Texture2D* texture = splat.texture; texture != nullptr && !texture->IsReadable())
-            return false;
+        hold(splat.texture);
     for (const PPtr<Texture2D>& alpha : m_AlphaTextures)
-        if (const Texture2D* texture = alpha; texture != nullptr && !texture->IsReadable())
-            return false;
-    return true;
+        hold(alpha);
+    return all;
 }
 
 void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& weights)

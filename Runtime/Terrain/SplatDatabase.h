@@ -57,10 +57,12 @@ public:
     // thread only) when `upload` is set.
     void RecalculateBaseMap(bool upload);
     void UploadBaseMap();
-    // Whether every splat and alpha texture keeps its pixels after its
-    // upload, so that the base map may be computed off the main thread
-    // while the main thread uploads them.
-    bool HasOnlyReadableSources() const;
+    // Holds the pixels of every splat and alpha texture (Texture2D::
+    // HoldPixels), so that the base map may be computed off the main thread
+    // while the main thread uploads them, appending the instance ID of each
+    // texture held; false when some texture's pixels are gone already. The
+    // holds taken are the caller's to release on the main thread either way.
+    bool HoldSourcePixels(HeldTextureIDs& held) const;
     void SetBaseMapDirty() { m_BaseMapStale = true; }
     bool IsBaseMapStale() const { return m_BaseMapStale; }
     // Every splat's weight at every alpha texel: n bytes per texel, texels

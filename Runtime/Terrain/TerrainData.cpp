@@ -6,6 +6,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageDescriptor.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
@@ -21,6 +22,7 @@ TerrainData::~TerrainData()
     // Colliders let go of their shapes before the heightmap goes.
     NotifyUsers(kTerrainWillBeDestroyed);
     m_Users.clear();
+    ReleaseHeldSources();
 }
 
 template<class TransferFunction>
@@ -79,17 +81,27 @@ void TerrainData::AwakeFromLoad(int awakeMode)
         m_SplatDatabase.UploadBaseMap();
     else
         m_SplatDatabase.RecalculateBaseMapIfStale();
+    ReleaseHeldSources();
+}
+
+void TerrainData::ReleaseHeldSources()
+{
+    for (int32_t id : m_HeldSources)
+        if (auto* texture = dynamic_cast<Texture2D*>(Object::FindObjectByInstanceID(id)))
+            texture->ReleasePixels();
+    m_HeldSources.clear();
 }
 
 void TerrainData::AwakeOnLoadingThread()
 {
     NamedObject::AwakeOnLoadingThread();
-    // Textures whose pixels go after their upload may lose them to the
-    // main thread meanwhile: their base map waits for the first frame.
-    if (m_SplatDatabase.HasOnlyReadableSources())
+    // The sources keep their pixels through the main thread's uploads until
+    // the integration releases them; one whose pixels are gone already (an
+    // earlier load's, integrated) leaves the base map to the first frame.
+    if (m_SplatDatabase.HoldSourcePixels(m_HeldSources))
         m_SplatDatabase.RecalculateBaseMap(false);
     m_DetailDatabase.MarkPrototypesChanged();
-    m_DetailDatabase.BuildAtlasFromPreloadList();
+    m_DetailDatabase.BuildAtlasFromPreloadList(m_HeldSources);
 }
 
 void TerrainData::CheckConsistency()

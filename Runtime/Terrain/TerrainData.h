@@ -64,6 +64,8 @@ private:
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
     void FinishRead(bool truncated);
+    // Main thread: lets go of the source pixels the loading thread held.
+    void ReleaseHeldSources();
 
     SplatDatabase m_SplatDatabase;
     TreeDatabase m_TreeDatabase;
@@ -72,4 +74,6 @@ private:
     std::set<int> m_Users;
     std::string m_LoadError;
     bool m_LoadErrorReported = true;
+    // The textures whose pixels the loading thread's base map held.
+    HeldTextureIDs m_HeldSources;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/Core/AABB.h"
 #include "Runtime/Core/Color.h"
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/Vector2.h"
 #include "Runtime/Core/Vector3.h"
 #include "Runtime/Objects/GameObject.h"
@@ -15,6 +16,9 @@
 
 // The stored records of a terrain's splat, detail and tree databases, each
 // transferred field by field in its stored order.
+
+// Instance IDs of textures whose pixels a terrain holds while it loads.
+using HeldTextureIDs = std::vector<int32_t, StlAllocatorWithLabel<int32_t, kMemTerrain>>;
 
 // A box stored as centre then extent.
 struct StoredAABB

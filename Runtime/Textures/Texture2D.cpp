@@ -53,6 +53,11 @@ UploadQueue& GetUploadQueue()
     static UploadQueue* queue = TEVLO_NEW(UploadQueue, kMemTexture)();
     return *queue;
 }
+Mutex& PixelHoldMutex()
+{
+    static Mutex* mutex = TEVLO_NEW(Mutex, kMemTexture)();
+    return *mutex;
+}
 } // namespace
 
 const char* GetTextureNotReadableMessageFormat()
@@ -333,16 +338,22 @@ TEVLO_IMPLEMENT_TRANSFERS(Texture2D);
 void Texture2D::AwakeFromLoad(int awakeMode)
 {
     Texture::AwakeFromLoad(awakeMode);
-    if ((awakeMode == kDefaultAwakeFromLoad || awakeMode == kInstantiateOrCreateFromCodeAwakeFromLoad) && m_Data == nullptr)
-        return;
-    if ((awakeMode & 2) != 0 && m_TextureUploaded)
-        return;
-    UploadTexture(false);
+    const bool held = m_HeldUntilIntegrated;
+    m_HeldUntilIntegrated = false;
+    if (!((awakeMode == kDefaultAwakeFromLoad || awakeMode == kInstantiateOrCreateFromCodeAwakeFromLoad) && m_Data == nullptr) &&
+        !((awakeMode & 2) != 0 && m_TextureUploaded))
+        UploadTexture(false);
+    if (held)
+        ReleasePixels();
 }
 
 void Texture2D::AwakeOnLoadingThread()
 {
     Texture::AwakeOnLoadingThread();
+    // Other objects of the same load may read these pixels on this thread
+    // after the main thread has uploaded them from the queue: they stay
+    // until the integration, which comes after the whole load was read.
+    m_HeldUntilIntegrated = HoldPixels();
     QueueForUpload(*this);
 }
 
@@ -580,9 +591,40 @@ void Texture2D::UploadTexture(bool dontUseSubImage)
     FreeUploadDescriptor(unscaled);
     if (!m_IsReadable)
     {
-        FreePixelData();
-        m_CompleteImageSize = 0;
+        Mutex::AutoLock lock(PixelHoldMutex());
+        if (m_PixelHolds > 0)
+            m_PixelsDropOwed = true;
+        else
+        {
+            FreePixelData();
+            m_CompleteImageSize = 0;
+        }
     }
+}
+
+bool Texture2D::HoldPixels()
+{
+    Mutex::AutoLock lock(PixelHoldMutex());
+    if (m_Data == nullptr)
+        return false;
+    ++m_PixelHolds;
+    return true;
+}
+
+void Texture2D::ReleasePixels()
+{
+    Mutex::AutoLock lock(PixelHoldMutex());
+    if (m_PixelHolds <= 0 || --m_PixelHolds > 0 || !m_PixelsDropOwed)
+        return;
+    m_PixelsDropOwed = false;
+    FreePixelData();
+    m_CompleteImageSize = 0;
+}
+
+int Texture2D::GetPixelHoldCount() const
+{
+    Mutex::AutoLock lock(PixelHoldMutex());
+    return m_PixelHolds;
 }
 
 void Texture2D::UpdateImageData()

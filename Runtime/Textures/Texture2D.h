@@ -118,6 +118,16 @@ public:
     bool HasPixels() const { return m_Data != nullptr && m_Width > 0 && m_Height > 0; }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // For a reader off the main thread that needs the pixels past the
+    // texture's upload: while a hold lasts, a texture that drops its pixels
+    // at upload keeps them, and the release of the last hold lets them go.
+    // HoldPixels (any thread) takes one and answers true, or answers false
+    // and takes none when the pixels are gone already; ReleasePixels runs
+    // on the main thread only, since letting the pixels go there cannot
+    // meet an upload reading them.
+    bool HoldPixels();
+    void ReleasePixels();
+    int GetPixelHoldCount() const;
     bool IsUnreloadable() const { return m_IsUnreloadable; }
     bool IsUploaded() const { return m_TextureUploaded; }
     bool IsUnscaledUploaded() const { return m_UnscaledTextureUploaded; }
@@ -195,6 +205,13 @@ protected:
     bool m_IsReadable = true;
     bool m_ReadAllowed = true;
     bool m_IsUnreloadable = false;
+    // Guarded by one lock shared by all textures (held briefly, by the
+    // loading thread's readers and the main thread's uploads).
+    int32_t m_PixelHolds = 0;
+    bool m_PixelsDropOwed = false;
+    // Read on the loading thread and not integrated yet: that read's own
+    // hold, released by the integration.
+    bool m_HeldUntilIntegrated = false;
 
     friend struct Texture2DTestAccess;
 };

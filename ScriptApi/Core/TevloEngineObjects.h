@@ -201,7 +201,8 @@ GameObject* ScriptNullCheckObject(GameObject* go);
     X(Component, Record, , , , , , ExcludeFromDocsRecord()) \
     X(Component, NamedRow, Public, void, SendMessageName, (ScriptString* methodName), (methodName), SendMessage) \
     X(Component, Record, , , , , , ExcludeFromDocsRecord()) \
-    X(Component, NamedRow, Public, void, SendMessageOptionsOnly, (ScriptString* methodName, SendMessageOptions options), (methodName, options), SendMessage)
+    X(Component, NamedRow, Public, void, SendMessageOptionsOnly, (ScriptString* methodName, SendMessageOptions options), (methodName, options), SendMessage) \
+    X(Component, Record, , , , , , ExcludeFromDocsRecord())
 
 struct Component : Object
 {

@@ -90,9 +90,7 @@ struct LogCallback : ScriptMulticastDelegate
     X(Debug, StaticRow, Public, void, LogException, (ScriptExceptionObject* exception), (exception)) \
     X(Debug, StaticNamedRow, Public, void, LogExceptionContext, (ScriptExceptionObject* exception, Object* context), (exception, context), LogException) \
     X(Debug, StaticRow, Public, void, DrawLine, (Vector3 start, Vector3 end, Color color, float duration), (start, end, color, duration)) \
-    X(Debug, Record, , , , , , DefaultValueRecord("0.0f"), 3) \
     X(Debug, StaticNamedRow, Public, void, DrawLineWhite, (Vector3 start, Vector3 end), (start, end), DrawLine) \
-    X(Debug, Record, , , , , , ExcludeFromDocsRecord()) \
     X(Debug, StaticCall, Private, void, INTERNAL_CALL_DrawLine, (Vector3* start, Vector3* end, Color* color, float duration, bool depthTest), (start, end, color, duration, depthTest), {}) \
     X(Debug, StaticCall, Public, bool, get_isDebugBuild, (), (), { const BuildSettings* settings = GetBuildSettingsPtr(); return settings != nullptr && settings->isDebugBuild; }) \
     X(Debug, StaticCall, Public, void, Break, (), (), {})
@@ -134,9 +132,7 @@ TEVLO_DEBUG_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
     X(Application, StaticCall, Private, void, SetLogCallbackDefined, (bool defined, bool threaded), (defined, threaded), { SetLogCallback(defined ? &ForwardLogEntryToScripts : nullptr, threaded); }) \
     X(Application, StaticRow, Private, void, CallLogCallback, (ScriptString* logString, ScriptString* stackTrace, LogType type), (logString, stackTrace, type)) \
     X(Application, StaticCall, Public, void, CaptureScreenshot, (ScriptString* filename, int32_t superSize), (filename, superSize), { RequestScreenShot(ScriptingStringArgToCpp(ScriptingNullCheck(filename)), superSize); }) \
-    X(Application, Record, , , , , , DefaultValueRecord("0"), 1) \
     X(Application, StaticNamedRow, Public, void, CaptureScreenshotDefault, (ScriptString* filename), (filename), CaptureScreenshot) \
-    X(Application, Record, , , , , , ExcludeFromDocsRecord()) \
     X(Application, StaticCall, Public, void, ReplyToUserAuthorizationRequest, (bool reply, bool remember), (reply, remember), { (void)remember; GetUserAuthorizationManager().ReplyToRequest(reply ? 1 : 0); }) \
     X(Application, Record, , , , , , DefaultValueRecord("false"), 1) \
     X(Application, StaticNamedRow, Public, void, ReplyToUserAuthorizationRequestDefault, (bool reply), (reply), ReplyToUserAuthorizationRequest) \

@@ -134,8 +134,7 @@ TEVLO_TEXTURE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
     X(Texture2D, Call, Public, ScriptArrayOf<uint8_t>*, EncodeToJPG, (int32_t quality), (quality), { return static_cast<ScriptArrayOf<uint8_t>*>(EncodedBytes(ReadableTexture2D(self), 1, quality, "EncodeToJPG")); }) \
     X(Texture2D, NamedRow, Public, ScriptArrayOf<uint8_t>*, EncodeToJPGDefault, (), (), EncodeToJPG) \
     X(Texture2D, Call, Public, ScriptArrayOf<Rect>*, PackTextures, (ScriptArrayOf<Texture2D*>* textures, int32_t padding, int32_t maximumAtlasSize, bool makeNoLongerReadable), (textures, padding, maximumAtlasSize, makeNoLongerReadable), { return static_cast<ScriptArrayOf<Rect>*>(PackIntoAtlas(self, textures, padding, maximumAtlasSize, makeNoLongerReadable)); }) \
-    X(Texture2D, NamedRow, Public, ScriptArrayOf<Rect>*, PackTexturesDefault, (ScriptArrayOf<Texture2D*>* textures, int32_t padding, int32_t maximumAtlasSize), (textures, padding, maximumAtlasSize), PackTextures) \
-    X(Texture2D, Record, , , , , , ExcludeFromDocsRecord())
+    X(Texture2D, NamedRow, Public, ScriptArrayOf<Rect>*, PackTexturesDefault, (ScriptArrayOf<Texture2D*>* textures, int32_t padding, int32_t maximumAtlasSize), (textures, padding, maximumAtlasSize), PackTextures)
 
 struct Texture2D : Texture
 {

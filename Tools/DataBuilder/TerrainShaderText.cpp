@@ -68,18 +68,32 @@ std::string DetailPrograms(int renderMode, bool gles3)
     const std::string lookup = gles3 ? "texture" : "texture2D";
     std::string text = "#ifdef VERTEX\n";
     text += attribute + " vec4 _glesVertex;\n" + attribute + " vec4 _glesColor;\n" + attribute + " vec4 _glesMultiTexCoord0;\n";
+    const bool waving = renderMode != 1;
+    if (waving)
+        text += attribute + " vec4 _glesMultiTexCoord1;\n";
     if (renderMode == 0)
         text += attribute + " vec4 _glesTANGENT;\nuniform highp vec4 _CameraRight;\nuniform highp vec4 _CameraUp;\n";
     text += "uniform mat4 glstate_matrix_mvp;\n";
-    if (renderMode == 2)
-        text += "uniform lowp vec4 _WavingTint;\n";
+    if (waving)
+        text += "uniform lowp vec4 _WavingTint;\nuniform highp vec4 _WaveAndDistance;\n";
     text += vertexOut + " highp vec2 uv;\n" + vertexOut + " lowp vec4 color;\n";
     text += "void main() { uv = _glesMultiTexCoord0.xy; color = _glesColor;";
-    if (renderMode == 2)
+    if (waving)
         text += " color.rgb *= _WavingTint.rgb * 2.0;";
     text += " highp vec4 position = _glesVertex;";
     if (renderMode == 0)
         text += " position.xyz += _glesTANGENT.x * _CameraRight.xyz + _glesTANGENT.y * _CameraUp.xyz;";
+    // The sway: a wave that runs across the terrain as the clock advances
+    // (faster with the speed term), as wide as the amount. Its phase comes
+    // from the object's place (the second UV set, the same on all its
+    // vertices), so a blade sways whole; the vertex colour's alpha, clear at
+    // a blade's foot and opaque at its top, weighs it, so the foot stays
+    // planted and the top swings furthest.
+    if (waving)
+        text += " highp float phase = _WaveAndDistance.x * " + std::string(kDetailWaveClockRate) + " * (1.0 + _WaveAndDistance.y) +"
+                " dot(_glesMultiTexCoord1.xy, vec2(" + kDetailWaveSpread + "));"
+                " highp float sway = sin(phase) * _WaveAndDistance.z * " + kDetailWaveReach + " * _glesColor.a;"
+                " position.xz += sway * vec2(" + kDetailWaveDirection + ");";
     text += " gl_Position = glstate_matrix_mvp * position; }\n#endif\n";
     text += "#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform lowp float _Cutoff;\n";
     text += fragmentIn + " highp vec2 uv;\n" + fragmentIn + " lowp vec4 color;\n";

@@ -55,7 +55,7 @@ float HillHeight(float u, float v)
     return std::clamp(flank + noise, 0.0f, 1.0f);
 }
 
-void AddFirstSplatAlpha(DataFolderBuilder& builder, TerrainData& data, int resolution, const char* name = "SplatAlpha 0");
+Texture2D* AddFirstSplatAlpha(DataFolderBuilder& builder, TerrainData& data, int resolution, const char* name = "SplatAlpha 0");
 
 TerrainData* AddHillData(DataFolderBuilder& builder)
 {
@@ -125,7 +125,7 @@ TerrainData* AddHillData(DataFolderBuilder& builder)
 
 // The alpha texture that gives the first splat full weight everywhere: a
 // terrain loaded from disk keeps the alpha textures its file holds.
-void AddFirstSplatAlpha(DataFolderBuilder& builder, TerrainData& data, int resolution, const char* name)
+Texture2D* AddFirstSplatAlpha(DataFolderBuilder& builder, TerrainData& data, int resolution, const char* name)
 {
     Texture2D* alpha = AddGeneratedTexture(builder, "mainData", name, resolution, resolution, kTexFormatRGBA32, false,
                                            [](uint8_t* texel, int, int) {
@@ -133,10 +133,11 @@ void AddFirstSplatAlpha(DataFolderBuilder& builder, TerrainData& data, int resol
                                                texel[1] = texel[2] = texel[3] = 0;
                                            });
     if (alpha == nullptr)
-        return;
+        return nullptr;
     alpha->GetSettingsNoApply().m_WrapMode = kTexWrapClamp;
     data.GetSplatDatabase().SetAlphamapResolution(resolution);
     data.GetSplatDatabase().GetAlphaTextures().push_back(PPtr<Texture2D>(alpha));
+    return alpha;
 }
 
 // A ball of radius kBallRadius with a rigid body, on the layer rays ignore;
@@ -397,7 +398,12 @@ void AddTerrainShowcaseData(DataFolderBuilder& builder)
     SplatDatabase& splats = data->GetSplatDatabase();
     splats.GetSplatPrototypes().push_back(splat);
     splats.SetBaseMapResolution(S::kBaseMapResolution);
-    AddFirstSplatAlpha(builder, *data, S::kAlphamapResolution);
+    Texture2D* alpha = AddFirstSplatAlpha(builder, *data, S::kAlphamapResolution);
+    // As shipped textures do, the splat and its weights drop their pixels
+    // once uploaded: the base map is made from them while the scene loads.
+    for (Texture2D* source : {texture, alpha})
+        if (source != nullptr)
+            source->SetIsReadable(false);
     AddTerrainShaderData(builder);
 
     // The grass: its atlas is packed from the preload list while the asset
@@ -408,6 +414,8 @@ void AddTerrainShowcaseData(DataFolderBuilder& builder)
     {
         DetailDatabase& details = data->GetDetailDatabase();
         details.ResetGrid(S::kDetailPatches, S::kDetailCells);
+        details.SetWavingGrassTint(ColorRGBAf(S::kWavingTint[0], S::kWavingTint[1], S::kWavingTint[2], 0.0f));
+        details.SetWavingGrassAmount(0.0f);
         DetailPrototype grass;
         grass.prototypeTexture = PPtr<Texture2D>(blade);
         grass.renderMode = 0;

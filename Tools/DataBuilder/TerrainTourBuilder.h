@@ -28,7 +28,9 @@ TerrainData* AddTerrainTourHill(DataFolderBuilder& builder);
 // kPixelsPerUnit pixels to the unit; the basemap distance reaches the patch
 // below the camera only, so the other three draw the base map through
 // "Diffuse" under a full ambient light (the device gets half of it, the
-// shader doubles it). A perspective "Perspective Camera" drawn after it
+// shader doubles it); the splat texture and its weights drop their pixels
+// at upload, so the base map comes from the scene's loading thread. A
+// perspective "Perspective Camera" drawn after it
 // fills the viewport kPerspectiveRect (x, y, width, height of the screen,
 // from its lower left corner): from kPerspectiveX/Y/Z it looks along +z,
 // pitched down by kPerspectivePitch degrees, with a vertical field of view
@@ -38,7 +40,9 @@ TerrainData* AddTerrainTourHill(DataFolderBuilder& builder);
 // kDetailColumn, row kDetailRow of each block), kDetailWidth wide and
 // kDetailHeight high, its healthy and dry colours both kDetailColor: the
 // perspective camera sees it facing it, the top camera sees no quads, since
-// a camera looking straight down spreads them over nothing.
+// a camera looking straight down spreads them over nothing. The grass is
+// tinted by kWavingTint and holds still (a waving amount of 0), since its
+// sway would follow the player's frame times.
 // Far off to the side, where neither camera looks, a second terrain ("Stitch
 // Terrain") of 65 x 65 samples one unit apart (kStitchSize units square, its
 // corner at (kStitchX, 0, kStitchZ)) with the same splat drawn everywhere:
@@ -88,6 +92,7 @@ struct TerrainShowcaseLayout
     static constexpr float kDetailWidth = 1.0f;
     static constexpr float kDetailHeight = 1.5f;
     static constexpr float kDetailColor[3] = {0.4f, 1.0f, 0.2f};
+    static constexpr float kWavingTint[3] = {0.5f, 0.45f, 0.6f};
     static constexpr int kStitchLevels = 2;
     static constexpr float kStitchSize = 64.0f;
     static constexpr int kStitchRidgeColumns = 32;

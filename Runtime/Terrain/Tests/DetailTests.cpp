@@ -339,7 +339,11 @@ TEST_F(DetailDatabaseTest, PreloadAtlasIsFinishedByTheRebuild)
         fresh.GetPreloadTextureAtlasData().assign(c.entries, PPtr<Texture2D>(texture));
         Texture2D* before = fresh.GetAtlasTexture();
         fresh.MarkPrototypesChanged();
-        fresh.BuildAtlasFromPreloadList();
+        HeldTextureIDs held;
+        fresh.BuildAtlasFromPreloadList(held);
+        // The holds end as an integration ends them.
+        for (int32_t id : held)
+            static_cast<Texture2D*>(Object::FindObjectByInstanceID(id))->ReleasePixels();
         if (!c.packed)
         {
             EXPECT_EQ(fresh.GetAtlasTexture(), before) << c.entries;

@@ -2,8 +2,10 @@
 // and packs its detail atlas there, while the main thread renders another
 // terrain (its patches, base map and details) frame after frame; also run
 // under ThreadSanitizer. The loading thread touches only the asset being
-// read and the textures it reads, which keep their pixels after upload.
+// read and the textures it reads, which keep their pixels until the load is
+// integrated.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -257,4 +259,119 @@ TEST_F(TerrainLoadingThreadTest, AnAssetLoadsOnTheLoadingThreadWhileAnotherTerra
     GetTerrainManagerInterface()->RemoveTerrain(instance);
     instance.Flush();
     GetIntermediateRenderersFor(camera).Clear(0);
+}
+
+// The same terrain written twice, once with sources that keep their pixels
+// and once with sources (splats, alpha map and grass texture) that drop
+// them at upload, written before the terrain so the main thread's uploads
+// from the queue meet the loading thread's reads. Both loads end with the
+// base map computed on the loading thread (not stale before any frame), of
+// the same pixels as the main thread's own computation, and the detail atlas
+// packed there; the dropping sources then have let their pixels go.
+TEST_F(TerrainLoadingThreadTest, SourcesThatDropTheirPixelsAtUploadStillFeedTheLoadingThreadsBaseMapAndAtlas)
+{
+    const char* files[2] = {"terrain-keeping.assets", "terrain-dropping.assets"};
+    std::vector<int32_t> locals[2];
+    {
+        DataFolderBuilder builder;
+        for (int f = 0; f < 2; ++f)
+        {
+            std::vector<Texture2D*> splats = {SolidTexture(builder, files[f], "Sand", 220, 200, 120),
+                                              SolidTexture(builder, files[f], "Moss", 40, 160, 60)};
+            Texture2D* alpha = AddGeneratedTexture(builder, files[f], "SplatAlpha 0", 16, 16, kTexFormatRGBA32, false, [](uint8_t* t, int x, int y) {
+                t[0] = uint8_t(x * 16);
+                t[1] = uint8_t(255 - x * 16 - y);
+                t[2] = t[3] = 0;
+            });
+            Texture2D* blades = SolidTexture(builder, files[f], "Blades", 90, 200, 70);
+            auto* data = dynamic_cast<TerrainData*>(builder.CreateObject(files[f], TerrainData::kClassID));
+            ASSERT_NE(data, nullptr);
+            data->Reset();
+            data->SetName("Loaded Terrain");
+            FillTerrain(*data, splats, alpha, blades, 3);
+            for (Texture2D* source : {splats[0], splats[1], alpha, blades})
+                source->SetIsReadable(f == 0);
+            for (Object* object : std::vector<Object*>{data, splats[0], splats[1], alpha, blades})
+            {
+                std::string written;
+                int32_t local = 0;
+                ASSERT_TRUE(builder.GetLocation(object->GetInstanceID(), written, local)) << object->GetName();
+                locals[f].push_back(local);
+            }
+        }
+        ASSERT_TRUE(builder.WriteFolder(m_Folder));
+    }
+    SetBaseDirectoryForRelativePaths(m_Folder);
+    PersistentManager* persistent = CreatePersistentManager();
+    ASSERT_NE(persistent, nullptr);
+    MeshTestDeviceScope device;
+
+    std::vector<ColorRGBA32> baseMaps[2];
+    for (int f = 0; f < 2; ++f)
+    {
+        SCOPED_TRACE(files[f]);
+        auto* operation = new LoadFileOperation(files[f]);
+        GetPreloadManager().AddToQueue(operation);
+        while (!operation->IsDone())
+            GetPreloadManager().UpdateMainThread();
+        GetPreloadManager().WaitUntilIdle();
+        operation->Release();
+
+        std::vector<int> ids;
+        for (int32_t local : locals[f])
+            ids.push_back(persistent->GetInstanceIDFromPathAndFileID(files[f], local));
+        auto* loaded = dynamic_cast<TerrainData*>(Object::FindObjectByInstanceID(ids[0]));
+        ASSERT_NE(loaded, nullptr);
+        SplatDatabase& splats = loaded->GetSplatDatabase();
+        EXPECT_FALSE(splats.IsBaseMapStale()) << "the first frame would compute the base map";
+        Texture2D* baseMap = splats.GetBaseMap();
+        ASSERT_NE(baseMap, nullptr);
+        EXPECT_NE(baseMap->GetInstanceID(), 0);
+        DetailDatabase& details = loaded->GetDetailDatabase();
+        EXPECT_FALSE(details.ArePrototypesChanged());
+        ASSERT_NE(details.GetAtlasTexture(), nullptr);
+        EXPECT_NE(details.GetAtlasTexture()->GetInstanceID(), 0);
+        ASSERT_EQ(details.GetAtlasRects().size(), 1u);
+        // The packed blade, not an empty atlas: its colour at the centre of
+        // its rectangle.
+        Texture2D* atlas = details.GetAtlasTexture();
+        std::vector<ColorRGBA32> atlasPixels(size_t(atlas->GetDataWidth()) * size_t(atlas->GetDataHeight()));
+        ASSERT_TRUE(atlas->GetPixels32(0, atlasPixels.data(), int64_t(atlasPixels.size())));
+        const Rectf& rect = details.GetAtlasRects()[0];
+        const int cx = int((rect.x + rect.width * 0.5f) * float(atlas->GetDataWidth()));
+        const int cy = int((rect.y + rect.height * 0.5f) * float(atlas->GetDataHeight()));
+        const ColorRGBA32& blade = atlasPixels[size_t(cy) * size_t(atlas->GetDataWidth()) + size_t(cx)];
+        EXPECT_EQ((std::vector<int>{blade.r, blade.g, blade.b}), (std::vector<int>{90, 200, 70}));
+        baseMaps[f].resize(64 * 64);
+        ASSERT_TRUE(baseMap->GetPixels32(0, baseMaps[f].data(), int64_t(baseMaps[f].size())));
+        for (size_t k = 1; k < ids.size(); ++k)
+        {
+            auto* source = dynamic_cast<Texture2D*>(Object::FindObjectByInstanceID(ids[k]));
+            ASSERT_NE(source, nullptr);
+            EXPECT_EQ(source->GetPixelHoldCount(), 0) << source->GetName();
+            EXPECT_EQ(source->HasPixels(), f == 0) << source->GetName() << ": the pixels go at upload as before";
+        }
+        if (f == 0)
+        {
+            // What the first frame computes on the main thread from the
+            // same sources.
+            std::vector<ColorRGBA32> computed(64 * 64);
+            splats.SetBaseMapDirty();
+            ASSERT_TRUE(splats.RecalculateBaseMapIfStale());
+            ASSERT_TRUE(baseMap->GetPixels32(0, computed.data(), int64_t(computed.size())));
+            EXPECT_TRUE(std::equal(computed.begin(), computed.end(), baseMaps[0].begin(),
+                                   [](const ColorRGBA32& a, const ColorRGBA32& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }));
+        }
+        for (int id : ids)
+            if (Object* object = Object::FindObjectByInstanceID(id))
+                Object::DestroyImmediate(object);
+    }
+    ASSERT_EQ(baseMaps[0].size(), baseMaps[1].size());
+    int differing = 0;
+    for (size_t i = 0; i < baseMaps[0].size(); ++i)
+        differing += baseMaps[0][i].r != baseMaps[1][i].r || baseMaps[0][i].g != baseMaps[1][i].g || baseMaps[0][i].b != baseMaps[1][i].b ||
+                     baseMaps[0][i].a != baseMaps[1][i].a;
+    EXPECT_EQ(differing, 0);
+    // Not a blank map: moss on the left blends into sand on the right.
+    EXPECT_NE(baseMaps[1][0].g, baseMaps[1][63].g);
 }

@@ -446,3 +446,48 @@ TEST(Texture2D, AnEmptySideLeavesNoPixelsToTouch)
     }
     EXPECT_TRUE(scope.device->uploads.empty());
 }
+
+// A texture that drops its pixels at upload keeps them while a reader holds
+// them, through uploads, and lets them go when the last hold is released;
+// once they are gone no hold is given. A readable texture keeps its pixels
+// whatever the holds.
+TEST(Texture2D, HeldPixelsOutliveTheUploadThatWouldDropThem)
+{
+    TextureDeviceScope scope;
+    TextureObjects objects;
+    Texture2D* dropping = objects.Make2D(4, 4, kTexFormatRGBA32);
+    dropping->SetIsReadable(false);
+    ASSERT_TRUE(dropping->HoldPixels());
+    ASSERT_TRUE(dropping->HoldPixels());
+    dropping->UploadTexture(false);
+    dropping->UploadTexture(false);
+    EXPECT_TRUE(dropping->HasPixels());
+    std::vector<ColorRGBA32> pixels(16);
+    EXPECT_TRUE(dropping->GetPixels32(0, pixels.data(), 16));
+    dropping->ReleasePixels();
+    EXPECT_TRUE(dropping->HasPixels());
+    EXPECT_EQ(dropping->GetPixelHoldCount(), 1);
+    dropping->ReleasePixels();
+    EXPECT_FALSE(dropping->HasPixels());
+    EXPECT_EQ(dropping->GetCompleteImageSize(), 0);
+    EXPECT_FALSE(dropping->HoldPixels());
+    EXPECT_EQ(dropping->GetPixelHoldCount(), 0);
+    // A release without a hold changes nothing.
+    dropping->ReleasePixels();
+    EXPECT_EQ(dropping->GetPixelHoldCount(), 0);
+
+    // Released before any upload: the upload drops them as before.
+    Texture2D* early = objects.Make2D(4, 4, kTexFormatRGBA32);
+    early->SetIsReadable(false);
+    ASSERT_TRUE(early->HoldPixels());
+    early->ReleasePixels();
+    EXPECT_TRUE(early->HasPixels());
+    early->UploadTexture(false);
+    EXPECT_FALSE(early->HasPixels());
+
+    Texture2D* readable = objects.Make2D(4, 4, kTexFormatRGBA32);
+    ASSERT_TRUE(readable->HoldPixels());
+    readable->UploadTexture(false);
+    readable->ReleasePixels();
+    EXPECT_TRUE(readable->HasPixels());
+}

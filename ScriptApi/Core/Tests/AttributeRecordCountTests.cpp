@@ -89,7 +89,13 @@ TEST(AttributeRecordCounts, EachKindAsTheEngineLibrarysTableGivesIt)
                 "TevloEngine.TevloString::Format#1", "TevloEngine.GUILayout::BeginHorizontal#0", "TevloEngine.GUILayoutUtility::GetRect#3"}},
         {"TevloEngine.Internal.ExcludeFromDocsAttribute", 44,
             {"TevloEngine.Physics::Raycast", "TevloEngine.Physics::RaycastAll", "TevloEngine.Physics::Linecast",
-                "TevloEngine.Mathf::SmoothDampAngle", "TevloEngine.Quaternion::LookRotation"}},
+                "TevloEngine.Mathf::SmoothDampAngle", "TevloEngine.Quaternion::LookRotation", "TevloEngine.WWWForm::AddField",
+                "TevloEngine.WWWForm::AddBinaryData"}},
+        // The defaults the short overloads pass, and those of full forms
+        // whose short overloads are absent (the transform's).
+        {"TevloEngine.Internal.DefaultValueAttribute", 70,
+            {"TevloEngine.Physics2D::Raycast#5", "TevloEngine.WWWForm::AddBinaryData#3", "TevloEngine.Transform::LookAt#1",
+                "TevloEngine.WWWTranscoder::SevenBitClean#1"}},
         {"System.Security.SecurityCriticalAttribute", 1, {"TevloEngine.Application::get_persistentDataPath"}},
         {"System.Security.SecuritySafeCriticalAttribute", 1, {"TevloEngine.GUILayoutUtility::CreateGUILayoutGroupInstanceOfType"}},
     };
