@@ -1087,11 +1087,15 @@ void InteractiveCloth::StepAll(float deltaTime)
 {
     // A copy: a cloth may rebuild itself while the others step.
     const std::vector<InteractiveCloth*> cloths = InteractiveCloths();
+    PhysicsManager* manager = GetPhysicsManagerPtr();
     for (InteractiveCloth* cloth : cloths)
     {
         KitCloth* kit = cloth->GetKitCloth();
         if (kit == nullptr || kit->IsSleeping())
             continue;
+        // The main scene's gravity, as it is now.
+        if (manager != nullptr)
+            kit->GetSettings().gravity = manager->GetGravity();
         cloth->GatherColliders();
         cloth->FollowAttachments();
         kit->Simulate(deltaTime);

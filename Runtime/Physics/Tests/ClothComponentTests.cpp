@@ -660,6 +660,21 @@ TEST_F(ClothMeshTest, TwoWayCollisionPushesARigidBody)
     EXPECT_EQ(speeds[0], 0.0f);
     EXPECT_LT(speeds[1], -0.01f);
 }
+// A gravity set after the cloth was made reaches it at the next step.
+TEST_F(ClothMeshTest, AnInteractiveClothFollowsALaterGravityChange)
+{
+    InteractiveCloth& cloth = NewCloth(Grid(2, true));
+    cloth.Create();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    manager->SetGravity(Vector3f(0.0f, 9.81f, 0.0f));
+    for (int i = 0; i < 10; ++i)
+    {
+        cloth.FixedUpdate();
+        manager->FixedUpdateWith(0.02f);
+    }
+    EXPECT_GT(cloth.GetKitPositions()[0].y, 0.1f) << "rises under the new gravity";
+}
+
 // A free cloth dropped on a floor lands on it and rests there, whatever
 // kind of collider the floor is.
 TEST_F(ClothMeshTest, AFreeClothLandsOnBoxAndMeshFloors)
