@@ -31,8 +31,9 @@ KitPose operator*(const KitPose& a, const KitPose& b);
 KitPose InversePose(const KitPose& p);
 Vector3f TransformPoint(const KitPose& p, const Vector3f& v);
 
-// Ray distances above this are cut to it: a far end past it loses precision
-// and, near the largest float, overflows.
+// Ray distances above this are cut to the reach of what the ray can hit (the
+// far corner of the scene's or shape's bounds), never below it: a far end
+// near the largest float overflows and loses every hit to precision.
 constexpr float kKitMaxRayDistance = 1.0e6f;
 
 enum KitShapeKind : int

@@ -164,10 +164,26 @@ void KitCloth::AddCapsuleCollider(const Vector3f& a, const Vector3f& b, float ra
     m_Capsules.push_back({a, b, std::max(radius, 0.0f), body});
 }
 
+void KitCloth::AddBoxCollider(const Vector3f& center, const Quaternionf& rotation, const Vector3f& halfExtents, int body)
+{
+    m_Boxes.push_back({center, rotation, Max(halfExtents, Vector3f(0, 0, 0)), body});
+}
+
+void KitCloth::AddTriangleCollider(const Vector3f& a, const Vector3f& b, const Vector3f& c, int body)
+{
+    const Vector3f n = Cross(b - a, c - a);
+    const float length = Magnitude(n);
+    if (!(length > 1e-12f) || !std::isfinite(length))
+        return;
+    m_TriangleColliders.push_back({a, b, c, n / length, body});
+}
+
 void KitCloth::ClearColliders()
 {
     m_Spheres.clear();
     m_Capsules.clear();
+    m_Boxes.clear();
+    m_TriangleColliders.clear();
     m_BodyImpulses.clear();
 }
 
@@ -256,16 +272,58 @@ void KitCloth::Collide(bool last, float dt)
     // Each push of a vertex out of a body's collider changes that vertex's
     // momentum by mass * push / dt; the body takes the opposite share.
     const float impulseScale = twoWay ? -m_VertexMass * m_Settings.collisionResponse / dt : 0.0f;
+    auto moved = [&](size_t i, const Vector3f& before, const Vector3f& normal, int body) {
+        const Vector3f& p = m_Positions[i];
+        if (p == before)
+            return;
+        if (last)
+            m_ContactNormals[i] = normal;
+        if (twoWay && body >= 0)
+            AddImpulse(body, (p - before) * impulseScale);
+    };
     auto push = [&](size_t i, const Vector3f& center, float radius, int body) {
         Vector3f& p = m_Positions[i];
         const Vector3f before = p;
         PushOutOfSphere(p, center, radius + thickness);
-        if (p == before)
+        moved(i, before, NormalizeSafe(p - center), body);
+    };
+    // Out through the nearest face of the box grown by the thickness.
+    auto pushOutOfBox = [&](size_t i, const Box& box) {
+        Vector3f& p = m_Positions[i];
+        const Vector3f local = RotateVectorByQuat(Inverse(box.rotation), p - box.center);
+        const Vector3f h = box.halfExtents + Vector3f(thickness, thickness, thickness);
+        const float depth[3] = {h.x - std::fabs(local.x), h.y - std::fabs(local.y), h.z - std::fabs(local.z)};
+        if (!(depth[0] > 0.0f && depth[1] > 0.0f && depth[2] > 0.0f))
             return;
-        if (last)
-            m_ContactNormals[i] = NormalizeSafe(p - center);
-        if (twoWay && body >= 0)
-            AddImpulse(body, (p - before) * impulseScale);
+        const int axis = depth[0] <= depth[1] && depth[0] <= depth[2] ? 0 : (depth[1] <= depth[2] ? 1 : 2);
+        Vector3f out(0, 0, 0);
+        (&out.x)[axis] = (&local.x)[axis] < 0.0f ? -1.0f : 1.0f;
+        const Vector3f normal = RotateVectorByQuat(box.rotation, out);
+        const Vector3f before = p;
+        p += normal * depth[axis];
+        moved(i, before, normal, box.body);
+    };
+    // A vertex that crossed a triangle, or came within the thickness of it,
+    // goes back to the side it started the step on.
+    auto pushOffTriangle = [&](size_t i, const Triangle& t) {
+        Vector3f& p = m_Positions[i];
+        const float from = Dot(m_Previous[i] - t.a, t.normal);
+        const float to = Dot(p - t.a, t.normal);
+        const float side = from < 0.0f ? -1.0f : 1.0f;
+        if (side * to >= thickness || side * from < -thickness)
+            return;
+        const Vector3f onPlane = p - t.normal * to;
+        const Vector3f e0 = t.b - t.a, e1 = t.c - t.a, d = onPlane - t.a;
+        const float d00 = Dot(e0, e0), d01 = Dot(e0, e1), d11 = Dot(e1, e1), d20 = Dot(d, e0), d21 = Dot(d, e1);
+        const float det = d00 * d11 - d01 * d01;
+        if (!(det > 0.0f))
+            return;
+        const float v = (d11 * d20 - d01 * d21) / det, w = (d00 * d21 - d01 * d20) / det;
+        if (v < 0.0f || w < 0.0f || v + w > 1.0f)
+            return;
+        const Vector3f before = p;
+        p = onPlane + t.normal * (side * std::max(thickness, 1e-4f));
+        moved(i, before, t.normal * side, t.body);
     };
     for (size_t i = 0; i < m_Positions.size(); ++i)
     {
@@ -280,6 +338,10 @@ void KitCloth::Collide(bool last, float dt)
             const float t = axis2 > 0.0f ? std::clamp(Dot(m_Positions[i] - c.a, axis) / axis2, 0.0f, 1.0f) : 0.0f;
             push(i, c.a + axis * t, c.radius, c.body);
         }
+        for (const Box& b : m_Boxes)
+            pushOutOfBox(i, b);
+        for (const Triangle& t : m_TriangleColliders)
+            pushOffTriangle(i, t);
     }
 }
 
@@ -568,7 +630,7 @@ void KitClothScene::Simulate(float dt, float gravityScale)
     {
         KitClothSettings& settings = cloth->GetSettings();
         const Vector3f gravity = settings.gravity;
-        settings.gravity = gravity * gravityScale;
+        settings.gravity = m_Gravity * gravityScale;
         cloth->Simulate(dt);
         settings.gravity = gravity;
     }

@@ -2,13 +2,14 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/Vector3.h"
 
 // Our own cloth model: a position-based solver over a triangle mesh with
 // stretch constraints along the edges and bending constraints across
 // shared edges, gravity, damping, external and random acceleration,
 // pinned (attached) vertices that may tear loose and pull their bodies,
-// sphere and capsule colliders with friction and two-way impulses, pressure
+// sphere, capsule, box and triangle colliders with friction and two-way impulses, pressure
 // in a closed mesh, tearing and self-collision between vertices. The
 // simulation is deterministic: the same mesh, settings and steps give the
 // same positions bit for bit.
@@ -125,6 +126,11 @@ public:
     // `body` (0 or more) tags a collider whose body takes impulses back.
     void AddSphereCollider(const Vector3f& center, float radius, int body = -1);
     void AddCapsuleCollider(const Vector3f& a, const Vector3f& b, float radius, int body = -1);
+    // An oriented box: its pose and half extents.
+    void AddBoxCollider(const Vector3f& center, const Quaternionf& rotation, const Vector3f& halfExtents, int body = -1);
+    // One triangle of a mesh, in world space; vertices stay on the side they
+    // started the step on.
+    void AddTriangleCollider(const Vector3f& a, const Vector3f& b, const Vector3f& c, int body = -1);
     void ClearColliders();
     // Per body tag, in the order the tags were first added, the impulse of
     // the last step (already scaled by the collision response).
@@ -183,6 +189,18 @@ private:
         float radius;
         int body;
     };
+    struct Box
+    {
+        Vector3f center;
+        Quaternionf rotation;
+        Vector3f halfExtents;
+        int body;
+    };
+    struct Triangle
+    {
+        Vector3f a, b, c, normal;
+        int body;
+    };
     void AddImpulse(int body, const Vector3f& impulse);
 
     const KitClothMesh& m_Mesh;
@@ -205,6 +223,8 @@ private:
     std::vector<uint32_t> m_TornAttachments;
     std::vector<Sphere> m_Spheres;
     std::vector<Capsule> m_Capsules;
+    std::vector<Box> m_Boxes;
+    std::vector<Triangle> m_TriangleColliders;
     std::vector<Vector3f> m_ConstrainTargets;
     std::vector<float> m_ConstrainDistances;
     uint32_t m_Random;
@@ -220,11 +240,16 @@ public:
     void RemoveCloth(KitCloth& cloth);
     bool IsEmpty() const { return m_Cloths.empty(); }
     size_t GetClothCount() const { return m_Cloths.size(); }
-    // Gravity of every cloth scaled by `gravityScale` for this step.
+    // The scene's gravity acts on each of its cloths in place of the cloth's
+    // own, so a change reaches cloths made before it.
+    void SetGravity(const Vector3f& gravity) { m_Gravity = gravity; }
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    // The scene's gravity scaled by `gravityScale` for this step.
     void Simulate(float deltaTime, float gravityScale = 1.0f);
 
 private:
     std::vector<KitCloth*> m_Cloths;
+    Vector3f m_Gravity{0.0f, -9.81f, 0.0f};
 };
 
 // Steps every non-empty scene by `deltaTime` (nothing for a step that is

@@ -2,6 +2,7 @@
 // group filter, materials, the step and its report records.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include "Platform/PhysicsKit/PhysicsKitInternal.h"
 #include "Runtime/Core/MemoryManager.h"
@@ -2115,17 +2116,38 @@ struct RayCallback : public btCollisionWorld::RayResultCallback
     }
 };
 
-bool PrepareRay(const Vector3f& origin, const Vector3f& direction, float distance, btVector3& from, btVector3& to, float& length)
+// The distance from `origin` beyond which nothing inside [mn, mx] lies.
+float RayReach(const Vector3f& origin, const btVector3& mn, const btVector3& mx)
+{
+    if (!(mn.x() <= mx.x() && mn.y() <= mx.y() && mn.z() <= mx.z()))
+        return 0.0f;
+    const btVector3 o = ToBt(origin);
+    const double dx = std::max(std::fabs(double(mn.x()) - o.x()), std::fabs(double(mx.x()) - o.x()));
+    const double dy = std::max(std::fabs(double(mn.y()) - o.y()), std::fabs(double(mx.y()) - o.y()));
+    const double dz = std::max(std::fabs(double(mn.z()) - o.z()), std::fabs(double(mx.z()) - o.z()));
+    const double reach = std::sqrt(dx * dx + dy * dy + dz * dz) * 1.001 + 1.0;
+    return std::isfinite(reach) ? float(std::min(reach, double(std::numeric_limits<float>::max()))) : std::numeric_limits<float>::max();
+}
+
+bool PrepareRay(const Vector3f& origin, const Vector3f& direction, float distance, float reach, btVector3& from, btVector3& to, float& length)
 {
     if (!IsFiniteVector(origin) || !IsFiniteVector(direction) || !(distance > 0.0f))
         return false;
     const float mag = Magnitude(direction);
     if (!(mag > 1e-20f) || !IsFiniteFloat(mag))
         return false;
-    length = std::min(distance, kKitMaxRayDistance);
+    length = std::min(distance, std::max(kKitMaxRayDistance, reach));
     from = ToBt(origin);
     to = from + ToBt(direction / mag) * length;
     return true;
+}
+float SceneReach(SceneImpl& s, const Vector3f& origin)
+{
+    if (s.broadphase == nullptr)
+        return 0.0f;
+    btVector3 mn, mx;
+    s.broadphase->getBroadphaseAabb(mn, mx);
+    return RayReach(origin, mn, mx);
 }
 } // namespace
 
@@ -2134,7 +2156,7 @@ bool KitScene::RaycastClosest(const Vector3f& origin, const Vector3f& direction,
     SceneImpl* s = static_cast<SceneImpl*>(this);
     btVector3 from, to;
     float length = 0.0f;
-    if (!PrepareRay(origin, direction, distance, from, to, length))
+    if (!PrepareRay(origin, direction, distance, SceneReach(*s, origin), from, to, length))
         return false;
     RayCallback cb;
     cb.filter = QueryFilter{groupMask, queryFlags};
@@ -2166,7 +2188,7 @@ void KitScene::RaycastAll(const Vector3f& origin, const Vector3f& direction, flo
     SceneImpl* s = static_cast<SceneImpl*>(this);
     btVector3 from, to;
     float length = 0.0f;
-    if (!PrepareRay(origin, direction, distance, from, to, length))
+    if (!PrepareRay(origin, direction, distance, SceneReach(*s, origin), from, to, length))
         return;
     RayCallback cb;
     cb.filter = QueryFilter{groupMask, queryFlags};
@@ -2205,7 +2227,11 @@ bool KitShape::Raycast(const Vector3f& origin, const Vector3f& direction, float 
     const ShapeImpl* s = static_cast<const ShapeImpl*>(this);
     btVector3 from, to;
     float length = 0.0f;
-    if (s->collision == nullptr || !PrepareRay(origin, direction, distance, from, to, length))
+    if (s->collision == nullptr)
+        return false;
+    Vector3f shapeMin, shapeMax;
+    s->GetWorldBounds(shapeMin, shapeMax);
+    if (!PrepareRay(origin, direction, distance, RayReach(origin, ToBt(shapeMin), ToBt(shapeMax)), from, to, length))
         return false;
     RayCallback cb;
     cb.filter = QueryFilter{0xFFFFFFFFu, kKitQueryAll};

@@ -1040,7 +1040,7 @@ void InteractiveCloth::GatherColliders()
     for (KitShape* shape : shapes)
     {
         const int kind = shape->GetKind();
-        if (kind != kKitShapeSphere && kind != kKitShapeCapsule)
+        if (kind != kKitShapeSphere && kind != kKitShapeCapsule && kind != kKitShapeBox && kind != kKitShapeMesh)
             continue;
         // A dynamic body takes back what the cloth gives it.
         int body = -1;
@@ -1055,6 +1055,26 @@ void InteractiveCloth::GatherColliders()
         const KitPose pose = shape->GetGlobalPose();
         if (kind == kKitShapeSphere)
             cloth->AddSphereCollider(pose.position, shape->GetRadius(), body);
+        else if (kind == kKitShapeBox)
+            cloth->AddBoxCollider(pose.position, pose.rotation, shape->GetBoxHalfExtents(), body);
+        else if (kind == kKitShapeMesh)
+        {
+            // Only the triangles whose bounds meet the cloth's.
+            const KitTriangleMesh* mesh = shape->GetTriangleMesh();
+            const int count = mesh != nullptr ? mesh->GetTriangleCount() : 0;
+            for (int t = 0; t < count; ++t)
+            {
+                Vector3f c[3];
+                if (!mesh->GetTriangle(t, c))
+                    continue;
+                for (Vector3f& corner : c)
+                    corner = TransformPoint(pose, corner);
+                const Vector3f lo = Min(Min(c[0], c[1]), c[2]), hi = Max(Max(c[0], c[1]), c[2]);
+                if (lo.x > mx.x || hi.x < mn.x || lo.y > mx.y || hi.y < mn.y || lo.z > mx.z || hi.z < mn.z)
+                    continue;
+                cloth->AddTriangleCollider(c[0], c[1], c[2], body);
+            }
+        }
         else
         {
             const float h = shape->GetHeight() * 0.5f;
@@ -1067,11 +1087,15 @@ void InteractiveCloth::StepAll(float deltaTime)
 {
     // A copy: a cloth may rebuild itself while the others step.
     const std::vector<InteractiveCloth*> cloths = InteractiveCloths();
+    PhysicsManager* manager = GetPhysicsManagerPtr();
     for (InteractiveCloth* cloth : cloths)
     {
         KitCloth* kit = cloth->GetKitCloth();
         if (kit == nullptr || kit->IsSleeping())
             continue;
+        // The main scene's gravity, as it is now.
+        if (manager != nullptr)
+            kit->GetSettings().gravity = manager->GetGravity();
         cloth->GatherColliders();
         cloth->FollowAttachments();
         kit->Simulate(deltaTime);

@@ -213,19 +213,35 @@ void SkinnedCloth::ReadBackSkinnedBuffers()
     KitCloth* cloth = GetKitCloth();
     if (m_OutPositions == nullptr || cloth == nullptr)
         return;
-    const std::vector<Vector3f>& positions = cloth->GetPositions();
-    const std::vector<Vector3f> normals = cloth->ComputeNormals();
+    // The cloth pass skins with the root's translation only, so the solver
+    // and the skinned output are world-oriented; the renderer draws that
+    // output with the root's rotation, which is taken out here once.
+    Matrix3x3f toRoot;
+    QuaternionToMatrix(m_InverseRootRotation, toRoot);
+    std::vector<Vector3f> positions = cloth->GetPositions();
+    std::vector<Vector3f> normals = cloth->ComputeNormals();
+    for (Vector3f& p : positions)
+        p = toRoot.MultiplyVector3(p);
+    for (Vector3f& n : normals)
+        n = toRoot.MultiplyVector3(n);
     for (uint32_t i = 0; i < m_OutVertexCount && i < m_Remap.size(); ++i)
     {
         const uint16_t v = m_Remap[i];
         if (v >= positions.size())
             continue;
-        // The skinned output is relative to the root bone's position; the
-        // solver works in the same frame.
         std::memcpy(m_OutPositions + size_t(i) * size_t(m_OutStride), &positions[v], sizeof(Vector3f));
-        if (m_OutNormals != nullptr)
+        if (m_OutNormals != nullptr && v < normals.size())
             std::memcpy(m_OutNormals + size_t(i) * size_t(m_OutStride), &normals[v], sizeof(Vector3f));
     }
+    if (m_OutTangents != nullptr)
+        for (uint32_t i = 0; i < m_OutVertexCount; ++i)
+        {
+            uint8_t* at = m_OutTangents + size_t(i) * size_t(m_OutStride);
+            Vector3f t;
+            std::memcpy(&t, at, sizeof(t));
+            t = toRoot.MultiplyVector3(t);
+            std::memcpy(at, &t, sizeof(t));
+        }
     m_OutPositions = m_OutNormals = m_OutTangents = nullptr;
 }
 
@@ -357,14 +373,19 @@ void SkinnedCloth::BeginClothSimulation()
             kit->GetSettings().externalAcceleration = cloth->GetFrameAcceleration() * k;
     }
     std::vector<KitClothScene*> scenes;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
     for (auto& slot : slots.scenes)
     {
         if (!slot)
             continue;
         if (slot->IsEmpty())
+        {
             slot.reset();
-        else
-            scenes.push_back(slot.get());
+            continue;
+        }
+        if (manager != nullptr)
+            slot->SetGravity(manager->GetGravity());
+        scenes.push_back(slot.get());
     }
     SimulateKitClothScenes(scenes, slots.smoothedDelta, k);
 }

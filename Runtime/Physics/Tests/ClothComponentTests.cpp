@@ -13,6 +13,7 @@
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/Tests/PhysicsTestFixture.h"
@@ -658,6 +659,52 @@ TEST_F(ClothMeshTest, TwoWayCollisionPushesARigidBody)
     }
     EXPECT_EQ(speeds[0], 0.0f);
     EXPECT_LT(speeds[1], -0.01f);
+}
+// A gravity set after the cloth was made reaches it at the next step.
+TEST_F(ClothMeshTest, AnInteractiveClothFollowsALaterGravityChange)
+{
+    InteractiveCloth& cloth = NewCloth(Grid(2, true));
+    cloth.Create();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    manager->SetGravity(Vector3f(0.0f, 9.81f, 0.0f));
+    for (int i = 0; i < 10; ++i)
+    {
+        cloth.FixedUpdate();
+        manager->FixedUpdateWith(0.02f);
+    }
+    EXPECT_GT(cloth.GetKitPositions()[0].y, 0.1f) << "rises under the new gravity";
+}
+
+// A free cloth dropped on a floor lands on it and rests there, whatever
+// kind of collider the floor is.
+TEST_F(ClothMeshTest, AFreeClothLandsOnBoxAndMeshFloors)
+{
+    for (const bool useMesh : {false, true})
+    {
+        SCOPED_TRACE(useMesh ? "mesh" : "box");
+        const Vector3f offset(useMesh ? 50.0f : 0.0f, 0, 0);
+        GameObject& floor = Make("Floor", offset + (useMesh ? Vector3f(-2, 0, -2) : Vector3f(2, -0.5f, 2)));
+        if (useMesh)
+            Add<MeshCollider>(floor).SetSharedMesh(PPtr<Mesh>(&Grid(8, true)));
+        else
+            Add<BoxCollider>(floor).SetSize(Vector3f(8, 1, 8));
+        InteractiveCloth& cloth = NewCloth(Grid(4, true));
+        cloth.GetGameObject().QueryTransform()->SetPosition(offset + Vector3f(0, 2, 0));
+        cloth.Create();
+        ASSERT_NE(cloth.GetKitCloth(), nullptr);
+        for (int i = 0; i < 150; ++i)
+        {
+            cloth.FixedUpdate();
+            manager->FixedUpdateWith(0.02f);
+        }
+        const std::vector<Vector3f>& p = cloth.GetKitPositions();
+        for (uint32_t i = 0; i < cloth.GetVertexCount(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_GE(p[i].y, -1e-3f) << "not through the floor";
+            EXPECT_LT(p[i].y, 0.3f) << "landed";
+        }
+    }
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GlobalCallbacks.h"
 #include "Runtime/Physics/Cloth.h"
+#include "Runtime/Core/Quaternion.h"
 #include "Runtime/Physics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -44,7 +45,7 @@ protected:
         SetGfxDevice(nullptr);
     }
 
-    SkinnedCloth& Build()
+    SkinnedCloth& Build(const Quaternionf& rootRotation = Quaternionf::identity())
     {
         mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
@@ -64,6 +65,8 @@ protected:
             }
         mesh->SetVertices(p.data(), uint32_t(p.size()));
         mesh->SetNormals(n.data(), uint32_t(n.size()));
+        const std::vector<Vector4f> tangents(p.size(), Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+        mesh->SetTangents(tangents.data(), uint32_t(tangents.size()));
         mesh->SetTriangles(tris.data(), uint32_t(tris.size()), 0);
         Matrix4x4f pose;
         pose.SetIdentity();
@@ -74,6 +77,7 @@ protected:
         mesh->SetBoneWeights(skin.data(), uint32_t(skin.size()));
 
         GameObject& go = Make("Skinned", Vector3f(0, 5, 0));
+        go.QueryTransform()->SetRotation(rootRotation);
         renderer = &Add<SkinnedMeshRenderer>(go);
         renderer->SetMesh(PPtr<Mesh>(mesh));
         renderer->SetBones({PPtr<Transform>(go.QueryTransform())});
@@ -94,10 +98,12 @@ protected:
         SkinnedCloth::EndClothSimulation();
     }
 
-    Vector3f OwnPosition(uint32_t v) const
+    Vector3f OwnPosition(uint32_t v) const { return OwnVector(v, 0); }
+
+    Vector3f OwnVector(uint32_t v, int offset) const
     {
         Vector3f p;
-        std::memcpy(&p, renderer->GetOwnBuffer().data() + size_t(v) * size_t(renderer->GetOwnBufferStride()), sizeof(p));
+        std::memcpy(&p, renderer->GetOwnBuffer().data() + size_t(v) * size_t(renderer->GetOwnBufferStride()) + size_t(offset), sizeof(p));
         return p;
     }
 
@@ -144,6 +150,58 @@ TEST_F(SkinnedClothTest, TheClothDroopsWithinItsMaximumDistancesAndGoesBackIntoT
         }
     }
     EXPECT_LT(OwnPosition(n - 1).y, -0.1f) << "the far edge droops";
+}
+
+// The renderer draws the skinned output with the root bone's rotation, so a
+// cloth held on its skin must come out where the plain skinned mesh would:
+// rotated once, not twice.
+TEST_F(SkinnedClothTest, ARotatedRootBoneDrawsTheClothRotatedOnce)
+{
+    const Vector3f axis = Normalize(Vector3f(1.0f, 1.0f, 0.0f));
+    const Quaternionf rotation = AxisAngleToQuaternion(axis, 1.0f);
+    SkinnedCloth& cloth = Build(rotation);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    const uint32_t n = (kCells + 1) * (kCells + 1);
+    for (uint32_t v = 0; v < n; ++v)
+        cloth.GetCoefficients()[v].maxDistance = 0.0f;
+    cloth.ApplyCoefficients();
+    for (int i = 0; i < 5; ++i)
+        Frame(cloth);
+    ASSERT_GE(renderer->GetOwnBufferNormalOffset(), 0);
+    ASSERT_GE(renderer->GetOwnBufferTangentOffset(), 0);
+
+    renderer->UpdateTransformInfo();
+    const Matrix4x4f& world = renderer->GetWorldMatrix();
+    const Vector3f up = RotateVectorByQuat(rotation, Vector3f(0, 1, 0));
+    const Vector3f side = RotateVectorByQuat(rotation, Vector3f(1, 0, 0));
+    for (uint32_t v = 0; v < n; ++v)
+    {
+        SCOPED_TRACE(v);
+        const Vector3f local(float(v % (kCells + 1)) * 0.5f, 0.0f, float(v / (kCells + 1)) * 0.5f);
+        const Vector3f expected = Vector3f(0, 5, 0) + RotateVectorByQuat(rotation, local);
+        EXPECT_LT(Magnitude(world.MultiplyPoint3(OwnPosition(v)) - expected), 1e-4f);
+        EXPECT_LT(Magnitude(world.MultiplyVector3(OwnVector(v, renderer->GetOwnBufferNormalOffset())) - up), 1e-4f);
+        EXPECT_LT(Magnitude(world.MultiplyVector3(OwnVector(v, renderer->GetOwnBufferTangentOffset())) - side), 1e-4f);
+    }
+}
+
+// Gravity set after the cloth was made reaches it at the next cloth step.
+TEST_F(SkinnedClothTest, TheClothFollowsALaterGravityChange)
+{
+    SkinnedCloth& cloth = Build();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    const uint32_t n = (kCells + 1) * (kCells + 1);
+    for (uint32_t v = 0; v < n; ++v)
+        cloth.GetCoefficients()[v].maxDistance = v <= kCells ? 0.0f : 0.4f;
+    cloth.ApplyCoefficients();
+    for (int i = 0; i < 30; ++i)
+        Frame(cloth);
+    EXPECT_LT(OwnPosition(n - 1).y, -0.1f) << "droops under the first gravity";
+
+    manager->SetGravity(Vector3f(0.0f, 9.81f, 0.0f));
+    for (int i = 0; i < 60; ++i)
+        Frame(cloth);
+    EXPECT_GT(OwnPosition(n - 1).y, 0.1f) << "rises under the new one";
 }
 
 TEST_F(SkinnedClothTest, DisablingUnlinksTheRendererAndEnablingBlendsInAgain)

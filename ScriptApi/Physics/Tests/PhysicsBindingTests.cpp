@@ -295,6 +295,31 @@ TEST_F(PhysicsBindingTest, RayCastsFromScriptsHitBoxesAndHandBackManagedRecords)
     EXPECT_NEAR(TE::Physics::get_gravity().y, -9.81f, 1e-5f);
 }
 
+// An endless ray reaches colliders however far away they are; a finite one
+// still stops at its end.
+TEST_F(PhysicsBindingTest, AnEndlessRayReachesFarColliders)
+{
+    // Each wall on a line of its own, its near face at 0.99 of its distance.
+    const float distances[] = {2.0e6f, 3.0e7f, 1.0e9f};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float at = distances[i], y = 100.0f * float(i);
+        GameObject& wall = MakeAt(("far" + std::to_string(i)).c_str(), Vector3f(at, y, 0));
+        Add<::BoxCollider>(wall, "BoxCollider").SetSize(Vector3f(0.02f * at, 10, 10));
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        const float at = distances[i], y = 100.0f * float(i);
+        SCOPED_TRACE(at);
+        TE::RaycastHit hit{};
+        ASSERT_TRUE(TE::Physics::Raycast(TE::Vector3{0, y, 0}, TE::Vector3{1, 0, 0}, &hit, kInf, -1));
+        EXPECT_EQ(NameOf(hit.get_collider()), "far" + std::to_string(i));
+        EXPECT_NEAR(hit.get_distance(), 0.99f * at, 1e-3f * at);
+        EXPECT_EQ(TE::Physics::RaycastAll(TE::Vector3{0, y, 0}, TE::Vector3{1, 0, 0}, kInf, -1)->length, 1u);
+        EXPECT_FALSE(TE::Physics::Raycast(TE::Vector3{0, y, 0}, TE::Vector3{1, 0, 0}, &hit, 0.9f * at, -1));
+    }
+}
+
 TEST_F(PhysicsBindingTest, OnCollisionEnterGetsTheOtherPartyAndTheContactPoints)
 {
     GameObject& floor = MakeAt("floor", Vector3f(0, -0.5f, 0));
