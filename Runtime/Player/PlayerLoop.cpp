@@ -161,12 +161,11 @@ void PlayerRender(bool presentNow)
 
 void SendPluginRenderEvent(int eventID)
 {
-    // No native plugin registers a render-event callback in this system; the
-    // bracket is kept so that one added later renders inside device state.
+    // The device's callback table, walked here on the calling thread: each
+    // callback renders inside its own external-rendering bracket.
     if (!IsGfxDevice())
         return;
-    GetRealGfxDevice().BeginExternalRendering();
-    GetRealGfxDevice().EndExternalRendering();
+    GetRealGfxDevice().GfxDevice::IssueRenderEvent(eventID);
 }
 
 bool PlayerLoop(bool batchMode, bool performRendering, PlayerFrameCallback* frameCallback)

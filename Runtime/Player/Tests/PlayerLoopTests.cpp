@@ -350,4 +350,32 @@ TEST_F(PlayerLoopTest, LostDeviceSkipsTheFrame)
     EXPECT_EQ(Count("renderCameras"), 1);
     EXPECT_FALSE(log.Contains("Skipped"));
 }
+
+class BracketCountingDevice : public NullGfxDevice
+{
+public:
+    int begun = 0;
+    void BeginExternalRendering() override
+    {
+        ++begun;
+        NullGfxDevice::BeginExternalRendering();
+    }
+};
+std::vector<int> g_PluginEvents;
+void RecordPluginEvent(int32_t id) { g_PluginEvents.push_back(id); }
+
+TEST_F(PlayerLoopTest, PluginRenderEventsBracketOnlyTheCallbacksThereAre)
+{
+    BracketCountingDevice* device = TEVLO_NEW(BracketCountingDevice, kMemGfxDevice)();
+    SetGfxDevice(device);
+    g_PluginEvents.clear();
+    // With no plugin callback the event touches no device state.
+    SendPluginRenderEvent(5);
+    EXPECT_EQ(device->begun, 0);
+    RegisterGfxRenderEventCallback(RecordPluginEvent);
+    SendPluginRenderEvent(6);
+    UnregisterGfxRenderEventCallback(RecordPluginEvent);
+    EXPECT_EQ(device->begun, 1);
+    EXPECT_EQ(g_PluginEvents, std::vector<int>{6});
+}
 }
