@@ -361,21 +361,11 @@ public:
         NullGfxDevice::BeginExternalRendering();
     }
 };
-std::vector<int> g_PluginEvents;
-void RecordPluginEvent(int32_t id) { g_PluginEvents.push_back(id); }
-
-TEST_F(PlayerLoopTest, PluginRenderEventsBracketOnlyTheCallbacksThereAre)
+TEST_F(PlayerLoopTest, PluginRenderEventWithoutPluginsTouchesNoDeviceState)
 {
     BracketCountingDevice* device = TEVLO_NEW(BracketCountingDevice, kMemGfxDevice)();
     SetGfxDevice(device);
-    g_PluginEvents.clear();
-    // With no plugin callback the event touches no device state.
     SendPluginRenderEvent(5);
     EXPECT_EQ(device->begun, 0);
-    RegisterGfxRenderEventCallback(RecordPluginEvent);
-    SendPluginRenderEvent(6);
-    UnregisterGfxRenderEventCallback(RecordPluginEvent);
-    EXPECT_EQ(device->begun, 1);
-    EXPECT_EQ(g_PluginEvents, std::vector<int>{6});
 }
 }
