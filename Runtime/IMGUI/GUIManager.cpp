@@ -4,10 +4,12 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerStartup.h"
 
 namespace
 {
@@ -344,4 +346,5 @@ void InstallIMGUIModule()
     steps.processQueuedGUIEvents = &ProcessQueuedGUIEventsStep;
     steps.guiUsedMouse = &GUIUsedMouseStep;
     steps.repaintGUI = &RepaintGUIStep;
+    GetPlayerEngineHooks().setDefaultFont = [] { GUIStyleSetDefaultFont(nullptr); };
 }

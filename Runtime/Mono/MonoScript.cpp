@@ -18,7 +18,14 @@ constexpr int kMonoScriptVersion = 4;
 
 MonoScript::MonoScript(MemoryLabel label, ObjectCreationMode mode) : TextAsset(label, mode) {}
 
-MonoScript::~MonoScript() { SetClass(nullptr); }
+MonoScript::~MonoScript()
+{
+    m_Class = nullptr;
+    if (!CurrentThreadIsMainThread())
+        return;
+    MonoScriptCache::Release(m_ScriptCache);
+    m_ScriptCache = nullptr;
+}
 
 void MonoScript::AwakeFromLoad(int awakeMode)
 {
@@ -93,12 +100,10 @@ void MonoScript::SetClass(ScriptingClassPtr klass)
     if (!CurrentThreadIsMainThread())
         return;
     MonoScriptCache* old = m_ScriptCache;
-    m_ScriptCache = nullptr;
-    if (klass != nullptr)
-    {
-        m_ScriptCache = BuildMonoScriptCache(klass, this);
-        MonoScriptCache::AddRef(m_ScriptCache);
-    }
+    // A missing class holds the shared "no class" cache, so the asset answers
+    // that status like the components that use it.
+    m_ScriptCache = BuildMonoScriptCache(klass, nullptr);
+    MonoScriptCache::AddRef(m_ScriptCache);
     MonoScriptCache::Release(old);
 }
 

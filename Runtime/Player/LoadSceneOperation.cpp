@@ -94,13 +94,11 @@ void PreloadLevelOperation::Perform()
         persistent->Unlock();
     }
 
-    float progress = 0.0f;
     LoadProgress record;
-    record.output = &progress;
+    record.sharedOutput = &ProgressMember();
     record.weight = kLoadingShareOfProgress;
     record.total = float(preloadIDs.size() + sceneObjects.size());
     persistent->LoadObjectsThreaded(preloadIDs.data(), int(preloadIDs.size()), record);
-    SetProgress(progress);
 
     if (levelPath.empty())
     {

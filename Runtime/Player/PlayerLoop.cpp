@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include <cmath>
+#include <vector>
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
@@ -159,14 +160,37 @@ void PlayerRender(bool presentNow)
     }
 }
 
+namespace
+{
+// A native plugin's entry: two words of its own, then its render-event
+// callback or null. No plugin is registered in this system, so the table
+// stays empty and an event touches no device state.
+struct NativePluginEntry
+{
+    void* first;
+    void* second;
+    void (*renderEvent)(int eventID);
+};
+using NativePluginTable = std::vector<NativePluginEntry, StlAllocatorWithLabel<NativePluginEntry, kMemDynamicArray>>;
+NativePluginTable& NativePlugins()
+{
+    static NativePluginTable table;
+    return table;
+}
+} // namespace
+
 void SendPluginRenderEvent(int eventID)
 {
-    // No native plugin registers a render-event callback in this system; the
-    // bracket is kept so that one added later renders inside device state.
     if (!IsGfxDevice())
         return;
-    GetRealGfxDevice().BeginExternalRendering();
-    GetRealGfxDevice().EndExternalRendering();
+    for (const NativePluginEntry& plugin : NativePlugins())
+    {
+        if (plugin.renderEvent == nullptr)
+            continue;
+        GetRealGfxDevice().BeginExternalRendering();
+        plugin.renderEvent(eventID);
+        GetRealGfxDevice().EndExternalRendering();
+    }
 }
 
 bool PlayerLoop(bool batchMode, bool performRendering, PlayerFrameCallback* frameCallback)

@@ -17,6 +17,7 @@ public:
 
     TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);
+    bool IsCollectorLeaf() const override { return true; }
 
     AssetList m_Assets;
 };

@@ -30,6 +30,8 @@ protected:
     // sees done also sees everything the operation wrote before.
     void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_release); }
     void SetDone() { m_Done.store(true, std::memory_order_seq_cst); }
+    // For a load that publishes its progress object by object.
+    std::atomic<float>& ProgressMember() { return m_Progress; }
 
 private:
     std::atomic<bool> m_Done{false};

@@ -59,8 +59,11 @@ void HookMakeObjectUnpersistent(int instanceID, int mode)
 void LoadProgress::Step()
 {
     done = std::min(done + 1.0f, total);
+    const float value = total == 0.0f ? 1.0f : done * weight / total;
     if (output != nullptr)
-        *output = total == 0.0f ? 1.0f : done * weight / total;
+        *output = value;
+    if (sharedOutput != nullptr)
+        sharedOutput->store(value, std::memory_order_release);
 }
 
 bool PersistentManager::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const

@@ -27,6 +27,9 @@ constexpr int kDidLoadFromDiskOnMainThreadAwakeMode = 1;
 struct LoadProgress
 {
     float* output = nullptr;
+    // An output another thread reads while the load runs (an operation's
+    // progress polled by scripts).
+    std::atomic<float>* sharedOutput = nullptr;
     float weight = 1.0f;
     float total = 0.0f;
     float done = 0.0f;

@@ -53,7 +53,7 @@ public:
     void TransferString(StringType& data)
     {
         int32_t count = 0;
-        BeginArrayField("Array", "Array", &count, 0);
+        BeginArrayField("Array", "Array", &count, kHideInEditorMask);
         char element = 0;
         Transfer(element, "data");
         EndArrayField();

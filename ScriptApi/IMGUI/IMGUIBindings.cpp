@@ -16,6 +16,7 @@
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/PPtr.h"
 #include "Runtime/Player/InputEvent.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Text/Font.h"
@@ -281,9 +282,12 @@ void SetStateBackground(ScriptingObjectPtr self, TevloEngine::Texture2D* value)
 
 TevloEngine::Texture2D* StateBackground(ScriptingObjectPtr self)
 {
-    const int32_t id = StateOf(self).m_Background;
-    return static_cast<TevloEngine::Texture2D*>(
-        id != 0 ? ObjectToScriptingObject(dynamic_cast<Texture2D*>(Object::FindObjectByInstanceID(id))) : nullptr);
+    // A background of a file not read yet is loaded as it is asked for.
+    PPtr<Texture2D> background;
+    background.SetInstanceID(StateOf(self).m_Background);
+    if (background.IsNull())
+        return nullptr;
+    return static_cast<TevloEngine::Texture2D*>(ObjectToScriptingObject(static_cast<Texture2D*>(background)));
 }
 
 // ---- RectOffset

@@ -39,6 +39,10 @@ std::u16string ToUtf16(ScriptingStringPtr s)
 
 // Each channel clamped to 0..1, times 255, truncated (NaN is 0).
 uint8_t TruncatedByte(float v) { return v > 0.0f ? uint8_t(std::min(v, 1.0f) * 255.0f) : uint8_t(0); }
+ColorRGBA32 TruncatedColor(const ColorRGBAf& c)
+{
+    return ColorRGBA32(TruncatedByte(c.r), TruncatedByte(c.g), TruncatedByte(c.b), TruncatedByte(c.a));
+}
 
 // The window or the camera's pixel rectangle with a zero origin.
 Rectf CameraOrWindowRect(ScriptingObjectPtr camera)
@@ -129,7 +133,7 @@ bool PopulateNativeGenerator(ScriptingObjectPtr self, ScriptingStringPtr str, Sc
     TextGenerator& generator = SelfGenerator(self);
     TextGenerationSettings settings;
     settings.font = ScriptingObjectToObjectOrNull<Font>(font);
-    settings.color = ColorRGBA32(TruncatedByte(color.r), TruncatedByte(color.g), TruncatedByte(color.b), TruncatedByte(color.a));
+    settings.color = TruncatedColor(color);
     settings.fontSize = fontSize;
     settings.scaleFactor = scaleFactor;
     settings.lineSpacing = lineSpacing;

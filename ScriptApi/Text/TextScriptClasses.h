@@ -105,7 +105,7 @@ TEVLO_FONT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
     X(TextMesh, Call, Private, void, INTERNAL_get_color, (Color * value), (value), \
         { ScriptValueAs<ColorRGBAf>(value) = SelfTextMesh(self).GetColor().ToColorRGBAf(); }) \
     X(TextMesh, Call, Private, void, INTERNAL_set_color, (Color * value), (value), \
-        { SelfTextMesh(self).SetColor(ColorRGBA32(ScriptValueAs<ColorRGBAf>(value))); })
+        { SelfTextMesh(self).SetColor(TruncatedColor(ScriptValueAs<ColorRGBAf>(value))); })
 
 struct TextMesh : Component
 {

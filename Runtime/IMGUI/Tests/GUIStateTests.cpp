@@ -8,6 +8,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/GUITextureDrawing.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -328,3 +329,16 @@ TEST(GUITextureDrawing, ScriptColoursTruncateAndNaNIsZero)
     EXPECT_EQ(GUIColorFromColorRGBAf(ColorRGBAf(0.5f, nan, 1.5f, 0)), ColorRGBA32(128, 0, 255, 0));
 }
 } // namespace
+
+// The player's graphics start sets the GUI's default font through this step;
+// left empty, the start-up would never choose one.
+TEST(GUIModule, InstallingItFillsThePlayersDefaultFontStep)
+{
+    PlayerEngineHooks& hooks = GetPlayerEngineHooks();
+    const PlayerEngineHooks saved = hooks;
+    hooks.setDefaultFont = nullptr;
+    InstallIMGUIModule();
+    EXPECT_NE(hooks.setDefaultFont, nullptr);
+    hooks = saved;
+    CleanupGUIManager();
+}

@@ -384,6 +384,16 @@ TEST_F(InputManagerTest, TypeTreeDescribesAxesByName)
     {
         EXPECT_EQ(child.m_Name, fields[i].name);
         EXPECT_EQ(child.m_Type, fields[i].type);
+        // A string's character array carries meta flag 1, down to its children.
+        if (child.m_Type == "string")
+        {
+            ASSERT_EQ(child.m_Children.size(), 1u) << child.m_Name.c_str();
+            const TypeTree& array = child.m_Children.front();
+            EXPECT_EQ(array.m_Name, "Array");
+            EXPECT_EQ(array.m_MetaFlag & 1u, 1u) << child.m_Name.c_str();
+            for (const TypeTree& part : array.m_Children)
+                EXPECT_EQ(part.m_MetaFlag & 1u, 1u) << child.m_Name.c_str() << "." << part.m_Name.c_str();
+        }
         ++i;
     }
     // The stream is aligned after "invert".

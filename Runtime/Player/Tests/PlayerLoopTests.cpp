@@ -350,4 +350,22 @@ TEST_F(PlayerLoopTest, LostDeviceSkipsTheFrame)
     EXPECT_EQ(Count("renderCameras"), 1);
     EXPECT_FALSE(log.Contains("Skipped"));
 }
+
+class BracketCountingDevice : public NullGfxDevice
+{
+public:
+    int begun = 0;
+    void BeginExternalRendering() override
+    {
+        ++begun;
+        NullGfxDevice::BeginExternalRendering();
+    }
+};
+TEST_F(PlayerLoopTest, PluginRenderEventWithoutPluginsTouchesNoDeviceState)
+{
+    BracketCountingDevice* device = TEVLO_NEW(BracketCountingDevice, kMemGfxDevice)();
+    SetGfxDevice(device);
+    SendPluginRenderEvent(5);
+    EXPECT_EQ(device->begun, 0);
+}
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Core/PathUtilities.h"
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -275,6 +276,7 @@ TEST_F(PlayerStartupTest, SceneLoadsReplaceAndAddThroughTheLoadingThread)
     PersistentManager& persistent = *GetPersistentManager();
     auto* preload = dynamic_cast<PreloadData*>(InstanceIDToObject(persistent.GetInstanceIDFromPathAndFileID("sharedassets1.assets", 1)));
     ASSERT_NE(preload, nullptr);
+    EXPECT_TRUE(preload->IsCollectorLeaf());
     ASSERT_EQ(preload->m_Assets.size(), 1u);
     EXPECT_EQ(preload->m_Assets[0].GetInstanceID(), persistent.GetInstanceIDFromPathAndFileID("sharedassets1.assets", 2));
     std::vector<Object*> times;
@@ -288,6 +290,54 @@ TEST_F(PlayerStartupTest, SceneLoadsReplaceAndAddThroughTheLoadingThread)
     EXPECT_TRUE(added->IsDone());
     added->Release();
     EXPECT_EQ(GetPlayerLevelState().loadedLevelIndex, 1);
+}
+
+namespace
+{
+std::atomic<PreloadLevelOperation*> g_ObservedLoad{nullptr};
+std::atomic<float> g_ProgressAfterReading{-1.0f};
+void (*g_EarlierBatchWait)() = nullptr;
+
+// Runs on the loading thread once the scene's files are read, before the
+// operation sets its own share.
+void RecordProgressAfterReading()
+{
+    PreloadLevelOperation* load = nullptr;
+    while ((load = g_ObservedLoad.load()) == nullptr)
+        Thread::Sleep(0.001);
+    g_ProgressAfterReading.store(load->GetProgress());
+    if (g_EarlierBatchWait != nullptr)
+        g_EarlierBatchWait();
+}
+} // namespace
+
+TEST_F(PlayerStartupTest, SceneLoadProgressRisesWithTheObjectsRead)
+{
+    ASSERT_TRUE(BuildTwoSceneFolder(folder + "/Data"));
+    LogCapture log;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder)) << log.AllText();
+    ASSERT_TRUE(PlayerInitEngineGraphics()) << log.AllText();
+    PlayerStartFirstScene();
+
+    EngineServices& services = GetEngineServices();
+    g_EarlierBatchWait = services.waitForProceduralLoadBatch;
+    g_ObservedLoad.store(nullptr);
+    g_ProgressAfterReading.store(-1.0f);
+    services.waitForProceduralLoadBatch = &RecordProgressAfterReading;
+    // One preloaded asset and the scene's two objects make the count; the
+    // shared-asset file alone already reads as many, so the operation shows
+    // the whole loading share before it sets that share itself.
+    PreloadLevelOperation* load = LoadLevelAsync("level0", "sharedassets1.assets", 1, kLoadSceneReplace, false);
+    g_ObservedLoad.store(load);
+    while (!load->IsDone())
+    {
+        PlayerLoop(true, true, nullptr);
+        Thread::Sleep(0.002);
+    }
+    services.waitForProceduralLoadBatch = g_EarlierBatchWait;
+    EXPECT_FLOAT_EQ(g_ProgressAfterReading.load(), 0.9f);
+    EXPECT_FLOAT_EQ(load->GetProgress(), 1.0f);
+    load->Release();
 }
 
 // The build lists two scenes; scene 0 ("mainData") gets its assets from

@@ -338,9 +338,9 @@ TEST_F(SceneSerialization, TypeTreesOfTheObjectModelClasses)
         "          m_PathID int 4 0x10041\n"
         "  m_Layer unsigned int 4 0x0\n"
         "  m_Name string -1 0xc000\n"
-        "    Array Array -1 0x4000 array\n"
-        "      size int 4 0x0\n"
-        "      data char 1 0x0\n"
+        "    Array Array -1 0x4001 array\n"
+        "      size int 4 0x1\n"
+        "      data char 1 0x1\n"
         "  m_Tag UInt16 2 0x0\n"
         "  m_IsActive bool 1 0x0\n");
     EXPECT_EQ(DumpObjectTree(transform),
@@ -376,9 +376,9 @@ TEST_F(SceneSerialization, TypeTreesOfTheObjectModelClasses)
         "Base GameObject -1 0x8000 v4\n"
         "  m_Layer unsigned int 4 0x0\n"
         "  m_Name string -1 0xc000\n"
-        "    Array Array -1 0x4000 array\n"
-        "      size int 4 0x0\n"
-        "      data char 1 0x0\n"
+        "    Array Array -1 0x4001 array\n"
+        "      size int 4 0x1\n"
+        "      data char 1 0x1\n"
         "  m_Tag UInt16 2 0x0\n"
         "  m_IsActive bool 1 0x0\n");
     EXPECT_EQ(DumpObjectTree(transform, kOmitHierarchyLinks).find("m_GameObject"), std::string::npos);

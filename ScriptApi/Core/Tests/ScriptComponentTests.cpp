@@ -692,10 +692,21 @@ TEST_F(ScriptComponentTest, ScriptAssetHoldsTheSharedCacheOfItsClass)
     // Components of the class share the asset's cache.
     EXPECT_EQ(BuildMonoScriptCache(script->GetClass(), script), script->GetScriptCache());
 
+    // Without a class the asset holds the shared "no class" cache.
     script->SetClass(nullptr);
-    EXPECT_EQ(script->GetScriptCache(), nullptr);
-    EXPECT_EQ(script->GetScriptType(), -1);
+    ASSERT_NE(script->GetScriptCache(), nullptr);
+    EXPECT_EQ(script->GetScriptCache()->key, "ClassNotFound");
+    EXPECT_EQ(script->GetScriptType(), int(kScriptStatusNoClass));
+    EXPECT_EQ(BuildMonoScriptCache(nullptr, nullptr), script->GetScriptCache());
     Object::DestroyImmediate(script);
+
+    // An asset naming a class the assemblies lack answers the same on its own.
+    auto* missing = static_cast<MonoScript*>(Object::Produce(MonoScript::kClassID, 0, kMemScriptManager, kCreateObjectDefault));
+    missing->Init("Gone", "Gone", "Game", "Tests.dll", false);
+    missing->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ(missing->GetClass(), nullptr);
+    EXPECT_EQ(missing->GetScriptType(), int(kScriptStatusNoClass));
+    Object::DestroyImmediate(missing);
 }
 
 namespace

@@ -7,7 +7,12 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Mono/FieldSerialization/ScriptEngineValues.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Player/InputEvent.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "ScriptApi/Core/Tests/BuiltLevel.h"
+#include "Tools/DataBuilder/FlareDataBuilder.h"
 #include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -267,4 +272,44 @@ TEST(IMGUISkin, AMissingStyleWarnsWithTheEventTypesName)
     ASSERT_EQ(exception, nullptr);
     EXPECT_EQ(style, reinterpret_cast<ScriptObject*>(skin->get_error()));
     EXPECT_TRUE(log.Contains("Unable to find style 'NoSuchStyle' in skin 'Plain Skin' Repaint")) << log.AllText();
+}
+
+// A style's background that lives in a file not read yet is read when a
+// script asks the style state for it.
+TEST(IMGUIStyleState, ABackgroundOfAFileNotReadYetIsLoadedWhenAskedFor)
+{
+    GetTestMonoManager();
+    const std::string folder = WriteBuiltLevel("imgui-style-background", [](DataFolderBuilder& builder) {
+        AddFlareTexture(builder, "sharedassets0.assets", ColorRGBAf(1, 0, 0, 1))->SetName("Panel");
+    });
+    ASSERT_FALSE(folder.empty());
+    PersistentManager* manager = CreatePersistentManager();
+    const int32_t id = manager->GetInstanceIDFromPathAndFileID("sharedassets0.assets", 1);
+    ASSERT_EQ(Object::FindObjectByInstanceID(id), nullptr);
+
+    ScriptClass* stateClass = ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "GUIStyleState");
+    ASSERT_NE(stateClass, nullptr);
+    auto* state = static_cast<TE::GUIStyleState*>(ScriptObjectNew(stateClass));
+    ScriptObject* exception = nullptr;
+    ASSERT_TRUE(ScriptObjectRunDefaultConstructor(state, &exception));
+    static_cast<::GUIStyleState*>(state->m_Ptr)->m_Background = id;
+    // As a style refreshes its asset references, then reads its background.
+    const ScriptMethod* refresh = ScriptClassFindMethod(stateClass, "RefreshAssetReference", 0, 0);
+    const ScriptMethod* get = ScriptClassFindMethod(stateClass, "get_background", 0, 0);
+    ASSERT_TRUE(refresh != nullptr && get != nullptr);
+    ScriptRuntimeInvoke(refresh, state, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ScriptObject* background = ScriptRuntimeInvoke(get, state, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr);
+    ASSERT_NE(background, nullptr);
+    auto* texture = dynamic_cast<Texture2D*>(ScriptingObjectToObjectOrNull<Object>(background));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetInstanceID(), id);
+    EXPECT_EQ(texture->GetName(), std::string("Panel"));
+
+    static_cast<::GUIStyleState*>(state->m_Ptr)->m_Background = 0;
+    Object::DestroyImmediate(texture);
+    DestroyPersistentManager();
+    ResetBaseDirectoryForRelativePaths();
+    DeleteFileOrDirectory(folder);
 }

@@ -2,6 +2,7 @@
 // through the internal calls of "TevloEngine.dll".
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -154,6 +155,44 @@ TEST_F(TextBindingTest, FontAndTextMeshCalls)
     script->set_anchor(TevloEngine::TextAnchor::LowerRight);
     EXPECT_EQ(mesh->GetAnchor(), 8);
     EXPECT_GT(mesh->GetMesh()->GetVertexCount(), 0u);
+}
+
+TEST_F(TextBindingTest, TextMeshColourIsTruncatedPerChannel)
+{
+    GameObject& go = Make("text");
+    std::string error;
+    auto* mesh = dynamic_cast<TextMesh*>(AddComponentFromName(go, "TextMesh", &error));
+    ASSERT_NE(mesh, nullptr) << error;
+    auto* script = Wrap<TevloEngine::TextMesh>(mesh);
+    // Reached as a script does: the managed setter found by name.
+    const ScriptMethod* setColor = ScriptClassFindMethod(ScriptClassSlot<TevloEngine::TextMesh>::klass, "set_color", 1, 0);
+    ASSERT_NE(setColor, nullptr);
+    struct Case
+    {
+        TevloEngine::Color in;
+        uint8_t r, g, b, a;
+    };
+    const Case cases[] = {
+        {{2.0f, -1.0f, 0.5f, 1.0f}, 255, 0, 127, 255},
+        // 0.999 × 255 = 254.7: truncated, not rounded up.
+        {{0.999f, 0.002f, 1.0f / 255.0f, 0.0f}, 254, 0, 1, 0},
+        {{std::nanf(""), 0.25f, 0.75f, 0.5f}, 0, 63, 191, 127},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.in.r << ", " << c.in.g << ", " << c.in.b << ", " << c.in.a);
+        TevloEngine::Color value = c.in;
+        void* args[] = {&value};
+        ScriptObject* exception = nullptr;
+        ScriptRuntimeInvoke(setColor, script, args, &exception);
+        ASSERT_EQ(exception, nullptr);
+        const ColorRGBA32 stored = mesh->GetColor();
+        EXPECT_EQ(stored.r, c.r);
+        EXPECT_EQ(stored.g, c.g);
+        EXPECT_EQ(stored.b, c.b);
+        EXPECT_EQ(stored.a, c.a);
+        EXPECT_FLOAT_EQ(script->get_color().b, c.b / 255.0f);
+    }
 }
 
 TEST_F(TextBindingTest, GUITextureCalls)
