@@ -336,7 +336,7 @@ void GfxDeviceMetal::SetTextureTransform(int32_t unit, TextureDimension dim, int
 }
 
 TextureCombinersHandle GfxDeviceMetal::CreateTextureCombiners(int32_t count, const TextureCombinerDesc* texEnvs,
-    const Prismcode::PropertySheet*, bool, bool)
+    const Prismcode::PropertySheet* props, bool, bool)
 {
     MetalTextureCombiners* c = TEVLO_NEW(MetalTextureCombiners, kMemGfxDevice)();
     c->count = std::clamp(count, 0, 8);
@@ -346,6 +346,16 @@ TextureCombinersHandle GfxDeviceMetal::CreateTextureCombiners(int32_t count, con
     const UInt8* bytes = reinterpret_cast<const UInt8*>(texEnvs);
     for (int i = 0; i < c->count && bytes != nullptr; ++i)
         std::memcpy(&c->stages[i], bytes + size_t(i) * 56, sizeof(MetalTextureCombiners::Stage));
+    // With a sheet, each stage keeps the tex-gen mode its texture property
+    // had when the combiners were made; 15 leaves the binding's own.
+    const TextureCombinerStageReader* reader = GetTextureCombinerStageReader();
+    if (props != nullptr && texEnvs != nullptr && reader != nullptr && reader->stageTexGen != nullptr)
+        for (int i = 0; i < c->count; ++i)
+        {
+            const int32_t texGen = reader->stageTexGen(texEnvs, i, props);
+            const UInt32 nibble = texGen >= 0 && texGen < 15 ? UInt32(texGen) : 0xFu;
+            c->texGenOverrides = (c->texGenOverrides & ~(0xFu << (4 * i))) | (nibble << (4 * i));
+        }
     return c;
 }
 

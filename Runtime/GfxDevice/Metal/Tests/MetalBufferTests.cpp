@@ -385,4 +385,41 @@ TEST_F(MetalDeviceTest, TextureCombinersResolveTheirStagesFromTheSheet)
     device->DeleteTextureCombiners(combiners);
     device->DeleteTexture(g_SheetTexture);
 }
+
+int32_t SheetTexGenTwo(const TextureCombinerDesc*, int32_t, const Prismcode::PropertySheet*) { return 2; }
+
+// Combiners made with a sheet keep the tex-gen mode of the stage's texture
+// property there, over what the stage resolves to later; made without a
+// sheet, the resolved mode stands.
+TEST_F(MetalDeviceTest, TextureCombinersMadeWithASheetKeepItsTexGenMode)
+{
+    g_SheetTexture = device->CreateTextureID();
+    const UInt8 pixels[16] = {};
+    device->UploadTexture2D(g_SheetTexture, kTexDim2D, pixels, 16, 2, 2, 4, 1, 0, 0, 0, 0);
+    UInt8 stage[56] = {};
+    const UInt32 modulate = 0x01000101u;
+    std::memcpy(stage + 8, &modulate, 4);
+    std::memcpy(stage + 12, &modulate, 4);
+    static const TextureCombinerStageReader reader{nullptr, &ResolveSheetStage, nullptr, &SheetTexGenTwo};
+    const TextureCombinerStageReader* saved = GetTextureCombinerStageReader();
+    SetTextureCombinerStageReader(&reader);
+    // Only its address is passed on: the reader above never reads it.
+    const auto* sheet = reinterpret_cast<const Prismcode::PropertySheet*>(stage);
+    for (const bool withSheet : {true, false})
+    {
+        SCOPED_TRACE(withSheet ? "with a sheet" : "without a sheet");
+        TextureCombinersHandle combiners = device->CreateTextureCombiners(1, reinterpret_cast<const TextureCombinerDesc*>(stage),
+            withSheet ? sheet : nullptr, false, false);
+        device->SetTextureCombiners(combiners, nullptr);
+        VBO* mesh = MakeMesh(true);
+        ClearLog();
+        mesh->DrawVBO(Bindings({{kShaderChannelVertex, kVertexCompVertex}, {kShaderChannelTexCoord0, kVertexCompTexCoord0}}), 0, 3,
+            kPrimitiveTriangles, 0, 3);
+        EXPECT_EQ(device->GetLastFixedFunctionKey().texGen[0], withSheet ? 2 : 1);
+        device->DeleteVBO(mesh);
+        device->DeleteTextureCombiners(combiners);
+    }
+    SetTextureCombinerStageReader(saved);
+    device->DeleteTexture(g_SheetTexture);
+}
 }
