@@ -21,6 +21,7 @@
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -268,6 +269,30 @@ bool CurrentLineCamera(Matrix4x4f& worldToCamera, Matrix4x4f& cameraToWorld)
     return true;
 }
 
+// What a grab pass copies: the camera being rendered. The render rectangle
+// goes over already rounded to whole pixels, so the pass's truncation keeps it.
+bool CurrentGrabCamera(GrabPassCamera& out)
+{
+    Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return false;
+    out = GrabPassCamera();
+    const Rectf pixels = camera->GetCameraRect(true);
+    out.pixelRect[0] = pixels.x;
+    out.pixelRect[1] = pixels.y;
+    out.pixelRect[2] = pixels.width;
+    out.pixelRect[3] = pixels.height;
+    const RectInt render = RectfToRectInt(camera->GetRenderRectangle());
+    out.renderRect[0] = float(render.x);
+    out.renderRect[1] = float(render.y);
+    out.renderRect[2] = float(render.width);
+    out.renderRect[3] = float(render.height);
+    const float* projection = camera->GetProjectionMatrix().GetPtr();
+    std::copy(projection, projection + 16, out.projection);
+    out.hdr = camera->IsUsingHDR();
+    return true;
+}
+
 bool g_CameraClassImplemented = false;
 } // namespace
 
@@ -320,5 +345,8 @@ void InstallCameraModule()
     SetScreenShotRenderHooks(shots);
     SetScreenShotWindowRectQuery(&ScreenShotWindowRect);
     RenderTexture::SetWindowRectFunction(&WindowRectForRenderTextures);
+    GrabPassHooks grab = GetGrabPassHooks();
+    grab.getCurrentCamera = &CurrentGrabCamera;
+    SetGrabPassHooks(grab);
     InstallForwardRenderLoop();
 }

@@ -71,6 +71,9 @@ struct TextureCombinerStageReader
     // Whether the device can sample stage `index` as the sheet gives its
     // texture (dimension and tex-gen); none answers yes.
     bool (*isStageSupported)(const TextureCombinerDesc* stages, int32_t index, const Prismcode::PropertySheet* props) = nullptr;
+    // The tex-gen mode of stage `index`'s texture property in the sheet; -1
+    // when the sheet has no such texture.
+    int32_t (*stageTexGen)(const TextureCombinerDesc* stages, int32_t index, const Prismcode::PropertySheet* props) = nullptr;
 };
 void SetTextureCombinerStageReader(const TextureCombinerStageReader* reader);
 const TextureCombinerStageReader* GetTextureCombinerStageReader();

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/ParserObjects.h"
 #include <map>
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/StartupCallbacks.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
 
@@ -8,11 +9,19 @@ namespace Prismcode
 {
 namespace
 {
-std::map<std::string, int32_t, std::less<>>& Tags()
+using TagMap = std::map<std::string, int32_t, std::less<>>;
+// On the heap rather than a function static: the registries are emptied by a
+// shutdown callback that may run at exit, after such a static is destroyed.
+TagMap* g_Tags = nullptr;
+TagMap& Tags()
 {
-    static std::map<std::string, int32_t, std::less<>> tags;
-    return tags;
+    if (g_Tags == nullptr)
+        g_Tags = TEVLO_NEW(TagMap, kMemShader)();
+    return *g_Tags;
 }
+
+void NoShaderNameStartup() {}
+const int s_NameRegistriesRegistered = RegisterStartupAndShutdownCallbacks(0, &NoShaderNameStartup, &CleanupShaderNameRegistries, 0);
 
 struct StateStack
 {
@@ -53,9 +62,10 @@ int32_t GetTagID(const std::string& text)
 
 std::string GetTagName(int32_t id)
 {
-    for (const auto& [text, tagID] : Tags())
-        if (tagID == id)
-            return text;
+    if (g_Tags != nullptr)
+        for (const auto& [text, tagID] : *g_Tags)
+            if (tagID == id)
+                return text;
     return "<unknown tag>";
 }
 
@@ -179,7 +189,9 @@ size_t GetStateStackDepth()
 void CleanupShaderNameRegistries()
 {
     CleanupFastPropertyNames();
-    Tags().clear();
+    if (g_Tags != nullptr)
+        TEVLO_DELETE(g_Tags, kMemShader);
+    g_Tags = nullptr;
     ShaderKeywordMap::Cleanup();
 }
 

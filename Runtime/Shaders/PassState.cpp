@@ -320,8 +320,10 @@ const VertexChannelMap* PassState::ApplyState(uint32_t key, const PropertySheet*
         return nullptr;
     GfxDevice& device = GetGfxDevice();
 
+    // "Fog { Mode Global }" (255) asks for the scene's fog as an unset mode
+    // does; no device knows a mode 255.
     int32_t mode = fogMode;
-    if (mode == -1)
+    if (mode == -1 || mode == kPassFogModeGlobal)
         mode = g_SceneFogMode != nullptr ? g_SceneFogMode() : 0;
     if (mode != kFogDisabled)
         HelperEnableFog(device, std::clamp(mode, 0, 3), *this, sheet);

@@ -165,7 +165,7 @@ bool Pass::IsSupported(const PropertySheet* sheet, const std::string& shaderName
     if (m_Kind == kPassGrab)
     {
         const bool renderTextures = g_RenderTexturesEnabled != nullptr && g_RenderTexturesEnabled();
-        return renderTextures && gGraphicsCaps.hasRenderTexture && gGraphicsCaps.hasGrabPass;
+        return renderTextures && gGraphicsCaps.npotRenderTextureSupport >= 1 && gGraphicsCaps.hasGrabPass;
     }
     if (!(HasVertexProgram() && HasFragmentProgram()) && !gGraphicsCaps.hasFixedFunction)
     {

@@ -45,6 +45,8 @@ void SetRenderTexturesEnabledFunction(RenderTexturesEnabledFunction function);
 // for part of their work).
 extern bool g_ApplyStencilState;
 
+constexpr int32_t kPassFogModeGlobal = 255;
+
 // The render state of a pass, made into cached device state objects per
 // property-values key.
 struct PassState
@@ -95,6 +97,8 @@ struct PassState
     StateValue fogEnd;
     StateValue fogDensity;
     StateColor fogColor;
+    // -1 when the pass's text sets none, kPassFogModeGlobal for "Global":
+    // both take the scene's fog mode when applied.
     int32_t fogMode = 0;
     int32_t colorMaterial = 0;
     Program* programs[kShaderTypeCount] = {};

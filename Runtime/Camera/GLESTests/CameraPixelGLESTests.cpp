@@ -17,6 +17,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
 #include "Runtime/Image/Image.h"
@@ -44,6 +45,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
@@ -337,6 +339,98 @@ TEST_P(CameraPixels, ARenderTextureCamerasOutputIsSampledByAMaterial)
     EXPECT_TRUE(Matches(ReadScreen(), expected, "render-texture"));
     RenderTexture::SetActive(nullptr);
     TearDownObjects();
+    RenderTexture::ClearActiveRecord();
+    BuiltinTextures::Destroy();
+}
+
+// Copies the screen behind it and shows it with red and blue exchanged.
+std::string GrabSwapShaderText()
+{
+    const std::string es2 = "!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+                            "uniform mat4 glstate_matrix_mvp;\nvarying vec2 uv;\n"
+                            "void main() { uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                            "#ifdef FRAGMENT\nuniform sampler2D _GrabTexture;\nvarying vec2 uv;\n"
+                            "void main() { gl_FragColor = texture2D(_GrabTexture, uv).bgra; }\n#endif\n";
+    const std::string es3 = "!!GLES3#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\n"
+                            "uniform mat4 glstate_matrix_mvp;\nout vec2 uv;\n"
+                            "void main() { uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                            "#ifdef FRAGMENT\nuniform sampler2D _GrabTexture;\nin vec2 uv;\nout mediump vec4 _glesFragColor;\n"
+                            "void main() { _glesFragColor = texture(_GrabTexture, uv).bgra; }\n#endif\n";
+    return "Shader \"Test/Grab Swap\" {\n  SubShader {\n    GrabPass { }\n    Pass {\n"
+           "      Cull Off ZTest Always ZWrite Off Blend Off\n      Program \"vp\" {\n"
+           "SubProgram \"gles \" { \"" + es2 + "\" }\nSubProgram \"gles3 \" { \"" + es3 + "\" }\n      }\n    }\n  }\n}\n";
+}
+
+// Two cameras clear the screen red and its right half yellow; a third,
+// clearing depth only, draws a grab-pass material over it: the grab copies
+// the screen of the camera being rendered, so the picture comes back with red
+// and blue exchanged, half blue and half cyan.
+TEST_P(CameraPixels, AGrabPassCopiesWhatTheCameraBeingRenderedSees)
+{
+    Prismcode::InitPrismcode();
+    InstallShaderAssetSeams();
+    BuiltinTextures::Create();
+    // The GLSL program factory, as the shell registers it before a device.
+    RegisterGLESDeviceCreators();
+    const bool ownPool = GetTempRenderTexturePool() == nullptr;
+    if (ownPool)
+        CreateTempRenderTexturePool();
+    auto* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+    m_Objects.push_back(shader->GetInstanceID());
+    ASSERT_TRUE(shader->SetScriptText(GrabSwapShaderText()));
+    auto* material = static_cast<Material*>(Object::Produce(Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+    m_Objects.push_back(material->GetInstanceID());
+    material->Reset();
+    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    material->SetShader(shader);
+    ASSERT_EQ(material->GetPassCount(), 2);
+
+    Camera& background = Make("red", 0);
+    background.SetBackgroundColor(ColorRGBAf(1, 0, 0, 1));
+    Camera& right = Make("yellow, right half", 1);
+    right.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    right.SetBackgroundColor(ColorRGBAf(1, 1, 0, 1));
+    Camera& grabber = Make("grabber", 2);
+    grabber.SetClearFlags(Camera::kDepthOnly);
+
+    static Camera* s_Grabber = nullptr;
+    static Material* s_Material = nullptr;
+    static bool s_Drawn = false;
+    s_Grabber = &grabber;
+    s_Material = material;
+    s_Drawn = false;
+    SetCameraSceneDrawer([](Camera& camera, CullResults&) {
+        if (&camera != s_Grabber)
+            return;
+        GfxDevice& device = GetGfxDevice();
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        device.SetViewMatrix(identity);
+        device.SetProjectionMatrix(identity);
+        device.SetWorldMatrix(identity);
+        // The grab pass draws nothing itself.
+        EXPECT_EQ(s_Material->SetPass(0, 0), nullptr);
+        const VertexChannelMap* channels = s_Material->SetPass(1, 0);
+        ASSERT_NE(channels, nullptr);
+        DrawTexturedQuad(device, *channels);
+        s_Drawn = true;
+    });
+    RenderFrame();
+    SetCameraSceneDrawer(nullptr);
+    EXPECT_TRUE(s_Drawn);
+    std::vector<Pixel> expected(size_t(kSize * kSize));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            expected[size_t(y * kSize + x)] = x < kSize / 2 ? Pixel{0, 0, 255, 255} : Pixel{0, 255, 255, 255};
+    EXPECT_TRUE(Matches(ReadScreen(), expected, "grab-pass"));
+    // The grab texture goes back to the pool once the camera is done.
+    ASSERT_NE(GetTempRenderTexturePool(), nullptr);
+    EXPECT_EQ(GetTempRenderTexturePool()->GetInUseCount(), 0u);
+    TearDownObjects();
+    // The pooled grab texture belongs to this test's device.
+    GetTempRenderTexturePool()->ReleaseAll();
+    if (ownPool)
+        DestroyTempRenderTexturePool();
+    RenderTexture::SetActive(nullptr);
     RenderTexture::ClearActiveRecord();
     BuiltinTextures::Destroy();
 }

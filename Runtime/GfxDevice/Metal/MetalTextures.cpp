@@ -336,15 +336,26 @@ void GfxDeviceMetal::SetTextureTransform(int32_t unit, TextureDimension dim, int
 }
 
 TextureCombinersHandle GfxDeviceMetal::CreateTextureCombiners(int32_t count, const TextureCombinerDesc* texEnvs,
-    const Prismcode::PropertySheet*, bool, bool)
+    const Prismcode::PropertySheet* props, bool, bool)
 {
     MetalTextureCombiners* c = TEVLO_NEW(MetalTextureCombiners, kMemGfxDevice)();
     c->count = std::clamp(count, 0, 8);
+    c->descs = texEnvs;
     // Stage descriptions are 56-byte records that begin with the texture
     // name, the matrix name and the two combiner words.
     const UInt8* bytes = reinterpret_cast<const UInt8*>(texEnvs);
     for (int i = 0; i < c->count && bytes != nullptr; ++i)
         std::memcpy(&c->stages[i], bytes + size_t(i) * 56, sizeof(MetalTextureCombiners::Stage));
+    // With a sheet, each stage keeps the tex-gen mode its texture property
+    // had when the combiners were made; 15 leaves the binding's own.
+    const TextureCombinerStageReader* reader = GetTextureCombinerStageReader();
+    if (props != nullptr && texEnvs != nullptr && reader != nullptr && reader->stageTexGen != nullptr)
+        for (int i = 0; i < c->count; ++i)
+        {
+            const int32_t texGen = reader->stageTexGen(texEnvs, i, props);
+            const UInt32 nibble = texGen >= 0 && texGen < 15 ? UInt32(texGen) : 0xFu;
+            c->texGenOverrides = (c->texGenOverrides & ~(0xFu << (4 * i))) | (nibble << (4 * i));
+        }
     return c;
 }
 
@@ -355,10 +366,33 @@ void GfxDeviceMetal::DeleteTextureCombiners(TextureCombinersHandle& textureCombi
     textureCombiners = nullptr;
 }
 
-void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle, const Prismcode::PropertySheet*)
+void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle handle, const Prismcode::PropertySheet* props)
 {
-    // Resolving the stages' textures and colours needs the property sheet,
-    // which the shader system does and then calls the threadable form.
+    const auto* c = static_cast<const MetalTextureCombiners*>(handle);
+    if (c == nullptr)
+        return;
+    static const float kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Prismcode::TextureBinding bindings[8];
+    float colors[8][4];
+    const TextureCombinerStageReader* reader = GetTextureCombinerStageReader();
+    const int count = std::min(c->count, 8);
+    for (int i = 0; i < count; ++i)
+    {
+        std::memset(&bindings[i], 0, sizeof(bindings[i]));
+        bindings[i].flags = UInt32(kTexDim2D) | UInt32(Prismcode::TextureBinding::kIdentityMatrixFlag);
+        std::memcpy(bindings[i].matrix, kIdentityMatrix, sizeof(kIdentityMatrix));
+        for (float& v : colors[i])
+            v = 0.0f;
+        // The shader system reads the stage's texture environment and colour
+        // from the sheet; the device knows neither.
+        if (reader != nullptr && reader->resolve != nullptr && c->descs != nullptr)
+            reader->resolve(c->descs, i, props, bindings[i], colors[i]);
+        const UInt32 texGen = (c->texGenOverrides >> (4 * i)) & 0xFu;
+        if (texGen != 0xFu)
+            bindings[i].flags = (bindings[i].flags & ~UInt32(Prismcode::TextureBinding::kTexGenMask)) |
+                (texGen << Prismcode::TextureBinding::kTexGenShift);
+    }
+    SetTextureCombinersThreadable(handle, bindings, colors);
 }
 
 void GfxDeviceMetal::SetTextureCombinersThreadable(const TextureCombinersHandle& handle, const Prismcode::TextureBinding* texEnvData,

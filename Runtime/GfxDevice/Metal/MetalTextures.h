@@ -77,6 +77,9 @@ struct MetalTextureCombiners
     };
     Stage stages[8];
     UInt32 texGenOverrides = 0xFFFFFFFFu; // 4 bits per stage, 15 = none
+    // The pass's full stage descriptions (it owns them and outlives the
+    // handle): the stage reader resolves textures and colours from them.
+    const TextureCombinerDesc* descs = nullptr;
 };
 
 // Pixel formats by texture format, and the format the data is converted to

@@ -97,7 +97,15 @@ bool IsStageSupported(const TextureCombinerDesc* stages, int32_t index, const Pr
     return IsTextureStageSupported(int(index), dimension, texGen);
 }
 
-const TextureCombinerStageReader kStageReader = {&ReadStageWords, &ResolveStage, &IsStageSupported};
+int32_t StageTexGen(const TextureCombinerDesc* stages, int32_t index, const PropertySheet* props)
+{
+    int32_t dimension = -1, texGen = -1;
+    if (props != nullptr)
+        props->GetTexEnvDimensionAndTexGen(stages[index].textureName, dimension, texGen);
+    return texGen;
+}
+
+const TextureCombinerStageReader kStageReader = {&ReadStageWords, &ResolveStage, &IsStageSupported, &StageTexGen};
 
 void InvalidateMaterialDisplayLists()
 {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstring>
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ParserObjects.h"
 
@@ -13,6 +17,32 @@ TEST(ParserObjects, TagIdsInOrderOfFirstUse)
     EXPECT_EQ(GetTagID("parsertagfirst"), first + 2);
     EXPECT_EQ(GetTagName(first + 1), "ParserTagSecond");
     EXPECT_EQ(GetTagName(1 << 30), "<unknown tag>");
+}
+
+// Stopping the player's runtime empties the tag, keyword and property-name
+// registries even when the shader class was never shut down. In a child
+// process: the runtime cannot be started again for the tests that follow.
+TEST(ParserObjectsDeathTest, StoppingTheRuntimeEmptiesTheNameRegistries)
+{
+    testing::FLAGS_gtest_death_test_style = "fast";
+    EXPECT_EXIT(
+        {
+            const int32_t tag = GetTagID("RegistryTagAtShutdown");
+            const int32_t name = FastPropertyName("_RegistryNameAtShutdown").index;
+            const int builtins = ShaderKeywordMap::GetCount();
+            ShaderKeywordMap::FindOrCreate("REGISTRY_KEYWORD_AT_SHUTDOWN");
+            if (GetTagName(tag) != "RegistryTagAtShutdown" || ShaderKeywordMap::GetCount() != builtins + 1)
+                _exit(2);
+            ShutdownPlayerRuntime();
+            if (GetTagName(tag) != "<unknown tag>")
+                _exit(3);
+            if (std::strcmp(FastPropertyName::GetName(name), "_RegistryNameAtShutdown") == 0)
+                _exit(4);
+            if (ShaderKeywordMap::GetCount() != builtins)
+                _exit(5);
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(ParserObjects, PropertyAttributesReduceToFlags)

@@ -102,3 +102,35 @@ TEST(GrabPass, NamedGrabsCopyOncePerCameraAndDefaultGrabsEveryTime)
     DestroyTempRenderTexturePool();
     RenderTexture::ClearActiveRecord();
 }
+
+// A grab copies a screen of any size, so it needs render textures of any
+// size as well as grab support; without either the shader falls to its next
+// subshader.
+TEST(GrabPass, SubshadersWithGrabPassesNeedAnySizeRenderTexturesAndGrabSupport)
+{
+    struct Case
+    {
+        int32_t npot;
+        bool grab;
+        int passes;
+    };
+    const Case cases[] = {{2, true, 2}, {1, true, 2}, {0, true, 1}, {2, false, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("level " + std::to_string(c.npot) + (c.grab ? " with grab support" : " without grab support"));
+        TextureDeviceScope scope;
+        gGraphicsCaps.hasRenderTexture = true;
+        gGraphicsCaps.npotRenderTextureSupport = c.npot;
+        gGraphicsCaps.hasGrabPass = c.grab;
+        InstallShaderAssetSeams();
+        TextureObjects objects;
+        Shader* shader = objects.Make<Shader>();
+        LogCapture log;
+        ASSERT_TRUE(shader->SetScriptText(R"(Shader "Test/Grab Or Plain" {
+          SubShader { GrabPass { } Pass { Color (1, 1, 1, 1) } }
+          SubShader { Pass { Color (1, 0, 0, 1) } } })"));
+        Material* material = Material::CreateMaterial(shader, 0);
+        EXPECT_EQ(material->GetPassCount(), c.passes);
+        Object::DestroyImmediate(material);
+    }
+}

@@ -1,5 +1,6 @@
 #include <cmath>
 #include "Runtime/GfxDevice/Metal/Tests/MetalDeviceTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 
 namespace
@@ -340,5 +341,85 @@ TEST_F(MetalDeviceTest, SphereMapTexGenFeedsTheTexCoordInputFromNormals)
     device->DeleteVBO(mesh);
     device->DeleteTextureCombiners(combiners);
     device->DeleteTexture(tex);
+}
+
+// What the shader system's reader gives: stage 0's texture from the sheet,
+// mapped by sphere-map tex-gen, with a colour.
+TextureID g_SheetTexture{};
+void ResolveSheetStage(const TextureCombinerDesc*, int32_t, const Prismcode::PropertySheet*, Prismcode::TextureBinding& out,
+    float outColor[4])
+{
+    out.textureID = g_SheetTexture;
+    out.flags = kTexDim2D | (1u << 4) | 0x100u;
+    for (int k = 0; k < 4; ++k)
+        outColor[k] = 0.5f;
+}
+
+// A fixed-function pass hands the device its combiners and the material's
+// sheet; the device resolves the stages through the shader system's reader
+// and binds them as the threadable form does.
+TEST_F(MetalDeviceTest, TextureCombinersResolveTheirStagesFromTheSheet)
+{
+    g_SheetTexture = device->CreateTextureID();
+    const UInt8 pixels[16] = {};
+    device->UploadTexture2D(g_SheetTexture, kTexDim2D, pixels, 16, 2, 2, 4, 1, 0, 0, 0, 0);
+    UInt8 stage[56] = {};
+    const UInt32 modulate = 0x01000101u;
+    std::memcpy(stage + 8, &modulate, 4);
+    std::memcpy(stage + 12, &modulate, 4);
+    TextureCombinersHandle combiners = device->CreateTextureCombiners(1, reinterpret_cast<const TextureCombinerDesc*>(stage), nullptr, false, false);
+    static const TextureCombinerStageReader reader{nullptr, &ResolveSheetStage};
+    const TextureCombinerStageReader* saved = GetTextureCombinerStageReader();
+    SetTextureCombinerStageReader(&reader);
+    device->SetTextureCombiners(combiners, nullptr);
+    SetTextureCombinerStageReader(saved);
+    EXPECT_TRUE(device->IsNormalRequiredForTexGen(0));
+
+    VBO* mesh = MakeMesh(true);
+    ClearLog();
+    mesh->DrawVBO(Bindings({{kShaderChannelVertex, kVertexCompVertex}, {kShaderChannelTexCoord0, kVertexCompTexCoord0}}), 0, 3,
+        kPrimitiveTriangles, 0, 3);
+    ASSERT_EQ(Count(kMTLCmdDrawIndexedPrimitives), 1u);
+    EXPECT_EQ(device->GetLastFixedFunctionKey().texGen[0], 1);
+    device->DeleteVBO(mesh);
+    device->DeleteTextureCombiners(combiners);
+    device->DeleteTexture(g_SheetTexture);
+}
+
+int32_t SheetTexGenTwo(const TextureCombinerDesc*, int32_t, const Prismcode::PropertySheet*) { return 2; }
+
+// Combiners made with a sheet keep the tex-gen mode of the stage's texture
+// property there, over what the stage resolves to later; made without a
+// sheet, the resolved mode stands.
+TEST_F(MetalDeviceTest, TextureCombinersMadeWithASheetKeepItsTexGenMode)
+{
+    g_SheetTexture = device->CreateTextureID();
+    const UInt8 pixels[16] = {};
+    device->UploadTexture2D(g_SheetTexture, kTexDim2D, pixels, 16, 2, 2, 4, 1, 0, 0, 0, 0);
+    UInt8 stage[56] = {};
+    const UInt32 modulate = 0x01000101u;
+    std::memcpy(stage + 8, &modulate, 4);
+    std::memcpy(stage + 12, &modulate, 4);
+    static const TextureCombinerStageReader reader{nullptr, &ResolveSheetStage, nullptr, &SheetTexGenTwo};
+    const TextureCombinerStageReader* saved = GetTextureCombinerStageReader();
+    SetTextureCombinerStageReader(&reader);
+    // Only its address is passed on: the reader above never reads it.
+    const auto* sheet = reinterpret_cast<const Prismcode::PropertySheet*>(stage);
+    for (const bool withSheet : {true, false})
+    {
+        SCOPED_TRACE(withSheet ? "with a sheet" : "without a sheet");
+        TextureCombinersHandle combiners = device->CreateTextureCombiners(1, reinterpret_cast<const TextureCombinerDesc*>(stage),
+            withSheet ? sheet : nullptr, false, false);
+        device->SetTextureCombiners(combiners, nullptr);
+        VBO* mesh = MakeMesh(true);
+        ClearLog();
+        mesh->DrawVBO(Bindings({{kShaderChannelVertex, kVertexCompVertex}, {kShaderChannelTexCoord0, kVertexCompTexCoord0}}), 0, 3,
+            kPrimitiveTriangles, 0, 3);
+        EXPECT_EQ(device->GetLastFixedFunctionKey().texGen[0], withSheet ? 2 : 1);
+        device->DeleteVBO(mesh);
+        device->DeleteTextureCombiners(combiners);
+    }
+    SetTextureCombinerStageReader(saved);
+    device->DeleteTexture(g_SheetTexture);
 }
 }

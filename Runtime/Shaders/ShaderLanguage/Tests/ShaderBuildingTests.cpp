@@ -308,3 +308,45 @@ TEST(ShaderBuilding, ProgramVariantsAndSubPrograms)
     EXPECT_EQ(pass->GetState().programUnusable, 1);
     pass->Release();
 }
+
+namespace
+{
+int32_t g_SceneFog = 0;
+int32_t SceneFog() { return g_SceneFog; }
+}
+
+// The fog a pass's text asks for, as it reaches the device under a scene
+// whose own fog is exponential or off: "Global" and no fog block both take
+// the scene's mode.
+TEST(ShaderBuilding, PassFogModesAgainstTheScenesFog)
+{
+    struct Case
+    {
+        const char* fog;
+        int32_t scene;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", 2, "EnableFog mode=2"},
+        {"Fog { Mode Global }", 2, "EnableFog mode=2"},
+        {"Fog { Mode Global }", 0, "DisableFog"},
+        {"Fog { Mode Global }", 1, "EnableFog mode=1"},
+        {"Fog { Mode Off }", 2, "DisableFog"},
+        {"Fog { Mode Linear }", 2, "EnableFog mode=1"},
+        {"Fog { Mode Exp2 }", 0, "EnableFog mode=3"},
+    };
+    ProgramDeviceScope scope;
+    SetSceneFogModeFunction(&SceneFog);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.fog) + " under scene fog " + std::to_string(c.scene));
+        Built built(std::string("Shader \"Fogged\" { SubShader { Pass { ") + c.fog + " } } }");
+        ASSERT_NE(built.runtime, nullptr);
+        g_SceneFog = c.scene;
+        scope.device->calls.clear();
+        built.GetPass().ApplyPass(0, nullptr, nullptr);
+        ASSERT_FALSE(scope.device->calls.empty());
+        EXPECT_EQ(scope.device->calls.front().rfind(c.expected, 0), 0u) << scope.device->calls.front();
+    }
+    SetSceneFogModeFunction(nullptr);
+}
