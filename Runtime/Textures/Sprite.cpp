@@ -133,16 +133,19 @@ bool Sprite::CreateSprite(Texture2D* texture, const Rectf& rect, const Vector2f&
 {
     m_RD.vertices.clear();
     m_RD.indices.clear();
+    // Any finite rectangle makes a quad (the outline tracer clamps its own
+    // rectangle to the texture); only values that would put infinities or
+    // NaNs into the vertices are refused.
     const bool finite = std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height) &&
                         std::isfinite(pivot.x) && std::isfinite(pivot.y);
-    if (!finite || rect.x < 0.0f || rect.y < 0.0f || !(rect.width > 0.0f) || !(rect.height > 0.0f))
+    if (!finite)
     {
-        ErrorStringObject("Could not create sprite: its rectangle must be finite, not negative and not empty", GetInstanceID());
+        ErrorStringObject("Could not create sprite: its rectangle and pivot must be finite", GetInstanceID());
         return false;
     }
-    if (!(pixelsToUnits > 0.0f) || !std::isfinite(pixelsToUnits))
+    if (pixelsToUnits == 0.0f || !std::isfinite(pixelsToUnits))
     {
-        ErrorStringObject("Could not create sprite: pixels per unit must be above 0", GetInstanceID());
+        ErrorStringObject("Could not create sprite: pixels per unit must be finite and not 0", GetInstanceID());
         return false;
     }
     m_Rect = rect;
@@ -313,10 +316,14 @@ void Sprite::ComputeUVs()
 
 AABB Sprite::GetBounds(float offsetX, float offsetY) const
 {
-    const float p = m_PixelsToUnits > 0.0f ? m_PixelsToUnits : 1.0f;
+    const float p = m_PixelsToUnits != 0.0f ? m_PixelsToUnits : 1.0f;
     const float ox = m_Offset.x, oy = m_Offset.y;
-    const Vector3f mn(offsetX - (m_Rect.width / 2 + ox) / p, offsetY - (m_Rect.height / 2 + oy) / p, -0.1f);
-    const Vector3f mx(offsetX + (m_Rect.width / 2 - ox) / p, offsetY + (m_Rect.height / 2 - oy) / p, 0.1f);
+    const float x0 = offsetX - (m_Rect.width / 2 + ox) / p, x1 = offsetX + (m_Rect.width / 2 - ox) / p;
+    const float y0 = offsetY - (m_Rect.height / 2 + oy) / p, y1 = offsetY + (m_Rect.height / 2 - oy) / p;
+    // A mirrored sprite (negative size or scale) still gets a box with
+    // non-negative extents, or culling would drop it.
+    const Vector3f mn(std::min(x0, x1), std::min(y0, y1), -0.1f);
+    const Vector3f mx(std::max(x0, x1), std::max(y0, y1), 0.1f);
     return AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
 }
 
