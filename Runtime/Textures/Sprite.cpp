@@ -28,10 +28,15 @@ bool IsPowerOfTwo(int v)
 }
 }
 
+// Meta flag of the vector nodes in sprite files.
+constexpr uint32_t kSpriteVectorMetaFlag = 0x200000;
+
 template<class TransferFunction>
 void SerializeTraits<SpriteVertex>::Transfer(SpriteVertex& data, TransferFunction& transfer)
 {
-    transfer.Transfer(data.position, "pos");
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+        transfer.SetVersion(2);
+    transfer.Transfer(data.position, "pos", kSpriteVectorMetaFlag);
 }
 
 template<class TransferFunction>
@@ -42,9 +47,9 @@ void SpriteRenderData::Transfer(TransferFunction& transfer)
     transfer.Transfer(indices, "indices");
     transfer.Align();
     transfer.Transfer(textureRect, "textureRect");
-    transfer.Transfer(textureRectOffset, "textureRectOffset");
+    transfer.Transfer(textureRectOffset, "textureRectOffset", kSpriteVectorMetaFlag);
     transfer.Transfer(settingsRaw, "settingsRaw");
-    transfer.Transfer(uvTransform, "uvTransform");
+    transfer.Transfer(uvTransform, "uvTransform", kSpriteVectorMetaFlag);
 }
 
 float SpriteOutlineDetail(float detail)
@@ -97,8 +102,8 @@ void Sprite::TransferFields(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
     transfer.Transfer(m_Rect, "m_Rect");
-    transfer.Transfer(m_Offset, "m_Offset");
-    transfer.Transfer(m_Border, "m_Border");
+    transfer.Transfer(m_Offset, "m_Offset", kSpriteVectorMetaFlag);
+    transfer.Transfer(m_Border, "m_Border", kSpriteVectorMetaFlag);
     transfer.Transfer(m_PixelsToUnits, "m_PixelsToUnits");
     transfer.Transfer(m_Extrude, "m_Extrude");
     transfer.Transfer(m_RD, "m_RD");

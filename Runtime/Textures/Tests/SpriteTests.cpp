@@ -4,6 +4,8 @@
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include <algorithm>
 #include <cstring>
@@ -155,6 +157,53 @@ TEST(Sprite, RefusesValuesThatCannotMakeFiniteGeometry)
         EXPECT_TRUE(sprite->GetRenderData().indices.empty());
         EXPECT_TRUE(log.Contains("Could not create sprite")) << c.rect.x;
     }
+}
+
+namespace
+{
+const TypeTree* FindChild(const TypeTree& node, const char* name)
+{
+    for (const TypeTree& child : node.m_Children)
+        if (std::strcmp(child.m_Name.c_str(), name) == 0)
+            return &child;
+    return nullptr;
+}
+} // namespace
+
+// The description a data file carries: vertex records at version 2 and the
+// vector nodes flagged as compact values.
+TEST(Sprite, DescribesVertexRecordsAndVectorNodesAsStored)
+{
+    TextureObjects objects;
+    Sprite* sprite = objects.Make<Sprite>();
+    TypeTree tree;
+    GenerateObjectTypeTree(*sprite, tree, 0);
+    const TypeTree* rd = FindChild(tree, "m_RD");
+    ASSERT_NE(rd, nullptr);
+    struct Vec
+    {
+        const TypeTree* parent;
+        const char* name;
+        const char* type;
+    };
+    for (const Vec& v : {Vec{&tree, "m_Offset", "Vector2f"}, Vec{&tree, "m_Border", "Vector4f"},
+                         Vec{rd, "textureRectOffset", "Vector2f"}, Vec{rd, "uvTransform", "Vector4f"}})
+    {
+        const TypeTree* node = FindChild(*v.parent, v.name);
+        ASSERT_NE(node, nullptr) << v.name;
+        EXPECT_EQ(node->m_Type, v.type) << v.name;
+        EXPECT_EQ(node->m_MetaFlag & 0x200000u, 0x200000u) << v.name;
+    }
+    EXPECT_EQ(FindChild(tree, "m_PixelsToUnits")->m_MetaFlag & 0x200000u, 0u);
+    const TypeTree* vertices = FindChild(*rd, "vertices");
+    ASSERT_NE(vertices, nullptr);
+    const TypeTree& element = vertices->m_Children.front().m_Children.back();
+    EXPECT_EQ(element.m_Type, "SpriteVertex");
+    EXPECT_EQ(element.m_Version, 2);
+    const TypeTree* pos = FindChild(element, "pos");
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(pos->m_Type, "Vector3f");
+    EXPECT_EQ(pos->m_MetaFlag & 0x200000u, 0x200000u);
 }
 
 TEST(Sprite, TightMeshCoversTheOpaquePixelsOrFallsBackToTheRectangle)
