@@ -140,13 +140,20 @@ const TypeTree* FindChild(const TypeTree& node, const char* name)
 }
 } // namespace
 
-// Every packed colour of a line or trail file is described at version 2.
-TEST_F(LineRendererTest, PackedColoursAreDescribedAtVersionTwo)
+// Every packed colour of a line or trail file is described at version 2, and
+// a line's points are flagged as compact values.
+TEST_F(LineRendererTest, PackedColoursAndPointsAreDescribedAsStored)
 {
     GameObject& go = MakeObject("Ribbons");
     LineRenderer& line = AddTo<LineRenderer>(go, "LineRenderer");
     TypeTree lineTree;
     GenerateObjectTypeTree(line, lineTree, 0);
+    const TypeTree* positions = FindChild(lineTree, "m_Positions");
+    ASSERT_NE(positions, nullptr);
+    const TypeTree& point = positions->m_Children.front().m_Children.back();
+    EXPECT_EQ(point.m_Type, "Vector3f");
+    EXPECT_EQ(point.m_MetaFlag & 0x200000u, 0x200000u);
+    EXPECT_EQ(positions->m_MetaFlag & 0x200000u, 0u);
     const TypeTree* parameters = FindChild(lineTree, "m_Parameters");
     ASSERT_NE(parameters, nullptr);
     for (const char* name : {"m_StartColor", "m_EndColor"})

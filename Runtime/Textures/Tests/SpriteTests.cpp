@@ -170,8 +170,8 @@ const TypeTree* FindChild(const TypeTree& node, const char* name)
 }
 } // namespace
 
-// The description a data file carries: vertex records at version 2 and the
-// vector nodes flagged as compact values.
+// The description a data file carries: rectangles and vertex records at
+// version 2 and the vector nodes flagged as compact values.
 TEST(Sprite, DescribesVertexRecordsAndVectorNodesAsStored)
 {
     TextureObjects objects;
@@ -195,6 +195,13 @@ TEST(Sprite, DescribesVertexRecordsAndVectorNodesAsStored)
         EXPECT_EQ(node->m_MetaFlag & 0x200000u, 0x200000u) << v.name;
     }
     EXPECT_EQ(FindChild(tree, "m_PixelsToUnits")->m_MetaFlag & 0x200000u, 0u);
+    for (const TypeTree* rect : {FindChild(tree, "m_Rect"), FindChild(*rd, "textureRect")})
+    {
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->m_Type, "Rectf");
+        EXPECT_EQ(rect->m_Version, 2);
+        EXPECT_EQ(rect->m_MetaFlag & 0x200000u, 0u);
+    }
     const TypeTree* vertices = FindChild(*rd, "vertices");
     ASSERT_NE(vertices, nullptr);
     const TypeTree& element = vertices->m_Children.front().m_Children.back();
