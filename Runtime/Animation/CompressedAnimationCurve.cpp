@@ -7,13 +7,17 @@ namespace
 constexpr int kSlopeBits = 6;
 
 // Hundredths of a second after `origin`, as an unsigned count: times
-// before the origin, NaN and counts beyond 32 bits saturate.
+// before the origin, NaN and counts beyond 32 bits saturate. The product
+// stays in single precision: a float time such as 0.29 lies just below its
+// hundredth, and only the rounded float product truncates back to it (a
+// double product would store 28 and bring the key back at 0.28).
 uint32_t TimeToTicks(float time, float origin)
 {
-    const double ticks = (double(time) - double(origin)) * 100.0;
-    if (!(ticks > 0.0))
+    const float offset = time - origin;
+    const float ticks = offset * 100.0f;
+    if (!(ticks > 0.0f))
         return 0;
-    return ticks >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(ticks);
+    return ticks >= 4294967296.0f ? 0xFFFFFFFFu : uint32_t(ticks);
 }
 
 bool SlopesDiffer(const AnimationCurveQuat::Key& key)

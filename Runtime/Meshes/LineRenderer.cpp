@@ -31,6 +31,14 @@ void LineRenderer::TransferFields(TransferFunction& transfer)
     if constexpr (!std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
     {
         transfer.Transfer(m_Positions, "m_Positions", 0x800);
+        // The point nodes are flagged as compact values; the vector's own
+        // description gives its element no flags.
+        if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+        {
+            TypeTree& positions = transfer.GetActiveNode()->m_Children.back();
+            if (!positions.m_Children.empty() && !positions.m_Children.front().m_Children.empty())
+                positions.m_Children.front().m_Children.back().m_MetaFlag |= 0x200000;
+        }
         SerializedLineParameters parameters{m_Parameters.startWidth, m_Parameters.endWidth, {PackColor(m_Parameters.m_StartColor)},
                                             {PackColor(m_Parameters.m_EndColor)}};
         transfer.Transfer(parameters, "m_Parameters", 0x800);

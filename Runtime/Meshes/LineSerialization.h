@@ -1,7 +1,10 @@
 #pragma once
 // The packed colours and ribbon parameters of line and trail renderer files.
 #include <cstdint>
+#include <type_traits>
 #include "Runtime/Core/Color.h"
+
+class TypeTreeTransfer;
 
 inline uint32_t PackColor(const ColorRGBA32& c)
 {
@@ -16,6 +19,8 @@ struct SerializedColor32
     template<class T>
     void Transfer(T& transfer)
     {
+        if constexpr (std::is_same_v<T, TypeTreeTransfer>)
+            transfer.SetVersion(2);
         transfer.Transfer(rgba, "rgba");
     }
 };

@@ -41,6 +41,8 @@ struct SerializedSubMesh
     template<class T>
     void Transfer(T& transfer)
     {
+        if constexpr (std::is_same_v<T, TypeTreeTransfer>)
+            transfer.SetVersion(2);
         transfer.Transfer(firstByte, "firstByte");
         transfer.Transfer(indexCount, "indexCount");
         transfer.Transfer(topology, "topology");
@@ -179,6 +181,8 @@ void Mesh::TransferFields(TransferFunction& transfer)
     else
     {
         NamedObject::Transfer(transfer);
+        if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+            transfer.SetVersion(8);
         std::vector<SerializedSubMesh> subMeshes;
         SerializedShapes shapes;
         std::vector<SerializedMatrix> bindPose;

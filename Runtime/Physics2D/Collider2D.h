@@ -135,6 +135,10 @@ struct Polygon2D
 {
     std::vector<std::vector<b2Vec2>> m_Paths;
 
+    Polygon2D() { Reset(); }
+    // The one default path: a 2 x 2 square around the origin.
+    void Reset() { m_Paths.assign(1, {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}}); }
+
     static const char* GetTypeString() { return "Polygon2D"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Paths, "m_Paths"); }

@@ -28,10 +28,15 @@ bool IsPowerOfTwo(int v)
 }
 }
 
+// Meta flag of the vector nodes in sprite files.
+constexpr uint32_t kSpriteVectorMetaFlag = 0x200000;
+
 template<class TransferFunction>
 void SerializeTraits<SpriteVertex>::Transfer(SpriteVertex& data, TransferFunction& transfer)
 {
-    transfer.Transfer(data.position, "pos");
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+        transfer.SetVersion(2);
+    transfer.Transfer(data.position, "pos", kSpriteVectorMetaFlag);
 }
 
 template<class TransferFunction>
@@ -42,9 +47,9 @@ void SpriteRenderData::Transfer(TransferFunction& transfer)
     transfer.Transfer(indices, "indices");
     transfer.Align();
     transfer.Transfer(textureRect, "textureRect");
-    transfer.Transfer(textureRectOffset, "textureRectOffset");
+    transfer.Transfer(textureRectOffset, "textureRectOffset", kSpriteVectorMetaFlag);
     transfer.Transfer(settingsRaw, "settingsRaw");
-    transfer.Transfer(uvTransform, "uvTransform");
+    transfer.Transfer(uvTransform, "uvTransform", kSpriteVectorMetaFlag);
 }
 
 float SpriteOutlineDetail(float detail)
@@ -97,8 +102,8 @@ void Sprite::TransferFields(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
     transfer.Transfer(m_Rect, "m_Rect");
-    transfer.Transfer(m_Offset, "m_Offset");
-    transfer.Transfer(m_Border, "m_Border");
+    transfer.Transfer(m_Offset, "m_Offset", kSpriteVectorMetaFlag);
+    transfer.Transfer(m_Border, "m_Border", kSpriteVectorMetaFlag);
     transfer.Transfer(m_PixelsToUnits, "m_PixelsToUnits");
     transfer.Transfer(m_Extrude, "m_Extrude");
     transfer.Transfer(m_RD, "m_RD");
@@ -133,16 +138,19 @@ bool Sprite::CreateSprite(Texture2D* texture, const Rectf& rect, const Vector2f&
 {
     m_RD.vertices.clear();
     m_RD.indices.clear();
+    // Any finite rectangle makes a quad (the outline tracer clamps its own
+    // rectangle to the texture); only values that would put infinities or
+    // NaNs into the vertices are refused.
     const bool finite = std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height) &&
                         std::isfinite(pivot.x) && std::isfinite(pivot.y);
-    if (!finite || rect.x < 0.0f || rect.y < 0.0f || !(rect.width > 0.0f) || !(rect.height > 0.0f))
+    if (!finite)
     {
-        ErrorStringObject("Could not create sprite: its rectangle must be finite, not negative and not empty", GetInstanceID());
+        ErrorStringObject("Could not create sprite: its rectangle and pivot must be finite", GetInstanceID());
         return false;
     }
-    if (!(pixelsToUnits > 0.0f) || !std::isfinite(pixelsToUnits))
+    if (pixelsToUnits == 0.0f || !std::isfinite(pixelsToUnits))
     {
-        ErrorStringObject("Could not create sprite: pixels per unit must be above 0", GetInstanceID());
+        ErrorStringObject("Could not create sprite: pixels per unit must be finite and not 0", GetInstanceID());
         return false;
     }
     m_Rect = rect;
@@ -313,10 +321,14 @@ void Sprite::ComputeUVs()
 
 AABB Sprite::GetBounds(float offsetX, float offsetY) const
 {
-    const float p = m_PixelsToUnits > 0.0f ? m_PixelsToUnits : 1.0f;
+    const float p = m_PixelsToUnits != 0.0f ? m_PixelsToUnits : 1.0f;
     const float ox = m_Offset.x, oy = m_Offset.y;
-    const Vector3f mn(offsetX - (m_Rect.width / 2 + ox) / p, offsetY - (m_Rect.height / 2 + oy) / p, -0.1f);
-    const Vector3f mx(offsetX + (m_Rect.width / 2 - ox) / p, offsetY + (m_Rect.height / 2 - oy) / p, 0.1f);
+    const float x0 = offsetX - (m_Rect.width / 2 + ox) / p, x1 = offsetX + (m_Rect.width / 2 - ox) / p;
+    const float y0 = offsetY - (m_Rect.height / 2 + oy) / p, y1 = offsetY + (m_Rect.height / 2 - oy) / p;
+    // A mirrored sprite (negative size or scale) still gets a box with
+    // non-negative extents, or culling would drop it.
+    const Vector3f mn(std::min(x0, x1), std::min(y0, y1), -0.1f);
+    const Vector3f mx(std::max(x0, x1), std::max(y0, y1), 0.1f);
     return AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -294,8 +295,14 @@ void WebCamTexture::Update()
         m_PaddedWidth = m_TextureWidth = m_VideoWidth;
         m_PaddedHeight = m_TextureHeight = m_VideoHeight;
     }
-    if (IsGfxDevice() && m_TexID != 0)
-        GetGfxDevice().SetTextureParams(m_TexID, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+    // A new frame's native texture is attached to the unit by binding the
+    // texture's id; the Metal device attaches it by itself.
+    if (IsGfxDevice() && m_TexID != 0 && GetGfxDevice().GetRenderer() != kGfxRendererMetal)
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.SetTexture(kShaderFragment, 0, 0, m_TexID, kTexDim2D, std::numeric_limits<float>::infinity());
+        device.SetTextureParams(m_TexID, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+    }
     m_UpdatedThisFrame = true;
     m_Capture->newFrame.store(false, std::memory_order_release);
 }

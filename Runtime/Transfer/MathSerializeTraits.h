@@ -6,6 +6,9 @@
 #include "Runtime/Core/Vector3.h"
 #include "Runtime/Core/Vector4.h"
 #include "Runtime/Transfer/SerializeTraits.h"
+#include <type_traits>
+
+class TypeTreeTransfer;
 
 // Math values are structures of floats: one node per component in the
 // description, the floats one after the other in the stream.
@@ -74,6 +77,8 @@ struct SerializeTraits<Rectf>
     template<class TransferFunction>
     static void Transfer(Rectf& data, TransferFunction& transfer)
     {
+        if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+            transfer.SetVersion(2);
         transfer.Transfer(data.x, "x");
         transfer.Transfer(data.y, "y");
         transfer.Transfer(data.width, "width");

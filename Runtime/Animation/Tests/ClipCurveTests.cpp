@@ -184,6 +184,50 @@ TEST(ClipCurves, PackedIntegersUseTheFewestBits)
     EXPECT_FALSE(lying.UnpackInts(out.data()));
 }
 
+// Float key times sit just below or above their hundredth; a key authored
+// on a hundredth must come back there after the clip is stored compressed.
+// The stored form is unchanged: a record of 29 ticks still reads as 0.29.
+TEST(ClipCurves, CompressedClipsBringKeysBackAtTheirAuthoredHundredths)
+{
+    const std::vector<float> times = {0.0f, 0.07f, 0.14f, 0.28f, 0.29f, 0.56f, 0.57f, 0.58f, 1.13f, 2.01f, 10.37f};
+    AnimationClip* source = NewClip("hundredths");
+    source->SetCompressed(true);
+    QuaternionCurve rotation;
+    rotation.path = "Arm";
+    for (float t : times)
+        rotation.curve.AddKey(KeyframeTpl<Quaternionf>(t, Quaternionf(0, 0, 0, 1)));
+    source->GetRotationCurves().push_back(rotation);
+    const ByteVector bytes = WriteClipBytes(*source);
+
+    AnimationClip* clip = NewClip("target");
+    {
+        MemoryCacheReader storage(bytes);
+        BinaryReadTransfer read;
+        read.GetCachedReader().InitRead(storage, 0, bytes.size());
+        clip->SetCompressed(true);
+        clip->Transfer(read);
+        read.GetCachedReader().EndRead();
+    }
+    ASSERT_EQ(clip->GetRotationCurves().size(), 1u);
+    const AnimationCurveQuat& curve = clip->GetRotationCurves()[0].curve;
+    ASSERT_EQ(curve.GetKeyCount(), int(times.size()));
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ(curve.GetKey(int(i)).time, times[i]) << times[i];
+
+    CompressedAnimationCurve stored;
+    const uint32_t ticks[] = {0, 29};
+    stored.m_Times.PackInts(ticks, 2);
+    const Quaternionf values[] = {Quaternionf(0, 0, 0, 1), Quaternionf(0, 0, 0, 1)};
+    stored.m_Values.PackQuats(values, 2);
+    const float slopes[8] = {};
+    stored.m_Slopes.PackFloats(slopes, 1, sizeof(float), 8, 6, false);
+    QuaternionCurve back;
+    ASSERT_TRUE(stored.DecompressQuatCurve(back));
+    EXPECT_EQ(back.curve.GetKey(1).time, 0.29f);
+    Object::DestroyImmediate(clip);
+    Object::DestroyImmediate(source);
+}
+
 TEST(ClipCurves, CompressedRotationsRoundTripThroughTheClip)
 {
     AnimationClip* source = NewClip("turn");

@@ -8,6 +8,8 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Transfer/TypeTree.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -126,6 +128,55 @@ protected:
     }
     TimeManager* m_Time = nullptr;
 };
+
+namespace
+{
+const TypeTree* FindChild(const TypeTree& node, const char* name)
+{
+    for (const TypeTree& child : node.m_Children)
+        if (std::strcmp(child.m_Name.c_str(), name) == 0)
+            return &child;
+    return nullptr;
+}
+} // namespace
+
+// Every packed colour of a line or trail file is described at version 2, and
+// a line's points are flagged as compact values.
+TEST_F(LineRendererTest, PackedColoursAndPointsAreDescribedAsStored)
+{
+    GameObject& go = MakeObject("Ribbons");
+    LineRenderer& line = AddTo<LineRenderer>(go, "LineRenderer");
+    TypeTree lineTree;
+    GenerateObjectTypeTree(line, lineTree, 0);
+    const TypeTree* positions = FindChild(lineTree, "m_Positions");
+    ASSERT_NE(positions, nullptr);
+    const TypeTree& point = positions->m_Children.front().m_Children.back();
+    EXPECT_EQ(point.m_Type, "Vector3f");
+    EXPECT_EQ(point.m_MetaFlag & 0x200000u, 0x200000u);
+    EXPECT_EQ(positions->m_MetaFlag & 0x200000u, 0u);
+    const TypeTree* parameters = FindChild(lineTree, "m_Parameters");
+    ASSERT_NE(parameters, nullptr);
+    for (const char* name : {"m_StartColor", "m_EndColor"})
+    {
+        const TypeTree* color = FindChild(*parameters, name);
+        ASSERT_NE(color, nullptr) << name;
+        EXPECT_EQ(color->m_Type, "ColorRGBA") << name;
+        EXPECT_EQ(color->m_Version, 2) << name;
+        EXPECT_EQ(FindChild(*color, "rgba")->m_Version, 1) << name;
+    }
+    GameObject& trailObject = MakeObject("Trail");
+    TrailRenderer& trail = AddTo<TrailRenderer>(trailObject, "TrailRenderer");
+    TypeTree trailTree;
+    GenerateObjectTypeTree(trail, trailTree, 0);
+    const TypeTree* colors = FindChild(trailTree, "m_Colors");
+    ASSERT_NE(colors, nullptr);
+    ASSERT_EQ(colors->m_Children.size(), 5u);
+    for (const TypeTree& color : colors->m_Children)
+    {
+        EXPECT_EQ(color.m_Type, "ColorRGBA") << color.m_Name.c_str();
+        EXPECT_EQ(color.m_Version, 2) << color.m_Name.c_str();
+    }
+}
 
 TEST_F(LineRendererTest, LocalPointsMoveWithTheTransformAndBoundTheLine)
 {

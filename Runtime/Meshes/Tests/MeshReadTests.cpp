@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/TypeTree.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -193,6 +194,29 @@ TEST_F(MeshTest, DamagedMeshFilesAreRefusedAndLeaveAnEmptyMesh)
         EXPECT_TRUE(log.Contains("The mesh 'mesh' cannot be used") || log.Contains("The mesh '' cannot be used")) << c.name << log.AllText();
         EXPECT_EQ(mesh.GetSharedVBO(0x3f), nullptr) << c.name;
     }
+}
+
+// The description a data file carries: the mesh at version 8, its sub-mesh
+// records at version 2.
+TEST_F(MeshTest, DescribesTheMeshAndItsSubMeshesWithTheirVersions)
+{
+    Mesh& mesh = GridMesh(2, 2);
+    TypeTree tree;
+    GenerateObjectTypeTree(mesh, tree, 0);
+    EXPECT_EQ(tree.m_Type, "Mesh");
+    EXPECT_EQ(tree.m_Version, 8);
+    const TypeTree* subMeshes = nullptr;
+    for (const TypeTree& child : tree.m_Children)
+        if (std::strcmp(child.m_Name.c_str(), "m_SubMeshes") == 0)
+            subMeshes = &child;
+    ASSERT_NE(subMeshes, nullptr);
+    ASSERT_EQ(subMeshes->m_Children.size(), 1u);
+    const TypeTree& array = subMeshes->m_Children.front();
+    ASSERT_EQ(array.m_Children.size(), 2u);
+    const TypeTree& element = array.m_Children.back();
+    EXPECT_EQ(element.m_Type, "SubMesh");
+    EXPECT_EQ(element.m_Version, 2);
+    EXPECT_EQ(element.m_Children.front().m_Version, 1);
 }
 
 TEST_F(MeshTest, AWrittenMeshReadsBackTheSame)

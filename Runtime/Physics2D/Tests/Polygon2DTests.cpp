@@ -15,6 +15,26 @@ namespace
 {
 const char* const kOutOfBounds = "Failed setting path. Index is out of bounds.";
 
+TEST(Polygon2DPaths, StartsAndResetsToTheOneSquarePath)
+{
+    const std::vector<b2Vec2> square = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    auto same = [&](const Polygon2D& polygon) {
+        ASSERT_EQ(polygon.m_Paths.size(), 1u);
+        ASSERT_EQ(polygon.m_Paths[0].size(), square.size());
+        for (size_t i = 0; i < square.size(); ++i)
+        {
+            EXPECT_EQ(polygon.m_Paths[0][i].x, square[i].x) << i;
+            EXPECT_EQ(polygon.m_Paths[0][i].y, square[i].y) << i;
+        }
+    };
+    Polygon2D polygon;
+    same(polygon);
+    polygon.SetPathCount(3);
+    polygon.SetPath(2, {{0, 0}, {1, 0}, {0, 1}});
+    polygon.Reset();
+    same(polygon);
+}
+
 TEST(Polygon2DPaths, SetPathAddsTheFirstPathAndRefusesIndicesOutside)
 {
     struct Case
@@ -35,6 +55,7 @@ TEST(Polygon2DPaths, SetPathAddsTheFirstPathAndRefusesIndicesOutside)
     for (const Case& c : cases)
     {
         Polygon2D polygon;
+        polygon.SetPathCount(0); // drop the default square: only empty paths
         polygon.SetPathCount(int(c.paths));
         LogCapture log;
         polygon.SetPath(c.index, points);

@@ -4,6 +4,8 @@
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 #include <algorithm>
 #include <cstring>
@@ -81,7 +83,57 @@ TEST(Sprite, FullRectMeshOfTheExampleRectangles)
     EXPECT_NEAR(bounds.m_Extent.z, 0.1f, 1e-6f);
 }
 
-TEST(Sprite, RefusesRectanglesAndScalesThatCannotMakeGeometry)
+// Rectangles with negative corners or sizes, and negative scales, still
+// make the quad; a tight request on such a rectangle traces only the part
+// inside the texture.
+TEST(Sprite, AcceptsAnyFiniteRectangleAndNonZeroScale)
+{
+    TextureObjects objects;
+    Texture2D* texture = MakeAlphaTexture(objects, 64, 64, 0, 0, 64, 64);
+    struct Case
+    {
+        Rectf rect;
+        float pixelsToUnits;
+        int meshType;
+        float halfWidth, halfHeight;
+    };
+    const Case cases[] = {
+        {{-4, 0, 16, 16}, 100, kSpriteMeshFullRect, 0.08f, 0.08f},
+        {{0, -4, 8, 8}, 100, kSpriteMeshFullRect, 0.04f, 0.04f},
+        {{0, 0, 0, 8}, 100, kSpriteMeshFullRect, 0.0f, 0.04f},
+        {{0, 0, 8, -2}, 100, kSpriteMeshFullRect, 0.04f, 0.01f},
+        {{0, 0, 8, 8}, -5, kSpriteMeshFullRect, 0.8f, 0.8f},
+        {{-16, -16, 48, 48}, 100, kSpriteMeshTight, -1.0f, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rect.x << "," << c.rect.y << "," << c.rect.width << "," << c.rect.height << " @"
+                                        << c.pixelsToUnits);
+        LogCapture log;
+        Sprite* sprite = objects.Make<Sprite>();
+        ASSERT_TRUE(sprite->CreateSprite(texture, c.rect, Vector2f(0.5f, 0.5f), c.pixelsToUnits, 0, c.meshType, kNoBorder));
+        sprite->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        const SpriteRenderData& rd = sprite->GetRenderData();
+        EXPECT_EQ(rd.indices.size() % 3, 0u);
+        ASSERT_GE(rd.vertices.size(), 3u);
+        for (uint16_t index : rd.indices)
+            EXPECT_LT(index, rd.vertices.size());
+        EXPECT_EQ(sprite->GetRect().x, c.rect.x);
+        if (c.halfWidth >= 0.0f)
+        {
+            const AABB bounds = sprite->GetBounds();
+            EXPECT_NEAR(bounds.m_Extent.x, c.halfWidth, 1e-6f);
+            EXPECT_NEAR(bounds.m_Extent.y, c.halfHeight, 1e-6f);
+        }
+        else
+            EXPECT_NE(rd.settingsRaw & SpriteRenderData::kTightBit, 0u);
+        EXPECT_FALSE(log.Contains("Could not create sprite"));
+    }
+}
+
+// Only values that would put infinities or NaNs into the vertices are
+// refused.
+TEST(Sprite, RefusesValuesThatCannotMakeFiniteGeometry)
 {
     TextureObjects objects;
     Texture2D* texture = objects.Make2D(64, 32, kTexFormatRGBA32);
@@ -93,9 +145,7 @@ TEST(Sprite, RefusesRectanglesAndScalesThatCannotMakeGeometry)
         float pixelsToUnits;
     };
     const Case cases[] = {
-        {{nan, 0, 8, 8}, 100}, {{0, 0, inf, 8}, 100}, {{-1, 0, 8, 8}, 100}, {{0, -4, 8, 8}, 100},
-        {{0, 0, 0, 8}, 100},   {{0, 0, 8, -2}, 100},  {{0, 0, 8, 8}, 0},     {{0, 0, 8, 8}, -5},
-        {{0, 0, 8, 8}, nan},
+        {{nan, 0, 8, 8}, 100}, {{0, 0, inf, 8}, 100}, {{0, 0, 8, 8}, 0}, {{0, 0, 8, 8}, nan}, {{0, 0, 8, 8}, inf},
     };
     for (const Case& c : cases)
     {
@@ -107,6 +157,60 @@ TEST(Sprite, RefusesRectanglesAndScalesThatCannotMakeGeometry)
         EXPECT_TRUE(sprite->GetRenderData().indices.empty());
         EXPECT_TRUE(log.Contains("Could not create sprite")) << c.rect.x;
     }
+}
+
+namespace
+{
+const TypeTree* FindChild(const TypeTree& node, const char* name)
+{
+    for (const TypeTree& child : node.m_Children)
+        if (std::strcmp(child.m_Name.c_str(), name) == 0)
+            return &child;
+    return nullptr;
+}
+} // namespace
+
+// The description a data file carries: rectangles and vertex records at
+// version 2 and the vector nodes flagged as compact values.
+TEST(Sprite, DescribesVertexRecordsAndVectorNodesAsStored)
+{
+    TextureObjects objects;
+    Sprite* sprite = objects.Make<Sprite>();
+    TypeTree tree;
+    GenerateObjectTypeTree(*sprite, tree, 0);
+    const TypeTree* rd = FindChild(tree, "m_RD");
+    ASSERT_NE(rd, nullptr);
+    struct Vec
+    {
+        const TypeTree* parent;
+        const char* name;
+        const char* type;
+    };
+    for (const Vec& v : {Vec{&tree, "m_Offset", "Vector2f"}, Vec{&tree, "m_Border", "Vector4f"},
+                         Vec{rd, "textureRectOffset", "Vector2f"}, Vec{rd, "uvTransform", "Vector4f"}})
+    {
+        const TypeTree* node = FindChild(*v.parent, v.name);
+        ASSERT_NE(node, nullptr) << v.name;
+        EXPECT_EQ(node->m_Type, v.type) << v.name;
+        EXPECT_EQ(node->m_MetaFlag & 0x200000u, 0x200000u) << v.name;
+    }
+    EXPECT_EQ(FindChild(tree, "m_PixelsToUnits")->m_MetaFlag & 0x200000u, 0u);
+    for (const TypeTree* rect : {FindChild(tree, "m_Rect"), FindChild(*rd, "textureRect")})
+    {
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->m_Type, "Rectf");
+        EXPECT_EQ(rect->m_Version, 2);
+        EXPECT_EQ(rect->m_MetaFlag & 0x200000u, 0u);
+    }
+    const TypeTree* vertices = FindChild(*rd, "vertices");
+    ASSERT_NE(vertices, nullptr);
+    const TypeTree& element = vertices->m_Children.front().m_Children.back();
+    EXPECT_EQ(element.m_Type, "SpriteVertex");
+    EXPECT_EQ(element.m_Version, 2);
+    const TypeTree* pos = FindChild(element, "pos");
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(pos->m_Type, "Vector3f");
+    EXPECT_EQ(pos->m_MetaFlag & 0x200000u, 0x200000u);
 }
 
 TEST(Sprite, TightMeshCoversTheOpaquePixelsOrFallsBackToTheRectangle)

@@ -108,6 +108,20 @@ public:
         params.push_back({texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace});
     }
     void DeleteTexture(TextureID texture) override { deleted.push_back(texture); }
+    struct Bind
+    {
+        ShaderType stage;
+        int32_t unit, sampler;
+        TextureID texture;
+        TextureDimension dimension;
+        float bias;
+    };
+    std::vector<Bind> binds;
+    void SetTexture(ShaderType stage, int32_t unit, int32_t sampler, TextureID texture, TextureDimension dimension, float bias) override
+    {
+        binds.push_back({stage, unit, sampler, texture, dimension, bias});
+    }
+    void SetRenderer(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
     std::vector<std::pair<TextureID, void*>> registered;
     void RegisterNativeTexture(TextureID texture, void* record) override
     {
@@ -129,6 +143,7 @@ public:
         volumeUploads.clear();
         params.clear();
         deleted.clear();
+        binds.clear();
         registered.clear();
         readbacks.clear();
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Player/VideoTextureHooks.h"
@@ -222,8 +223,29 @@ TEST_F(WebCam, FramesMarkTheTextureUpdatedOncePerFrameAndReachMemoryOnRequest)
     EXPECT_TRUE(t->DidUpdateThisFrame());
     EXPECT_EQ(t->GetDataWidth(), 4);
     EXPECT_EQ(t->GetDataHeight(), 2);
+    // The new frame is bound once, on the fragment stage's unit 0 with an
+    // infinite bias, then sampled bilinear and clamped.
+    ASSERT_EQ(scope.device->binds.size(), 1u);
+    const TextureRecordingDevice::Bind bind = scope.device->binds[0];
+    EXPECT_EQ(bind.stage, kShaderFragment);
+    EXPECT_EQ(bind.unit, 0);
+    EXPECT_EQ(bind.sampler, 0);
+    EXPECT_EQ(bind.texture, t->GetTextureID());
+    EXPECT_EQ(bind.dimension, kTexDim2D);
+    EXPECT_EQ(bind.bias, std::numeric_limits<float>::infinity());
+    ASSERT_EQ(scope.device->params.size(), 1u);
+    EXPECT_EQ(scope.device->params[0].id, t->GetTextureID());
     UpdateVideoTextures();
     EXPECT_FALSE(t->DidUpdateThisFrame());
+    EXPECT_EQ(scope.device->binds.size(), 1u);
+    // The Metal device attaches frames itself: no bind there.
+    scope.device->SetRenderer(kGfxRendererMetal);
+    WebCamTexture::ReceiveCameraFrame(&second, cameras.record);
+    UpdateVideoTextures();
+    EXPECT_TRUE(t->DidUpdateThisFrame());
+    EXPECT_EQ(scope.device->binds.size(), 1u);
+    EXPECT_EQ(scope.device->params.size(), 1u);
+    scope.device->SetRenderer(kGfxRendererNone);
 
     // The pixels are copied once per frame, when asked for.
     uint32_t* pixels = t->GetImageBuffer();

@@ -99,6 +99,14 @@ TEST_F(RendererBindingTest, SpriteCreateChecksTheRectangleAgainstTheTexture)
     EXPECT_EQ(RaisedBy([&] { Create(texture, TevloEngine::Rect{0, 0, 65, 64}); }),
               "System.ArgumentException: Could not create sprite (0.000000, 0.000000, 65.000000, 64.000000) from a 64x64 texture.");
     EXPECT_EQ(Create(nullptr, TevloEngine::Rect{0, 0, 1, 1}), nullptr);
+
+    // A rectangle reaching out past the texture's left or bottom edge still
+    // makes its quad.
+    TevloEngine::Sprite* shifted = Create(texture, TevloEngine::Rect{-4, 0, 16, 16});
+    ASSERT_NE(shifted, nullptr);
+    EXPECT_EQ(shifted->get_rect().m_XMin, -4.0f);
+    EXPECT_FLOAT_EQ(shifted->get_bounds().m_Extents.x, 0.08f);
+    EXPECT_FLOAT_EQ(shifted->get_bounds().m_Extents.y, 0.08f);
 }
 
 // The sprite goes into the renderer with its texture; the tint is stored as
