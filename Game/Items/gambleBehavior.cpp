@@ -117,6 +117,8 @@ void gambleBehavior::Start()
 
 void gambleBehavior::Update()
 {
+    if (continueHeldFrames > 0)
+        --continueHeldFrames;
     if (theMapScript != nullptr && theMapScript->theUIscript != nullptr)
         Write(reRollText, Int(Gems()));
 }
@@ -128,6 +130,7 @@ void gambleBehavior::setUpGamble(int32_t)
     readyToRoll = roundWon = finishedAllRound = reRolling = false;
     tableOpen = true;
     diceRolling = false;
+    continueHeldFrames = 0;
     for (GameObject* object : {acceptBTN, chanceBTN, die1, die2})
         Hide(object);
     Write(currentRollText, "");
@@ -260,7 +263,7 @@ void gambleBehavior::rollBTNpressed()
         setButtonsAndCheckReRollValue();
         beginGameRoll();
     }
-    else if (!readyToRoll && roundWon)
+    else if (!readyToRoll && roundWon && continueHeldFrames == 0)
     {
         PlaySceneSound("rollClicked");
         if (finishedAllRound)
@@ -338,6 +341,7 @@ void gambleBehavior::diceRollComplete()
     Write(acceptBTNtext, "Claim");
     readyToRoll = false;
     roundWon = true;
+    continueHeldFrames = kContinueHoldFrames;
     if (auto* holder = On<gambleItemHolderBehavior>(gambleItem))
         holder->beginReveal();
     for (GameObject* object : {marker1, marker2, marker3, marker4, marker5, marker6})

@@ -52,6 +52,10 @@ struct gambleBehavior : TevloEngine::MonoBehaviour
     // Not saved: the table is open, and a roll's two dice are on their way.
     bool tableOpen;
     bool diceRolling;
+    // Frames left in which Continue, just put where Roll was, takes no tap:
+    // a quick second tap meant for Roll would throw the won item away.
+    int32_t continueHeldFrames;
+    static constexpr int32_t kContinueHoldFrames = 30;
 
     void Construct();
     void Start();

@@ -1,6 +1,7 @@
 // tevlo_random_player_check: the dice game played by seeded random taps, the
 // way a person who reads nothing would play it, on the whole player in a
-// child process per seed (null device, 1136x640 headless screen, 1/60 s
+// child process per seed (null device, the seed's headless screen: 16:9,
+// 4:3 or the 16:9 window a small screen fits, ScreenOfSeed; 1/60 s
 // frames, the script random generator seeded with the same seed, audio into
 // nothing, no developer keys, a first launch).
 //
@@ -29,7 +30,8 @@
 // RANDOM_PLAYER_DEVICE=es3 the seeds play on OpenGL ES 3.0 instead of the
 // null device, and the layout check also holds every text's colour against
 // the frame drawn behind it (3:1); the frames it found a fault on are kept
-// beside the test's log.
+// beside the test's log, and with RANDOM_PLAYER_SHOTS=<folder> every frame
+// it looked at is kept there.
 //
 //   tevlo_random_player_check seeds <first> <count>   (RANDOM_PLAYER_JOBS
 //   children at a time, 3 by default)
@@ -417,6 +419,15 @@ bool OnDevice()
     return text != nullptr && std::string(text) == "es3";
 }
 
+// The screen a seed plays on: the seeds take turns at 16:9 (1136x640),
+// at 4:3 (1024x768) and at the 16:9 window an 800x600 screen fits
+// (800x450), so that every batch of seeds holds each shape to the rules.
+std::string ScreenOfSeed(unsigned seed)
+{
+    static const char* const kScreens[3] = {"1136x640", "1024x768", "800x450"};
+    return kScreens[seed % 3];
+}
+
 // One seed; with `forced` the moves are those instead of random ones.
 SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned seed, const std::vector<std::string>* forced, bool verbose)
 {
@@ -425,7 +436,7 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
     g_ErrorLines = &errors;
     AddLogListener(&CollectError);
     {
-        std::vector<std::string> args = {"-bundle", bundle, "-screen", "1136x640", "-fixed-delta", "1/60", "-seed", std::to_string(seed),
+        std::vector<std::string> args = {"-bundle", bundle, "-screen", ScreenOfSeed(seed), "-fixed-delta", "1/60", "-seed", std::to_string(seed),
             "-data-home", home, "-nosound"};
         if (!OnDevice())
             args.push_back("-batchmode");
@@ -522,6 +533,9 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
                 }
                 const std::string screen = GetLoadedLevelName() + " after move " + std::to_string(run.moves.size());
                 const std::vector<std::string> found = CheckLayout(screen, frame);
+                if (const char* shots = std::getenv("RANDOM_PLAYER_SHOTS"); shots != nullptr && OnDevice())
+                    RunShowingOutputOnFailure({"/bin/cp", shot, std::string(shots) + "/seed" + std::to_string(seed) + "-move" +
+                                                                   std::to_string(run.moves.size()) + "-" + GetLoadedLevelName() + ".png"});
                 if (!found.empty() && OnDevice() && run.layout.size() < 40)
                     RunShowingOutputOnFailure({"/bin/cp", shot, CheckRootFolder() + "/random-player-es3-seed" + std::to_string(seed) + "-move" +
                                                                    std::to_string(run.moves.size()) + ".png"});
@@ -603,8 +617,8 @@ int RunChild(const std::string& bundle, const std::string& home, unsigned seed, 
     const SeedRun run = PlaySeed(bundle, home, seed, replay ? &forced : nullptr, replay);
     if (!run.failure.empty())
     {
-        std::printf("%s: seed %u failed after %zu moves, %ld frames: %s\n%s: seed %u moves: %s\n", kCheck, seed, run.moves.size(), run.frames,
-            run.failure.c_str(), kCheck, seed, Joined(run.moves).c_str());
+        std::printf("%s: seed %u failed on %s after %zu moves, %ld frames: %s\n%s: seed %u moves: %s\n", kCheck, seed,
+            ScreenOfSeed(seed).c_str(), run.moves.size(), run.frames, run.failure.c_str(), kCheck, seed, Joined(run.moves).c_str());
         return 1;
     }
     std::string scenes;
@@ -616,8 +630,9 @@ int RunChild(const std::string& bundle, const std::string& home, unsigned seed, 
     std::string tapped;
     for (const auto& [label, n] : taps)
         tapped += " " + label + " " + std::to_string(n);
-    std::printf("%s: seed %u passed: %zu moves, %ld frames, ended by %s; moves by scene:%s; taps:%s\n", kCheck, seed, run.moves.size(),
-        run.frames, run.over ? "the end of the run" : "the time limit", scenes.c_str(), tapped.c_str());
+    std::printf("%s: seed %u passed on %s: %zu moves, %ld frames, ended by %s; moves by scene:%s; taps:%s\n", kCheck, seed,
+        ScreenOfSeed(seed).c_str(), run.moves.size(), run.frames, run.over ? "the end of the run" : "the time limit", scenes.c_str(),
+        tapped.c_str());
     return 0;
 }
 

@@ -180,6 +180,40 @@ TEST_P(GambleBannerTest, TheWinnersBannerFallsInAndGoes)
 
 INSTANTIATE_TEST_SUITE_P(MapAndBaseScreen, GambleBannerTest, ::testing::Values("map", "levelSelect"));
 
+// A win puts Continue where Roll was: a tap in the frames right after it,
+// meant for Roll, leaves the won chest where it is, and Continue answers
+// once its hold of frames has run. Before, the second tap of a quick double
+// tap on Roll threw the won item away.
+TEST_F(GambleTableTest, ContinueTakesNoTapInTheFramesRightAfterAWin)
+{
+    Open();
+    table->goalRollLow = 2;
+    table->goalRollHigh = 12;
+    Script([&] { table->rollBTNpressed(); });
+    Script([&] {
+        table->rollComplete(3);
+        table->rollComplete(4);
+    });
+    ASSERT_TRUE(table->roundWon);
+    ASSERT_EQ("Continue", Text(table->chanceBTNtext));
+    TE::GameObject* won = table->gambleItem;
+    Script([&] { table->rollBTNpressed(); });
+    ASSERT_TRUE(table->roundWon) << "a tap in the frame of the win went through";
+    for (int frame = 1; frame < gambleBehavior::kContinueHoldFrames; ++frame)
+    {
+        Frames(1);
+        Script([&] { table->rollBTNpressed(); });
+        ASSERT_TRUE(table->roundWon) << "a tap " << frame << " frames after the win went through";
+    }
+    EXPECT_EQ(1, table->currentOrderNumber);
+    EXPECT_EQ(won, table->gambleItem);
+    EXPECT_EQ("Continue", Text(table->chanceBTNtext));
+    Frames(1);
+    Script([&] { table->rollBTNpressed(); });
+    EXPECT_FALSE(table->roundWon) << "Continue answers once its hold has run";
+    EXPECT_EQ(2, table->currentOrderNumber);
+}
+
 // Continue leaves the won item behind for 0.75 s before it bursts. A card
 // opened on it in that time hides the table's buttons; closed after the
 // burst, it gives them back. Before, the card found the table through the

@@ -284,6 +284,9 @@ void AddRoomPrefabs(GameBuild& game)
         // taunt stays inside it.
         MonoBehaviour* text = game.AddText(file, "text", At(RootOf(plate), 0, 0.02f), Centred("", 0.075f, 30));
         game.AddScript(file, plate->GetGameObject(), "traitCalloutBehavior", TraitCalloutFields(&game.builder, text));
+        // Over a figure near the view's edge, the bubble (1.6 wide) moves
+        // in until it is whole on the screen.
+        AnchorInView(game, file, plate->GetGameObject(), ViewAnchor::Inside, 0.85f);
     }
     if (SpriteRenderer* chest = game.AddSpritePrefab("award", "chest1", Placement(), Layer("eventDialog", 15)))
     {
@@ -447,7 +450,12 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
     // The room's node count in the view's top left corner below the HUD's
     // band, clear of its edge however the room shakes (a chest's landing
     // lifts the room by up to an eighth of a unit).
-    links.refs["nodeText"] = game.AddText(file, "nodeText", At(screen, -2.4f, 0.8f), Words("Nodes: 0", 0.08f));
+    // In a view narrower than 16:9 it keeps its distance to the left edge.
+    if (MonoBehaviour* nodes = game.AddText(file, "nodeText", At(screen, -2.4f, 0.8f), Words("Nodes: 0", 0.08f)))
+    {
+        links.refs["nodeText"] = nodes;
+        AnchorInView(game, file, nodes->GetGameObject(), ViewAnchor::Edge);
+    }
     // The selected spell icon's line belongs on the spell book's panel,
     // below its icons: it comes and goes with the panel instead of staying
     // over the room's buttons once the panel has closed.

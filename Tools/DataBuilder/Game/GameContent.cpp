@@ -69,6 +69,27 @@ SpriteLook Layer(const char* layer, int16_t order)
 
 Transform* RootOf(SpriteRenderer* renderer) { return renderer != nullptr ? renderer->GetGameObject().QueryComponentOfType<Transform>() : nullptr; }
 
+FieldWriter ViewAnchorFields(ViewAnchor rule, float designX, float designScaleX, float halfWidth)
+{
+    FieldWriter w;
+    w.Int("anchorRule", int32_t(rule)).Float("designX", designX).Float("designScaleX", designScaleX).Float("halfWidth", halfWidth);
+    return w;
+}
+
+void AnchorInView(GameBuild& game, const std::string& file, GameObject& go, ViewAnchor rule, float halfWidth)
+{
+    const Transform* t = go.QueryComponentOfType<Transform>();
+    const float x = t != nullptr ? t->GetLocalPosition().x : 0.0f, scaleX = t != nullptr ? t->GetLocalScale().x : 1.0f;
+    game.AddScript(file, go, "viewAnchorBehavior", ViewAnchorFields(rule, x, scaleX, halfWidth));
+}
+
+FieldWriter TextIconFields(const DataFolderBuilder* builder, const Object* text)
+{
+    FieldWriter w;
+    w.Reference("forText", builder, text);
+    return w;
+}
+
 ParticleSystem* AddPipBurst(GameBuild& game, const std::string& file)
 {
     ParticleSystem* system = AddBurstParticleSystem(game.builder, file, Vector3f(0, 0, 0), game.spriteMaterial);

@@ -609,15 +609,29 @@ void AddMap(GameBuild& game)
         game.Name(file, "hud", hud->GetGameObjectPtr());
         Placement strip = At(hud, 0, 1.35f);
         strip.scale = Vector3f(1.5f, 0.9f, 1.0f);
-        game.AddSprite(file, "hudPanel", "hudPanel", strip, Layer("ui", 0));
+        // The band, its words, icons and bars spread over the view's width,
+        // which at 4:3 is three quarters of the 16:9 one they are laid out
+        // on: the row keeps its order and its gaps in proportion, and its
+        // ends stay on the screen.
+        if (SpriteRenderer* band = game.AddSprite(file, "hudPanel", "hudPanel", strip, Layer("ui", 0)))
+            AnchorInView(game, file, band->GetGameObject(), ViewAnchor::Stretch);
         HudLinks links;
         AddHudTexts(game, file, hud, links);
+        for (const Object* text : links.texts)
+            if (auto* words = dynamic_cast<const MonoBehaviour*>(text))
+                AnchorInView(game, file, const_cast<MonoBehaviour*>(words)->GetGameObject(), ViewAnchor::Spread);
         // Each number's icon on its left, clear of the widest of them
-        // ("100 / 100"): the enemy's on a red badge.
+        // ("100 / 100"): the enemy's on a red badge. An icon stands only
+        // beside a number (the time has none in a run).
         const char* icons[10] = {"hudHealth", "hudDamage", "hudDefense", "hudEnemyHealth", "hudEnemyDamage", "hudEnemyDefense", "hudMana",
             "hudGems", "hudStage", "hudTime"};
         for (int i = 0; i < 10; ++i)
-            game.AddSprite(file, icons[i], icons[i], At(hud, HudColumnX(kHudColumn[i]) - 0.33f, HudRowY(kHudRow[i])), Layer("ui", kHudTextOrder));
+            if (SpriteRenderer* icon = game.AddSprite(file, icons[i], icons[i], At(hud, HudColumnX(kHudColumn[i]) - 0.33f, HudRowY(kHudRow[i])),
+                    Layer("ui", kHudTextOrder)))
+            {
+                AnchorInView(game, file, icon->GetGameObject(), ViewAnchor::Spread);
+                game.AddScript(file, icon->GetGameObject(), "textIconBehavior", TextIconFields(&game.builder, links.texts[i]));
+            }
         const char* bars[3] = {"playerHealthBar", "enemyHealthBar", "manaBar"};
         const ColorRGBAf colours[3] = {ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.3f, 0.45f, 0.9f, 1)};
         const int barColumns[3] = {0, 3, 1};
@@ -626,12 +640,17 @@ void AddMap(GameBuild& game)
             {
                 links.bars[i] = bar->GetGameObjectPtr();
                 game.Name(file, bars[i], bar->GetGameObjectPtr());
+                AnchorInView(game, file, *bar->GetGameObjectPtr(), ViewAnchor::Spread);
             }
-        // The four stat read-outs beside the figure.
+        // The four stat read-outs beside the figure, at their distance to
+        // the view's left edge.
         const char* readouts[4] = {"healthReadout", "damageReadout", "defenseReadout", "manaReadout"};
         for (int i = 0; i < 4; ++i)
             if (MonoBehaviour* text = game.AddText(file, readouts[i], At(hud, -1.9f, 0.9f - float(i) * 0.15f), HudWords()))
+            {
                 game.Name(file, readouts[i], text);
+                AnchorInView(game, file, text->GetGameObject(), ViewAnchor::Edge);
+            }
         if (MonoBehaviour* ui = game.AddScript(file, *hud->GetGameObjectPtr(), "UIscript", UIscriptFields(game.builder, links)))
         {
             game.Name(file, "UIscript", ui);
@@ -762,6 +781,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> SceneFieldLists()
         {"mapScreenBehavior", MapScreenFields(none, MapLinks()).Names()},
         {"UIscript", UIscriptFields(none, HudLinks()).Names()},
         {"eventBehavior", StandInEventFields(none, nullptr, nullptr).Names()},
+        {"viewAnchorBehavior", ViewAnchorFields(ViewAnchor::Spread, 0, 1, 0).Names()},
+        {"textIconBehavior", TextIconFields(nullptr, nullptr).Names()},
     };
 }
 } // namespace GameData
