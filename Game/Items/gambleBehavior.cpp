@@ -555,21 +555,40 @@ void gambleItemHolderBehavior::createInspectCallout()
     {
         const Vector3 here = PositionOf(get_gameObject());
         SetPosition(hint, Vector3{here.x, here.y, 0.0f});
+        // Made at its full size; it pulses smaller from its first frame.
+        if (auto* tag = hint->GetComponent<SpriteRenderer>())
+        {
+            const auto bounds = tag->get_bounds();
+            tapHintRect[0] = bounds.m_Center.x - bounds.m_Extents.x;
+            tapHintRect[1] = bounds.m_Center.y - bounds.m_Extents.y;
+            tapHintRect[2] = bounds.m_Center.x + bounds.m_Extents.x;
+            tapHintRect[3] = bounds.m_Center.y + bounds.m_Extents.y;
+            tapHintShown = true;
+        }
     }
+}
+
+bool gambleItemHolderBehavior::TapLandsOn(float x, float y) const
+{
+    if (myHolderRenderer == nullptr)
+        return false;
+    const Vector3 here = PositionOf(const_cast<gambleItemHolderBehavior*>(this)->get_gameObject());
+    const float dx = x - here.x, dy = y - here.y;
+    const float halfWidth = myHolderRenderer->get_bounds().m_Extents.x;
+    return std::sqrt(dx * dx + dy * dy) < halfWidth ||
+           (tapHintShown && x >= tapHintRect[0] && x <= tapHintRect[2] && y >= tapHintRect[1] && y <= tapHintRect[3]);
 }
 
 void gambleItemHolderBehavior::Update()
 {
-    if (!revealed || selected || !Input::GetMouseButtonDown(0) || myHolderRenderer == nullptr)
-        return;
+    const bool tapped = Input::GetMouseButtonDown(0);
     Camera* camera = Camera::get_main();
-    if (!Object::op_Implicit(camera))
-        return;
-    const Vector3 pointer = camera->ScreenToWorldPoint(Input::get_mousePosition());
-    const Vector3 here = PositionOf(get_gameObject());
-    const float dx = pointer.x - here.x, dy = pointer.y - here.y;
-    const float halfWidth = myHolderRenderer->get_bounds().m_Extents.x;
-    if (std::sqrt(dx * dx + dy * dy) < halfWidth && !AnItemCardIsOpen())
+    const bool hit = revealed && !selected && tapped && Object::op_Implicit(camera) &&
+                     TapLandsOn(camera->ScreenToWorldPoint(Input::get_mousePosition()).x, camera->ScreenToWorldPoint(Input::get_mousePosition()).y);
+    // The tag goes at this tap, or has gone by itself after its pulses.
+    if (tapped || !Object::op_Implicit(GameObject::Find(S("tapItemCallout(Clone)"))))
+        tapHintShown = false;
+    if (hit && !AnItemCardIsOpen())
         wasSelected();
 }
 
@@ -581,8 +600,11 @@ void gambleItemHolderBehavior::wasSelected()
     // second look after the close would skip "keep this one" and leave the
     // table with no button that answers). Its last step, the equip, lets the
     // card open without moving on.
+    // The tutorial runs on the map alone: the base screen's table, whose
+    // stand-in map controller never readies a callout, opens the card as
+    // its "TAP" tag asks.
     const int32_t step = PlayerPrefs::GetInt(S("currentTutorialCallout"), 0);
-    const bool tutorial = InTutorial() && step < 10;
+    const bool tutorial = InTutorial() && step < 10 && ItemsSceneIs("map");
     if (tutorial && (map == nullptr || !map->tutorialCalloutReady || step != 7))
         return;
     selected = true;

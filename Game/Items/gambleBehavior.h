@@ -137,10 +137,18 @@ struct gambleItemHolderBehavior : TevloEngine::MonoBehaviour
     bool selected;
     shopBehavior* theShopScript;
     gambleBehavior* theGambleScript;
+    // The "TAP" tag over the revealed card, which goes at the first tap
+    // anywhere: while it shows, a tap on it is a tap on the card. Its world
+    // rectangle (left, bottom, right, top) as it stood when made.
+    bool tapHintShown;
+    float tapHintRect[4];
 
     void Construct();
     void Start();
     void Update();
+    // Whether a tap at world (x, y) lands on the card, or on its tag while
+    // the tag shows.
+    bool TapLandsOn(float x, float y) const;
     void finishSetup(item* theItem);
     void slideIn();
     void beginReveal();

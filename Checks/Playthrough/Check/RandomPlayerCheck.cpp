@@ -62,6 +62,7 @@
 #include "Game/Battle/UIscript.h"
 #include "Game/Battle/dieBehavior.h"
 #include "Game/Battle/eventBehavior.h"
+#include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"
 #include "Game/Items/sliderBehavior.h"
 #include "Game/Map/MapSave.h"
@@ -73,6 +74,8 @@
 #include "Platform/Host/Preferences.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
@@ -255,6 +258,40 @@ void CheckRoundText(Playthrough& p)
     const int player = room->PlayerTotal(), enemy = room->EnemyTotal();
     if (side != 1 || sums[0] != player || sums[1] != enemy)
         p.Fail("the room shows \"" + shown + "\" while the round stands at " + std::to_string(player) + " to " + std::to_string(enemy));
+}
+
+// Every "TAP" tag shown over a revealed card lies where a tap opens the
+// card: the tag asks for that tap. Before, on the base screen's table the
+// tag stood above the card's hit circle and a tap on it opened nothing.
+void CheckTapTags(Playthrough& p)
+{
+    std::vector<const gambleItemHolderBehavior*> cards;
+    std::vector<GameObject*> tags;
+    for (GameObject* go : ActiveGameObjects())
+    {
+        if (go->GetName() == std::string("tapItemCallout(Clone)"))
+            tags.push_back(go);
+        for (int i = 0; i < go->GetComponentCount(); ++i)
+        {
+            MonoBehaviour* behaviour = ScriptBehaviourAt(*go, i);
+            if (behaviour != nullptr && behaviour->GetEnabled() && behaviour->GetInstance() != nullptr && behaviour->GetClass() != nullptr &&
+                std::string(behaviour->GetClass()->name.c_str()) == "gambleItemHolderBehavior")
+                cards.push_back(static_cast<const gambleItemHolderBehavior*>(behaviour->GetInstance()));
+        }
+    }
+    for (GameObject* tag : tags)
+    {
+        Renderer* renderer = tag->QueryComponentOfType<Renderer>();
+        if (renderer == nullptr || !renderer->GetEnabled() || renderer->GetWorldAABB().m_Extent.x <= 0.0f)
+            continue;
+        const Vector3f centre = renderer->GetWorldAABB().m_Center;
+        bool opens = false;
+        for (const gambleItemHolderBehavior* card : cards)
+            opens = opens || (card->revealed && !card->selected && card->TapLandsOn(centre.x, centre.y));
+        if (!opens)
+            p.Fail("on " + GetLoadedLevelName() + " a \"TAP\" tag at (" + std::to_string(centre.x) + ", " + std::to_string(centre.y) +
+                   ") lies where a tap opens no card");
+    }
 }
 
 // The battle's dice roll or slam down (landing at two and a half times
@@ -504,6 +541,7 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
                     }
             CheckButtons(p, buttons);
             CheckRoundText(p);
+            CheckTapTags(p);
             if (settled)
                 for (const std::string& fault : CheckShownState())
                     p.Fail("on " + GetLoadedLevelName() + " after move " + std::to_string(run.moves.size()) + ": " + fault);

@@ -214,6 +214,55 @@ TEST_F(GambleTableTest, ContinueTakesNoTapInTheFramesRightAfterAWin)
     EXPECT_EQ(2, table->currentOrderNumber);
 }
 
+// The won card opens on a tap while the tutorial is on only where the
+// tutorial runs: on the map it waits for the tutorial's step 7, on the base
+// screen (no tutorial there) it opens at once. Before, the base screen's
+// "TAP" tag asked for a tap that opened nothing until the tutorial was over.
+TEST_F(GambleTableTest, TheWonCardWaitsForTheTutorialOnlyOnTheMap)
+{
+    TE::GameObject* cardPrefab = Prefab("itemToolTip");
+    toolTipBehavior* prefabCard = Add<toolTipBehavior>(cardPrefab);
+    Glyx::Glyphwell** texts[] = {&prefabCard->itemDescription, &prefabCard->statDescription, &prefabCard->traitDescription,
+        &prefabCard->spell1Text, &prefabCard->spell2Text, &prefabCard->spell3Text, &prefabCard->spell4Text, &prefabCard->spell5Text,
+        &prefabCard->spell6Text};
+    for (Glyx::Glyphwell** text : texts)
+        *text = Add<Glyx::Glyphwell>(Make("text", cardPrefab));
+    for (TE::GameObject** button : {&prefabCard->closeBTN, &prefabCard->equipBTN, &prefabCard->sellBTN})
+        *button = Make("button", cardPrefab);
+    auto cardsOpen = [&] {
+        int open = 0;
+        ScriptArrayOf<TE::Object*>* cards = TE::Object::FindObjectsOfType(TE::TypeOf<toolTipBehavior>());
+        for (uintptr_t i = 0; i < ScriptArrayLength(cards); ++i)
+            open += cards->Data()[i] != prefabCard ? 1 : 0;
+        return open;
+    };
+    static const char* loaded;
+    GetItemsHooks().loadedSceneName = [] { return loaded; };
+    for (const char* scene : {"map", "levelSelect"})
+    {
+        SCOPED_TRACE(scene);
+        loaded = scene;
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), 100);
+        WinTheFirstChest();
+        // The tutorial at a step that does not ask for the card; the map's
+        // callout is not ready.
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), 4);
+        map->tutorialCalloutReady = false;
+        auto* card = table->gambleItem->GetComponent<gambleItemHolderBehavior>();
+        ASSERT_TRUE(card != nullptr && card->revealed);
+        Script([&] { card->wasSelected(); });
+        EXPECT_EQ(std::string(scene) == "map" ? 0 : 1, cardsOpen());
+        EXPECT_EQ(std::string(scene) != "map", card->selected);
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), 100);
+        Script([&] { table->acceptBTNpressed(); });
+        ScriptArrayOf<TE::Object*>* cards = TE::Object::FindObjectsOfType(TE::TypeOf<toolTipBehavior>());
+        for (uintptr_t i = 0; i < ScriptArrayLength(cards); ++i)
+            if (cards->Data()[i] != prefabCard)
+                TE::Object::DestroyNow(static_cast<toolTipBehavior*>(cards->Data()[i])->get_gameObject());
+        Frames(3 * 60);
+    }
+}
+
 // Continue leaves the won item behind for 0.75 s before it bursts. A card
 // opened on it in that time hides the table's buttons; closed after the
 // burst, it gives them back. Before, the card found the table through the
