@@ -559,10 +559,10 @@ void gambleItemHolderBehavior::createInspectCallout()
         if (auto* tag = hint->GetComponent<SpriteRenderer>())
         {
             const auto bounds = tag->get_bounds();
-            tapHintRect[0] = bounds.m_Center.x - bounds.m_Extents.x;
-            tapHintRect[1] = bounds.m_Center.y - bounds.m_Extents.y;
-            tapHintRect[2] = bounds.m_Center.x + bounds.m_Extents.x;
-            tapHintRect[3] = bounds.m_Center.y + bounds.m_Extents.y;
+            tapHintLeft = bounds.m_Center.x - bounds.m_Extents.x;
+            tapHintBottom = bounds.m_Center.y - bounds.m_Extents.y;
+            tapHintRight = bounds.m_Center.x + bounds.m_Extents.x;
+            tapHintTop = bounds.m_Center.y + bounds.m_Extents.y;
             tapHintShown = true;
         }
     }
@@ -576,7 +576,7 @@ bool gambleItemHolderBehavior::TapLandsOn(float x, float y) const
     const float dx = x - here.x, dy = y - here.y;
     const float halfWidth = myHolderRenderer->get_bounds().m_Extents.x;
     return std::sqrt(dx * dx + dy * dy) < halfWidth ||
-           (tapHintShown && x >= tapHintRect[0] && x <= tapHintRect[2] && y >= tapHintRect[1] && y <= tapHintRect[3]);
+           (tapHintShown && x >= tapHintLeft && x <= tapHintRight && y >= tapHintBottom && y <= tapHintTop);
 }
 
 void gambleItemHolderBehavior::Update()

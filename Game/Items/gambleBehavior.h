@@ -139,9 +139,12 @@ struct gambleItemHolderBehavior : TevloEngine::MonoBehaviour
     gambleBehavior* theGambleScript;
     // The "TAP" tag over the revealed card, which goes at the first tap
     // anywhere: while it shows, a tap on it is a tap on the card. Its world
-    // rectangle (left, bottom, right, top) as it stood when made.
+    // rectangle as it stood when made.
     bool tapHintShown;
-    float tapHintRect[4];
+    float tapHintLeft;
+    float tapHintBottom;
+    float tapHintRight;
+    float tapHintTop;
 
     void Construct();
     void Start();

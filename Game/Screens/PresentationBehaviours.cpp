@@ -262,6 +262,31 @@ void textIconBehavior::LateUpdate()
         return;
     const bool shown = forText != nullptr && Utf8(forText->get_text()).find_first_not_of(" \t\r\n") != std::string::npos;
     own->set_enabled(shown);
+    Renderer* words = shown && fitPadding > 0.0f ? forText->get_gameObject()->GetComponent<Renderer>() : nullptr;
+    if (!Object::op_Implicit(words))
+        return;
+    // A plate fades with its words.
+    Color tint = own->get_color();
+    const float alpha = float(forText->get_color().a) / 255.0f;
+    if (tint.a != alpha)
+    {
+        tint.a = alpha;
+        own->set_color(tint);
+    }
+    // The plate's width now and at its scale now give its width at any
+    // scale (it shares the text's parents); a plate or text shrunk to
+    // nothing is left as it is.
+    Transform* transform = get_transform();
+    Vector3 scale = transform->get_localScale();
+    const float plateWidth = 2.0f * own->get_bounds().m_Extents.x, wordsWidth = 2.0f * words->get_bounds().m_Extents.x;
+    if (!(plateWidth > 1e-4f) || !(wordsWidth > 1e-4f) || !(std::fabs(scale.x) > 1e-4f))
+        return;
+    const float wanted = scale.x * (wordsWidth + fitPadding) / plateWidth;
+    if (std::fabs(wanted - scale.x) > 1e-4f)
+    {
+        scale.x = wanted;
+        transform->set_localScale(scale);
+    }
 }
 
 void RegisterPresentationClasses(ScriptImage* image)
@@ -303,6 +328,7 @@ void RegisterPresentationClasses(ScriptImage* image)
         .Method<&viewAnchorBehavior::LateUpdate>("LateUpdate", kScriptMethodPrivate);
     ScriptClassBuilder<textIconBehavior>(image, "", "textIconBehavior", monoBehaviour)
         .Field("forText", &textIconBehavior::forText)
+        .Field("fitPadding", &textIconBehavior::fitPadding)
         .Method<&textIconBehavior::LateUpdate>("LateUpdate", kScriptMethodPrivate);
     ScriptClassBuilder<Parallax>(image, "", "Parallax", monoBehaviour)
         .Field("ScrollSpeed", &Parallax::ScrollSpeed)

@@ -134,11 +134,14 @@ struct viewAnchorBehavior : TevloEngine::MonoBehaviour
     static float PlacedX(int32_t rule, float designX, float share, float viewHalfWidth);
 };
 
-// An icon that stands for the number of a text: shown only while the text
-// has something to say.
+// An icon that stands for the number of a text, or the plate under a text:
+// shown only while the text has something to say. With a `fitPadding` above
+// 0 the sprite is a plate whose width follows the text's, that much wider
+// (world units), so that the words read on it over any colour behind.
 struct textIconBehavior : TevloEngine::MonoBehaviour
 {
     Glyx::Glyphwell* forText;
+    float fitPadding;
 
     void LateUpdate();
 };

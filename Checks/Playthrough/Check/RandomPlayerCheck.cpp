@@ -212,8 +212,15 @@ std::string GameState(const std::vector<ScreenButton>& buttons)
     {
         s << "|map " << map->lockedForBattle << map->shopOpen << map->gambleOpen << map->spellBookOpen << map->inventoryOpen;
         if (eventBehavior* room = map->theEventScript)
+        {
             s << "|room " << room->eventActive << room->inBattle << room->victorDetermined << " " << room->rollsLeftBeforeCalc << " "
               << room->playerRoll << " " << room->enemyRoll << " " << room->playerRerollCount << " " << room->dialogRoll;
+            // A die's spell label turns red as its spell fires: the screen
+            // is looked at again in that colour.
+            for (TevloEngine::GameObject* object : {room->playerDie1, room->playerDie2, room->enemyDie1, room->enemyDie2})
+                if (dieBehavior* die = object != nullptr ? object->GetComponent<dieBehavior>() : nullptr; die != nullptr && die->spellText != nullptr)
+                    s << " " << int(die->spellText->m_fontColor.g);
+        }
         if (UIscript* ui = map->theUIscript)
             s << "|stats " << ui->playerHealthCurrent << " " << ui->playerHealthMax << " " << ui->manaCurrent << " " << ui->currentCurrency
               << " " << ui->enemyHealthCurrent << " " << ui->playerDamage;

@@ -335,6 +335,10 @@ GameObject* AddBattleDie(GameBuild& game, const std::string& file, const char* n
     const bool second = std::string(name).back() == '2';
     Transform* bubble = game.AddObject(file, "spellBubble", At(t, 0, second ? 0.29f : 0.2f));
     MonoBehaviour* text = bubble != nullptr ? game.AddText(file, "spellText", At(bubble, 0, 0), Words("", 0.08f)) : nullptr;
+    // On a dark plate: the label is white, and red once its spell fires,
+    // over backdrops of every colour.
+    if (bubble != nullptr)
+        AddWordsPlate(game, file, bubble, Vector3f(0, 0, 0), text, 0.085f, "ui", 59);
     SpriteRenderer* shadow = game.AddSprite(file, "shadow", "shadow", At(screen, x, y - 0.28f), Layer("eventDice", 4));
     ParticleSystem* flame = AddPipBurst(game, file);
     if (flame != nullptr)

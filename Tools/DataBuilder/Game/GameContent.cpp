@@ -83,11 +83,25 @@ void AnchorInView(GameBuild& game, const std::string& file, GameObject& go, View
     game.AddScript(file, go, "viewAnchorBehavior", ViewAnchorFields(rule, x, scaleX, halfWidth));
 }
 
-FieldWriter TextIconFields(const DataFolderBuilder* builder, const Object* text)
+FieldWriter TextIconFields(const DataFolderBuilder* builder, const Object* text, float fitPadding)
 {
     FieldWriter w;
-    w.Reference("forText", builder, text);
+    w.Reference("forText", builder, text).Float("fitPadding", fitPadding);
     return w;
+}
+
+void AddWordsPlate(GameBuild& game, const std::string& file, Transform* parent, Vector3f at, MonoBehaviour* text, float height,
+    const char* layer, int16_t order)
+{
+    if (text == nullptr)
+        return;
+    // "wordsPlate" is 40 x 10 pixels at 100 to the unit.
+    Placement place;
+    place.parent = parent;
+    place.position = at;
+    place.scale = Vector3f(1.0f, height / 0.1f, 1.0f);
+    if (SpriteRenderer* plate = game.AddSprite(file, "wordsPlate", "wordsPlate", place, Layer(layer, order)))
+        game.AddScript(file, plate->GetGameObject(), "textIconBehavior", TextIconFields(&game.builder, text, 0.05f));
 }
 
 ParticleSystem* AddPipBurst(GameBuild& game, const std::string& file)

@@ -299,6 +299,9 @@ void AddCharacterCallout(GameBuild& game)
     if (text == nullptr)
         return;
     GameObject& go = text->GetGameObject();
+    // A hit's "- 6" is light red, a heal's green: on a dark plate they read
+    // over every room's backdrop.
+    AddWordsPlate(game, kFile, go.QueryComponentOfType<Transform>(), Vector3f(0, 0, 0), text, 0.2f, "ui", 59);
     // Slowed by the air: a number rises a little over its figure and is
     // read there, below the HUD, instead of flying up over the HUD's bars.
     if (Rigidbody2D* body = game.AddRigidbody2D(kFile, go, 0.0f))

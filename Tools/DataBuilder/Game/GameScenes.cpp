@@ -380,6 +380,12 @@ void AddWindows(GameBuild& game, const std::string& file)
     {
         game.Name(file, "shopWindow", &shop->GetGameObject());
         game.AddSprite(file, "shopSign", "shopSign", At(RootOf(shop), 0, 1.0f), Layer("ui", 31));
+        // Cream on the sign's dark orange, over 6:1.
+        GlyphwellTextSettings title = Centred("SHOP", 0.14f);
+        title.color[0] = 250;
+        title.color[1] = 235;
+        title.color[2] = 200;
+        game.AddText(file, "shopTitle", At(RootOf(shop), 0, 1.0f), title);
     }
 }
 
@@ -782,7 +788,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> SceneFieldLists()
         {"UIscript", UIscriptFields(none, HudLinks()).Names()},
         {"eventBehavior", StandInEventFields(none, nullptr, nullptr).Names()},
         {"viewAnchorBehavior", ViewAnchorFields(ViewAnchor::Spread, 0, 1, 0).Names()},
-        {"textIconBehavior", TextIconFields(nullptr, nullptr).Names()},
+        {"textIconBehavior", TextIconFields(nullptr, nullptr, 0.0f).Names()},
     };
 }
 } // namespace GameData

@@ -393,6 +393,8 @@ void AddPanels(Catalogue& c)
         p.Triangle(4, 11, 20, 11, 12, 2, {90, 130, 220, 255});
     });
     c.Plate("hudPanel", 120, 24, 40.0f, {30, 28, 48, 220});
+    // Under words that float over the rooms' backdrops, of every colour.
+    c.Add("wordsPlate", 40, 10, 100.0f, [](Picture& p) { p.Rect(0, 0, p.Width(), p.Height(), {16, 14, 28, 255}); });
     c.Add("heroHead", 16, 16, 200.0f, [](Picture& p) { p.Ellipse(8, 8, 7.5f, 7.5f, {240, 200, 170, 255}); });
     c.Add("heroHand", 8, 8, 200.0f, [](Picture& p) { p.Ellipse(4, 4, 3.5f, 3.5f, {240, 200, 170, 255}); });
     c.Add("demonBody", 48, 40, 200.0f, [](Picture& p) { p.Ellipse(24, 20, 23, 19, {160, 30, 40, 255}); });
@@ -816,7 +818,8 @@ void AddSpellsGambleShop(Catalogue& c)
     c.Plate("shopOffer", 48, 56, 200.0f, {235, 215, 170, 255});
     c.Plate("shopSold", 48, 20, 200.0f, {150, 40, 40, 255}, "Sold", kWhite);
     c.Plate("shopPriceTag", 32, 14, 200.0f, {250, 240, 200, 255});
-    c.Plate("shopSign", 96, 24, 100.0f, {170, 110, 50, 255}, "SHOP", {250, 235, 200, 255});
+    // The sign's word is a text over it, which the screen's checks read.
+    c.Plate("shopSign", 96, 24, 100.0f, {120, 70, 25, 255});
 }
 
 // The pictures scripts load by path: rarity backgrounds, hidden kinds, item
