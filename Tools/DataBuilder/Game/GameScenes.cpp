@@ -305,6 +305,20 @@ void AddFrontEnd(GameBuild& game)
 // The windows both levelSelect and the map show: the bag, the gambling
 // table, the dungeon list and the shop's panel, each waiting below the
 // screen. Their item logic is added by the items' writer through the names.
+// A window's band from its top edge (`top` above its centre) to past the
+// view's top, drawn with the window: an open window covers the whole upper
+// part of the screen, not leaving a strip of what lies behind above it.
+void AddWindowCap(GameBuild& game, const std::string& file, SpriteRenderer* window, const char* sprite, float top)
+{
+    if (window == nullptr)
+        return;
+    // Over the window's soft top border, inside its side borders, and drawn
+    // after it where the two meet.
+    Placement place = At(RootOf(window), 0, top - 0.035f);
+    place.scale.x = 0.985f;
+    game.AddSprite(file, "windowCap", sprite, place, Layer("ui", 31));
+}
+
 void AddWindows(GameBuild& game, const std::string& file)
 {
     // The bag and the four equipment slots.
@@ -313,6 +327,7 @@ void AddWindows(GameBuild& game, const std::string& file)
     {
         bag->GetGameObject().SetTag(TagNumber("inventory"));
         game.Name(file, "inventoryWindow", &bag->GetGameObject());
+        AddWindowCap(game, file, bag, "windowCap", 1.375f);
         Transform* window = RootOf(bag);
         game.AddText(file, "inventoryTitle", At(window, 0, 1.1f), Centred("Inventory", 0.16f));
         game.AddText(file, "inventoryStats", At(window, -1.2f, 0.8f), Centred("", 0.1f));
@@ -345,6 +360,7 @@ void AddWindows(GameBuild& game, const std::string& file)
     if (table != nullptr)
     {
         game.Name(file, "gambleWindow", &table->GetGameObject());
+        AddWindowCap(game, file, table, "windowCap", 1.375f);
         Transform* window = RootOf(table);
         for (int d = 1; d <= 2; ++d)
         {
@@ -379,6 +395,7 @@ void AddWindows(GameBuild& game, const std::string& file)
     if (SpriteRenderer* shop = game.AddSprite(file, "shopWindow", "shopPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30)))
     {
         game.Name(file, "shopWindow", &shop->GetGameObject());
+        AddWindowCap(game, file, shop, "shopCap", 1.25f);
         game.AddSprite(file, "shopSign", "shopSign", At(RootOf(shop), 0, 1.0f), Layer("ui", 31));
         // Cream on the sign's dark orange, over 6:1.
         GlyphwellTextSettings title = Centred("SHOP", 0.14f);

@@ -310,6 +310,10 @@ void AddPanels(Catalogue& c)
     c.Add("barChange", 64, 8, 200.0f, [](Picture& p) { p.Frame({250, 230, 120, 255}); }, 0.0f, 0.5f);
     c.Add("barFrame", 68, 12, 200.0f, [](Picture& p) { p.Frame({40, 36, 60, 255}); });
     c.Plate("windowPanel", 160, 110, 40.0f, {70, 60, 100, 255});
+    // A window's top band, from its top edge past the top of the view: the
+    // strip above an open window showed the HUD's first row or the base
+    // screen's title cut through.
+    c.Add("windowCap", 160, 12, 40.0f, [](Picture& p) { p.Rect(0, 0, p.Width(), p.Height(), {70, 60, 100, 255}); }, 0.5f, 0.0f);
     c.Plate("tooltipPanel", 120, 80, 60.0f, {235, 225, 200, 255});
     // The tutorial's bubble: room for its two lines and no more, so that
     // over a room it stands between the room's title and its score line,
@@ -815,6 +819,7 @@ void AddSpellsGambleShop(Catalogue& c)
     c.Plate("gambleTypeItem", 20, 20, 200.0f, {150, 70, 200, 255}, "I");
     c.Plate("gambleTypeHealth", 20, 20, 200.0f, {220, 60, 60, 255}, "H");
     c.Plate("shopPanel", 160, 100, 40.0f, {110, 80, 50, 255});
+    c.Add("shopCap", 160, 17, 40.0f, [](Picture& p) { p.Rect(0, 0, p.Width(), p.Height(), {110, 80, 50, 255}); }, 0.5f, 0.0f);
     c.Plate("shopOffer", 48, 56, 200.0f, {235, 215, 170, 255});
     c.Plate("shopSold", 48, 20, 200.0f, {150, 40, 40, 255}, "Sold", kWhite);
     c.Plate("shopPriceTag", 32, 14, 200.0f, {250, 240, 200, 255});
