@@ -524,9 +524,11 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         return made;
     links.refs["dialog"] = panel->GetGameObjectPtr();
     DialogLinks dialog;
-    // The story's line on a band of its own, over the storm's clouds.
-    game.AddSprite(file, "storyBand", "storyPanel", At(panel, 0, 1.0f, 0.5f), Layer("ui", 55));
-    dialog.story = game.AddText(file, "storyText", At(panel, 0, 1.0f), Words("", 0.1f));
+    // The story's line on a band of its own, over the storm's clouds and
+    // below the HUD's band (whose bottom edge is at 1.08), above the room's
+    // title.
+    game.AddSprite(file, "storyBand", "storyPanel", At(panel, 0, 0.95f, 0.5f), Layer("ui", 55));
+    dialog.story = game.AddText(file, "storyText", At(panel, 0, 0.95f), Words("", 0.1f));
     const float xs[3] = {-0.8f, 0.0f, 0.8f};
     for (int i = 0; i < 3; ++i)
     {
