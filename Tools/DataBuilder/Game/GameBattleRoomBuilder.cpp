@@ -529,7 +529,9 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
     // title.
     game.AddSprite(file, "storyBand", "storyPanel", At(panel, 0, 0.95f, 0.5f), Layer("ui", 55));
     dialog.story = game.AddText(file, "storyText", At(panel, 0, 0.95f), Words("", 0.1f));
-    const float xs[3] = {-0.8f, 0.0f, 0.8f};
+    // Clear of the figure's staff (the figure stands at -1.2, three times
+    // its size, its staff reaching to about -0.9).
+    const float xs[3] = {-0.55f, 0.15f, 0.85f};
     for (int i = 0; i < 3; ++i)
     {
         const std::string anchorName = "result" + std::to_string(i + 1) + "Object";
