@@ -551,21 +551,27 @@ void gambleItemHolderBehavior::finishReveal()
 void gambleItemHolderBehavior::createInspectCallout()
 {
     GameObject* hint = InstantiateResource("tapItemCallout");
+    tapHint = hint;
     if (Object::op_Implicit(hint))
     {
         const Vector3 here = PositionOf(get_gameObject());
         SetPosition(hint, Vector3{here.x, here.y, 0.0f});
-        // Made at its full size; it pulses smaller from its first frame.
-        if (auto* tag = hint->GetComponent<SpriteRenderer>())
-        {
-            const auto bounds = tag->get_bounds();
-            tapHintLeft = bounds.m_Center.x - bounds.m_Extents.x;
-            tapHintBottom = bounds.m_Center.y - bounds.m_Extents.y;
-            tapHintRight = bounds.m_Center.x + bounds.m_Extents.x;
-            tapHintTop = bounds.m_Center.y + bounds.m_Extents.y;
-            tapHintShown = true;
-        }
+        NoteTapHint();
     }
+}
+
+void gambleItemHolderBehavior::NoteTapHint()
+{
+    tapHintShown = false;
+    auto* tag = Object::op_Implicit(tapHint) ? tapHint->GetComponent<SpriteRenderer>() : nullptr;
+    if (!Object::op_Implicit(tag))
+        return;
+    const auto bounds = tag->get_bounds();
+    tapHintLeft = bounds.m_Center.x - bounds.m_Extents.x;
+    tapHintBottom = bounds.m_Center.y - bounds.m_Extents.y;
+    tapHintRight = bounds.m_Center.x + bounds.m_Extents.x;
+    tapHintTop = bounds.m_Center.y + bounds.m_Extents.y;
+    tapHintShown = true;
 }
 
 bool gambleItemHolderBehavior::TapLandsOn(float x, float y) const
@@ -585,11 +591,23 @@ void gambleItemHolderBehavior::Update()
     Camera* camera = Camera::get_main();
     const bool hit = revealed && !selected && tapped && Object::op_Implicit(camera) &&
                      TapLandsOn(camera->ScreenToWorldPoint(Input::get_mousePosition()).x, camera->ScreenToWorldPoint(Input::get_mousePosition()).y);
-    // The tag goes at this tap, or has gone by itself after its pulses.
-    if (tapped || !Object::op_Implicit(GameObject::Find(S("tapItemCallout(Clone)"))))
+    // The tag goes at this tap (its own Update may already have taken it
+    // this frame, so the tap is held against where it stood in the last
+    // one), or has gone by itself after its pulses; else it is noted where
+    // it pulses to now.
+    if (tapped || !Object::op_Implicit(tapHint))
         tapHintShown = false;
+    else
+        NoteTapHint();
     if (hit && !AnItemCardIsOpen())
         wasSelected();
+}
+
+void gambleItemHolderBehavior::OnDestroy()
+{
+    if (Object::op_Implicit(tapHint))
+        Object::Destroy(tapHint, 0.0f);
+    tapHint = nullptr;
 }
 
 void gambleItemHolderBehavior::wasSelected()

@@ -293,11 +293,16 @@ void CheckTapTags(Playthrough& p)
             continue;
         const Vector3f centre = renderer->GetWorldAABB().m_Center;
         bool opens = false;
+        std::string seen;
         for (const gambleItemHolderBehavior* card : cards)
+        {
             opens = opens || (card->revealed && !card->selected && card->TapLandsOn(centre.x, centre.y));
+            seen += std::string(" [") + (card->isShopItem ? "shop" : "table") + " card" + (card->revealed ? ", revealed" : "") +
+                    (card->selected ? ", open" : "") + (card->tapHint != nullptr && ScriptingObjectToObjectOrNull<GameObject>(card->tapHint) == tag ? ", its tag" : "") + "]";
+        }
         if (!opens)
             p.Fail("on " + GetLoadedLevelName() + " a \"TAP\" tag at (" + std::to_string(centre.x) + ", " + std::to_string(centre.y) +
-                   ") lies where a tap opens no card");
+                   ") lies where a tap opens no card; the cards:" + (seen.empty() ? std::string(" none") : seen));
     }
 }
 
