@@ -549,7 +549,8 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         faces[i] = game.SpriteIn(file, "dialogDie" + std::to_string(i + 1));
     for (int i = 0; i < 2; ++i)
     {
-        SpriteRenderer* die = game.AddSprite(file, i == 0 ? "dialogDie1" : "dialogDie2", "dialogDie1", At(panel, i == 0 ? -0.2f : 0.2f, -0.8f, 1.5f),
+        // Above the room's Roll button (its top edge at about -0.86).
+        SpriteRenderer* die = game.AddSprite(file, i == 0 ? "dialogDie1" : "dialogDie2", "dialogDie1", At(panel, i == 0 ? -0.2f : 0.2f, -0.72f, 1.5f),
             Layer("eventDice", 25));
         if (die == nullptr)
             continue;
