@@ -306,16 +306,18 @@ void AddFrontEnd(GameBuild& game)
 // table, the dungeon list and the shop's panel, each waiting below the
 // screen. Their item logic is added by the items' writer through the names.
 // A window's band from its top edge (`top` above its centre) to past the
-// view's top, drawn with the window: an open window covers the whole upper
-// part of the screen, not leaving a strip of what lies behind above it.
+// view's top and across it, drawn with the window: an open window covers
+// the whole upper part of the screen, not leaving a strip of what lies
+// behind above it.
 void AddWindowCap(GameBuild& game, const std::string& file, SpriteRenderer* window, const char* sprite, float top)
 {
     if (window == nullptr)
         return;
-    // Over the window's soft top border, inside its side borders, and drawn
-    // after it where the two meet.
+    // Over the window's soft top border and drawn after it where the two
+    // meet; across the whole of a 16:9 view (5.7 wide), so that no end of
+    // the HUD's band, nor an icon of it without its number, shows beside it.
     Placement place = At(RootOf(window), 0, top - 0.035f);
-    place.scale.x = 0.985f;
+    place.scale.x = 1.45f;
     game.AddSprite(file, "windowCap", sprite, place, Layer("ui", 31));
 }
 
