@@ -305,20 +305,19 @@ void AddFrontEnd(GameBuild& game)
 // The windows both levelSelect and the map show: the bag, the gambling
 // table, the dungeon list and the shop's panel, each waiting below the
 // screen. Their item logic is added by the items' writer through the names.
-// A window's band from its top edge (`top` above its centre) to past the
-// view's top and across it, drawn with the window: an open window covers
-// the whole upper part of the screen, not leaving a strip of what lies
-// behind above it.
-void AddWindowCap(GameBuild& game, const std::string& file, SpriteRenderer* window, const char* sprite, float top)
+// A window's header band, drawn just behind it (the windows sort at 30):
+// across the whole of a 16:9 view (5.7 wide) from below the HUD's band
+// (whose bottom edge is at 1.08) to past the view's top. An open window then
+// covers the whole upper part of the screen: no strip of the HUD, no icon of
+// it without its number, no cut base title shows above or beside it.
+// `spriteHeight` is the cap sprite's height in units.
+void AddWindowCap(GameBuild& game, const std::string& file, SpriteRenderer* window, const char* sprite, float spriteHeight)
 {
     if (window == nullptr)
         return;
-    // Over the window's soft top border and drawn after it where the two
-    // meet; across the whole of a 16:9 view (5.7 wide), so that no end of
-    // the HUD's band, nor an icon of it without its number, shows beside it.
-    Placement place = At(RootOf(window), 0, top - 0.035f);
-    place.scale.x = 1.45f;
-    game.AddSprite(file, "windowCap", sprite, place, Layer("ui", 31));
+    Placement place = At(RootOf(window), 0, 1.04f);
+    place.scale = Vector3f(1.45f, 0.7f / spriteHeight, 1.0f);
+    game.AddSprite(file, "windowCap", sprite, place, Layer("ui", 29));
 }
 
 void AddWindows(GameBuild& game, const std::string& file)
@@ -329,7 +328,7 @@ void AddWindows(GameBuild& game, const std::string& file)
     {
         bag->GetGameObject().SetTag(TagNumber("inventory"));
         game.Name(file, "inventoryWindow", &bag->GetGameObject());
-        AddWindowCap(game, file, bag, "windowCap", 1.375f);
+        AddWindowCap(game, file, bag, "windowCap", 0.3f);
         Transform* window = RootOf(bag);
         game.AddText(file, "inventoryTitle", At(window, 0, 1.1f), Centred("Inventory", 0.16f));
         game.AddText(file, "inventoryStats", At(window, -1.2f, 0.8f), Centred("", 0.1f));
@@ -362,7 +361,7 @@ void AddWindows(GameBuild& game, const std::string& file)
     if (table != nullptr)
     {
         game.Name(file, "gambleWindow", &table->GetGameObject());
-        AddWindowCap(game, file, table, "windowCap", 1.375f);
+        AddWindowCap(game, file, table, "windowCap", 0.3f);
         Transform* window = RootOf(table);
         for (int d = 1; d <= 2; ++d)
         {
@@ -397,7 +396,7 @@ void AddWindows(GameBuild& game, const std::string& file)
     if (SpriteRenderer* shop = game.AddSprite(file, "shopWindow", "shopPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30)))
     {
         game.Name(file, "shopWindow", &shop->GetGameObject());
-        AddWindowCap(game, file, shop, "shopCap", 1.25f);
+        AddWindowCap(game, file, shop, "shopCap", 0.425f);
         game.AddSprite(file, "shopSign", "shopSign", At(RootOf(shop), 0, 1.0f), Layer("ui", 31));
         // Cream on the sign's dark orange, over 6:1.
         GlyphwellTextSettings title = Centred("SHOP", 0.14f);

@@ -310,9 +310,9 @@ void AddPanels(Catalogue& c)
     c.Add("barChange", 64, 8, 200.0f, [](Picture& p) { p.Frame({250, 230, 120, 255}); }, 0.0f, 0.5f);
     c.Add("barFrame", 68, 12, 200.0f, [](Picture& p) { p.Frame({40, 36, 60, 255}); });
     c.Plate("windowPanel", 160, 110, 40.0f, {70, 60, 100, 255});
-    // A window's top band, from its top edge past the top of the view: the
-    // strip above an open window showed the HUD's first row or the base
-    // screen's title cut through.
+    // A window's header band, over the top of the view behind it: the strip
+    // above an open window showed the HUD's first row or the base screen's
+    // title cut through.
     c.Add("windowCap", 160, 12, 40.0f, [](Picture& p) { p.Rect(0, 0, p.Width(), p.Height(), {70, 60, 100, 255}); }, 0.5f, 0.0f);
     c.Plate("tooltipPanel", 120, 80, 60.0f, {235, 225, 200, 255});
     // The tutorial's bubble: room for its two lines and no more, so that
