@@ -316,7 +316,9 @@ PlayerSession::PlayerSession(int argc, char** argv, ShellFrameObserver* observer
         SetAudioSilentFrameStep(m_Options.fixedStepsPerSecond > 0 ? 1.0 / m_Options.fixedStepsPerSecond : 0.0);
     }
     SetRenderingHostDriver(m_Driver);
-    if (headless && m_Options.screenSizeGiven)
+    // A size asked for on the command line is the headless screen's, or the
+    // window's (which still keeps to the display it opens on).
+    if (m_Options.screenSizeGiven)
         SetRequestedScreenSize(m_Options.screenWidth, m_Options.screenHeight);
     // The idle timer a script turns off keeps the desktop's screen awake.
     SetIdleTimerListener([](bool enabled) {
@@ -427,7 +429,8 @@ void PrintPlayerUsage(std::FILE* out)
         "  -window                   draws into a window on the desktop (else headless, on a virtual clock)\n"
         "  -batchmode                the null device: nothing is drawn\n"
         "  -threaded-gfx-client      records the device's calls for a worker thread to replay\n"
-        "  -screen <w>x<h>           the headless screen's size (for example 1136x640)\n"
+        "  -screen <w>x<h>           the screen's size: the headless screen, or the window (for example 1136x640;\n"
+        "                            default: the game's own size, a window scaled down to fit its display)\n"
         "  -fixed-delta 1/<steps>    every headless frame lasts exactly 1/steps of a second\n"
         "  -seed <n>                 the scripts' random seed, set before the first scene\n"
         "  -data-home <folder>       keeps preferences, save files and caches under this folder\n"

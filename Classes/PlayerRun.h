@@ -21,8 +21,10 @@
 // With -window the frames go to a window on the desktop's display; without
 // it (or without a display) they stay offscreen and the clock is virtual.
 // -batchmode keeps the null device; otherwise OpenGL ES draws.
-//   -screen: the size of the headless screen (default: the project's
-//     default screen size, else 1024x768).
+//   -screen: the size of the headless screen, or of the window (default:
+//     the project's default screen size, else 1024x768). A window larger
+//     than the display it opens on is scaled down to fit it, keeping its
+//     shape.
 //   -fixed-delta 1/<steps>: every headless frame is exactly 1/steps s.
 //   -seed: the script random generator's seed, set before the first scene.
 //   -data-home: preferences ("preferences"), documents (save files) and

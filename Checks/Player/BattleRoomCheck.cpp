@@ -285,16 +285,18 @@ int main(int argc, char** argv)
     // The first backdrop's wall where no part of the room covers it, and a
     // landed dialog die's pale face between its middle and its top row,
     // where no face has a pip.
-    // The roll and accept plates once grown, left of their printed word;
+    // The roll and accept plates once grown, left of their printed word and
+    // inside their edge on the game's own 1136x640 screen (a plate 0.48
+    // wide is 96 pixels there);
     // the roll button flashes between its plate and the darker pressed one.
     const Rgb wall{100, 40, 40}, face{250, 220, 150}, rollPlate{240, 170, 60}, rollPressed{168, 119, 42}, acceptPlate{80, 190, 100};
-    std::string rollShown = Expect(output, "open", shots[0], "rollBTN", -48, 0, rollPlate, true);
-    if (!rollShown.empty() && Expect(output, "open", shots[0], "rollBTN", -48, 0, rollPressed, true).empty())
+    std::string rollShown = Expect(output, "open", shots[0], "rollBTN", -40, 0, rollPlate, true);
+    if (!rollShown.empty() && Expect(output, "open", shots[0], "rollBTN", -40, 0, rollPressed, true).empty())
         rollShown.clear();
     const std::string checks[] = {
         Expect(output, "open", shots[0], "backdrop", 0, 0, wall, true),
         rollShown,
-        Expect(output, "landed", shots[1], "acceptBTN", -48, 0, acceptPlate, true),
+        Expect(output, "landed", shots[1], "acceptBTN", -40, 0, acceptPlate, true),
         Expect(output, "landed", shots[1], "dialogDie1", 0, -8, face, true),
         Expect(output, "landed", shots[1], "dialogDie2", 0, -8, face, true),
         Expect(output, "accepted", shots[2], "backdrop", 0, 0, wall, true),

@@ -39,5 +39,6 @@ check 2 "no folder given" "$databuilder" -apiTour
 check 2 "-targetIOSGraphics takes -1 to 4" "$databuilder" -targetIOSGraphics 9 Data
 check 0 "-bundle <folder>" "$player" --help
 check 0 "usage: player" "$player" -h
+check 0 "the screen's size: the headless screen, or the window" "$player" -h
 check 0 "usage: player" "$player" -frames 3 --help
 test "$failures" -eq 0

@@ -117,6 +117,8 @@ void gambleBehavior::Start()
 
 void gambleBehavior::Update()
 {
+    if (continueHeldFrames > 0)
+        --continueHeldFrames;
     if (theMapScript != nullptr && theMapScript->theUIscript != nullptr)
         Write(reRollText, Int(Gems()));
 }
@@ -128,6 +130,7 @@ void gambleBehavior::setUpGamble(int32_t)
     readyToRoll = roundWon = finishedAllRound = reRolling = false;
     tableOpen = true;
     diceRolling = false;
+    continueHeldFrames = 0;
     for (GameObject* object : {acceptBTN, chanceBTN, die1, die2})
         Hide(object);
     Write(currentRollText, "");
@@ -260,7 +263,7 @@ void gambleBehavior::rollBTNpressed()
         setButtonsAndCheckReRollValue();
         beginGameRoll();
     }
-    else if (!readyToRoll && roundWon)
+    else if (!readyToRoll && roundWon && continueHeldFrames == 0)
     {
         PlaySceneSound("rollClicked");
         if (finishedAllRound)
@@ -338,6 +341,7 @@ void gambleBehavior::diceRollComplete()
     Write(acceptBTNtext, "Claim");
     readyToRoll = false;
     roundWon = true;
+    continueHeldFrames = kContinueHoldFrames;
     if (auto* holder = On<gambleItemHolderBehavior>(gambleItem))
         holder->beginReveal();
     for (GameObject* object : {marker1, marker2, marker3, marker4, marker5, marker6})
@@ -547,26 +551,63 @@ void gambleItemHolderBehavior::finishReveal()
 void gambleItemHolderBehavior::createInspectCallout()
 {
     GameObject* hint = InstantiateResource("tapItemCallout");
+    tapHint = hint;
     if (Object::op_Implicit(hint))
     {
         const Vector3 here = PositionOf(get_gameObject());
         SetPosition(hint, Vector3{here.x, here.y, 0.0f});
+        NoteTapHint();
     }
+}
+
+void gambleItemHolderBehavior::NoteTapHint()
+{
+    tapHintShown = false;
+    auto* tag = Object::op_Implicit(tapHint) ? tapHint->GetComponent<SpriteRenderer>() : nullptr;
+    if (!Object::op_Implicit(tag))
+        return;
+    const auto bounds = tag->get_bounds();
+    tapHintLeft = bounds.m_Center.x - bounds.m_Extents.x;
+    tapHintBottom = bounds.m_Center.y - bounds.m_Extents.y;
+    tapHintRight = bounds.m_Center.x + bounds.m_Extents.x;
+    tapHintTop = bounds.m_Center.y + bounds.m_Extents.y;
+    tapHintShown = true;
+}
+
+bool gambleItemHolderBehavior::TapLandsOn(float x, float y) const
+{
+    if (myHolderRenderer == nullptr)
+        return false;
+    const Vector3 here = PositionOf(const_cast<gambleItemHolderBehavior*>(this)->get_gameObject());
+    const float dx = x - here.x, dy = y - here.y;
+    const float halfWidth = myHolderRenderer->get_bounds().m_Extents.x;
+    return std::sqrt(dx * dx + dy * dy) < halfWidth ||
+           (tapHintShown && x >= tapHintLeft && x <= tapHintRight && y >= tapHintBottom && y <= tapHintTop);
 }
 
 void gambleItemHolderBehavior::Update()
 {
-    if (!revealed || selected || !Input::GetMouseButtonDown(0) || myHolderRenderer == nullptr)
-        return;
+    const bool tapped = Input::GetMouseButtonDown(0);
     Camera* camera = Camera::get_main();
-    if (!Object::op_Implicit(camera))
-        return;
-    const Vector3 pointer = camera->ScreenToWorldPoint(Input::get_mousePosition());
-    const Vector3 here = PositionOf(get_gameObject());
-    const float dx = pointer.x - here.x, dy = pointer.y - here.y;
-    const float halfWidth = myHolderRenderer->get_bounds().m_Extents.x;
-    if (std::sqrt(dx * dx + dy * dy) < halfWidth && !AnItemCardIsOpen())
+    const bool hit = revealed && !selected && tapped && Object::op_Implicit(camera) &&
+                     TapLandsOn(camera->ScreenToWorldPoint(Input::get_mousePosition()).x, camera->ScreenToWorldPoint(Input::get_mousePosition()).y);
+    // The tag goes at this tap (its own Update may already have taken it
+    // this frame, so the tap is held against where it stood in the last
+    // one), or has gone by itself after its pulses; else it is noted where
+    // it pulses to now.
+    if (tapped || !Object::op_Implicit(tapHint))
+        tapHintShown = false;
+    else
+        NoteTapHint();
+    if (hit && !AnItemCardIsOpen())
         wasSelected();
+}
+
+void gambleItemHolderBehavior::OnDestroy()
+{
+    if (Object::op_Implicit(tapHint))
+        Object::Destroy(tapHint, 0.0f);
+    tapHint = nullptr;
 }
 
 void gambleItemHolderBehavior::wasSelected()
@@ -577,8 +618,11 @@ void gambleItemHolderBehavior::wasSelected()
     // second look after the close would skip "keep this one" and leave the
     // table with no button that answers). Its last step, the equip, lets the
     // card open without moving on.
+    // The tutorial runs on the map alone: the base screen's table, whose
+    // stand-in map controller never readies a callout, opens the card as
+    // its "TAP" tag asks.
     const int32_t step = PlayerPrefs::GetInt(S("currentTutorialCallout"), 0);
-    const bool tutorial = InTutorial() && step < 10;
+    const bool tutorial = InTutorial() && step < 10 && ItemsSceneIs("map");
     if (tutorial && (map == nullptr || !map->tutorialCalloutReady || step != 7))
         return;
     selected = true;

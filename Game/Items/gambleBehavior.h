@@ -52,6 +52,10 @@ struct gambleBehavior : TevloEngine::MonoBehaviour
     // Not saved: the table is open, and a roll's two dice are on their way.
     bool tableOpen;
     bool diceRolling;
+    // Frames left in which Continue, just put where Roll was, takes no tap:
+    // a quick second tap meant for Roll would throw the won item away.
+    int32_t continueHeldFrames;
+    static constexpr int32_t kContinueHoldFrames = 30;
 
     void Construct();
     void Start();
@@ -133,10 +137,27 @@ struct gambleItemHolderBehavior : TevloEngine::MonoBehaviour
     bool selected;
     shopBehavior* theShopScript;
     gambleBehavior* theGambleScript;
+    // The "TAP" tag over the revealed card, which goes at the first tap
+    // anywhere: while it shows, a tap on it is a tap on the card. Its world
+    // rectangle as it stood in the last frame.
+    bool tapHintShown;
+    // The tag itself, which goes with the card: left behind by a card that
+    // burst, was bought or was put away, it would ask for a tap on nothing.
+    TevloEngine::GameObject* tapHint;
+    float tapHintLeft;
+    float tapHintBottom;
+    float tapHintRight;
+    float tapHintTop;
 
     void Construct();
     void Start();
     void Update();
+    void OnDestroy();
+    // Notes where the tag stands now (tapHintShown false when it is gone).
+    void NoteTapHint();
+    // Whether a tap at world (x, y) lands on the card, or on its tag while
+    // the tag shows.
+    bool TapLandsOn(float x, float y) const;
     void finishSetup(item* theItem);
     void slideIn();
     void beginReveal();

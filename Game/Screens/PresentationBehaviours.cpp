@@ -1,8 +1,10 @@
 #include "Game/Screens/PresentationBehaviours.h"
 #include "Game/Battle/BattleObjects.h"
 #include "Game/Battle/characterBehavior.h"
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Tween/Tween.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -197,6 +199,96 @@ void bossDeathBehavior::explode()
     boss->killBossCharge();
 }
 
+namespace
+{
+constexpr float kDesignAspect = 16.0f / 9.0f;
+} // namespace
+
+float viewAnchorBehavior::WidthShare(float aspect)
+{
+    return aspect > 0.0f && aspect < kDesignAspect ? aspect / kDesignAspect : 1.0f;
+}
+
+float viewAnchorBehavior::PlacedX(int32_t rule, float x, float share, float viewHalfWidth)
+{
+    if (rule == 2)
+    {
+        // The 16:9 view's half-width less this one's: what the edge moved in.
+        const float inward = viewHalfWidth / share - viewHalfWidth;
+        return x < 0.0f ? x + inward : x > 0.0f ? x - inward : x;
+    }
+    return x * share;
+}
+
+void viewAnchorBehavior::LateUpdate()
+{
+    Camera* camera = Camera::get_main();
+    if (!Object::op_Implicit(camera))
+        return;
+    const Vector3 left = camera->ViewportToWorldPoint(Vector3{0.0f, 0.5f, 10.0f});
+    const Vector3 right = camera->ViewportToWorldPoint(Vector3{1.0f, 0.5f, 10.0f});
+    const float viewHalfWidth = (right.x - left.x) / 2.0f;
+    if (!(viewHalfWidth > 0.0f))
+        return;
+    const float share = WidthShare(camera->get_aspect());
+    Transform* transform = get_transform();
+    if (anchorRule == 3)
+    {
+        Vector3 at = transform->get_position();
+        const float centre = (left.x + right.x) / 2.0f, room = std::max(0.0f, viewHalfWidth - halfWidth);
+        const float x = std::min(std::max(at.x, centre - room), centre + room);
+        if (x != at.x)
+        {
+            at.x = x;
+            transform->set_position(at);
+        }
+        return;
+    }
+    Vector3 local = transform->get_localPosition();
+    local.x = PlacedX(anchorRule, designX, share, viewHalfWidth);
+    transform->set_localPosition(local);
+    if (anchorRule == 1)
+    {
+        Vector3 scale = transform->get_localScale();
+        scale.x = designScaleX * share;
+        transform->set_localScale(scale);
+    }
+}
+
+void textIconBehavior::LateUpdate()
+{
+    SpriteRenderer* own = get_gameObject()->GetComponent<SpriteRenderer>();
+    if (!Object::op_Implicit(own))
+        return;
+    const bool shown = forText != nullptr && Utf8(forText->get_text()).find_first_not_of(" \t\r\n") != std::string::npos;
+    own->set_enabled(shown);
+    Renderer* words = shown && fitPadding > 0.0f ? forText->get_gameObject()->GetComponent<Renderer>() : nullptr;
+    if (!Object::op_Implicit(words))
+        return;
+    // A plate fades with its words.
+    Color tint = own->get_color();
+    const float alpha = float(forText->get_color().a) / 255.0f;
+    if (tint.a != alpha)
+    {
+        tint.a = alpha;
+        own->set_color(tint);
+    }
+    // The plate's width now and at its scale now give its width at any
+    // scale (it shares the text's parents); a plate or text shrunk to
+    // nothing is left as it is.
+    Transform* transform = get_transform();
+    Vector3 scale = transform->get_localScale();
+    const float plateWidth = 2.0f * own->get_bounds().m_Extents.x, wordsWidth = 2.0f * words->get_bounds().m_Extents.x;
+    if (!(plateWidth > 1e-4f) || !(wordsWidth > 1e-4f) || !(std::fabs(scale.x) > 1e-4f))
+        return;
+    const float wanted = scale.x * (wordsWidth + fitPadding) / plateWidth;
+    if (std::fabs(wanted - scale.x) > 1e-4f)
+    {
+        scale.x = wanted;
+        transform->set_localScale(scale);
+    }
+}
+
 void RegisterPresentationClasses(ScriptImage* image)
 {
     ScriptClass* monoBehaviour = ScriptClassSlot<MonoBehaviour>::klass;
@@ -228,6 +320,16 @@ void RegisterPresentationClasses(ScriptImage* image)
         .Method<&selectionFollowerBehavior::deSelect>("deSelect");
     ScriptClassBuilder<selectorBehavior>(image, "", "selectorBehavior", monoBehaviour)
         .Method<&selectorBehavior::killMe>("killMe");
+    ScriptClassBuilder<viewAnchorBehavior>(image, "", "viewAnchorBehavior", monoBehaviour)
+        .Field("anchorRule", &viewAnchorBehavior::anchorRule)
+        .Field("designX", &viewAnchorBehavior::designX)
+        .Field("designScaleX", &viewAnchorBehavior::designScaleX)
+        .Field("halfWidth", &viewAnchorBehavior::halfWidth)
+        .Method<&viewAnchorBehavior::LateUpdate>("LateUpdate", kScriptMethodPrivate);
+    ScriptClassBuilder<textIconBehavior>(image, "", "textIconBehavior", monoBehaviour)
+        .Field("forText", &textIconBehavior::forText)
+        .Field("fitPadding", &textIconBehavior::fitPadding)
+        .Method<&textIconBehavior::LateUpdate>("LateUpdate", kScriptMethodPrivate);
     ScriptClassBuilder<Parallax>(image, "", "Parallax", monoBehaviour)
         .Field("ScrollSpeed", &Parallax::ScrollSpeed)
         .Field("MinimumSpeed", &Parallax::MinimumSpeed)

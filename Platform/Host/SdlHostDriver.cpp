@@ -1,7 +1,9 @@
 #include "Platform/Host/SdlHostDriver.h"
 #include <EGL/egl.h>
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -141,8 +143,21 @@ bool SdlHostDriver::CreateGLContext(int majorVersion, int width, int height, GLC
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, majorVersion == 2 ? 24 : 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, majorVersion == 2 ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    m_Window = SDL_CreateWindow(m_Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width > 0 ? width : 640,
-        height > 0 ? height : 480, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    // Centred on the first display, so it is that display's usable area
+    // (without its panels) the window must keep to: a window larger than
+    // the screen hides the game's edges, and its buttons, off it.
+    int windowWidth = width > 0 ? width : 640, windowHeight = height > 0 ? height : 480;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    {
+        const int askedWidth = windowWidth, askedHeight = windowHeight;
+        FitToScreen(windowWidth, windowHeight, usable.w, usable.h);
+        if (windowWidth != askedWidth || windowHeight != askedHeight)
+            ConsolePrintf("   the window of %dx%d opens at %dx%d to fit the screen's %dx%d\n", askedWidth, askedHeight, windowWidth,
+                windowHeight, usable.w, usable.h);
+    }
+    m_Window = SDL_CreateWindow(m_Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
     if (m_Window != nullptr)
         m_GLContext = SDL_GL_CreateContext(m_Window);
     if (m_GLContext != nullptr && SDL_GL_MakeCurrent(m_Window, m_GLContext) == 0)
@@ -167,6 +182,24 @@ bool SdlHostDriver::CreateGLContext(int majorVersion, int width, int height, GLC
     }
     // SDL keeps the context and the window; the shell only draws with them.
     return true;
+}
+
+void SdlHostDriver::FitToScreen(int& width, int& height, int screenWidth, int screenHeight)
+{
+    if (width < 1 || height < 1 || screenWidth < 1 || screenHeight < 1 || (width <= screenWidth && height <= screenHeight))
+        return;
+    // The smaller of the two scales, in whole numbers so that no rounding
+    // takes the window a pixel past the screen.
+    if (int64_t(screenWidth) * height <= int64_t(screenHeight) * width)
+    {
+        height = int(std::max<int64_t>(1, int64_t(height) * screenWidth / width));
+        width = screenWidth;
+    }
+    else
+    {
+        width = int(std::max<int64_t>(1, int64_t(width) * screenHeight / height));
+        height = screenHeight;
+    }
 }
 
 void SdlHostDriver::SwapBuffers()

@@ -36,6 +36,11 @@ public:
     // The engine's key code of an SDL key symbol; 0 for a key it has none
     // for.
     static int KeyCodeOf(int sdlKey);
+    // A window of width x height on a screen of screenWidth x screenHeight:
+    // as asked where it fits, else scaled down to the largest size of the
+    // same shape that fits (never below 1 x 1). A screen of no size leaves
+    // the window as asked.
+    static void FitToScreen(int& width, int& height, int screenWidth, int screenHeight);
 
 private:
     void DestroyWindow();

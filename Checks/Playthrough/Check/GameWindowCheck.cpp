@@ -10,6 +10,11 @@
 // Then keys pressed on the display server's keyboard reach the game as a
 // person's do: with the developer keys on, up adds 5 gems, down takes them
 // all, and space wins the battle.
+// tevlo_game_window_check <bundle> <data home> size <screen w>x<h> [<w>x<h>]:
+// the window on a display of that size, opened at the game's own size (or
+// with -screen at the size given), must be whole on the screen, at 16:9
+// unless a size was asked for, as large as asked where that fits and else
+// as large as fits; the base screen then fills it (size-window.png).
 // Every wait is bounded by a count of frames; the window keeps the
 // display's time, so the waits look at the game's state, not at a number
 // of frames a scene takes.
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 #include "Checks/Playthrough/Playthrough.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Game/Battle/UIscript.h"
@@ -195,10 +201,64 @@ bool PressKey(Playthrough& p, XWindow& x, KeySym symbol, const char* name, const
 }
 } // namespace
 
+// Reads "<w>x<h>".
+bool ReadSize(const std::string& text, int& width, int& height)
+{
+    return std::sscanf(text.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0;
+}
+
+int CheckWindowSize(const char* bundle, const char* home, const std::string& screenText, const std::string& askedText)
+{
+    int screenWidth = 0, screenHeight = 0, askedWidth = 1136, askedHeight = 640;
+    if (!ReadSize(screenText, screenWidth, screenHeight) || (!askedText.empty() && !ReadSize(askedText, askedWidth, askedHeight)))
+        return Fail("size needs <w>x<h> of the screen, and optionally of the window asked for");
+    std::vector<std::string> args = {"-bundle", bundle, "-window", "-data-home", home, "-nosound", "-seed", "1"};
+    if (!askedText.empty())
+    {
+        args.push_back("-screen");
+        args.push_back(askedText);
+    }
+    Playthrough p(args);
+    XWindow x;
+    p.BeginStep("window", 0);
+    if (!p.RunUntil("the window on the display", [&] { return (x.display != nullptr || x.Connect()) && x.Viewable(); }, 1200) ||
+        !p.RunUntil("the base screen", [] { return GetLoadedLevelName() == "levelSelect" && Ready("dungeonBTN"); }, 3000))
+        return Fail(p.Failure());
+    XWindowAttributes window, root;
+    if (XGetWindowAttributes(x.display, x.window, &window) == 0 || XGetWindowAttributes(x.display, DefaultRootWindow(x.display), &root) == 0)
+        return Fail("the window's size cannot be read");
+    const std::string got = std::to_string(window.width) + "x" + std::to_string(window.height);
+    if (root.width != screenWidth || root.height != screenHeight)
+        return Fail("the display is " + std::to_string(root.width) + "x" + std::to_string(root.height) + ", not " + screenText);
+    // What fits: the size asked for, else the largest of its shape.
+    int wantWidth = askedWidth, wantHeight = askedHeight;
+    SdlHostDriver::FitToScreen(wantWidth, wantHeight, screenWidth, screenHeight);
+    if (window.width > screenWidth || window.height > screenHeight)
+        return Fail("the window of " + got + " is larger than the " + screenText + " screen");
+    if (window.width != wantWidth || window.height != wantHeight)
+        return Fail("the window opened at " + got + ", not " + std::to_string(wantWidth) + "x" + std::to_string(wantHeight));
+    // The engine's screen is the window's, so the view lays itself out on it.
+    if (GetScreenManager().GetWidth() != window.width || GetScreenManager().GetHeight() != window.height)
+        return Fail("the game's screen is " + std::to_string(GetScreenManager().GetWidth()) + "x" +
+                    std::to_string(GetScreenManager().GetHeight()) + " in a window of " + got);
+    p.RunFrames(30);
+    const double share = x.ShareUnlike(ColorRGBAf(0, 0, 0, 1));
+    std::rename("game-window.png", ("size-window-" + screenText + ".png").c_str());
+    if (share < 0)
+        return Fail("the window could not be read back");
+    std::printf("game window: on a %s screen the window opened at %s, %.1f %% of it drawn\n", screenText.c_str(), got.c_str(), share * 100);
+    const int status = p.Finish();
+    if (p.Failed())
+        return Fail(p.Failure());
+    return status;
+}
+
 int main(int argc, char** argv)
 {
+    if ((argc == 5 || argc == 6) && std::string(argv[3]) == "size")
+        return CheckWindowSize(argv[1], argv[2], argv[4], argc == 6 ? argv[5] : "");
     if (argc != 3)
-        return Fail("usage: tevlo_game_window_check <bundle> <data home>");
+        return Fail("usage: tevlo_game_window_check <bundle> <data home> [size <screen w>x<h> [<w>x<h>]]");
     Playthrough p({"-bundle", argv[1], "-window", "-data-home", argv[2], "-nosound", "-seed", "1", "-developer-keys"});
     XWindow x;
     p.BeginStep("window", 0);

@@ -12,6 +12,8 @@
 //   harness: the harness's own faults (an overrun budget, a tap on nothing,
 //   a missing field, ...) must each fail the run with their step, their
 //   cause and the last log lines.
+// PLAYTHROUGH_SCREEN=<w>x<h> plays on another screen (1024x768: the 4:3
+// view, with the layout rules and the screenshots at that size).
 // The same seed twice must give the same transcript (every log, analytics
 // and audio line in order), the same save and preference bytes and the same
 // screenshots; the second seed must reach every milestone.
@@ -81,6 +83,26 @@ using GameExpectations::RoundHalfAway;
 
 namespace
 {
+// The headless screen: 1136x640, or PLAYTHROUGH_SCREEN's.
+struct ScreenSize
+{
+    int width = 1136;
+    int height = 640;
+    std::string Text() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+ScreenSize PlaythroughScreen()
+{
+    ScreenSize size;
+    const char* text = std::getenv("PLAYTHROUGH_SCREEN");
+    int w = 0, h = 0;
+    if (text != nullptr && std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192)
+    {
+        size.width = w;
+        size.height = h;
+    }
+    return size;
+}
+
 int Fail(const std::string& what) { return ReportCheckFailure("playthrough", what); }
 
 // The files of a folder by name, with their bytes.
@@ -203,7 +225,9 @@ bool StepStart(Playthrough& p, RunState& run)
     if (!p.RunUntil("the first scene \"frontEnd\"", [] { return GetLoadedLevelName() == "frontEnd"; }, 100))
         return false;
     const ScreenManager* screen = GetScreenManagerPtr();
-    if (!Expect(p, screen != nullptr && screen->GetWidth() == 1136 && screen->GetHeight() == 640, "the screen is not 1136x640"))
+    const ScreenSize wanted = PlaythroughScreen();
+    if (!Expect(p, screen != nullptr && screen->GetWidth() == wanted.width && screen->GetHeight() == wanted.height,
+            "the screen is not " + wanted.Text()))
         return false;
     if (!p.RunUntil("the base screen \"levelSelect\"", [] { return GetLoadedLevelName() == "levelSelect"; }, 400))
         return false;
@@ -1008,8 +1032,8 @@ const Step kSteps[] = {
 // verdict are written into the data home.
 int RunChild(const std::string& bundle, const std::string& home, const std::string& seed, const std::string& which)
 {
-    std::vector<std::string> args = {"-bundle", bundle, "-screen", "1136x640", "-fixed-delta", "1/60", "-seed", seed, "-data-home", home,
-        "-nosound", "-developer-keys"};
+    std::vector<std::string> args = {"-bundle", bundle, "-screen", PlaythroughScreen().Text(), "-fixed-delta", "1/60", "-seed", seed,
+        "-data-home", home, "-nosound", "-developer-keys"};
     if (which == "null")
         args.push_back("-batchmode");
     RunState run;
@@ -1218,8 +1242,10 @@ int main(int argc, char** argv)
         for (const char* name : {"shot-base-screen.png", "shot-map.png", "shot-landed-dice.png", "shot-shop.png", "shot-game-over.png"})
         {
             RgbImage image;
-            if (shots[0].count(name) == 0 || !ReadRgbPng(work + "/run1/" + name, image) || image.width != 1136 || image.height != 640)
-                return Fail(std::string("no 1136x640 screenshot ") + name);
+            const ScreenSize wanted = PlaythroughScreen();
+            if (shots[0].count(name) == 0 || !ReadRgbPng(work + "/run1/" + name, image) || image.width != wanted.width ||
+                image.height != wanted.height)
+                return Fail("no " + wanted.Text() + " screenshot " + name);
             if (shots[0][name] != shots[1][name])
                 return Fail(std::string("the screenshot ") + name + " differs between two runs of the same seed");
             // A screen with something drawn on it, not one colour.

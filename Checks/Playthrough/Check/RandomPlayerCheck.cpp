@@ -1,6 +1,7 @@
 // tevlo_random_player_check: the dice game played by seeded random taps, the
 // way a person who reads nothing would play it, on the whole player in a
-// child process per seed (null device, 1136x640 headless screen, 1/60 s
+// child process per seed (null device, the seed's headless screen: 16:9,
+// 4:3 or the 16:9 window a small screen fits, ScreenOfSeed; 1/60 s
 // frames, the script random generator seeded with the same seed, audio into
 // nothing, no developer keys, a first launch).
 //
@@ -29,7 +30,8 @@
 // RANDOM_PLAYER_DEVICE=es3 the seeds play on OpenGL ES 3.0 instead of the
 // null device, and the layout check also holds every text's colour against
 // the frame drawn behind it (3:1); the frames it found a fault on are kept
-// beside the test's log.
+// beside the test's log, and with RANDOM_PLAYER_SHOTS=<folder> every frame
+// it looked at is kept there.
 //
 //   tevlo_random_player_check seeds <first> <count>   (RANDOM_PLAYER_JOBS
 //   children at a time, 3 by default)
@@ -60,6 +62,7 @@
 #include "Game/Battle/UIscript.h"
 #include "Game/Battle/dieBehavior.h"
 #include "Game/Battle/eventBehavior.h"
+#include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"
 #include "Game/Items/sliderBehavior.h"
 #include "Game/Map/MapSave.h"
@@ -71,6 +74,8 @@
 #include "Platform/Host/Preferences.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
@@ -207,8 +212,15 @@ std::string GameState(const std::vector<ScreenButton>& buttons)
     {
         s << "|map " << map->lockedForBattle << map->shopOpen << map->gambleOpen << map->spellBookOpen << map->inventoryOpen;
         if (eventBehavior* room = map->theEventScript)
+        {
             s << "|room " << room->eventActive << room->inBattle << room->victorDetermined << " " << room->rollsLeftBeforeCalc << " "
               << room->playerRoll << " " << room->enemyRoll << " " << room->playerRerollCount << " " << room->dialogRoll;
+            // A die's spell label turns red as its spell fires: the screen
+            // is looked at again in that colour.
+            for (TevloEngine::GameObject* object : {room->playerDie1, room->playerDie2, room->enemyDie1, room->enemyDie2})
+                if (dieBehavior* die = object != nullptr ? object->GetComponent<dieBehavior>() : nullptr; die != nullptr && die->spellText != nullptr)
+                    s << " " << int(die->spellText->m_fontColor.g);
+        }
         if (UIscript* ui = map->theUIscript)
             s << "|stats " << ui->playerHealthCurrent << " " << ui->playerHealthMax << " " << ui->manaCurrent << " " << ui->currentCurrency
               << " " << ui->enemyHealthCurrent << " " << ui->playerDamage;
@@ -253,6 +265,45 @@ void CheckRoundText(Playthrough& p)
     const int player = room->PlayerTotal(), enemy = room->EnemyTotal();
     if (side != 1 || sums[0] != player || sums[1] != enemy)
         p.Fail("the room shows \"" + shown + "\" while the round stands at " + std::to_string(player) + " to " + std::to_string(enemy));
+}
+
+// Every "TAP" tag shown over a revealed card lies where a tap opens the
+// card: the tag asks for that tap. Before, on the base screen's table the
+// tag stood above the card's hit circle and a tap on it opened nothing.
+void CheckTapTags(Playthrough& p)
+{
+    std::vector<const gambleItemHolderBehavior*> cards;
+    std::vector<GameObject*> tags;
+    for (GameObject* go : ActiveGameObjects())
+    {
+        if (go->GetName() == std::string("tapItemCallout(Clone)"))
+            tags.push_back(go);
+        for (int i = 0; i < go->GetComponentCount(); ++i)
+        {
+            MonoBehaviour* behaviour = ScriptBehaviourAt(*go, i);
+            if (behaviour != nullptr && behaviour->GetEnabled() && behaviour->GetInstance() != nullptr && behaviour->GetClass() != nullptr &&
+                std::string(behaviour->GetClass()->name.c_str()) == "gambleItemHolderBehavior")
+                cards.push_back(static_cast<const gambleItemHolderBehavior*>(behaviour->GetInstance()));
+        }
+    }
+    for (GameObject* tag : tags)
+    {
+        Renderer* renderer = tag->QueryComponentOfType<Renderer>();
+        if (renderer == nullptr || !renderer->GetEnabled() || renderer->GetWorldAABB().m_Extent.x <= 0.0f)
+            continue;
+        const Vector3f centre = renderer->GetWorldAABB().m_Center;
+        bool opens = false;
+        std::string seen;
+        for (const gambleItemHolderBehavior* card : cards)
+        {
+            opens = opens || (card->revealed && !card->selected && card->TapLandsOn(centre.x, centre.y));
+            seen += std::string(" [") + (card->isShopItem ? "shop" : "table") + " card" + (card->revealed ? ", revealed" : "") +
+                    (card->selected ? ", open" : "") + (card->tapHint != nullptr && ScriptingObjectToObjectOrNull<GameObject>(card->tapHint) == tag ? ", its tag" : "") + "]";
+        }
+        if (!opens)
+            p.Fail("on " + GetLoadedLevelName() + " a \"TAP\" tag at (" + std::to_string(centre.x) + ", " + std::to_string(centre.y) +
+                   ") lies where a tap opens no card; the cards:" + (seen.empty() ? std::string(" none") : seen));
+    }
 }
 
 // The battle's dice roll or slam down (landing at two and a half times
@@ -417,6 +468,15 @@ bool OnDevice()
     return text != nullptr && std::string(text) == "es3";
 }
 
+// The screen a seed plays on: the seeds take turns at 16:9 (1136x640),
+// at 4:3 (1024x768) and at the 16:9 window an 800x600 screen fits
+// (800x450), so that every batch of seeds holds each shape to the rules.
+std::string ScreenOfSeed(unsigned seed)
+{
+    static const char* const kScreens[3] = {"1136x640", "1024x768", "800x450"};
+    return kScreens[seed % 3];
+}
+
 // One seed; with `forced` the moves are those instead of random ones.
 SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned seed, const std::vector<std::string>* forced, bool verbose)
 {
@@ -425,7 +485,7 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
     g_ErrorLines = &errors;
     AddLogListener(&CollectError);
     {
-        std::vector<std::string> args = {"-bundle", bundle, "-screen", "1136x640", "-fixed-delta", "1/60", "-seed", std::to_string(seed),
+        std::vector<std::string> args = {"-bundle", bundle, "-screen", ScreenOfSeed(seed), "-fixed-delta", "1/60", "-seed", std::to_string(seed),
             "-data-home", home, "-nosound"};
         if (!OnDevice())
             args.push_back("-batchmode");
@@ -493,6 +553,7 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
                     }
             CheckButtons(p, buttons);
             CheckRoundText(p);
+            CheckTapTags(p);
             if (settled)
                 for (const std::string& fault : CheckShownState())
                     p.Fail("on " + GetLoadedLevelName() + " after move " + std::to_string(run.moves.size()) + ": " + fault);
@@ -522,6 +583,9 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
                 }
                 const std::string screen = GetLoadedLevelName() + " after move " + std::to_string(run.moves.size());
                 const std::vector<std::string> found = CheckLayout(screen, frame);
+                if (const char* shots = std::getenv("RANDOM_PLAYER_SHOTS"); shots != nullptr && OnDevice())
+                    RunShowingOutputOnFailure({"/bin/cp", shot, std::string(shots) + "/seed" + std::to_string(seed) + "-move" +
+                                                                   std::to_string(run.moves.size()) + "-" + GetLoadedLevelName() + ".png"});
                 if (!found.empty() && OnDevice() && run.layout.size() < 40)
                     RunShowingOutputOnFailure({"/bin/cp", shot, CheckRootFolder() + "/random-player-es3-seed" + std::to_string(seed) + "-move" +
                                                                    std::to_string(run.moves.size()) + ".png"});
@@ -603,8 +667,8 @@ int RunChild(const std::string& bundle, const std::string& home, unsigned seed, 
     const SeedRun run = PlaySeed(bundle, home, seed, replay ? &forced : nullptr, replay);
     if (!run.failure.empty())
     {
-        std::printf("%s: seed %u failed after %zu moves, %ld frames: %s\n%s: seed %u moves: %s\n", kCheck, seed, run.moves.size(), run.frames,
-            run.failure.c_str(), kCheck, seed, Joined(run.moves).c_str());
+        std::printf("%s: seed %u failed on %s after %zu moves, %ld frames: %s\n%s: seed %u moves: %s\n", kCheck, seed,
+            ScreenOfSeed(seed).c_str(), run.moves.size(), run.frames, run.failure.c_str(), kCheck, seed, Joined(run.moves).c_str());
         return 1;
     }
     std::string scenes;
@@ -616,8 +680,9 @@ int RunChild(const std::string& bundle, const std::string& home, unsigned seed, 
     std::string tapped;
     for (const auto& [label, n] : taps)
         tapped += " " + label + " " + std::to_string(n);
-    std::printf("%s: seed %u passed: %zu moves, %ld frames, ended by %s; moves by scene:%s; taps:%s\n", kCheck, seed, run.moves.size(),
-        run.frames, run.over ? "the end of the run" : "the time limit", scenes.c_str(), tapped.c_str());
+    std::printf("%s: seed %u passed on %s: %zu moves, %ld frames, ended by %s; moves by scene:%s; taps:%s\n", kCheck, seed,
+        ScreenOfSeed(seed).c_str(), run.moves.size(), run.frames, run.over ? "the end of the run" : "the time limit", scenes.c_str(),
+        tapped.c_str());
     return 0;
 }
 

@@ -14,3 +14,11 @@ mkdir -p "$work"
 cd "$work"
 start_virtual_display
 DISPLAY=":$display" "$check" "$work" "$work/home"
+# The window's size: the game's own on a screen it fits, a size asked for
+# with -screen, and both on screens smaller than the window (4:3 and 800x600).
+DISPLAY=":$display" "$check" "$work" "$work/home-size" size 1280x1024
+DISPLAY=":$display" "$check" "$work" "$work/home-size" size 1280x1024 960x720
+for screen in 1024x768 800x600; do
+  virtual_screen=${screen}x24 start_virtual_display
+  DISPLAY=":$display" "$check" "$work" "$work/home-size" size "$screen"
+done

@@ -178,6 +178,29 @@ TEST(BattleRoomData, TheFiguresAreDrawnInFrontOfTheBackdrop)
     }
 }
 
+// Every sprite of the HUD sorts apart from the band it lies on: one at the
+// band's own layer and order is drawn before or after it as the renderers
+// happen to load, and the bars' dark frames were there on a first start
+// and gone under the band once the scene loaded again.
+TEST(BattleRoomData, NoSpriteOfTheHUDTiesWithItsBand)
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    auto* hud = dynamic_cast<GameObject*>(game.Named(GameData::kMap, "hud"));
+    ASSERT_NE(hud, nullptr);
+    GameObject* bandObject = ChildNamed(*hud, "hudPanel");
+    ASSERT_NE(bandObject, nullptr);
+    const SpriteRenderer* band = bandObject->QueryComponentOfType<SpriteRenderer>();
+    ASSERT_NE(band, nullptr);
+    std::vector<SpriteRenderer*> sprites;
+    CollectSprites(*hud, sprites);
+    EXPECT_GT(sprites.size(), 10u);
+    for (const SpriteRenderer* sprite : sprites)
+        if (sprite != band && sprite->GetSortingLayerUniqueID() == band->GetSortingLayerUniqueID())
+            EXPECT_NE(sprite->GetSortingOrder(), band->GetSortingOrder()) << sprite->GetGameObject().GetName();
+}
+
 // The bursts the room and the map leave (a won die, a captured node, a
 // chest) and the dice's flames throw sparks, not squares across the room:
 // at 200 pixels to the unit each starts at most a tenth of a unit wide,

@@ -180,6 +180,89 @@ TEST_P(GambleBannerTest, TheWinnersBannerFallsInAndGoes)
 
 INSTANTIATE_TEST_SUITE_P(MapAndBaseScreen, GambleBannerTest, ::testing::Values("map", "levelSelect"));
 
+// A win puts Continue where Roll was: a tap in the frames right after it,
+// meant for Roll, leaves the won chest where it is, and Continue answers
+// once its hold of frames has run. Before, the second tap of a quick double
+// tap on Roll threw the won item away.
+TEST_F(GambleTableTest, ContinueTakesNoTapInTheFramesRightAfterAWin)
+{
+    Open();
+    table->goalRollLow = 2;
+    table->goalRollHigh = 12;
+    Script([&] { table->rollBTNpressed(); });
+    Script([&] {
+        table->rollComplete(3);
+        table->rollComplete(4);
+    });
+    ASSERT_TRUE(table->roundWon);
+    ASSERT_EQ("Continue", Text(table->chanceBTNtext));
+    TE::GameObject* won = table->gambleItem;
+    Script([&] { table->rollBTNpressed(); });
+    ASSERT_TRUE(table->roundWon) << "a tap in the frame of the win went through";
+    for (int frame = 1; frame < gambleBehavior::kContinueHoldFrames; ++frame)
+    {
+        Frames(1);
+        Script([&] { table->rollBTNpressed(); });
+        ASSERT_TRUE(table->roundWon) << "a tap " << frame << " frames after the win went through";
+    }
+    EXPECT_EQ(1, table->currentOrderNumber);
+    EXPECT_EQ(won, table->gambleItem);
+    EXPECT_EQ("Continue", Text(table->chanceBTNtext));
+    Frames(1);
+    Script([&] { table->rollBTNpressed(); });
+    EXPECT_FALSE(table->roundWon) << "Continue answers once its hold has run";
+    EXPECT_EQ(2, table->currentOrderNumber);
+}
+
+// The won card opens on a tap while the tutorial is on only where the
+// tutorial runs: on the map it waits for the tutorial's step 7, on the base
+// screen (no tutorial there) it opens at once. Before, the base screen's
+// "TAP" tag asked for a tap that opened nothing until the tutorial was over.
+TEST_F(GambleTableTest, TheWonCardWaitsForTheTutorialOnlyOnTheMap)
+{
+    TE::GameObject* cardPrefab = Prefab("itemToolTip");
+    toolTipBehavior* prefabCard = Add<toolTipBehavior>(cardPrefab);
+    Glyx::Glyphwell** texts[] = {&prefabCard->itemDescription, &prefabCard->statDescription, &prefabCard->traitDescription,
+        &prefabCard->spell1Text, &prefabCard->spell2Text, &prefabCard->spell3Text, &prefabCard->spell4Text, &prefabCard->spell5Text,
+        &prefabCard->spell6Text};
+    for (Glyx::Glyphwell** text : texts)
+        *text = Add<Glyx::Glyphwell>(Make("text", cardPrefab));
+    for (TE::GameObject** button : {&prefabCard->closeBTN, &prefabCard->equipBTN, &prefabCard->sellBTN})
+        *button = Make("button", cardPrefab);
+    auto cardsOpen = [&] {
+        int open = 0;
+        ScriptArrayOf<TE::Object*>* cards = TE::Object::FindObjectsOfType(TE::TypeOf<toolTipBehavior>());
+        for (uintptr_t i = 0; i < ScriptArrayLength(cards); ++i)
+            open += cards->Data()[i] != prefabCard ? 1 : 0;
+        return open;
+    };
+    static const char* loaded;
+    GetItemsHooks().loadedSceneName = [] { return loaded; };
+    for (const char* scene : {"map", "levelSelect"})
+    {
+        SCOPED_TRACE(scene);
+        loaded = scene;
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), 100);
+        WinTheFirstChest();
+        // The tutorial at a step that does not ask for the card; the map's
+        // callout is not ready.
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), 4);
+        map->tutorialCalloutReady = false;
+        auto* card = table->gambleItem->GetComponent<gambleItemHolderBehavior>();
+        ASSERT_TRUE(card != nullptr && card->revealed);
+        Script([&] { card->wasSelected(); });
+        EXPECT_EQ(std::string(scene) == "map" ? 0 : 1, cardsOpen());
+        EXPECT_EQ(std::string(scene) != "map", card->selected);
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), 100);
+        Script([&] { table->acceptBTNpressed(); });
+        ScriptArrayOf<TE::Object*>* cards = TE::Object::FindObjectsOfType(TE::TypeOf<toolTipBehavior>());
+        for (uintptr_t i = 0; i < ScriptArrayLength(cards); ++i)
+            if (cards->Data()[i] != prefabCard)
+                TE::Object::DestroyNow(static_cast<toolTipBehavior*>(cards->Data()[i])->get_gameObject());
+        Frames(3 * 60);
+    }
+}
+
 // Continue leaves the won item behind for 0.75 s before it bursts. A card
 // opened on it in that time hides the table's buttons; closed after the
 // burst, it gives them back. Before, the card found the table through the

@@ -284,6 +284,9 @@ void AddRoomPrefabs(GameBuild& game)
         // taunt stays inside it.
         MonoBehaviour* text = game.AddText(file, "text", At(RootOf(plate), 0, 0.02f), Centred("", 0.075f, 30));
         game.AddScript(file, plate->GetGameObject(), "traitCalloutBehavior", TraitCalloutFields(&game.builder, text));
+        // Over a figure near the view's edge, the bubble (1.6 wide) moves
+        // in until it is whole on the screen.
+        AnchorInView(game, file, plate->GetGameObject(), ViewAnchor::Inside, 0.85f);
     }
     if (SpriteRenderer* chest = game.AddSpritePrefab("award", "chest1", Placement(), Layer("eventDialog", 15)))
     {
@@ -332,6 +335,10 @@ GameObject* AddBattleDie(GameBuild& game, const std::string& file, const char* n
     const bool second = std::string(name).back() == '2';
     Transform* bubble = game.AddObject(file, "spellBubble", At(t, 0, second ? 0.29f : 0.2f));
     MonoBehaviour* text = bubble != nullptr ? game.AddText(file, "spellText", At(bubble, 0, 0), Words("", 0.08f)) : nullptr;
+    // On a dark plate: the label is white, and red once its spell fires,
+    // over backdrops of every colour.
+    if (bubble != nullptr)
+        AddWordsPlate(game, file, bubble, Vector3f(0, 0, 0), text, 0.085f, "ui", 59);
     SpriteRenderer* shadow = game.AddSprite(file, "shadow", "shadow", At(screen, x, y - 0.28f), Layer("eventDice", 4));
     ParticleSystem* flame = AddPipBurst(game, file);
     if (flame != nullptr)
@@ -447,7 +454,12 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
     // The room's node count in the view's top left corner below the HUD's
     // band, clear of its edge however the room shakes (a chest's landing
     // lifts the room by up to an eighth of a unit).
-    links.refs["nodeText"] = game.AddText(file, "nodeText", At(screen, -2.4f, 0.8f), Words("Nodes: 0", 0.08f));
+    // In a view narrower than 16:9 it keeps its distance to the left edge.
+    if (MonoBehaviour* nodes = game.AddText(file, "nodeText", At(screen, -2.4f, 0.8f), Words("Nodes: 0", 0.08f)))
+    {
+        links.refs["nodeText"] = nodes;
+        AnchorInView(game, file, nodes->GetGameObject(), ViewAnchor::Edge);
+    }
     // The selected spell icon's line belongs on the spell book's panel,
     // below its icons: it comes and goes with the panel instead of staying
     // over the room's buttons once the panel has closed.
@@ -512,10 +524,14 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         return made;
     links.refs["dialog"] = panel->GetGameObjectPtr();
     DialogLinks dialog;
-    // The story's line on a band of its own, over the storm's clouds.
-    game.AddSprite(file, "storyBand", "storyPanel", At(panel, 0, 1.0f, 0.5f), Layer("ui", 55));
-    dialog.story = game.AddText(file, "storyText", At(panel, 0, 1.0f), Words("", 0.1f));
-    const float xs[3] = {-0.8f, 0.0f, 0.8f};
+    // The story's line on a band of its own, over the storm's clouds and
+    // below the HUD's band (whose bottom edge is at 1.08), above the room's
+    // title.
+    game.AddSprite(file, "storyBand", "storyPanel", At(panel, 0, 0.95f, 0.5f), Layer("ui", 55));
+    dialog.story = game.AddText(file, "storyText", At(panel, 0, 0.95f), Words("", 0.1f));
+    // Clear of the figure's staff (the figure stands at -1.2, three times
+    // its size, its staff reaching to about -0.9).
+    const float xs[3] = {-0.55f, 0.15f, 0.85f};
     for (int i = 0; i < 3; ++i)
     {
         const std::string anchorName = "result" + std::to_string(i + 1) + "Object";
@@ -533,7 +549,8 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         faces[i] = game.SpriteIn(file, "dialogDie" + std::to_string(i + 1));
     for (int i = 0; i < 2; ++i)
     {
-        SpriteRenderer* die = game.AddSprite(file, i == 0 ? "dialogDie1" : "dialogDie2", "dialogDie1", At(panel, i == 0 ? -0.2f : 0.2f, -0.8f, 1.5f),
+        // Above the room's Roll button (its top edge at about -0.86).
+        SpriteRenderer* die = game.AddSprite(file, i == 0 ? "dialogDie1" : "dialogDie2", "dialogDie1", At(panel, i == 0 ? -0.2f : 0.2f, -0.72f, 1.5f),
             Layer("eventDice", 25));
         if (die == nullptr)
             continue;

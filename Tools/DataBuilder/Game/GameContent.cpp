@@ -69,6 +69,41 @@ SpriteLook Layer(const char* layer, int16_t order)
 
 Transform* RootOf(SpriteRenderer* renderer) { return renderer != nullptr ? renderer->GetGameObject().QueryComponentOfType<Transform>() : nullptr; }
 
+FieldWriter ViewAnchorFields(ViewAnchor rule, float designX, float designScaleX, float halfWidth)
+{
+    FieldWriter w;
+    w.Int("anchorRule", int32_t(rule)).Float("designX", designX).Float("designScaleX", designScaleX).Float("halfWidth", halfWidth);
+    return w;
+}
+
+void AnchorInView(GameBuild& game, const std::string& file, GameObject& go, ViewAnchor rule, float halfWidth)
+{
+    const Transform* t = go.QueryComponentOfType<Transform>();
+    const float x = t != nullptr ? t->GetLocalPosition().x : 0.0f, scaleX = t != nullptr ? t->GetLocalScale().x : 1.0f;
+    game.AddScript(file, go, "viewAnchorBehavior", ViewAnchorFields(rule, x, scaleX, halfWidth));
+}
+
+FieldWriter TextIconFields(const DataFolderBuilder* builder, const Object* text, float fitPadding)
+{
+    FieldWriter w;
+    w.Reference("forText", builder, text).Float("fitPadding", fitPadding);
+    return w;
+}
+
+void AddWordsPlate(GameBuild& game, const std::string& file, Transform* parent, Vector3f at, MonoBehaviour* text, float height,
+    const char* layer, int16_t order)
+{
+    if (text == nullptr)
+        return;
+    // "wordsPlate" is 40 x 10 pixels at 100 to the unit.
+    Placement place;
+    place.parent = parent;
+    place.position = at;
+    place.scale = Vector3f(1.0f, height / 0.1f, 1.0f);
+    if (SpriteRenderer* plate = game.AddSprite(file, "wordsPlate", "wordsPlate", place, Layer(layer, order)))
+        game.AddScript(file, plate->GetGameObject(), "textIconBehavior", TextIconFields(&game.builder, text, 0.05f));
+}
+
 ParticleSystem* AddPipBurst(GameBuild& game, const std::string& file)
 {
     ParticleSystem* system = AddBurstParticleSystem(game.builder, file, Vector3f(0, 0, 0), game.spriteMaterial);

@@ -230,6 +230,28 @@ void DressSprites(GameBuild& game, const std::string& file, FigureLinks& links);
 // edge and scaled along x; sorted on the "ui" layer.
 Transform* AddGameStatusBar(GameBuild& game, const std::string& file, const char* name, const Placement& at, ColorRGBAf colour);
 
+// How a piece of a screen keeps inside a view narrower than 16:9
+// (viewAnchorBehavior): spread with its row, stretched with it, kept at its
+// distance to the nearer side edge, or kept `halfWidth` inside the view
+// wherever the game puts it.
+enum class ViewAnchor : int32_t
+{
+    Spread = 0,
+    Stretch = 1,
+    Edge = 2,
+    Inside = 3,
+};
+FieldWriter ViewAnchorFields(ViewAnchor rule, float designX, float designScaleX, float halfWidth);
+// The anchor on `go`, its 16:9 place taken from where `go` stands now.
+void AnchorInView(GameBuild& game, const std::string& file, GameObject& go, ViewAnchor rule, float halfWidth = 0.0f);
+// An icon (textIconBehavior on `icon`) shown only while `text` has words;
+// with `fitPadding` above 0 a plate as wide as the words and that much more.
+FieldWriter TextIconFields(const DataFolderBuilder* builder, const Object* text, float fitPadding = 0.0f);
+// A dark plate under `text` (a child of `parent` at the text's place), as
+// wide as its words and shown only while it has some, sorted just before it.
+void AddWordsPlate(GameBuild& game, const std::string& file, Transform* parent, Vector3f at, MonoBehaviour* text, float height,
+    const char* layer, int16_t order);
+
 // Every part of the game's data in order; the writers' functions are
 // called from here.
 void BuildGameData(GameBuild& game);

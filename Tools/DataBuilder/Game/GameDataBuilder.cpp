@@ -135,7 +135,13 @@ void AddGlobals(GameBuild& game)
     for (int classID : {5, 13})
         builder.CreateObject("mainData", classID);
     if (auto* player = dynamic_cast<PlayerSettings*>(builder.CreateObject("mainData", PlayerSettings::kClassID)))
+    {
         player->targetIOSGraphics = game.targetIOSGraphics;
+        // The game is laid out for a 16:9 screen; a window opens at that
+        // shape.
+        player->defaultScreenWidth = 1136;
+        player->defaultScreenHeight = 640;
+    }
     {
         Object* inForce = GetManagerTable().GetManagerIfExists(kTagManagerSlot);
         GetManagerTable().SetManager(kTagManagerSlot, nullptr);

@@ -299,6 +299,9 @@ void AddCharacterCallout(GameBuild& game)
     if (text == nullptr)
         return;
     GameObject& go = text->GetGameObject();
+    // A hit's "- 6" is light red, a heal's green: on a dark plate they read
+    // over every room's backdrop.
+    AddWordsPlate(game, kFile, go.QueryComponentOfType<Transform>(), Vector3f(0, 0, 0), text, 0.2f, "ui", 59);
     // Slowed by the air: a number rises a little over its figure and is
     // read there, below the HUD, instead of flying up over the HUD's bars.
     if (Rigidbody2D* body = game.AddRigidbody2D(kFile, go, 0.0f))
@@ -316,17 +319,22 @@ Transform* AddStatusBar(GameBuild& game, const std::string& file, const char* na
     Placement left;
     left.parent = bar;
     left.position = Vector3f(-0.16f, 0, 0);
+    // Over the band it lies on (the HUD's sorts at 0 in "ui"): at the same
+    // order which of the two is drawn first is left to the order the
+    // renderers were loaded in, and a scene loaded again drew the band over
+    // the frame.
     SpriteLook frame;
     frame.color = ColorRGBAf(1, 1, 1, 1);
     frame.sortingLayer = "ui";
+    frame.sortingOrder = 1;
     Placement middle;
     middle.parent = bar;
     game.AddSprite(file, "barFrame", "barFrame", middle, frame);
     SpriteLook trailing = frame;
-    trailing.sortingOrder = 1;
+    trailing.sortingOrder = 2;
     SpriteLook main = frame;
     main.color = colour;
-    main.sortingOrder = 2;
+    main.sortingOrder = 3;
     SpriteRenderer* changeBar = game.AddSprite(file, "changeBar", "barChange", left, trailing);
     SpriteRenderer* mainBar = game.AddSprite(file, "mainBar", "barMain", left, main);
     game.AddScript(file, *bar->GetGameObjectPtr(), "statusBarBehavior",

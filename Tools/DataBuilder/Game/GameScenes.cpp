@@ -305,6 +305,21 @@ void AddFrontEnd(GameBuild& game)
 // The windows both levelSelect and the map show: the bag, the gambling
 // table, the dungeon list and the shop's panel, each waiting below the
 // screen. Their item logic is added by the items' writer through the names.
+// A window's header band, drawn just behind it (the windows sort at 30):
+// across the whole of a 16:9 view (5.7 wide) from below the HUD's band
+// (whose bottom edge is at 1.08) to past the view's top. An open window then
+// covers the whole upper part of the screen: no strip of the HUD, no icon of
+// it without its number, no cut base title shows above or beside it.
+// `spriteHeight` is the cap sprite's height in units.
+void AddWindowCap(GameBuild& game, const std::string& file, SpriteRenderer* window, const char* sprite, float spriteHeight)
+{
+    if (window == nullptr)
+        return;
+    Placement place = At(RootOf(window), 0, 1.04f);
+    place.scale = Vector3f(1.45f, 0.7f / spriteHeight, 1.0f);
+    game.AddSprite(file, "windowCap", sprite, place, Layer("ui", 29));
+}
+
 void AddWindows(GameBuild& game, const std::string& file)
 {
     // The bag and the four equipment slots.
@@ -313,6 +328,7 @@ void AddWindows(GameBuild& game, const std::string& file)
     {
         bag->GetGameObject().SetTag(TagNumber("inventory"));
         game.Name(file, "inventoryWindow", &bag->GetGameObject());
+        AddWindowCap(game, file, bag, "windowCap", 0.3f);
         Transform* window = RootOf(bag);
         game.AddText(file, "inventoryTitle", At(window, 0, 1.1f), Centred("Inventory", 0.16f));
         game.AddText(file, "inventoryStats", At(window, -1.2f, 0.8f), Centred("", 0.1f));
@@ -345,6 +361,7 @@ void AddWindows(GameBuild& game, const std::string& file)
     if (table != nullptr)
     {
         game.Name(file, "gambleWindow", &table->GetGameObject());
+        AddWindowCap(game, file, table, "windowCap", 0.3f);
         Transform* window = RootOf(table);
         for (int d = 1; d <= 2; ++d)
         {
@@ -379,7 +396,14 @@ void AddWindows(GameBuild& game, const std::string& file)
     if (SpriteRenderer* shop = game.AddSprite(file, "shopWindow", "shopPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30)))
     {
         game.Name(file, "shopWindow", &shop->GetGameObject());
+        AddWindowCap(game, file, shop, "shopCap", 0.425f);
         game.AddSprite(file, "shopSign", "shopSign", At(RootOf(shop), 0, 1.0f), Layer("ui", 31));
+        // Cream on the sign's dark orange, over 6:1.
+        GlyphwellTextSettings title = Centred("SHOP", 0.14f);
+        title.color[0] = 250;
+        title.color[1] = 235;
+        title.color[2] = 200;
+        game.AddText(file, "shopTitle", At(RootOf(shop), 0, 1.0f), title);
     }
 }
 
@@ -609,15 +633,29 @@ void AddMap(GameBuild& game)
         game.Name(file, "hud", hud->GetGameObjectPtr());
         Placement strip = At(hud, 0, 1.35f);
         strip.scale = Vector3f(1.5f, 0.9f, 1.0f);
-        game.AddSprite(file, "hudPanel", "hudPanel", strip, Layer("ui", 0));
+        // The band, its words, icons and bars spread over the view's width,
+        // which at 4:3 is three quarters of the 16:9 one they are laid out
+        // on: the row keeps its order and its gaps in proportion, and its
+        // ends stay on the screen.
+        if (SpriteRenderer* band = game.AddSprite(file, "hudPanel", "hudPanel", strip, Layer("ui", 0)))
+            AnchorInView(game, file, band->GetGameObject(), ViewAnchor::Stretch);
         HudLinks links;
         AddHudTexts(game, file, hud, links);
+        for (const Object* text : links.texts)
+            if (auto* words = dynamic_cast<const MonoBehaviour*>(text))
+                AnchorInView(game, file, const_cast<MonoBehaviour*>(words)->GetGameObject(), ViewAnchor::Spread);
         // Each number's icon on its left, clear of the widest of them
-        // ("100 / 100"): the enemy's on a red badge.
+        // ("100 / 100"): the enemy's on a red badge. An icon stands only
+        // beside a number (the time has none in a run).
         const char* icons[10] = {"hudHealth", "hudDamage", "hudDefense", "hudEnemyHealth", "hudEnemyDamage", "hudEnemyDefense", "hudMana",
             "hudGems", "hudStage", "hudTime"};
         for (int i = 0; i < 10; ++i)
-            game.AddSprite(file, icons[i], icons[i], At(hud, HudColumnX(kHudColumn[i]) - 0.33f, HudRowY(kHudRow[i])), Layer("ui", kHudTextOrder));
+            if (SpriteRenderer* icon = game.AddSprite(file, icons[i], icons[i], At(hud, HudColumnX(kHudColumn[i]) - 0.33f, HudRowY(kHudRow[i])),
+                    Layer("ui", kHudTextOrder)))
+            {
+                AnchorInView(game, file, icon->GetGameObject(), ViewAnchor::Spread);
+                game.AddScript(file, icon->GetGameObject(), "textIconBehavior", TextIconFields(&game.builder, links.texts[i]));
+            }
         const char* bars[3] = {"playerHealthBar", "enemyHealthBar", "manaBar"};
         const ColorRGBAf colours[3] = {ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.3f, 0.45f, 0.9f, 1)};
         const int barColumns[3] = {0, 3, 1};
@@ -626,12 +664,17 @@ void AddMap(GameBuild& game)
             {
                 links.bars[i] = bar->GetGameObjectPtr();
                 game.Name(file, bars[i], bar->GetGameObjectPtr());
+                AnchorInView(game, file, *bar->GetGameObjectPtr(), ViewAnchor::Spread);
             }
-        // The four stat read-outs beside the figure.
+        // The four stat read-outs beside the figure, at their distance to
+        // the view's left edge.
         const char* readouts[4] = {"healthReadout", "damageReadout", "defenseReadout", "manaReadout"};
         for (int i = 0; i < 4; ++i)
             if (MonoBehaviour* text = game.AddText(file, readouts[i], At(hud, -1.9f, 0.9f - float(i) * 0.15f), HudWords()))
+            {
                 game.Name(file, readouts[i], text);
+                AnchorInView(game, file, text->GetGameObject(), ViewAnchor::Edge);
+            }
         if (MonoBehaviour* ui = game.AddScript(file, *hud->GetGameObjectPtr(), "UIscript", UIscriptFields(game.builder, links)))
         {
             game.Name(file, "UIscript", ui);
@@ -762,6 +805,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> SceneFieldLists()
         {"mapScreenBehavior", MapScreenFields(none, MapLinks()).Names()},
         {"UIscript", UIscriptFields(none, HudLinks()).Names()},
         {"eventBehavior", StandInEventFields(none, nullptr, nullptr).Names()},
+        {"viewAnchorBehavior", ViewAnchorFields(ViewAnchor::Spread, 0, 1, 0).Names()},
+        {"textIconBehavior", TextIconFields(nullptr, nullptr, 0.0f).Names()},
     };
 }
 } // namespace GameData

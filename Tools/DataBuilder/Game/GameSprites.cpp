@@ -310,6 +310,10 @@ void AddPanels(Catalogue& c)
     c.Add("barChange", 64, 8, 200.0f, [](Picture& p) { p.Frame({250, 230, 120, 255}); }, 0.0f, 0.5f);
     c.Add("barFrame", 68, 12, 200.0f, [](Picture& p) { p.Frame({40, 36, 60, 255}); });
     c.Plate("windowPanel", 160, 110, 40.0f, {70, 60, 100, 255});
+    // A window's header band, over the top of the view behind it: the strip
+    // above an open window showed the HUD's first row or the base screen's
+    // title cut through.
+    c.Add("windowCap", 160, 12, 40.0f, [](Picture& p) { p.Rect(0, 0, p.Width(), p.Height(), {70, 60, 100, 255}); }, 0.5f, 0.0f);
     c.Plate("tooltipPanel", 120, 80, 60.0f, {235, 225, 200, 255});
     // The tutorial's bubble: room for its two lines and no more, so that
     // over a room it stands between the room's title and its score line,
@@ -393,6 +397,8 @@ void AddPanels(Catalogue& c)
         p.Triangle(4, 11, 20, 11, 12, 2, {90, 130, 220, 255});
     });
     c.Plate("hudPanel", 120, 24, 40.0f, {30, 28, 48, 220});
+    // Under words that float over the rooms' backdrops, of every colour.
+    c.Add("wordsPlate", 40, 10, 100.0f, [](Picture& p) { p.Rect(0, 0, p.Width(), p.Height(), {16, 14, 28, 255}); });
     c.Add("heroHead", 16, 16, 200.0f, [](Picture& p) { p.Ellipse(8, 8, 7.5f, 7.5f, {240, 200, 170, 255}); });
     c.Add("heroHand", 8, 8, 200.0f, [](Picture& p) { p.Ellipse(4, 4, 3.5f, 3.5f, {240, 200, 170, 255}); });
     c.Add("demonBody", 48, 40, 200.0f, [](Picture& p) { p.Ellipse(24, 20, 23, 19, {160, 30, 40, 255}); });
@@ -813,10 +819,12 @@ void AddSpellsGambleShop(Catalogue& c)
     c.Plate("gambleTypeItem", 20, 20, 200.0f, {150, 70, 200, 255}, "I");
     c.Plate("gambleTypeHealth", 20, 20, 200.0f, {220, 60, 60, 255}, "H");
     c.Plate("shopPanel", 160, 100, 40.0f, {110, 80, 50, 255});
+    c.Add("shopCap", 160, 17, 40.0f, [](Picture& p) { p.Rect(0, 0, p.Width(), p.Height(), {110, 80, 50, 255}); }, 0.5f, 0.0f);
     c.Plate("shopOffer", 48, 56, 200.0f, {235, 215, 170, 255});
     c.Plate("shopSold", 48, 20, 200.0f, {150, 40, 40, 255}, "Sold", kWhite);
     c.Plate("shopPriceTag", 32, 14, 200.0f, {250, 240, 200, 255});
-    c.Plate("shopSign", 96, 24, 100.0f, {170, 110, 50, 255}, "SHOP", {250, 235, 200, 255});
+    // The sign's word is a text over it, which the screen's checks read.
+    c.Plate("shopSign", 96, 24, 100.0f, {120, 70, 25, 255});
 }
 
 // The pictures scripts load by path: rarity backgrounds, hidden kinds, item
