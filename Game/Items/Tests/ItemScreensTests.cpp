@@ -25,6 +25,20 @@ namespace TE = TevloEngine;
 class GambleTableTest : public ItemsTestRoom
 {
 protected:
+    // The item card's prefab, with the texts and buttons a card fills in.
+    toolTipBehavior* MakeCardPrefab()
+    {
+        TE::GameObject* cardPrefab = Prefab("itemToolTip");
+        toolTipBehavior* prefabCard = Add<toolTipBehavior>(cardPrefab);
+        Glyx::Glyphwell** texts[] = {&prefabCard->itemDescription, &prefabCard->statDescription, &prefabCard->traitDescription,
+            &prefabCard->spell1Text, &prefabCard->spell2Text, &prefabCard->spell3Text, &prefabCard->spell4Text, &prefabCard->spell5Text,
+            &prefabCard->spell6Text};
+        for (Glyx::Glyphwell** text : texts)
+            *text = Add<Glyx::Glyphwell>(Make("text", cardPrefab));
+        for (TE::GameObject** button : {&prefabCard->closeBTN, &prefabCard->equipBTN, &prefabCard->sellBTN})
+            *button = Make("button", cardPrefab);
+        return prefabCard;
+    }
     void SetUp() override
     {
         ItemsTestRoom::SetUp();
@@ -220,15 +234,7 @@ TEST_F(GambleTableTest, ContinueTakesNoTapInTheFramesRightAfterAWin)
 // "TAP" tag asked for a tap that opened nothing until the tutorial was over.
 TEST_F(GambleTableTest, TheWonCardWaitsForTheTutorialOnlyOnTheMap)
 {
-    TE::GameObject* cardPrefab = Prefab("itemToolTip");
-    toolTipBehavior* prefabCard = Add<toolTipBehavior>(cardPrefab);
-    Glyx::Glyphwell** texts[] = {&prefabCard->itemDescription, &prefabCard->statDescription, &prefabCard->traitDescription,
-        &prefabCard->spell1Text, &prefabCard->spell2Text, &prefabCard->spell3Text, &prefabCard->spell4Text, &prefabCard->spell5Text,
-        &prefabCard->spell6Text};
-    for (Glyx::Glyphwell** text : texts)
-        *text = Add<Glyx::Glyphwell>(Make("text", cardPrefab));
-    for (TE::GameObject** button : {&prefabCard->closeBTN, &prefabCard->equipBTN, &prefabCard->sellBTN})
-        *button = Make("button", cardPrefab);
+    toolTipBehavior* prefabCard = MakeCardPrefab();
     auto cardsOpen = [&] {
         int open = 0;
         ScriptArrayOf<TE::Object*>* cards = TE::Object::FindObjectsOfType(TE::TypeOf<toolTipBehavior>());
@@ -269,15 +275,7 @@ TEST_F(GambleTableTest, TheWonCardWaitsForTheTutorialOnlyOnTheMap)
 // burst item and left the table with no button that answers.
 TEST_F(GambleTableTest, ACardOverTheItemLeftBehindGivesTheButtonsBackAfterItsBurst)
 {
-    TE::GameObject* cardPrefab = Prefab("itemToolTip");
-    toolTipBehavior* prefabCard = Add<toolTipBehavior>(cardPrefab);
-    Glyx::Glyphwell** texts[] = {&prefabCard->itemDescription, &prefabCard->statDescription, &prefabCard->traitDescription,
-        &prefabCard->spell1Text, &prefabCard->spell2Text, &prefabCard->spell3Text, &prefabCard->spell4Text, &prefabCard->spell5Text,
-        &prefabCard->spell6Text};
-    for (Glyx::Glyphwell** text : texts)
-        *text = Add<Glyx::Glyphwell>(Make("text", cardPrefab));
-    for (TE::GameObject** button : {&prefabCard->closeBTN, &prefabCard->equipBTN, &prefabCard->sellBTN})
-        *button = Make("button", cardPrefab);
+    toolTipBehavior* prefabCard = MakeCardPrefab();
     WinTheFirstChest();
     auto* left = table->gambleItem->GetComponent<gambleItemHolderBehavior>();
     ASSERT_TRUE(left != nullptr && left->revealed);
