@@ -63,8 +63,8 @@ void BindArrayBuffer(GLuint& bound, GLuint name)
     }
 }
 
-// A GL buffer's storage as an outside allocation, renewed at each
-// re-specification and removed with the buffer.
+// A GL buffer's storage as an outside allocation, renewed each time its
+// storage is given anew (glBufferData) and removed with the buffer.
 void RecordBufferStorage(GLuint name, size_t size)
 {
     UnregisterExternalAllocation(GLBufferAccountingKeyGLES(name));
@@ -320,8 +320,8 @@ void GLES2VBO::UploadVertexBuffers(bool grown)
         if (full || gGraphicsCaps.useMapBufferRangeUpdates || size > m_VertexBufferSize)
         {
             gGL.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), GetVertexStreamData(0) != nullptr ? m_VertexData : nullptr, m_VertexUsage);
-            // Any re-specification sets the storage size, so the record
-            // follows each one.
+            // Every glBufferData gives the buffer new storage of this size,
+            // so the record follows each one.
             RecordBufferStorage(m_VertexBuffers[i], size);
         }
         else

@@ -302,9 +302,10 @@ void (*g_EarlierBatchWait)() = nullptr;
 // operation sets its own share.
 void RecordProgressAfterReading()
 {
-    PreloadLevelOperation* load = nullptr;
-    while ((load = g_ObservedLoad.load()) == nullptr)
-        Thread::Sleep(0.001);
+    // The main thread hands the operation over as soon as the load call
+    // returns it.
+    g_ObservedLoad.wait(nullptr);
+    PreloadLevelOperation* load = g_ObservedLoad.load();
     g_ProgressAfterReading.store(load->GetProgress());
     if (g_EarlierBatchWait != nullptr)
         g_EarlierBatchWait();
@@ -329,11 +330,9 @@ TEST_F(PlayerStartupTest, SceneLoadProgressRisesWithTheObjectsRead)
     // the whole loading share before it sets that share itself.
     PreloadLevelOperation* load = LoadLevelAsync("level0", "sharedassets1.assets", 1, kLoadSceneReplace, false);
     g_ObservedLoad.store(load);
+    g_ObservedLoad.notify_all();
     while (!load->IsDone())
-    {
         PlayerLoop(true, true, nullptr);
-        Thread::Sleep(0.002);
-    }
     services.waitForProceduralLoadBatch = g_EarlierBatchWait;
     EXPECT_FLOAT_EQ(g_ProgressAfterReading.load(), 0.9f);
     EXPECT_FLOAT_EQ(load->GetProgress(), 1.0f);
