@@ -168,7 +168,9 @@ TEST_F(PlayerOptionsRead, TheNetworkSettingComesFromTheDataFolderAndTheOptionsOv
         SCOPED_TRACE(c.what);
         DeleteFileOrDirectory(file);
         if (c.fileText != nullptr)
+        {
             ASSERT_TRUE(WriteWholeFile(c.fileText, std::string(c.fileText).size(), file));
+        }
         std::vector<std::string> arguments = {"-bundle", bundle};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         PlayerOptions options;

@@ -106,27 +106,27 @@ private:
             return i != f.end() ? i->second : std::string();
         };
         if (field("username") != Vx2GlobalSettings::defaultWebUsername || field("password") != password)
-            return {200, "02"};
+            return {200, "02", {}};
         const std::string key = field("filename") + "|" + (field("type") == "file" ? "" : field("tag"));
         const std::string mode = field("mode");
         if (mode == "upload")
         {
             if (f.count("data") == 0)
-                return {200, "03"};
+                return {200, "03", {}};
             m_Stored[field("filename") + "|" + field("tag")] = field("data");
             m_Stored[field("filename") + "|"] = field("data");
-            return {200, ""};
+            return {200, "", {}};
         }
         if (mode == "download")
         {
             auto i = m_Stored.find(key);
-            return {200, i != m_Stored.end() ? i->second : "05"};
+            return {200, i != m_Stored.end() ? i->second : "05", {}};
         }
         if (mode == "delete")
-            return {200, m_Stored.erase(key) > 0 ? "" : "05"};
+            return {200, m_Stored.erase(key) > 0 ? "" : "05", {}};
         if (mode == "getfilenames")
-            return {200, "first.vx2\n\nsecond.vx2\n"};
-        return {200, "03"};
+            return {200, "first.vx2\n\nsecond.vx2\n", {}};
+        return {200, "03", {}};
     }
 
     std::mutex m_Mutex;
@@ -142,9 +142,9 @@ protected:
         ASSERT_TRUE(server.IsListening());
         ASSERT_NE(RegisterVaultkeepAssembly(), nullptr);
         InstallWebRequests();
-        server.AddRoute("/06", [](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, "06"}; });
-        server.AddRoute("/5", [](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, "5"}; });
-        server.AddRoute("/empty", [](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, ""}; });
+        server.AddRoute("/06", [](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, "06", {}}; });
+        server.AddRoute("/5", [](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, "5", {}}; });
+        server.AddRoute("/empty", [](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, "", {}}; });
     }
 
     // Runs a transfer coroutine as the coroutine runner would: the first

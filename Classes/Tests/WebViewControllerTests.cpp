@@ -193,7 +193,9 @@ TEST_F(WebViewPage, OutsidePagesDrawOrFailClearly)
         {
             EXPECT_EQ(view.GetPageState(), WebViewController::PageState::kPage) << view.GetShownHTML();
             if (c.text != nullptr)
+            {
                 EXPECT_TRUE(HasProblem(view, c.text)) << c.text;
+            }
         }
         EXPECT_EQ(view.GetPageImage().width, 320);
         view.Action();

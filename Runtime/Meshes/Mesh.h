@@ -226,7 +226,6 @@ private:
     bool m_VerticesDirty = true;
     bool m_IndicesDirty = true;
     bool m_Dynamic = false;
-    bool m_BufferFlag = false;
     // Indices freed after upload of a non-readable mesh: the buffer still
     // holds them, so a later refresh must not take the mesh for one without
     // indices.

@@ -218,9 +218,13 @@ TEST_F(VideoFiles, DamagedAndForeignFilesGiveClearErrors)
         std::string error;
         const bool read = ReadMediaAudio(c.path, audio, error);
         if (c.mustFailToOpen)
+        {
             EXPECT_FALSE(read);
+        }
         if (!read)
+        {
             EXPECT_FALSE(error.empty());
+        }
         EXPECT_TRUE(audio.samples.empty());
     }
 }

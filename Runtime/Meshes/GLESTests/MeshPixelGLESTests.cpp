@@ -304,11 +304,15 @@ TEST_P(MeshPixels, DynamicallyBatchedScaledMeshesAreLitLikeUnbatchedOnes)
     // the worker's device draws one-by-one scaled objects without it, so
     // only the batch (which needs none) is compared there.
     if (!IsGLESTestDeviceWrapped())
+    {
         EXPECT_TRUE(Matches(oneByOne, expected, "lit-one-by-one"));
+    }
     EXPECT_TRUE(Matches(batched, expected, "lit-batched"));
     EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
     if (!IsGLESTestDeviceWrapped())
+    {
         EXPECT_EQ(batches, 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, MeshPixels, ::testing::Values(2, 3), [](const ::testing::TestParamInfo<int>& info) {

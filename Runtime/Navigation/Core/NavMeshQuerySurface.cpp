@@ -175,7 +175,7 @@ NavStatus dtNavMeshQuery::raycast(unsigned int startRef, const float* startPos, 
     unsigned int curRef = startRef;
     // The edge the ray last left a polygon through: a polygon beyond it that
     // the ray misses makes that edge the wall that was hit.
-    float exitA[3], exitB[3];
+    float exitA[3] = {}, exitB[3] = {};
     bool exited = false;
     auto hitEdge = [&](const float* va, const float* vb) {
         if (hitNormal != nullptr)

@@ -138,7 +138,9 @@ std::vector<uint8_t> Pixels(ScriptObject* texture)
     ::Texture2D* native = ScriptingObjectToObjectOrNull<::Texture2D>(texture);
     EXPECT_NE(native, nullptr);
     if (native != nullptr)
+    {
         EXPECT_TRUE(native->GetPixels32(0, reinterpret_cast<ColorRGBA32*>(pixels.data()), kRead * kRead));
+    }
     return pixels;
 }
 

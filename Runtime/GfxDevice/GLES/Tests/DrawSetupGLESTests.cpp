@@ -347,7 +347,9 @@ TEST(GLESDrawSetup, ImmediateVerticesHaveEachDevicesSize)
         const int coords = c.major == 3 ? std::min(gGraphicsCaps.textureCoordLimit, 32) : 8;
         EXPECT_EQ(d.GetDrawState().immediate.current.texCoords[coords - 1][0], 0.5f);
         if (coords < 32)
+        {
             EXPECT_EQ(d.GetDrawState().immediate.current.texCoords[coords][0], 0.0f);
+        }
         const Calls calls = fake.Calls([&] {
             d.ImmediateBegin(kPrimitiveLines);
             for (int i = 0; i < c.vertices; ++i)
