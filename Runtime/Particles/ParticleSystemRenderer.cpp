@@ -806,11 +806,12 @@ void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const VertexC
         PrepareRotationAxes(system, true);
     const bool combined = total > system.GetParticles().GetCount();
     ParticleBuffer gathered;
+    TempArray gatheredBlock(combined ? total * ParticleBuffer::GetMaxBytesPerParticle() : 0);
     if (combined)
     {
-        gathered.Resize(total);
         if (meshes)
             gathered.EnableRotationAxes();
+        gathered.SetupView(gatheredBlock.data, total);
     }
     ParticleBuffer& ps = combined ? gathered : system.GetParticles();
     Matrix4x4f local = ParticleIdentityMatrix();

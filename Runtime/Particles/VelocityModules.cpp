@@ -356,7 +356,7 @@ void ExternalForcesModule::Update(const ParticleSystemMainSettings& settings, co
             const Vector3f c = M.MultiplyPoint3(zone.position);
             // The sphere against the system's bounds.
             const Vector3f nearest(std::clamp(c.x, lo.x, hi.x), std::clamp(c.y, lo.y, hi.y), std::clamp(c.z, lo.z, hi.z));
-            if (!(SqrMagnitude(nearest - c) <= zone.radius * zone.radius))
+            if (!(SqrMagnitude(nearest - c) < zone.radius * zone.radius))
                 continue;
             for (size_t i = from; i < to; ++i)
             {
