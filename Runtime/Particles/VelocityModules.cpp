@@ -17,24 +17,22 @@ enum Kernel
     kGeneralKernel,
 };
 
+// One kernel for the three axes, chosen once per update: a mixed set takes
+// the single polynomial form of each axis (its maximum form).
 Kernel ChooseVelocityKernel(const MinMaxCurve* const* c)
 {
-    bool allConstant = true, allTwoCurves = true, allOneCurve = true, allOptimized = true;
+    bool allConstant = true, allRandom = true, allOptimized = true;
     for (int k = 0; k < 3; ++k)
     {
         allConstant = allConstant && c[k]->minMaxState == kMinMaxScalar;
-        allTwoCurves = allTwoCurves && c[k]->minMaxState == kMinMaxTwoCurves;
-        allOneCurve = allOneCurve && c[k]->minMaxState == kMinMaxCurve;
+        allRandom = allRandom && (c[k]->minMaxState == kMinMaxTwoCurves || c[k]->minMaxState == kMinMaxTwoScalars);
         allOptimized = allOptimized && c[k]->isOptimized;
     }
     if (allConstant)
         return kConstantKernel;
-    // Mixed modes take the general rule, axis by axis.
-    if (allOptimized && allTwoCurves)
-        return kRandomPolynomialKernel;
-    if (allOptimized && allOneCurve)
-        return kSinglePolynomialKernel;
-    return kGeneralKernel;
+    if (!allOptimized)
+        return kGeneralKernel;
+    return allRandom ? kRandomPolynomialKernel : kSinglePolynomialKernel;
 }
 
 float RunKernel(Kernel kernel, const MinMaxCurve& c, float u, float r)
@@ -48,7 +46,11 @@ float RunKernel(Kernel kernel, const MinMaxCurve& c, float u, float r)
     case kSinglePolynomialKernel:
         return c.polyMax.Evaluate(u);
     default:
-        return c.Evaluate(u, r);
+    {
+        // The curves themselves; only two curves blend.
+        const float m = c.maxCurve.Evaluate(u) * c.scalar;
+        return c.minMaxState == kMinMaxTwoCurves ? r * m + (1.0f - r) * c.minCurve.Evaluate(u) * c.scalar : m;
+    }
     }
 }
 
@@ -228,7 +230,7 @@ void VelocityModule::UpdateProcedural(const ParticleSystemMainSettings& settings
         const float life = ps.startLifetime[i];
         Vector3f d(x.EvaluateIntegrated(u, r1), y.EvaluateIntegrated(u, r2), z.EvaluateIntegrated(u, r3));
         d = d * life;
-        // The curves' value at this age, as a stepped particle would carry it.
+        // The curves' value at this age, each axis by its own state.
         Vector3f v(x.Evaluate(u, r1), y.Evaluate(u, r2), z.Evaluate(u, r3));
         if (convert)
         {
