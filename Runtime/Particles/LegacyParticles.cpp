@@ -277,10 +277,10 @@ void ParticleEmitter::TimedEmit(float dt)
     {
         const float x = rate * dt + m_EmissionRemainder;
         n = SaturateUnsigned(x);
-        // The carried fraction stays in [0, 1): a negative rate never
-        // builds up a debt.
+        // A negative rate carries its debt into later frames; only a value
+        // that is no number at all is dropped.
         const float r = x - float(n);
-        m_EmissionRemainder = r >= 0.0f && r < 1.0f ? r : 0.0f;
+        m_EmissionRemainder = std::isfinite(r) ? r : 0.0f;
     }
     const long long room = (long long)(m_Particles.capacity()) - (long long)(m_Particles.size());
     n = unsigned(std::max(0LL, std::min<long long>(n, room)));
@@ -797,8 +797,7 @@ void WorldParticleCollider::UpdateParticleCollider(LegacyParticleArray& particle
     IRaycast* raycast = GetRaycastInterface();
     if (raycast == nullptr)
         return;
-    // A negative kill speed kills nothing (its square would).
-    const float kill2 = m_MinKillVelocity > 0.0f ? m_MinKillVelocity * m_MinKillVelocity : 0.0f;
+    const float kill2 = m_MinKillVelocity * m_MinKillVelocity;
     const bool local = !info.useWorldSpace;
     Matrix4x4f toWorld, toLocal;
     if (local)
