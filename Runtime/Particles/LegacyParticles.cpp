@@ -832,6 +832,8 @@ void WorldParticleCollider::UpdateParticleCollider(LegacyParticleArray& particle
         const Vector3f placed = hit.point + n * (p.m_Size * 0.51f);
         p.m_Velocity = local ? toLocal.MultiplyVector3(v) : v;
         p.m_Position = local ? toLocal.MultiplyPoint3(placed) : placed;
+        // Hits are many when the data asks for many particles: one frame's
+        // queue of messages is capped so that it cannot grow without bound.
         if (m_SendCollisionMessage && m_QueuedHits.size() < 65536)
             m_QueuedHits.push_back(hit.colliderInstanceID);
         p.m_Energy -= m_CollisionEnergyLoss;

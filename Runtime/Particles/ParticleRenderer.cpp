@@ -71,7 +71,7 @@ void ParticleRenderer::GenerateUVFrames()
     if (m_UVAnimation.yTile <= 0)
         m_UVAnimation.yTile = 1;
     m_Frames.clear();
-    // In 64 bits, and no more frames than a sheet can usefully hold.
+    // In 64 bits, and no larger a table than the cap allows.
     const int64_t count = std::min<int64_t>(int64_t(m_UVAnimation.xTile) * int64_t(m_UVAnimation.yTile), kMaxFrames);
     if (count <= 1)
         return;

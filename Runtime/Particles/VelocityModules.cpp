@@ -187,6 +187,8 @@ void ForceModule::Update(const ParticleSystemMainSettings& settings, const Parti
 namespace
 {
 // A box in world axes brought into the system's local axes (eight corners).
+// The box is a displacement, not a place: the rotation and scale apply, the
+// system's position does not.
 void BoxToLocal(Vector3f& minimum, Vector3f& maximum, const Matrix4x4f& localToWorld)
 {
     Matrix4x4f worldToLocal;
