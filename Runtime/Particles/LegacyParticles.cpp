@@ -34,12 +34,16 @@ constexpr uint32_t kLegacySeeds[4] = {2u, 3u, 4u, 5u};
 XorshiftRandom g_Randoms[4] = {XorshiftRandom(2u), XorshiftRandom(3u), XorshiftRandom(4u), XorshiftRandom(5u)};
 
 // Listed emitters by instance ID, in the order they were listed. The frame
-// walks a copy: a collision handler may destroy emitters or list new ones.
+// walks the live list: emitters that a collision handler lists behind the
+// current one are reached in the same walk, and one it unlists is not.
 std::vector<int>& EmitterList()
 {
     static std::vector<int> list;
     return list;
 }
+
+// The index the frame's walk is at; an unlisting before it moves it back.
+size_t* g_EmitterWalk = nullptr;
 
 // A float count as unsigned: NaN and negatives are 0, huge values saturate.
 unsigned SaturateUnsigned(float v)
@@ -206,7 +210,18 @@ void ParticleEmitter::SetInEmitterList(bool on)
     if (on)
         list.push_back(id);
     else
-        list.erase(std::remove(list.begin(), list.end(), id), list.end());
+    {
+        const auto at = std::find(list.begin(), list.end(), id);
+        if (at != list.end())
+        {
+            const size_t index = size_t(at - list.begin());
+            list.erase(at);
+            // Unsigned: the first entry unlisting itself wraps the index,
+            // and the walk's increment brings it back to 0.
+            if (g_EmitterWalk != nullptr && index <= *g_EmitterWalk)
+                --*g_EmitterWalk;
+        }
+    }
     m_Listed = on;
 }
 
@@ -218,15 +233,22 @@ void ParticleEmitter::UpdateAllParticleEmitters()
 
 void ParticleEmitter::UpdateAllParticleEmitters(float dt)
 {
-    if (!(dt >= 0.0001f))
+    if (!(dt >= 0.0001f) || g_EmitterWalk != nullptr)
         return;
-    const std::vector<int> ids = EmitterList();
-    for (int id : ids)
+    const std::vector<int>& list = EmitterList();
+    size_t i = 0;
+    g_EmitterWalk = &i;
+    for (; i < list.size(); ++i)
     {
-        auto* emitter = dynamic_cast<ParticleEmitter*>(Object::FindObjectByInstanceID(id));
+        // Emitters listed while the last one runs wait for the next frame.
+        const bool last = i + 1 == list.size();
+        auto* emitter = dynamic_cast<ParticleEmitter*>(Object::FindObjectByInstanceID(list[i]));
         if (emitter != nullptr && emitter->m_Listed)
             emitter->UpdateParticleEmitter(dt);
+        if (last)
+            break;
     }
+    g_EmitterWalk = nullptr;
 }
 
 void ParticleEmitter::UpdateParticleEmitter(float dt)
