@@ -14,10 +14,15 @@ void CollisionModule::CheckConsistency()
     keep(energyLossOnCollision, 0.0f, 1.0f, 0.0f);
     if (!(particleRadius >= 0.01f))
         particleRadius = std::isnan(particleRadius) ? 0.01f : std::max(particleRadius, 0.01f);
+    // A cell size of zero or below would give empty cache rays and divide
+    // the cell key by zero.
     if (std::isnan(voxelSize))
         voxelSize = 0.5f;
     voxelSize = std::max(voxelSize, 0.0001f);
-    minKillSpeed = FiniteOr(minKillSpeed, 0.0f);
+    // An infinite kill speed is meaningful (every collided particle dies);
+    // a NaN one never compares, as 0 never kills.
+    if (std::isnan(minKillSpeed))
+        minKillSpeed = 0.0f;
 }
 
 void CollisionModule::PrepareCollisionPlanes(const ParticleSystemMainSettings& settings, ParticleSystemPlaybackState& state) const
@@ -74,21 +79,21 @@ void CollisionModule::Update(const ParticleSystemMainSettings& settings, Particl
     uint32_t found = 0;
     if (type != 0)
     {
-        if (state.raycast == nullptr)
-            return;
-        RaycastWorldCollisions(settings, state, ps, first, firstRay, budget, dt, useCache);
-        found = 1;
+        if (state.raycast != nullptr)
+        {
+            RaycastWorldCollisions(settings, state, ps, first, firstRay, budget, dt, useCache);
+            found = 1;
+        }
     }
     else
     {
         DetectPlaneCollisions(state, ps, first);
         found = 1;
     }
-    if (useCache && type != 0)
-    {
-        state.collisionRayCursor = uint32_t(std::min<size_t>(firstRay + size_t(budget), 0xFFFFFFFFu));
-        state.collisionBudget = std::max(0, budget - int(std::min<uint32_t>(m_LastRays, 0x7FFFFFFFu)));
-    }
+    // Every step moves the window, so a later budgeted step starts after
+    // what this one covered.
+    state.collisionRayCursor = uint32_t(std::min<size_t>(firstRay + size_t(budget), 0xFFFFFFFFu));
+    state.collisionBudget = std::max(0, budget - int(std::min<uint32_t>(m_LastRays, 0x7FFFFFFFu)));
     if (found != 0)
         ResolveCollisions(settings, state, ps, first, dt, responder);
     if (ps.GetCollisionEventsEnabled())

@@ -116,6 +116,8 @@ private:
 
 class ParticleSystem;
 
+class ParticleSystem;
+
 // Sub-emitter references: two births, two collisions, two deaths. The
 // owning system resolves them afresh before every update into its prepared
 // records (births along the particles' lives, collisions from the collision
@@ -130,9 +132,22 @@ public:
     void Transfer(TransferFunction& transfer);
     void CheckConsistency() {}
 
+    // The systems the references resolve to (loading them when they are
+    // not loaded yet), packed to the front in slot order; the count is
+    // returned. Main thread.
+    int GetSubEmitters(ParticleSystem* out[kSlots]) const;
+    int GetBirthEmitters(ParticleSystem* out[2]) const { return GetKind(0, out); }
+    int GetCollisionEmitters(ParticleSystem* out[2]) const { return GetKind(1, out); }
+    int GetDeathEmitters(ParticleSystem* out[2]) const { return GetKind(2, out); }
+    // 0 birth, 1 collision, 2 death; 0 for any other kind.
+    int GetSubEmitterCount(int kind) const;
+
     // Instance IDs of subEmitterBirth, subEmitterBirth1, subEmitterCollision,
     // subEmitterCollision1, subEmitterDeath, subEmitterDeath1.
     int32_t systems[kSlots] = {};
+
+private:
+    int GetKind(int kind, ParticleSystem* out[2]) const;
 };
 
 // The sub module's references as serialized PPtr<ParticleSystem> (class 198).

@@ -34,12 +34,16 @@ constexpr uint32_t kLegacySeeds[4] = {2u, 3u, 4u, 5u};
 XorshiftRandom g_Randoms[4] = {XorshiftRandom(2u), XorshiftRandom(3u), XorshiftRandom(4u), XorshiftRandom(5u)};
 
 // Listed emitters by instance ID, in the order they were listed. The frame
-// walks a copy: a collision handler may destroy emitters or list new ones.
+// walks the live list: emitters that a collision handler lists behind the
+// current one are reached in the same walk, and one it unlists is not.
 std::vector<int>& EmitterList()
 {
     static std::vector<int> list;
     return list;
 }
+
+// The index the frame's walk is at; an unlisting before it moves it back.
+size_t* g_EmitterWalk = nullptr;
 
 // A float count as unsigned: NaN and negatives are 0, huge values saturate.
 unsigned SaturateUnsigned(float v)
@@ -206,7 +210,18 @@ void ParticleEmitter::SetInEmitterList(bool on)
     if (on)
         list.push_back(id);
     else
-        list.erase(std::remove(list.begin(), list.end(), id), list.end());
+    {
+        const auto at = std::find(list.begin(), list.end(), id);
+        if (at != list.end())
+        {
+            const size_t index = size_t(at - list.begin());
+            list.erase(at);
+            // Unsigned: the first entry unlisting itself wraps the index,
+            // and the walk's increment brings it back to 0.
+            if (g_EmitterWalk != nullptr && index <= *g_EmitterWalk)
+                --*g_EmitterWalk;
+        }
+    }
     m_Listed = on;
 }
 
@@ -218,15 +233,22 @@ void ParticleEmitter::UpdateAllParticleEmitters()
 
 void ParticleEmitter::UpdateAllParticleEmitters(float dt)
 {
-    if (!(dt >= 0.0001f))
+    if (!(dt >= 0.0001f) || g_EmitterWalk != nullptr)
         return;
-    const std::vector<int> ids = EmitterList();
-    for (int id : ids)
+    const std::vector<int>& list = EmitterList();
+    size_t i = 0;
+    g_EmitterWalk = &i;
+    for (; i < list.size(); ++i)
     {
-        auto* emitter = dynamic_cast<ParticleEmitter*>(Object::FindObjectByInstanceID(id));
+        // Emitters listed while the last one runs wait for the next frame.
+        const bool last = i + 1 == list.size();
+        auto* emitter = dynamic_cast<ParticleEmitter*>(Object::FindObjectByInstanceID(list[i]));
         if (emitter != nullptr && emitter->m_Listed)
             emitter->UpdateParticleEmitter(dt);
+        if (last)
+            break;
     }
+    g_EmitterWalk = nullptr;
 }
 
 void ParticleEmitter::UpdateParticleEmitter(float dt)
@@ -277,10 +299,10 @@ void ParticleEmitter::TimedEmit(float dt)
     {
         const float x = rate * dt + m_EmissionRemainder;
         n = SaturateUnsigned(x);
-        // The carried fraction stays in [0, 1): a negative rate never
-        // builds up a debt.
+        // A negative rate carries its debt into later frames; only a value
+        // that is no number at all is dropped.
         const float r = x - float(n);
-        m_EmissionRemainder = r >= 0.0f && r < 1.0f ? r : 0.0f;
+        m_EmissionRemainder = std::isfinite(r) ? r : 0.0f;
     }
     const long long room = (long long)(m_Particles.capacity()) - (long long)(m_Particles.size());
     n = unsigned(std::max(0LL, std::min<long long>(n, room)));
@@ -797,8 +819,7 @@ void WorldParticleCollider::UpdateParticleCollider(LegacyParticleArray& particle
     IRaycast* raycast = GetRaycastInterface();
     if (raycast == nullptr)
         return;
-    // A negative kill speed kills nothing (its square would).
-    const float kill2 = m_MinKillVelocity > 0.0f ? m_MinKillVelocity * m_MinKillVelocity : 0.0f;
+    const float kill2 = m_MinKillVelocity * m_MinKillVelocity;
     const bool local = !info.useWorldSpace;
     Matrix4x4f toWorld, toLocal;
     if (local)
@@ -833,6 +854,8 @@ void WorldParticleCollider::UpdateParticleCollider(LegacyParticleArray& particle
         const Vector3f placed = hit.point + n * (p.m_Size * 0.51f);
         p.m_Velocity = local ? toLocal.MultiplyVector3(v) : v;
         p.m_Position = local ? toLocal.MultiplyPoint3(placed) : placed;
+        // Hits are many when the data asks for many particles: one frame's
+        // queue of messages is capped so that it cannot grow without bound.
         if (m_SendCollisionMessage && m_QueuedHits.size() < 65536)
             m_QueuedHits.push_back(hit.colliderInstanceID);
         p.m_Energy -= m_CollisionEnergyLoss;

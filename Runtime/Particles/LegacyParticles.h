@@ -265,7 +265,8 @@ public:
     TEVLO_DECLARE_TRANSFERS();
 
     // The ray-cast pass; collision messages are queued as (collider, other)
-    // instance IDs and sent by SendQueuedMessages after the pass.
+    // instance IDs and sent by SendQueuedMessages after the pass, since a
+    // handler may destroy the emitter whose particles the pass walks.
     void UpdateParticleCollider(LegacyParticleArray& particles, ParticleEmitterInfo& info, float dt);
     void SendQueuedMessages();
 

@@ -483,6 +483,8 @@ void MinMaxCurve::BuildPolynomialCurves(PolynomialCurve& maxOut, PolynomialCurve
 
 float MinMaxCurve::EvaluateIntegrated(float t, float r) const
 {
+    // A constant integrates as the value it gives, not as the curves it may
+    // still carry from an earlier state.
     if (minMaxState == kMinMaxScalar || minMaxState == kMinMaxTwoScalars)
         return Evaluate(t, r) * t;
     float hi, lo;

@@ -98,6 +98,8 @@ void ParticleBuffer::SwapParticles(size_t a, size_t b)
 
 void ParticleBuffer::CopyFrom(const ParticleBuffer& source, size_t at, bool withAxes, bool withExtras)
 {
+    // Never past this buffer's end, and never from an array the source does
+    // not have (those ranges are zeroed instead).
     const size_t n = source.GetCount();
     if (n == 0 || at + n > GetCount())
         return;
@@ -131,6 +133,7 @@ void ParticleBuffer::CopyFrom(const ParticleBuffer& source, size_t at, bool with
 
 void ParticleBuffer::EnableRotationAxes()
 {
+    // Called before every update: a second call must keep the live axes.
     if (m_UsesAxes)
         return;
     m_UsesAxes = true;
@@ -140,6 +143,7 @@ void ParticleBuffer::EnableRotationAxes()
 
 void ParticleBuffer::EnableRotationalSpeeds()
 {
+    // Called before every update: a second call must keep the live speeds.
     if (m_UsesRotationalSpeeds)
         return;
     m_UsesRotationalSpeeds = true;

@@ -95,7 +95,7 @@ struct ParticleCollisionEvent
 class ParticleCollisionEvents
 {
 public:
-    using List = std::vector<ParticleCollisionEvent, StlAllocatorWithLabel<ParticleCollisionEvent, kMemParticles>>;
+    using List = std::vector<ParticleCollisionEvent, StlAllocatorWithLabel<ParticleCollisionEvent, kMemDynamicArray>>;
     void Add(const ParticleCollisionEvent& e) { m_Lists[m_Current].push_back(e); }
     void Flip();
     void Sort();

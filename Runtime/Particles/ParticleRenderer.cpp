@@ -71,7 +71,7 @@ void ParticleRenderer::GenerateUVFrames()
     if (m_UVAnimation.yTile <= 0)
         m_UVAnimation.yTile = 1;
     m_Frames.clear();
-    // In 64 bits, and no more frames than a sheet can usefully hold.
+    // In 64 bits, and no larger a table than the cap allows.
     const int64_t count = std::min<int64_t>(int64_t(m_UVAnimation.xTile) * int64_t(m_UVAnimation.yTile), kMaxFrames);
     if (count <= 1)
         return;
@@ -307,8 +307,10 @@ void ParticleRenderer::GenerateVertices(const LegacyParticleDrawParams& params, 
         float uv[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
         if (frameCount > 0)
         {
-            float t = p.m_StartEnergy != 0.0f ? p.m_Energy / p.m_StartEnergy : 0.0f;
-            t = t >= 0.0f ? std::min(t, 1.0f) : 0.0f;
+            // A start energy of 0 divides to ±infinity, clamped like any
+            // other value; 0 / 0 counts as the end of the life.
+            float t = p.m_Energy / p.m_StartEnergy;
+            t = t > 0.0f ? std::min(t, 1.0f) : 0.0f;
             const float f = (1.0f - t) * params.frames;
             const uint32_t frame = (f > 0.0f ? (f >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(f)) : 0u) % frameCount;
             const float* r = m_Frames[frame].rect;

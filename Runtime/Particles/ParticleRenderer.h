@@ -64,7 +64,9 @@ class ParticleRenderer : public Renderer
 {
 public:
     TEVLO_CLASS(ParticleRenderer, Renderer)
-    // Frames of a sheet beyond this are not played.
+    // The frame table is sized from the file's tile counts: capped so that
+    // corrupt counts cannot make it allocate without bound. Frames beyond
+    // it are not played.
     static constexpr int kMaxFrames = 4096;
     ParticleRenderer(MemoryLabel label, ObjectCreationMode mode);
     void AwakeFromLoad(int awakeMode) override;

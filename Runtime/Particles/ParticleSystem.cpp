@@ -1295,31 +1295,72 @@ namespace
 thread_local int g_SubEmissionDepth = 0;
 } // namespace
 
+int SubModule::GetKind(int kind, ParticleSystem* out[2]) const
+{
+    int count = 0;
+    out[0] = out[1] = nullptr;
+    if (kind < 0 || kind > 2)
+        return 0;
+    for (int slot = 2 * kind; slot < 2 * kind + 2; ++slot)
+    {
+        PPtr<ParticleSystem> reference;
+        reference.SetInstanceID(systems[slot]);
+        if (ParticleSystem* system = reference)
+            out[count++] = system;
+    }
+    return count;
+}
+
+int SubModule::GetSubEmitters(ParticleSystem* out[kSlots]) const
+{
+    int count = 0;
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        ParticleSystem* of[2];
+        const int n = GetKind(kind, of);
+        for (int i = 0; i < n; ++i)
+            out[count++] = of[i];
+    }
+    for (int i = count; i < kSlots; ++i)
+        out[i] = nullptr;
+    return count;
+}
+
+int SubModule::GetSubEmitterCount(int kind) const
+{
+    ParticleSystem* of[2];
+    return GetKind(kind, of);
+}
+
 size_t ParticleSystem::PrepareSubEmitters()
 {
     for (std::vector<SubEmitterRecord>& records : m_SubEmitters)
         records.clear();
     if (!subModule.enabled)
         return 0;
-    for (int slot = 0; slot < SubModule::kSlots; ++slot)
+    for (int kind = 0; kind < 3; ++kind)
     {
-        auto* sub = dynamic_cast<ParticleSystem*>(Object::FindObjectByInstanceID(subModule.systems[slot]));
-        if (sub == nullptr)
-            continue;
-        SubEmitterRecord& record = m_SubEmitters[slot / 2].emplace_back();
-        record.emission = sub->emissionModule;
-        record.startLifetime = sub->initialModule.startLifetime.scalar;
-        record.startDelay = sub->m_Settings.startDelay;
-        record.duration = sub->m_Settings.looping ? std::numeric_limits<float>::max() : sub->m_Settings.lengthInSec;
-        record.systemID = sub->GetInstanceID();
-        sub->m_State.stopEmitting = true;
-        sub->m_State.externallyModified = true;
-        sub->m_State.subEmitter = true;
+        ParticleSystem* subs[2];
+        const int count = kind == 0 ? subModule.GetBirthEmitters(subs) : kind == 1 ? subModule.GetCollisionEmitters(subs) : subModule.GetDeathEmitters(subs);
+        for (int k = 0; k < count; ++k)
+            PrepareSubEmitter(*subs[k], m_SubEmitters[kind].emplace_back());
     }
     size_t records = 0;
     for (const std::vector<SubEmitterRecord>& kind : m_SubEmitters)
         records += kind.size();
     return records;
+}
+
+void ParticleSystem::PrepareSubEmitter(ParticleSystem& sub, SubEmitterRecord& record)
+{
+    record.emission = sub.emissionModule;
+    record.startLifetime = sub.initialModule.startLifetime.scalar;
+    record.startDelay = sub.m_Settings.startDelay;
+    record.duration = sub.m_Settings.looping ? std::numeric_limits<float>::max() : sub.m_Settings.lengthInSec;
+    record.systemID = sub.GetInstanceID();
+    sub.m_State.stopEmitting = true;
+    sub.m_State.externallyModified = true;
+    sub.m_State.subEmitter = true;
 }
 
 uint32_t ParticleSystem::EstimateSubEmissionEvents(float dt, bool fixedSteps) const

@@ -197,6 +197,7 @@ private:
     void MergeNewParticles();
     // The frame's sub-emitter records; answers how many there are.
     size_t PrepareSubEmitters();
+    static void PrepareSubEmitter(ParticleSystem& sub, SubEmitterRecord& record);
     // How many sub-emissions this frame's update can trigger at most, per
     // record: sizes the frame's pending list.
     uint32_t EstimateSubEmissionEvents(float dt, bool fixedSteps) const;

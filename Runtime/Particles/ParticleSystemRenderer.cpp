@@ -80,8 +80,9 @@ bool AnyUVModule(const ParticleSystem& system, bool root)
 
 // Copies the particles of `system` and its renderer-less descendants into
 // `combined` from `offset` on, in world space, with their own modules'
-// colours, sizes and frames.
-void CollectRenderedParticles(size_t& offset, ParticleBuffer& combined, ParticleRenderData& data, const ParticleSystem& system, bool root)
+// colours, sizes and frames; with `axes`, their rotation axes too.
+void CollectRenderedParticles(size_t& offset, ParticleBuffer& combined, ParticleRenderData& data, const ParticleSystem& system, bool root,
+    bool axes)
 {
     if (!root && RendererOf(system) != nullptr)
         return;
@@ -89,21 +90,24 @@ void CollectRenderedParticles(size_t& offset, ParticleBuffer& combined, Particle
     const size_t count = source.GetCount();
     if (count > 0 && offset + count <= combined.GetCount())
     {
-        combined.CopyFrom(source, offset, false, false);
+        combined.CopyFrom(source, offset, axes, false);
         if (system.GetSettings().moveWithTransform)
         {
             const Matrix4x4f m = system.GetGameObject().QueryTransform()->GetLocalToWorldMatrixNoScale();
+            const bool turnAxes = combined.UsesRotationAxes();
             for (size_t i = offset; i < offset + count; ++i)
             {
                 combined.position[i] = m.MultiplyPoint3(combined.position[i]);
                 combined.velocity[i] = m.MultiplyVector3(combined.velocity[i]);
                 combined.animatedVelocity[i] = m.MultiplyVector3(combined.animatedVelocity[i]);
+                if (turnAxes)
+                    combined.axisOfRotation[i] = m.MultiplyVector3(combined.axisOfRotation[i]);
             }
         }
         system.ApplyRenderModules(combined, data, offset, offset + count);
         offset += count;
     }
-    ForEachChildSystem(system, [&](const ParticleSystem& child) { CollectRenderedParticles(offset, combined, data, child, false); });
+    ForEachChildSystem(system, [&](const ParticleSystem& child) { CollectRenderedParticles(offset, combined, data, child, false, axes); });
 }
 
 void SnapshotRenderer(ParticleSystem& system, ParticleSystemPlaybackState& state)
@@ -508,6 +512,9 @@ void ParticleSystemRenderer::SetLocalAABB(const AABB& box)
 {
     m_Bounds = box;
     BoundsChanged();
+    // A renderer that saw no system on its game object took itself off the
+    // queue; the system's update is what brings it back into the scene.
+    SetQueuedForUpdate(true);
 }
 
 void ParticleSystemRenderer::UpdateLocalAABB() { m_LocalAABB = m_Bounds; }
@@ -560,6 +567,16 @@ void ParticleSystemRenderer::SortParticles(const Matrix4x4f& m, ParticleBuffer& 
             }
             std::swap(dest[i], dest[j]);
         }
+}
+
+void ParticleSystemRenderer::PrepareRotationAxes(ParticleSystem& system, bool root)
+{
+    if (!root && RendererOf(system) != nullptr)
+        return;
+    // A renderer-less child never sees a mesh mode in its own update, so its
+    // axes are switched on here, where it is drawn as meshes.
+    system.EnableRotationAxes();
+    ForEachChildSystem(system, [](ParticleSystem& child) { PrepareRotationAxes(child, false); });
 }
 
 size_t ParticleSystemRenderer::CountRenderedParticles(const ParticleSystem& system, bool root)
@@ -785,10 +802,17 @@ void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const VertexC
         return;
     // Renderer-less systems below this one are drawn with it, gathered in
     // world space into one buffer.
+    if (meshes)
+        PrepareRotationAxes(system, true);
     const bool combined = total > system.GetParticles().GetCount();
     ParticleBuffer gathered;
+    TempArray gatheredBlock(combined ? total * ParticleBuffer::GetMaxBytesPerParticle() : 0);
     if (combined)
-        gathered.Resize(total);
+    {
+        if (meshes)
+            gathered.EnableRotationAxes();
+        gathered.SetupView(gatheredBlock.data, total);
+    }
     ParticleBuffer& ps = combined ? gathered : system.GetParticles();
     Matrix4x4f local = ParticleIdentityMatrix();
     if (!combined && system.GetSettings().moveWithTransform)
@@ -807,7 +831,7 @@ void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const VertexC
     if (combined)
     {
         size_t offset = 0;
-        CollectRenderedParticles(offset, gathered, data, system, true);
+        CollectRenderedParticles(offset, gathered, data, system, true, meshes);
         if (m_SortMode != kParticleSortNone)
             SortParticles(view, gathered, m_SortMode, &data);
     }

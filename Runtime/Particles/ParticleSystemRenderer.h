@@ -118,6 +118,9 @@ public:
     // The particles this renderer draws: its system's and those of the
     // systems below it that have no renderer of their own.
     static size_t CountRenderedParticles(const ParticleSystem& system, bool root);
+    // Mesh particles turn about their own axes: makes `system` and its
+    // renderer-less descendants keep them.
+    static void PrepareRotationAxes(ParticleSystem& system, bool root);
     // The box (in the root renderer's local space) of those particles.
     static void CalculateRenderedBounds(const ParticleSystem& system, MinMaxAABB& box, bool root, const ParticleSystemRenderer& into);
     // Chunks drawn by the last Render (tests read them).

@@ -227,7 +227,7 @@ void ShapeModule::UpdateMeshCache(const Mesh* mesh)
     const size_t bytesLeft = mesh->GetIndexBuffer().size() > sub.firstByte ? mesh->GetIndexBuffer().size() - sub.firstByte : 0;
     // Index data beyond the buffer counts as absent.
     const uint32_t indexCount = indices != nullptr ? uint32_t(std::min<size_t>(sub.indexCount, bytesLeft / sizeof(uint16_t))) : 0;
-    std::vector<uint16_t> strip;
+    std::vector<uint16_t, StlAllocatorWithLabel<uint16_t, kMemTempAlloc>> strip;
     if (sub.topology == 1)
     {
         strip.resize(size_t(CountTrianglesInStrip(indices, indexCount)) * 3);

@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Particles/ParticleRandom.h"
@@ -68,7 +69,8 @@ public:
     void UpdateMeshCache(const Mesh* mesh);
     void ClearMesh() { m_HasMesh = false; }
     bool HasMeshCache() const { return m_HasMesh && !m_Vertices.empty() && !m_Triangles.empty(); }
-    const std::vector<ShapeMeshTriangle>& GetMeshTriangles() const { return m_Triangles; }
+    using TriangleList = std::vector<ShapeMeshTriangle, StlAllocatorWithLabel<ShapeMeshTriangle, kMemDynamicArray>>;
+    const TriangleList& GetMeshTriangles() const { return m_Triangles; }
     float GetMeshArea() const { return m_TotalArea; }
 
     void Start(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps,
@@ -90,8 +92,8 @@ public:
 
 private:
     void StartOnMesh(ParticleBuffer& ps, const ParticleSystemPlaybackState& state, const Matrix4x4f& emission, size_t first);
-    std::vector<ShapeMeshVertex> m_Vertices;
-    std::vector<ShapeMeshTriangle> m_Triangles;
+    std::vector<ShapeMeshVertex, StlAllocatorWithLabel<ShapeMeshVertex, kMemDynamicArray>> m_Vertices;
+    TriangleList m_Triangles;
     float m_TotalArea = 0.0f;
     bool m_HasMesh = false;
     // The first sub-mesh's local box, for the bounds of procedural systems.

@@ -8,6 +8,8 @@ constexpr uint32_t kSizeSalt = 0x8D2C8431u;
 constexpr uint32_t kSizeBySpeedSalt = 0xF3857F6Fu;
 constexpr uint32_t kFrameSalt = 0x13740583u;
 constexpr uint32_t kRowSalt = 0xAF502044u;
+// Tile counts come from the file: capped so that their product, the sheet's
+// tile count, stays far inside an int.
 constexpr int32_t kMaxTiles = 1024;
 
 float GeneralKernel(const MinMaxCurve& c, float u, float r)

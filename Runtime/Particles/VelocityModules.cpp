@@ -17,24 +17,22 @@ enum Kernel
     kGeneralKernel,
 };
 
+// One kernel for the three axes, chosen once per update: a mixed set takes
+// the single polynomial form of each axis (its maximum form).
 Kernel ChooseVelocityKernel(const MinMaxCurve* const* c)
 {
-    bool allConstant = true, allTwoCurves = true, allOneCurve = true, allOptimized = true;
+    bool allConstant = true, allRandom = true, allOptimized = true;
     for (int k = 0; k < 3; ++k)
     {
         allConstant = allConstant && c[k]->minMaxState == kMinMaxScalar;
-        allTwoCurves = allTwoCurves && c[k]->minMaxState == kMinMaxTwoCurves;
-        allOneCurve = allOneCurve && c[k]->minMaxState == kMinMaxCurve;
+        allRandom = allRandom && (c[k]->minMaxState == kMinMaxTwoCurves || c[k]->minMaxState == kMinMaxTwoScalars);
         allOptimized = allOptimized && c[k]->isOptimized;
     }
     if (allConstant)
         return kConstantKernel;
-    // Mixed modes take the general rule, axis by axis.
-    if (allOptimized && allTwoCurves)
-        return kRandomPolynomialKernel;
-    if (allOptimized && allOneCurve)
-        return kSinglePolynomialKernel;
-    return kGeneralKernel;
+    if (!allOptimized)
+        return kGeneralKernel;
+    return allRandom ? kRandomPolynomialKernel : kSinglePolynomialKernel;
 }
 
 float RunKernel(Kernel kernel, const MinMaxCurve& c, float u, float r)
@@ -48,7 +46,11 @@ float RunKernel(Kernel kernel, const MinMaxCurve& c, float u, float r)
     case kSinglePolynomialKernel:
         return c.polyMax.Evaluate(u);
     default:
-        return c.Evaluate(u, r);
+    {
+        // The curves themselves; only two curves blend.
+        const float m = c.maxCurve.Evaluate(u) * c.scalar;
+        return c.minMaxState == kMinMaxTwoCurves ? r * m + (1.0f - r) * c.minCurve.Evaluate(u) * c.scalar : m;
+    }
     }
 }
 
@@ -185,6 +187,8 @@ void ForceModule::Update(const ParticleSystemMainSettings& settings, const Parti
 namespace
 {
 // A box in world axes brought into the system's local axes (eight corners).
+// The box is a displacement, not a place: the rotation and scale apply, the
+// system's position does not.
 void BoxToLocal(Vector3f& minimum, Vector3f& maximum, const Matrix4x4f& localToWorld)
 {
     Matrix4x4f worldToLocal;
@@ -228,7 +232,7 @@ void VelocityModule::UpdateProcedural(const ParticleSystemMainSettings& settings
         const float life = ps.startLifetime[i];
         Vector3f d(x.EvaluateIntegrated(u, r1), y.EvaluateIntegrated(u, r2), z.EvaluateIntegrated(u, r3));
         d = d * life;
-        // The curves' value at this age, as a stepped particle would carry it.
+        // The curves' value at this age, each axis by its own state.
         Vector3f v(x.Evaluate(u, r1), y.Evaluate(u, r2), z.Evaluate(u, r3));
         if (convert)
         {
@@ -356,7 +360,7 @@ void ExternalForcesModule::Update(const ParticleSystemMainSettings& settings, co
             const Vector3f c = M.MultiplyPoint3(zone.position);
             // The sphere against the system's bounds.
             const Vector3f nearest(std::clamp(c.x, lo.x, hi.x), std::clamp(c.y, lo.y, hi.y), std::clamp(c.z, lo.z, hi.z));
-            if (!(SqrMagnitude(nearest - c) <= zone.radius * zone.radius))
+            if (!(SqrMagnitude(nearest - c) < zone.radius * zone.radius))
                 continue;
             for (size_t i = from; i < to; ++i)
             {

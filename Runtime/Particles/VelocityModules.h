@@ -89,8 +89,8 @@ public:
     XorshiftRandom random{0u};
 };
 
-// Wind zones pushing the particles. The scene has no wind zones in this
-// build: the gathered list stays empty, so the update changes nothing.
+// Wind zones pushing the particles: the main thread snapshots the active
+// zones before the update job, which adds their pull to the velocities.
 class ExternalForcesModule : public ParticleSystemModule
 {
 public:

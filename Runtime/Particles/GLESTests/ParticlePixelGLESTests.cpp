@@ -22,6 +22,7 @@
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Particles/LegacyParticles.h"
 #include "Runtime/Particles/ParticleModule.h"
@@ -187,6 +188,10 @@ protected:
         Vector3f world;
         float size;
         float rotation;
+        // A rectangle: the side along the screen's x and y as multiples of
+        // the size.
+        float stretchX = 1.0f;
+        float stretchY = 1.0f;
     };
 
     void ExpectSquares(const ParticleSystem& system, const std::string& name)
@@ -212,13 +217,14 @@ protected:
             const Vector3f screen = camera.WorldToScreenPoint(square.world);
             const float cx = screen.x, cy = screen.y;
             const float k = std::cos(square.rotation), s = std::sin(square.rotation);
-            const float half = square.size * 0.5f * (kSize / 8.0f);
+            const float halfX = square.size * square.stretchX * 0.5f * (kSize / 8.0f);
+            const float halfY = square.size * square.stretchY * 0.5f * (kSize / 8.0f);
             for (int y = 0; y < kSize; ++y)
                 for (int x = 0; x < kSize; ++x)
                 {
                     const float px = float(x) + 0.5f, py = float(y) + 0.5f;
                     const float ox = px - cx, oy = py - cy;
-                    const float dx = std::fabs(ox * k - oy * s) - half, dy = std::fabs(ox * s + oy * k) - half;
+                    const float dx = std::fabs(ox * k - oy * s) - halfX, dy = std::fabs(ox * s + oy * k) - halfY;
                     int& e = expected[size_t(y * kSize + x)];
                     if (dx < -0.25f && dy < -0.25f)
                         e = 1;
@@ -409,6 +415,64 @@ TEST_P(ParticlePixels, MeshParticlesDrawTheMeshPerParticle)
     ASSERT_EQ(ps->GetParticles().GetCount(), 100u);
     RunFrame(0.001f);
     EXPECT_EQ(renderer->GetLastChunkCount(), 4);
+}
+
+// A renderer-less system below a mesh-mode renderer is drawn with it: each
+// copy turns about its particle's own axis, taken into world space when the
+// system moves with its transform. A cube of side 2 turned by 45° about y
+// shows 2√2 wide and 2 high; about x, 2 wide and 2√2 high; about the view
+// axis it would show as a diamond.
+TEST_P(ParticlePixels, RendererLessChildrenDrawTheirMeshesAboutTheirOwnAxes)
+{
+    BuildAndLoad(1, true);
+    ParticleSystem* root = FindBurst();
+    ASSERT_NE(root, nullptr);
+    RunFrame(0.02f);
+    root->Stop();
+    root->Clear(false);
+    struct Case
+    {
+        const char* name;
+        bool local;
+        float turnZ; // the child's own rotation about z
+        float stretchX, stretchY;
+    };
+    const float wide = std::sqrt(2.0f);
+    const Case cases[] = {
+        {"child-world", false, 0.0f, wide, 1.0f},
+        {"child-local-turned", true, 1.5707964f, 1.0f, wide},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& go = CreateGameObject("Child", "Transform", nullptr);
+        m_Loaded.push_back(go.GetInstanceID());
+        std::string error;
+        auto* child = static_cast<ParticleSystem*>(AddComponentToGameObject(go, ParticleSystem::kClassID, nullptr, nullptr, &error));
+        ASSERT_NE(child, nullptr) << error;
+        if (auto* own = go.QueryComponentOfType<ParticleSystemRenderer>())
+            DestroyObjectChecked(own, true);
+        Transform& t = *go.QueryTransform();
+        t.SetParent(root->GetGameObject().QueryTransform());
+        t.SetLocalPosition(Vector3f(0, 0, 0));
+        t.SetLocalRotation(Quaternionf(0.0f, 0.0f, std::sin(c.turnZ * 0.5f), std::cos(c.turnZ * 0.5f)));
+        child->GetSettings().moveWithTransform = c.local;
+        child->shapeModule.enabled = false;
+        child->emissionModule.rate.SetScalar(0.0f);
+        child->emissionModule.m_BurstCount = 0;
+        child->initialModule.startSpeed.SetScalar(0.0f);
+        child->initialModule.startLifetime.SetScalar(100.0f);
+        child->initialModule.startSize.SetScalar(2.0f);
+        child->initialModule.startRotation.SetScalar(0.7853982f);
+        child->Emit(1);
+        ASSERT_EQ(child->GetParticles().GetCount(), 1u);
+        child->GetParticles().position[0] = c.local ? Vector3f(0, 0, 0) : Vector3f(0, 0, 5.0f);
+        RunFrame(0.001f);
+        ASSERT_EQ(ParticleSystemRenderer::CountRenderedParticles(*root, true), 1u);
+        ExpectSquares({Square{Vector3f(0, 0, 5.0f), 2.0f, 0.0f, c.stretchX, c.stretchY}}, c.name);
+        DestroyObjectChecked(&go, true);
+        m_Loaded.pop_back();
+    }
 }
 
 // The data builder's legacy one-shot emitter: its ten particles drawn by the

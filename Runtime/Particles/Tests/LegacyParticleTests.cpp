@@ -142,6 +142,26 @@ TEST_F(LegacyParticleTest, EmissionCountsFollowTheRateTheRemainderAndTheCaps)
     }
 }
 
+// A negative rate runs up a debt that the next frames pay off first:
+// −20 per second for two frames of 0.125 owes 5 particles, so 40 per second
+// emits nothing in the third frame and 5 in the fourth.
+TEST_F(LegacyParticleTest, ANegativeRateCarriesItsDebtIntoLaterFrames)
+{
+    GameObject& go = MakeObject("Emitter");
+    EllipsoidParticleEmitter& e = Add<EllipsoidParticleEmitter>(go);
+    e.minEnergy = e.maxEnergy = 3.0f;
+    e.minEmission = e.maxEmission = -20.0f;
+    std::vector<size_t> counts;
+    for (int f = 0; f < 4; ++f)
+    {
+        if (f == 2)
+            e.minEmission = e.maxEmission = 40.0f;
+        ParticleEmitter::UpdateAllParticleEmitters(0.125f);
+        counts.push_back(e.GetParticles().size());
+    }
+    EXPECT_EQ(counts, (std::vector<size_t>{0, 0, 0, 5}));
+}
+
 TEST_F(LegacyParticleTest, AOneShotEmitterBurstsAgainOnlyOnceItsParticlesAreGone)
 {
     GameObject& go = MakeObject("Burst");
@@ -547,17 +567,27 @@ TEST_F(LegacyParticleTest, RendererFramesRunLeftToRightThenDownOverTheLife)
     ASSERT_EQ(r.GetFrameCount(), 4);
     LegacyParticleDrawParams params;
     params.matrix.SetIdentity();
-    params.frames = 4.0f;
     struct Case
     {
-        float energy;
+        float energy, startEnergy, frames;
         float rect[4];
     };
-    const Case cases[] = {{1.0f, {0, 0.5f, 0.5f, 0.5f}}, {0.5f, {0, 0, 0.5f, 0.5f}}, {0.2f, {0.5f, 0, 0.5f, 0.5f}}, {-3.0f, {0, 0.5f, 0.5f, 0.5f}}};
+    const Case cases[] = {
+        {1.0f, 1.0f, 4.0f, {0, 0.5f, 0.5f, 0.5f}},
+        {0.5f, 1.0f, 4.0f, {0, 0, 0.5f, 0.5f}},
+        {0.2f, 1.0f, 4.0f, {0.5f, 0, 0.5f, 0.5f}},
+        {-3.0f, 1.0f, 4.0f, {0, 0.5f, 0.5f, 0.5f}},
+        // Three quarters of a cycle: a start energy of 0 with energy left
+        // counts as the start of the life (frame 0), none left as its end.
+        {0.5f, 0.0f, 3.0f, {0, 0.5f, 0.5f, 0.5f}},
+        {-1.0f, 0.0f, 3.0f, {0.5f, 0, 0.5f, 0.5f}},
+    };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.energy);
+        SCOPED_TRACE(testing::Message() << c.energy << " of " << c.startEnergy);
+        params.frames = c.frames;
         Particle p = MakeParticle(Vector3f(0, 0, -5), Vector3f(0, 0, 0), 1, c.energy, 1.0f);
+        p.m_StartEnergy = c.startEnergy;
         LegacyParticleVertex v[4];
         r.GenerateVertices(params, &p, 1, v);
         EXPECT_FLOAT_EQ(v[0].uv[0], c.rect[0]);
@@ -651,7 +681,8 @@ TEST_F(LegacyColliderTest, ParticlesBounceOffTheFloorAndDieOfLossOrSlowness)
         {"bounce", 0.0f, 0.0f, ~0u, true, true, true},
         {"local space", 0.0f, 0.0f, ~0u, false, true, true},
         {"too slow", 6.0f, 0.0f, ~0u, true, false, true},
-        {"negative kill speed kills nothing", -6.0f, 0.0f, ~0u, true, true, true},
+        // Its square counts: speed 5 < 6.
+        {"negative kill speed", -6.0f, 0.0f, ~0u, true, false, true},
         {"energy gone", 0.0f, 5.0f, ~0u, true, false, true},
         {"layer not hit", 6.0f, 0.0f, ~1u, true, true, false},
     };

@@ -382,6 +382,44 @@ TEST_F(ParticleCollisionTest, BudgetedRaysRotateAndTheRestComeFromTheCache)
     }
 }
 
+// A frame of exact rays moves the window too: back on the budget, the rays
+// start again at the front instead of where the last budgeted frame ended.
+TEST_F(ParticleCollisionTest, AFrameOfExactRaysMovesTheBudgetedWindowOn)
+{
+    ScopedRaycastBudget rays(4);
+    Box("Ground", Vector3f(0, 0, 0), Vector3f(40, 1, 40));
+    ParticleSystem& ps = Thrown(Vector3f(0, 0.6f, 0), Vector3f(0, -10, 0));
+    ps.Emit(7);
+    ParticleBuffer& b = ps.GetParticles();
+    ASSERT_EQ(b.GetCount(), 8u);
+    // Two particles per cell of 0.5 x 2 x 0.5 from `x`, falling through the top.
+    const auto drop = [&b](float x) {
+        for (size_t i = 0; i < 8; ++i)
+        {
+            b.position[i] = Vector3f(x + 0.5f * float(i / 2) + 0.01f * float(i % 2), 0.6f, 0.1f);
+            b.velocity[i] = Vector3f(0, -10, 0);
+            b.lifetime[i] = b.startLifetime[i] = 5.0f;
+        }
+    };
+    CollisionModule& m = ps.collisionModule;
+    m.type = 1;
+    m.quality = 1;
+    drop(0.1f);
+    RunFrames(1, 0.02f);
+    ASSERT_EQ(m.GetLastRayCount(), 4u);
+    m.quality = 0;
+    drop(0.1f);
+    RunFrames(1, 0.02f);
+    ASSERT_EQ(m.GetLastRayCount(), 8u);
+    // Cells the cache has not seen: only the particles cast bounce.
+    m.quality = 1;
+    drop(5.1f);
+    RunFrames(1, 0.02f);
+    EXPECT_EQ(m.GetLastRayCount(), 4u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(b.velocity[i].y > 0.0f, i < 4) << i;
+}
+
 TEST_F(ParticleCollisionTest, LowQualityCastsOnOneFrameInFiveAndTheOthersEveryFrame)
 {
     ScopedRaycastBudget budget(256);

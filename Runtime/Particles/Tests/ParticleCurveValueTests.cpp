@@ -152,12 +152,21 @@ TEST(ParticleCurveValueTest, VelocityOverLifetimePerKernelAndSpace)
         {"random between constants", Curve(kMinMaxTwoScalars, 1.0f, Line(2, 2), Line(1, 1)),
             Curve(kMinMaxTwoScalars, 1.0f, Line(0, 0), Line(-1, -1)), Curve(kMinMaxTwoScalars, 2.0f, Line(1, 1), Line(1, 1)),
             Vector3f((1.0f - r1) + r1 * 2.0f, -(1.0f - r2), 2.0f)},
+        // One axis without polynomial forms: every axis by its curves, the
+        // constant one too (its maximum curve 0 times 0.25).
         {"general", Curve(kMinMaxTwoCurves, 1.0f, Plateau(), Line(1, 0)), Curve(kMinMaxCurve, 1.0f, Plateau(), Line(0, 0)),
-            Curve(kMinMaxScalar, 0.25f, Line(0, 0), Line(0, 0)), Vector3f(r1 * 1.0f + (1.0f - r1) * 0.75f, 1.0f, 0.25f)},
-        // Mixed states, all with polynomial forms: every axis keeps its own
-        // state's value (the random axis still blends its two curves).
+            Curve(kMinMaxScalar, 0.25f, Line(0, 0), Line(0, 0)), Vector3f(r1 * 1.0f + (1.0f - r1) * 0.75f, 1.0f, 0.0f)},
+        {"general, constants blended only as two curves", Curve(kMinMaxTwoScalars, 2.0f, Plateau(), Line(5, 5)),
+            Curve(kMinMaxCurve, 1.0f, Plateau(), Line(0, 0)), Curve(kMinMaxTwoCurves, 1.0f, Line(0, 2), Line(1, 1)),
+            Vector3f(2.0f, 1.0f, r3 * 2.0f * u + (1.0f - r3))},
+        // Mixed states, all with polynomial forms: the single polynomial
+        // kernel, each axis by its maximum form (x does not blend, z is its
+        // maximum curve 3 times 0.5).
         {"mixed states", Curve(kMinMaxTwoCurves, 1.0f, Line(0, 2), Line(1, 0)), Curve(kMinMaxCurve, 1.0f, Line(1, 0), Line(0, 0)),
-            Curve(kMinMaxScalar, 0.5f, Line(3, 3), Line(0, 0)), Vector3f((1.0f - r1) * (1.0f - u) + r1 * 2.0f * u, 1.0f - u, 0.5f)},
+            Curve(kMinMaxScalar, 0.5f, Line(3, 3), Line(0, 0)), Vector3f(2.0f * u, 1.0f - u, 1.5f)},
+        {"random and constant between two", Curve(kMinMaxTwoCurves, 1.0f, Line(0, 2), Line(1, 0)),
+            Curve(kMinMaxTwoScalars, 1.0f, Line(4, 4), Line(2, 2)), Curve(kMinMaxTwoCurves, 1.0f, Line(0, 0), Line(1, 1)),
+            Vector3f((1.0f - r1) * (1.0f - u) + r1 * 2.0f * u, (1.0f - r2) * 2.0f + r2 * 4.0f, 1.0f - r3)},
     };
     for (const Case& c : cases)
     {
@@ -199,8 +208,8 @@ TEST(ParticleCurveValueTest, VelocityOverLifetimePerKernelAndSpace)
         SCOPED_TRACE(testing::Message() << s.moveWithTransform << " " << s.inWorldSpace);
         VelocityModule m;
         m.x = Curve(kMinMaxTwoCurves, 1.0f, Line(0, 2), Line(1, 0));
-        m.y = Curve(kMinMaxScalar, 0.0f, Line(0, 0), Line(0, 0));
-        m.z = Curve(kMinMaxScalar, 1.0f, Line(0, 0), Line(0, 0));
+        m.y = Curve(kMinMaxTwoScalars, 0.0f, Line(0, 0), Line(0, 0));
+        m.z = Curve(kMinMaxTwoScalars, 1.0f, Line(1, 1), Line(1, 1));
         m.inWorldSpace = s.inWorldSpace;
         ParticleSystemMainSettings settings;
         settings.moveWithTransform = s.moveWithTransform;

@@ -2,7 +2,10 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -102,4 +105,83 @@ TEST_F(ParticleDataTest, BuiltSystemsReadBackAndSimulate)
     fountainLive.Clear(false);
     for (ParticleSystem* p : read)
         Object::DestroyImmediate(p);
+}
+
+// A level's burst whose birth sub-emitter lives in the shared assets file:
+// the sub-emitter is not loaded with the level, and the first update loads
+// it through its reference and emits into it.
+TEST_F(ParticleDataTest, ASubEmitterInAFileNotLoadedYetIsLoadedAndEmitsIntoIt)
+{
+    const std::string folder = TempFolder("sub-emitter");
+    int32_t parentLocals[3] = {}, childSystem = 0;
+    {
+        DataFolderBuilder builder;
+        ParticleSystem* parent = AddBurstParticleSystem(builder, "level0", Vector3f(0, 0, 0));
+        ParticleSystem* child = AddBurstParticleSystem(builder, "sharedassets0.assets", Vector3f(0, 0, 0));
+        ASSERT_NE(parent, nullptr);
+        ASSERT_NE(child, nullptr);
+        child->GetSettings().playOnAwake = false;
+        parent->subModule.enabled = true;
+        parent->subModule.systems[1] = child->GetInstanceID();
+        std::string file;
+        const Object* level[3] = {&parent->GetGameObject(), parent->GetGameObject().QueryTransform(), parent};
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(builder.GetLocation(level[i]->GetInstanceID(), file, parentLocals[i]));
+        ASSERT_TRUE(builder.GetLocation(child->GetInstanceID(), file, childSystem));
+        EXPECT_EQ(file, "sharedassets0.assets");
+        ASSERT_TRUE(builder.WriteFolder(folder));
+    }
+    SetBaseDirectoryForRelativePaths(folder);
+    PersistentManager* manager = CreatePersistentManager();
+    const int childID = manager->GetInstanceIDFromPathAndFileID("sharedassets0.assets", childSystem);
+    // The level's objects as a level load leaves them: loaded, then no
+    // longer tied to their file.
+    int ids[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        ids[i] = manager->GetInstanceIDFromPathAndFileID("level0", parentLocals[i]);
+        ASSERT_NE(InstanceIDToObject(ids[i]), nullptr) << parentLocals[i];
+    }
+    for (int id : ids)
+        manager->MakeObjectUnpersistent(id, 0);
+    auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(ids[0]));
+    ASSERT_NE(go, nullptr);
+    m_Objects.push_back(go->GetInstanceID());
+    go->ActivateHierarchy(0);
+    ParticleSystem* parent = go->QueryComponentOfType<ParticleSystem>();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(Object::FindObjectByInstanceID(childID), nullptr);
+
+    parent->Play();
+    RunFrames(1, 0.02f);
+    ASSERT_EQ(parent->GetParticles().GetCount(), 30u);
+    auto* child = dynamic_cast<ParticleSystem*>(Object::FindObjectByInstanceID(childID));
+    ASSERT_NE(child, nullptr);
+    // The burst's particles pass through the birth pass from their second
+    // step on: one burst of 30 at each of the 30.
+    RunFrames(1, 0.02f);
+    EXPECT_EQ(child->GetParticles().GetCount(), 900u);
+
+    // The getters resolve the same references, packed by kind.
+    ParticleSystem* only[2];
+    ASSERT_EQ(parent->subModule.GetBirthEmitters(only), 1);
+    EXPECT_EQ(only[0]->GetInstanceID(), childID);
+    EXPECT_EQ(parent->subModule.GetSubEmitterCount(0), 1);
+    EXPECT_EQ(parent->subModule.GetSubEmitterCount(1), 0);
+    EXPECT_EQ(parent->subModule.GetSubEmitterCount(3), 0);
+    ParticleSystem* all[SubModule::kSlots];
+    EXPECT_EQ(parent->subModule.GetSubEmitters(all), 1);
+    EXPECT_EQ(all[0], only[0]);
+    EXPECT_EQ(all[1], nullptr);
+    for (ParticleSystem* ps : {parent, child})
+    {
+        ps->Stop();
+        ps->Clear(false);
+    }
+    if (GameObject* childObject = child->GetGameObjectPtr())
+        m_Objects.push_back(childObject->GetInstanceID());
+    ParticleTest::TearDown();
+    DestroyPersistentManager();
+    ResetBaseDirectoryForRelativePaths();
+    DeleteFileOrDirectory(folder);
 }

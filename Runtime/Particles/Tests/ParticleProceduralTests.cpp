@@ -99,11 +99,29 @@ TEST_F(ParticleProceduralTest, ClosedFormMatchesTheSteppedSimulation)
              SetCurve(ps.rotationModule.curve, 3.0f, 0.0f, 1.0f);
              ps.initialModule.startRotation.SetScalar(0.25f);
          }, 0.05f},
-        {"velocity over lifetime", [](ParticleSystem& ps) {
+        // The closed form takes each axis by its own state, a step takes
+        // one kernel for all three: they agree when the states do.
+        {"velocity over lifetime, curves", [](ParticleSystem& ps) {
              ps.velocityModule.enabled = true;
              SetCurve(ps.velocityModule.x, 2.0f, 0.0f, 1.0f);
-             ps.velocityModule.y.SetScalar(1.0f);
+             SetCurve(ps.velocityModule.y, 1.0f, 1.0f, 1.0f);
+             SetCurve(ps.velocityModule.z, 1.0f, 1.0f, -1.0f);
+         }, 0.05f},
+        {"velocity over lifetime, random", [](ParticleSystem& ps) {
+             ps.velocityModule.enabled = true;
+             MinMaxCurve& x = ps.velocityModule.x;
+             x.maxCurve = Line(0.0f, 1.0f);
+             x.minCurve = Line(1.0f, 0.0f);
+             x.scalar = 2.0f;
+             x.SetState(kMinMaxTwoCurves);
+             ps.velocityModule.y.SetTwoConstants(0.5f, 1.5f);
              ps.velocityModule.z.SetTwoConstants(-1.0f, 1.0f);
+         }, 0.05f},
+        {"velocity over lifetime, constants", [](ParticleSystem& ps) {
+             ps.velocityModule.enabled = true;
+             ps.velocityModule.x.SetScalar(-1.0f);
+             ps.velocityModule.y.SetScalar(1.0f);
+             ps.velocityModule.z.SetScalar(0.5f);
          }, 0.05f},
         {"force", [](ParticleSystem& ps) {
              ps.forceModule.enabled = true;

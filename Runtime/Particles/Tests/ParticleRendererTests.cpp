@@ -285,6 +285,36 @@ TEST_F(ParticleRendererTest, AnInvisibleSystemIsCulledAndCatchesUpWhenSeen)
     Object::DestroyImmediate(manager);
 }
 
+// A script that adds the renderer before the system: the renderer's first
+// update finds no system and leaves the queue; the system's first update
+// must still bring it into the scene.
+TEST_F(ParticleRendererTest, ARendererAddedBeforeItsSystemEntersTheSceneOnceTheSystemRuns)
+{
+    RendererScene scene;
+    SetRendererScene(&scene);
+    GameObject& go = MakeObject("Renderer first");
+    std::string error;
+    auto* r = static_cast<ParticleSystemRenderer*>(AddComponentToGameObject(go, ParticleSystemRenderer::kClassID, nullptr, nullptr, &error));
+    ASSERT_NE(r, nullptr) << error;
+    Renderer::UpdateAllQueuedRenderers();
+    EXPECT_FALSE(r->IsInScene());
+    EXPECT_FALSE(r->IsQueuedForUpdate());
+
+    auto* ps = static_cast<ParticleSystem*>(AddComponentToGameObject(go, ParticleSystem::kClassID, nullptr, nullptr, &error));
+    ASSERT_NE(ps, nullptr) << error;
+    EXPECT_EQ(go.CountDerivedComponents(ParticleSystemRenderer::kClassID), 1);
+    ps->shapeModule.enabled = false;
+    ps->emissionModule.m_BurstCount = 1;
+    ps->Play();
+    RunFrames(1, 0.02f);
+    Renderer::UpdateAllQueuedRenderers();
+    EXPECT_TRUE(r->IsInScene());
+    ps->Stop();
+    ps->Clear(false);
+    DestroyObjectChecked(r, true);
+    SetRendererScene(nullptr);
+}
+
 TEST_F(ParticleRendererTest, RendererLessChildSystemsAreDrawnAndBoundedWithTheirParent)
 {
     ParticleSystemRenderer& r = MakeRenderer();

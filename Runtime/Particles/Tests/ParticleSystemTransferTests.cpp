@@ -120,6 +120,8 @@ TEST_F(ParticleTransferTest, ReadDataIsCheckedAndClamped)
     a.collisionModule.bounce = 3.0f;
     a.collisionModule.dampen = -1.0f;
     a.collisionModule.particleRadius = 0.001f;
+    a.collisionModule.minKillSpeed = std::numeric_limits<float>::infinity();
+    a.collisionModule.voxelSize = -1.0f;
     a.colorModule.gradient.maxGradient.m_NumColorKeys = 200;
     // The bytes hold the values as set: the checks run after each transfer.
     const ByteVector raw = WriteObject(a);
@@ -152,6 +154,9 @@ TEST_F(ParticleTransferTest, ReadDataIsCheckedAndClamped)
     EXPECT_EQ(b.collisionModule.bounce, 2.0f);
     EXPECT_EQ(b.collisionModule.dampen, 0.0f);
     EXPECT_EQ(b.collisionModule.particleRadius, 0.01f);
+    // Kept: every collided particle dies.
+    EXPECT_EQ(b.collisionModule.minKillSpeed, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(b.collisionModule.voxelSize, 0.0001f);
     EXPECT_EQ(b.colorModule.gradient.maxGradient.m_NumColorKeys, 8);
 }
 

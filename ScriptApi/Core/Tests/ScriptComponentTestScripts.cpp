@@ -220,6 +220,20 @@ struct MessagesScript : ScriptMonoBehaviour
     }
 };
 
+// Receiving "OnParticleCollision" activates the inactive children of its
+// game object.
+struct ActivatorScript : ScriptMonoBehaviour
+{
+    void OnParticleCollision(TevloEngine::GameObject*)
+    {
+        Rec("Activator.OnParticleCollision");
+        Transform* t = Native(this)->GetGameObjectPtr()->QueryTransform();
+        for (int i = 0; i < t->GetChildrenCount(); ++i)
+            if (::GameObject* child = t->GetChild(i).GetGameObjectPtr(); child != nullptr && !child->IsSelfActive())
+                child->Activate();
+    }
+};
+
 struct CoroutineStartScript : ScriptMonoBehaviour
 {
     IEnumeratorRef* Start()
@@ -381,6 +395,8 @@ void RegisterClasses(ScriptImage* image)
         .Method<&MessagesScript::OnCollisionEnter2D>("OnCollisionEnter2D")
         .Method<&MessagesScript::OnControllerColliderHit>("OnControllerColliderHit")
         .Method<&MessagesScript::OnParticleCollision>("OnParticleCollision");
+    g_Classes[int(TestScript::Activator)] = ScriptClassBuilder<ActivatorScript>(image, ns, "ActivatorScript", mb)
+        .Method<&ActivatorScript::OnParticleCollision>("OnParticleCollision");
     g_Classes[int(TestScript::Scriptable)] =
         ScriptClassBuilder<ConfigAsset>(image, ns, "ConfigAsset", ScriptClassSlot<TevloEngine::ScriptableObject>::klass)
             .Method<&ConfigAsset::Awake>("Awake")

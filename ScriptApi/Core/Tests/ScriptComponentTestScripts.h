@@ -36,6 +36,7 @@ enum class TestScript
     Messages,
     LinkTarget,
     Linker,
+    Activator,
     Count,
 };
 ScriptingClassPtr GetTestScriptClass(TestScript which);

@@ -272,3 +272,66 @@ TEST_F(ParticleScriptClassTest, TheWorldColliderTellsBothSidesOfEveryHitAfterIts
     Object::DestroyImmediate(physics);
     PhysicsManager::RecreateSceneIfEmpty();
 }
+
+// A collision handler that lists a new emitter (it activates one) during the
+// emitters' walk: the new emitter is behind the others in the list and emits
+// in the same frame. Listed while the last emitter runs, it waits a frame.
+TEST_F(ParticleScriptClassTest, AnEmitterListedDuringTheWalkRunsInTheSameFrameUnlessTheLastListedIt)
+{
+    auto* physics = static_cast<PhysicsManager*>(Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(physics, nullptr);
+    physics->Reset();
+    GetManagerTable().SetManager(kPhysicsManagerSlot, physics);
+    physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+    std::string error;
+    GameObject& floor = Make("Floor");
+    auto* box = static_cast<BoxCollider*>(AddComponentToGameObject(floor, BoxCollider::kClassID, nullptr, nullptr, &error));
+    ASSERT_NE(box, nullptr) << error;
+    box->SetSize(Vector3f(10, 1, 10));
+    ASSERT_NE(AddScript(floor, TestScript::Activator), nullptr);
+    const auto emitterOn = [&](GameObject& go) {
+        auto* e = static_cast<EllipsoidParticleEmitter*>(AddComponentToGameObject(go, EllipsoidParticleEmitter::kClassID, nullptr, nullptr, &error));
+        EXPECT_NE(e, nullptr) << error;
+        return e;
+    };
+    for (const bool tail : {true, false})
+    {
+        SCOPED_TRACE(tail ? "another emitter behind" : "the hitting emitter last");
+        GameObject& sparks = Make("Sparks");
+        EllipsoidParticleEmitter* hitting = emitterOn(sparks);
+        auto* collider = static_cast<WorldParticleCollider*>(AddComponentToGameObject(sparks, WorldParticleCollider::kClassID, nullptr, nullptr, &error));
+        ASSERT_NE(hitting, nullptr);
+        ASSERT_NE(collider, nullptr);
+        hitting->m_Emit = false;
+        collider->m_SendCollisionMessage = true;
+        Particle p{};
+        p.m_Velocity = Vector3f(0, -10, 0);
+        p.m_Size = 0.2f;
+        p.m_Energy = p.m_StartEnergy = 1.0f;
+        hitting->GetParticles().push_back(p);
+        GameObject* tailObject = tail ? &Make("Tail") : nullptr;
+        if (tailObject != nullptr)
+            emitterOn(*tailObject)->m_Emit = false;
+        // Waiting under the floor, inactive: three particles once listed.
+        GameObject& late = Make("Late", false);
+        Parent(late, floor);
+        EllipsoidParticleEmitter* waiting = emitterOn(late);
+        ASSERT_NE(waiting, nullptr);
+        waiting->minEmission = waiting->maxEmission = 3.0f;
+        waiting->m_OneShot = true;
+        Take();
+        ParticleEmitter::UpdateAllParticleEmitters(0.1f);
+        EXPECT_EQ(Take(), (Events{"Activator.OnParticleCollision"}));
+        ASSERT_TRUE(late.IsActive());
+        EXPECT_EQ(waiting->GetParticles().size(), tail ? 3u : 0u);
+        ParticleEmitter::UpdateAllParticleEmitters(0.1f);
+        EXPECT_EQ(waiting->GetParticles().size(), 3u);
+        DestroyObjectChecked(&late, true);
+        DestroyObjectChecked(&sparks, true);
+        if (tailObject != nullptr)
+            DestroyObjectChecked(tailObject, true);
+    }
+    GetManagerTable().SetManager(kPhysicsManagerSlot, nullptr);
+    Object::DestroyImmediate(physics);
+    PhysicsManager::RecreateSceneIfEmpty();
+}
