@@ -160,11 +160,12 @@ void EvaluateClipAvatar(LayerContext& context, const ClipMuscleConstant& clip, c
                 motion, *workspace.m_ClipStartValues, *workspace.m_ClipStopValues, target, *workspace.m_ScratchLocal,
                 *workspace.m_ScratchGlobal);
     }
-    // Gravity follows the clip's own curve when it has one.
+    // Gravity follows the clip's own curve when it has one; otherwise a clip
+    // that keeps its height in the pose leaves the fall to gravity.
     const int32_t gravity = context.set.m_GravityWeightSlot;
     const bool animated = gravity >= 0 && uint32_t(gravity) < workspace.m_ClipMask->m_FloatCount &&
                           workspace.m_ClipMask->m_FloatValues[uint32_t(gravity)] != 0 && uint32_t(gravity) < target.m_FloatCount;
-    motion.m_GravityWeight = animated ? target.m_FloatValues[uint32_t(gravity)] : 0.0f;
+    motion.m_GravityWeight = animated ? target.m_FloatValues[uint32_t(gravity)] : (clip.m_LoopBlendPositionY ? 1.0f : 0.0f);
 }
 
 void EvaluateStateClips(LayerContext& context, const StateLeafBlock& block, uint32_t motionSet, uint32_t& slot, float stateWeight)
