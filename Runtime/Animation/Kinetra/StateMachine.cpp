@@ -138,7 +138,10 @@ float EvaluateState(const StateConstant& state, const StateMachineInput& input, 
     GotoStateRequest* request = input.m_GotoRequest;
     if (memory.m_ActiveGotoState && request != nullptr && request->m_StateID == 0)
     {
-        const float start = request->m_StartOvershoot / (duration == 0.0f || !std::isfinite(duration) ? 1.0f : duration);
+        // A held state (speed 0, an infinite duration) starts where it was
+        // asked to: the overshoot is no time of its own. Only 0/0 is kept
+        // from poisoning the time.
+        const float start = request->m_StartOvershoot / (duration == 0.0f || std::isnan(duration) ? 1.0f : duration);
         time = request->m_NormalizedTime + start;
         previousTime = time - delta;
         memory.m_ActiveGotoState = false;
