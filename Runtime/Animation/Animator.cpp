@@ -364,7 +364,7 @@ void Animator::CreateBindings()
     auto createRecords = [&](memory::Allocator& allocator) {
         m_Defaults = CreateValueArray(*m_Targets->valueBinding.valueConstant, allocator);
         m_Workspace = CreateControllerWorkspace(*constant, set->animationSet->m_ClipSlotCount, allocator);
-        m_Layers = CreateLayerWorkspace(*constant, *set->animationSet, allocator, avatarConstant);
+        m_Layers = CreateLayerWorkspace(*constant, *set->animationSet, allocator, avatarConstant, m_Targets->constantChannelsSkipped);
         m_Requests = constant->m_LayerCount != 0 ? memory::AllocateArray<GotoStateRequest>(allocator, constant->m_LayerCount) : nullptr;
         controllerMemory = CreateControllerMemory(*constant, allocator);
     };

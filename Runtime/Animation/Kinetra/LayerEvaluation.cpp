@@ -391,7 +391,7 @@ void CopyClipValues(const ClipOutput& clipOutput, const AnimationSetClip& clip, 
 }
 
 LayerWorkspace* CreateLayerWorkspace(const ControllerConstant& constant, const AnimationSet& set, memory::Allocator& allocator,
-    const AvatarConstant* avatar)
+    const AvatarConstant* avatar, bool neededCurvesOnly)
 {
     LayerWorkspace* workspace = memory::Construct<LayerWorkspace>(allocator);
     if (workspace == nullptr || set.m_ValueConstant == nullptr)
@@ -452,7 +452,10 @@ LayerWorkspace* CreateLayerWorkspace(const ControllerConstant& constant, const A
             const ClipMuscleConstant* clip = set.m_Clips[c].m_Clip;
             if (clip == nullptr || clip->m_Clip.IsNull())
                 continue;
-            const uint64_t curves = GetClipCurveCount(*clip);
+            // The curves past the needed count are constant channels the
+            // scene already holds: nothing reads them.
+            const uint64_t all = GetClipCurveCount(*clip);
+            const uint64_t curves = neededCurvesOnly ? std::min<uint64_t>(all, set.m_Clips[c].m_NeededCurveCount) : all;
             largestCurveCount = std::max(largestCurveCount, curves);
             workspace->m_ClipMemories[c] = CreateClipMemory(*clip->m_Clip, uint32_t(curves), allocator);
             ok = workspace->m_ClipMemories[c] != nullptr;

@@ -2,7 +2,11 @@
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorTargets.h"
+#include "Runtime/Animation/Kinetra/ClipSampling.h"
+#include "Runtime/Animation/Kinetra/LayerEvaluation.h"
 #include "Runtime/Animation/Kinetra/ControllerBuilder.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
@@ -12,6 +16,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
+#include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Runtime/Animation/Tests/AnimationTestConstants.h"
 
@@ -118,6 +123,8 @@ protected:
         return -1;
     }
 
+    DataFolderBuilder& Builder() { return m_Builder; }
+
     memory::KinetraAllocator heap{kMemAnimation};
     GameObject* root = nullptr;
     GameObject* body = nullptr;
@@ -208,6 +215,61 @@ TEST_F(BindingScene, ConstantChannelsTheSceneHoldsAreSkipped)
     targets = CreateAnimatorCurveTargets(*set, T(root), *constant, true, heap);
     EXPECT_FALSE(targets->constantChannelsSkipped);
     EXPECT_EQ(targets->transformTargetCount, set->transformBindingCount);
+}
+
+// An animator whose bindings dropped every constant channel samples only the
+// curves before them; one that still writes a constant channel samples the
+// clip whole. Either way the animated channel plays.
+TEST_F(BindingScene, AnAnimatorSamplesOnlyTheCurvesItsChannelsRead)
+{
+    AnimationClipDescription d;
+    d.name = "slide";
+    d.loopTime = true;
+    ClipVector3Curve move;
+    move.path = "Body";
+    KeyframeTpl<Vector3f> from(0.0f, Vector3f(0, 0, 0)), to(1.0f, Vector3f(1, 0, 0));
+    from.outSlope = to.inSlope = Vector3f(1, 0, 0);
+    move.curve.AddKey(from);
+    move.curve.AddKey(to);
+    d.positions = {move};
+    ClipVector3Curve scale;
+    scale.path = "Body";
+    scale.curve.AddKey(KeyframeTpl<Vector3f>(0.0f, Vector3f(2, 2, 2)));
+    d.scales = {scale};
+    AnimationClip* clip = AddAnimationClip(Builder(), kFile, d);
+    ASSERT_NE(clip, nullptr);
+    AnimatorController* controller = AddSingleClipController(Builder(), kFile, "slider", clip, "Slide");
+    ASSERT_NE(controller, nullptr);
+    const struct
+    {
+        const char* name;
+        float scaleY;
+        uint32_t constantCurves;
+        uint32_t sampled;
+    } cases[] = {
+        {"the scene holds the constant scale", 2.0f, 0, 3},
+        {"the scene's scale differs", 2.5f, 3, 6},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        T(body).SetLocalPosition(Vector3f(0, 0, 0));
+        T(body).SetLocalScale(Vector3f(2, c.scaleY, 2));
+        std::string error;
+        auto* animator = static_cast<Animator*>(AddComponentFromName(*root, "Animator", &error));
+        ASSERT_NE(animator, nullptr) << error;
+        animator->SetRuntimeAnimatorController(controller);
+        const LayerWorkspace* layers = animator->GetLayerWorkspace();
+        ASSERT_NE(layers, nullptr);
+        ASSERT_EQ(layers->m_ClipCount, 1u);
+        ASSERT_NE(layers->m_ClipMemories[0], nullptr);
+        EXPECT_EQ(layers->m_ClipMemories[0]->m_ConstantClipValueCount, c.constantCurves);
+        EXPECT_EQ(layers->m_ClipOutput->m_ValueCount, c.sampled);
+        GetAnimatorManager()->Update(0.25f);
+        EXPECT_NEAR(T(body).GetLocalPosition().x, 0.25f, 1e-4f);
+        EXPECT_NEAR(T(body).GetLocalScale().x, 2.0f, 1e-5f);
+        DestroyObjectChecked(animator, true);
+    }
 }
 
 TEST_F(BindingScene, DestroyedTargetsAreClearedBeforeTheNextWrite)
