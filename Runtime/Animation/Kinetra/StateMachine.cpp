@@ -364,6 +364,10 @@ bool EvaluateTransitionConditions(const TransitionConstant& transition, const Co
             {
                 const ValueConstant& parameter = parameters->m_ValueArray[uint32_t(index)];
                 const uint32_t slot = parameter.m_Index;
+                // A parameter's index counts within its own type's array:
+                // read as another type it names some other parameter's value
+                // or a place past that array's end, so a condition of the
+                // wrong type never holds.
                 const bool isBool = parameter.m_Type == kBoolType || parameter.m_Type == kTriggerType;
                 const bool isInt = parameter.m_Type == kIntType;
                 const bool isFloat = parameter.m_Type == kFloatType;
