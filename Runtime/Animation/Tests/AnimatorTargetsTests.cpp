@@ -272,6 +272,58 @@ TEST_F(BindingScene, AnAnimatorSamplesOnlyTheCurvesItsChannelsRead)
     }
 }
 
+// An animator stores every channel it writes, however small the step, and
+// marks it changed; only a hierarchy with a RectTransform channel, whose
+// layout reacts to every change, goes through the change-checking setters,
+// which keep a step below 1e-5.
+TEST_F(BindingScene, ChannelsAreStoredEveryFrameUnlessARectTransformIsAmongThem)
+{
+    GameObject& panel = CreateGameObjectWithComponentList("Panel", true, 0, "RectTransform", nullptr);
+    T(&panel).SetParent(&T(root));
+    const struct
+    {
+        const char* name;
+        bool withPanel;
+        float bodyX;
+    } cases[] = {
+        {"plain transforms", false, 4e-6f},
+        {"a RectTransform among the channels", true, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Body creeps 4e-5 along x in a second.
+        AnimationClipDescription d;
+        d.name = c.withPanel ? "creep-panel" : "creep";
+        d.loopTime = true;
+        auto creep = [](const char* path) {
+            ClipVector3Curve move;
+            move.path = path;
+            KeyframeTpl<Vector3f> from(0.0f, Vector3f(0, 0, 0)), to(1.0f, Vector3f(4e-5f, 0, 0));
+            from.outSlope = to.inSlope = Vector3f(4e-5f, 0, 0);
+            move.curve.AddKey(from);
+            move.curve.AddKey(to);
+            return move;
+        };
+        d.positions = {creep("Body")};
+        if (c.withPanel)
+            d.positions.push_back(creep("Panel"));
+        AnimationClip* clip = AddAnimationClip(Builder(), kFile, d);
+        ASSERT_NE(clip, nullptr);
+        AnimatorController* controller = AddSingleClipController(Builder(), kFile, d.name.c_str(), clip, "Creep");
+        ASSERT_NE(controller, nullptr);
+        T(body).SetLocalPosition(Vector3f(0, 0, 0));
+        std::string error;
+        auto* animator = static_cast<Animator*>(AddComponentFromName(*root, "Animator", &error));
+        ASSERT_NE(animator, nullptr) << error;
+        animator->SetRuntimeAnimatorController(controller);
+        GetAnimatorManager()->Update(0.1f);
+        EXPECT_FLOAT_EQ(T(body).GetLocalPosition().x, c.bodyX);
+        DestroyObjectChecked(animator, true);
+    }
+    DestroyObjectChecked(&panel, true);
+}
+
 TEST_F(BindingScene, DestroyedTargetsAreClearedBeforeTheNextWrite)
 {
     Bind(false);
