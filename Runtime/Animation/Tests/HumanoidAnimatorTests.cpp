@@ -122,6 +122,65 @@ protected:
     std::vector<Transform*> bones;
 };
 
+// An additive layer measures its pose from the clip's start pose, mirrored
+// only when the clip itself is: a mirrored state of an unmirrored clip adds
+// its mirror image less the clip's own start.
+TEST_F(HumanoidAnimator, AnAdditiveMirroredStateAddsItsMirrorLessTheClipsStart)
+{
+    const int left = MuscleIndex("Left Arm Down-Up"), right = MuscleIndex("Right Arm Down-Up");
+    auto held = [](const char* name, int muscle, float value) {
+        HumanoidClipDescription d;
+        d.name = name;
+        HumanoidClipKey key;
+        key.pose.m_RootX.t = float4(0.0f, 1.0f, 0.0f, 0.0f);
+        key.pose.m_GoalArray[kLeftFootGoal].m_X.t = float4(0.1f, -0.95f, 0.0f, 0.0f);
+        key.pose.m_GoalArray[kRightFootGoal].m_X.t = float4(-0.1f, -0.95f, 0.0f, 0.0f);
+        if (muscle >= 0)
+            key.pose.m_DoFArray[muscle] = value;
+        HumanoidClipKey end = key;
+        end.time = 1.0f;
+        d.keys = {key, end};
+        return d;
+    };
+    const HumanoidClipDescription still = held("still", -1, 0.0f), lean = held("lean", left, 0.6f);
+    LoadLevel("HumanoidAdditive", [&](DataFolderBuilder& builder) {
+        Shader* shader = AddFlatColorShader(builder, "sharedassets0.assets");
+        Material* material = AddFlatColorMaterial(builder, "sharedassets0.assets", *shader, "Skin", ColorRGBAf(1, 1, 1, 1));
+        Avatar* avatar = AddHumanoidAvatar(builder, "sharedassets0.assets", "Figure Avatar");
+        AnimationClip* base = AddHumanoidAnimationClip(builder, "sharedassets0.assets", still);
+        AnimationClip* added = AddHumanoidAnimationClip(builder, "sharedassets0.assets", lean);
+        ASSERT_TRUE(avatar != nullptr && base != nullptr && added != nullptr && material != nullptr);
+        AnimatorControllerDescription description;
+        description.name = "figure";
+        description.clips = {base, added};
+        StateMachineDescription baseMachine, addedMachine;
+        baseMachine.states = {MakeClipState(NameToID("Still"), 1, 0, true)};
+        addedMachine.states = {MakeClipState(NameToID("Lean"), 2, 1, true)};
+        addedMachine.states[0].mirror = true;
+        description.controller.stateMachines = {baseMachine, addedMachine};
+        LayerDescription additive;
+        additive.stateMachine = 1;
+        additive.blendingMode = 1;
+        description.controller.layers = {LayerDescription(), additive};
+        AnimatorController* controller = AddAnimatorController(builder, "sharedassets0.assets", description);
+        ASSERT_NE(controller, nullptr);
+        ASSERT_NE(AddHumanoidFigure(builder, "level0", "Figure", *avatar, controller, *material, kPlace), nullptr);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    for (int32_t id : levelIDs)
+        if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
+            animator = a;
+    ASSERT_NE(animator, nullptr);
+    LogCapture log;
+    GetAnimatorManager()->Update(kStep);
+    const HumanPose& pose = animator->GetAvatarOutput().m_HumanPose;
+    // The state plays the lean mirrored (the right arm up); the clip's start
+    // (the left arm up) is taken off it.
+    EXPECT_NEAR(pose.m_DoFArray[left], -0.6f, 1e-4f);
+    EXPECT_NEAR(pose.m_DoFArray[right], 0.6f, 1e-4f);
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+}
+
 // Two quarter-second updates sample the clip half way: every bone stands
 // where the clip's pose puts it, and the figure stays at its place. The
 // passes' jobs run on workers.
