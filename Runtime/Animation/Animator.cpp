@@ -525,7 +525,15 @@ void Animator::PrepareStep(float deltaTime)
 void Animator::RecordFrame(float deltaTime)
 {
     if (m_RecorderMode == 2 && m_Speed >= 0.0f && m_Memory != nullptr)
-        m_Recorder.RecordFrame(deltaTime * m_Speed, *m_Memory, *m_Constant);
+    {
+        AnimatorFrameState state;
+        state.avatar = m_AvatarMemory;
+        state.firstEvaluation = m_FirstEval;
+        state.skeletonPoseOutputReady = m_SkeletonPoseOutputReady;
+        state.layers = m_Layers;
+        state.values = m_BindingSet != nullptr && m_BindingSet->animationSet != nullptr ? m_BindingSet->animationSet->m_ValueConstant : nullptr;
+        m_Recorder.RecordFrame(deltaTime * m_Speed, *m_Memory, *m_Constant, &state);
+    }
 }
 
 void Animator::CompactMemory()
@@ -568,6 +576,18 @@ void Animator::SeekPlayback(float time)
             m_Allocator.Deallocate(m_Memory);
         m_Memory = fresh;
         m_MemoryBlockSize = size;
+    }
+    // The avatar stands where it stood, and an interrupted transition blends
+    // from the pose it blended from then.
+    AnimatorFrameState state;
+    state.avatar = m_AvatarMemory;
+    state.firstEvaluation = m_FirstEval;
+    state.skeletonPoseOutputReady = m_SkeletonPoseOutputReady;
+    if (AvatarPlayback::RestoreState(*frame, state, m_Layers))
+    {
+        m_AvatarMemory = state.avatar;
+        m_FirstEval = state.firstEvaluation;
+        m_SkeletonPoseOutputReady = state.skeletonPoseOutputReady;
     }
     m_PendingPlaybackDelta = time - frame->time;
 }
