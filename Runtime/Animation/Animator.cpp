@@ -763,8 +763,20 @@ void Animator::MoveRoot(GameObject& object)
         ApplyBuiltinRootMotion(m_RootDeltaPosition, m_RootDeltaRotation, m_GravityWeight);
         return;
     }
-    if (Transform* root = gameObject->QueryComponentOfType<Transform>())
-        WriteRootTransform(*m_Targets, *m_Targets->valueBinding.values, *root);
+    Transform* root = gameObject->QueryComponentOfType<Transform>();
+    if (root == nullptr)
+        return;
+    // A played-back frame puts the object where its avatar stood then.
+    if (IsPlayingBack() && m_ApplyRootMotion && HasRootSource())
+    {
+        const xform& at = m_AvatarMemory.m_AvatarX;
+        const Vector3f position(at.t.x, at.t.y, at.t.z);
+        const Quaternionf rotation(at.q.x, at.q.y, at.q.z, at.q.w);
+        if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
+            root->SetPositionAndRotation(position, rotation);
+        return;
+    }
+    WriteRootTransform(*m_Targets, *m_Targets->valueBinding.values, *root);
 }
 
 namespace

@@ -405,6 +405,46 @@ TEST_F(GenericRootMotion, TheMotionCurvesMoveTheGameObjectByItsScale)
     }
 }
 
+// Played back, a frame puts the game object where its avatar stood when the
+// frame was recorded, not where the live motion last left it.
+TEST_F(GenericRootMotion, APlayedBackFrameStandsTheObjectWhereItsAvatarStood)
+{
+    LoadLevel("GenericPlayback", [](DataFolderBuilder& builder) {
+        Shader* shader = AddFlatColorShader(builder, "sharedassets0.assets");
+        Material* material = AddFlatColorMaterial(builder, "sharedassets0.assets", *shader, "Skin", ColorRGBAf(1, 1, 1, 1));
+        auto* avatar = dynamic_cast<Avatar*>(builder.CreateObject("sharedassets0.assets", Avatar::kClassID));
+        ASSERT_NE(avatar, nullptr);
+        memory::ChainedAllocator& allocator = avatar->BeginAvatar();
+        ASSERT_TRUE(avatar->EndAvatar(BuildGenericAvatarConstant(allocator)));
+        auto* clip = dynamic_cast<AnimationClip*>(builder.CreateObject("sharedassets0.assets", AnimationClip::kClassID));
+        ASSERT_TRUE(clip != nullptr && BuildMotionClip(*clip));
+        AnimatorController* controller = AddSingleClipController(builder, "sharedassets0.assets", "slider", clip, "Slide");
+        ASSERT_NE(controller, nullptr);
+        ASSERT_NE(AddHumanoidFigure(builder, "level0", "Slider", *avatar, controller, *material, kPlace), nullptr);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    Animator* animator = nullptr;
+    for (int32_t id : levelIDs)
+        if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
+            animator = a;
+    ASSERT_NE(animator, nullptr);
+    Transform& transform = *animator->GetGameObject().QueryTransform();
+    LogCapture log;
+    GetAnimatorManager()->Update(kStep);
+    animator->GetRecorder().SetFrameLimit(0);
+    animator->SetRecorderMode(2);
+    GetAnimatorManager()->Update(kStep);
+    const Vector3f recorded = transform.GetPosition();
+    animator->SetRecorderMode(0);
+    GetAnimatorManager()->Update(kStep);
+    ASSERT_GT(transform.GetPosition().x, recorded.x + 0.1f) << "the motion moved on";
+    animator->SetRecorderMode(1);
+    animator->SeekPlayback(0.0f);
+    GetAnimatorManager()->Update(kStep);
+    EXPECT_LT(Magnitude(transform.GetPosition() - recorded), 1e-4f);
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+}
+
 namespace
 {
 // A stripped generic figure: the hips slide one unit along x in a second
