@@ -594,7 +594,12 @@ bool Animation::BuildActiveStateMasks()
     return true;
 }
 
-void Animation::CalculateWeights(AnimationState* const* states, int count, uint32_t mask, float* weights)
+namespace
+{
+// Layer groups and the one normalisation, over a list in which `inside(i)`
+// says whether state i takes part; the others still split groups by layer.
+template <class Inside>
+void WeightsOverList(AnimationState* const* states, int count, Inside inside, float* weights)
 {
     std::vector<int> group(size_t(count), -1);
     std::vector<float> sums;
@@ -603,8 +608,7 @@ void Animation::CalculateWeights(AnimationState* const* states, int count, uint3
     for (int i = 0; i < count; ++i)
     {
         const int layer = states[i]->GetLayer();
-        const bool inside = (mask & (1u << i)) != 0;
-        if (inside)
+        if (inside(i))
         {
             if (sums.empty() || !havePrevious || layer != previousLayer)
                 sums.push_back(0.0f);
@@ -629,6 +633,12 @@ void Animation::CalculateWeights(AnimationState* const* states, int count, uint3
     }
     for (int i = 0; i < count; ++i)
         weights[i] = total > kActiveWeight ? weights[i] / total : 0.0f;
+}
+} // namespace
+
+void Animation::CalculateWeights(AnimationState* const* states, int count, uint32_t mask, float* weights)
+{
+    WeightsOverList(states, count, [mask](int i) { return i < 32 && (mask & (1u << i)) != 0; }, weights);
 }
 
 namespace
@@ -745,27 +755,27 @@ void Animation::BlendAllStates()
     std::vector<float> contributingWeights;
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)
     {
-        // Masks over the whole list: at most 32 bits, so the weights are
-        // worked out state by state here.
-        std::vector<AnimationState*> candidates;
-        for (AnimationState* state : m_States)
-            if (IsActiveState(*state) && state->GetCurves() != nullptr && int(b) < state->GetCurveCount() && state->GetCurves()[b] != nullptr)
-                candidates.push_back(state);
-        if (candidates.empty())
-            continue;
-        // Weights over the candidates in list order, by the same group rule.
-        std::vector<float> w(candidates.size());
-        for (size_t start = 0; start < candidates.size(); start += 32)
+        // A mask holds at most 32 states, so this walks the whole list: one
+        // set of layer groups and one normalisation for every state that
+        // drives this curve, however many there are.
+        std::vector<char> inside(m_States.size(), 0);
+        bool any = false;
+        for (size_t i = 0; i < m_States.size(); ++i)
         {
-            const int n = int(std::min<size_t>(32, candidates.size() - start));
-            CalculateWeights(candidates.data() + start, n, n == 32 ? 0xFFFFFFFFu : ((1u << n) - 1u), w.data() + start);
+            const AnimationState* state = m_States[i];
+            if (IsActiveState(*state) && state->GetCurves() != nullptr && int(b) < state->GetCurveCount() && state->GetCurves()[b] != nullptr)
+                inside[i] = any = true;
         }
+        if (!any)
+            continue;
+        std::vector<float> w(m_States.size());
+        WeightsOverList(m_States.data(), int(m_States.size()), [&inside](int i) { return inside[size_t(i)] != 0; }, w.data());
         contributing.clear();
         contributingWeights.clear();
-        for (size_t i = 0; i < candidates.size(); ++i)
+        for (size_t i = 0; i < m_States.size(); ++i)
             if (w[i] > kActiveWeight)
             {
-                contributing.push_back(candidates[i]);
+                contributing.push_back(m_States[i]);
                 contributingWeights.push_back(w[i]);
             }
         if (!contributing.empty())

@@ -248,6 +248,11 @@ bool AnimationBinder::BindCurveToTarget(int classID, Object& target, Transform& 
                     return true;
                 }
                 binding.customType = uint8_t(MonoBehaviourPropertyBinding::kBindingType);
+                // The target was found by the curve's script; its own script
+                // finds that same component again (an earlier one running a
+                // class derived from it would have been found instead).
+                if (auto* behaviour = dynamic_cast<MonoBehaviour*>(&target))
+                    binding.script.SetInstanceID(behaviour->GetScriptInstanceID());
             }
             else if (classID < 0 || classID >= GenericAnimationBindingCache::kNativeClassCount)
                 return false;

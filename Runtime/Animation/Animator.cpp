@@ -364,7 +364,7 @@ void Animator::CreateBindings()
     auto createRecords = [&](memory::Allocator& allocator) {
         m_Defaults = CreateValueArray(*m_Targets->valueBinding.valueConstant, allocator);
         m_Workspace = CreateControllerWorkspace(*constant, set->animationSet->m_ClipSlotCount, allocator);
-        m_Layers = CreateLayerWorkspace(*constant, *set->animationSet, allocator, avatarConstant);
+        m_Layers = CreateLayerWorkspace(*constant, *set->animationSet, allocator, avatarConstant, m_Targets->constantChannelsSkipped);
         m_Requests = constant->m_LayerCount != 0 ? memory::AllocateArray<GotoStateRequest>(allocator, constant->m_LayerCount) : nullptr;
         controllerMemory = CreateControllerMemory(*constant, allocator);
     };
@@ -525,7 +525,15 @@ void Animator::PrepareStep(float deltaTime)
 void Animator::RecordFrame(float deltaTime)
 {
     if (m_RecorderMode == 2 && m_Speed >= 0.0f && m_Memory != nullptr)
-        m_Recorder.RecordFrame(deltaTime * m_Speed, *m_Memory, *m_Constant);
+    {
+        AnimatorFrameState state;
+        state.avatar = m_AvatarMemory;
+        state.firstEvaluation = m_FirstEval;
+        state.skeletonPoseOutputReady = m_SkeletonPoseOutputReady;
+        state.layers = m_Layers;
+        state.values = m_BindingSet != nullptr && m_BindingSet->animationSet != nullptr ? m_BindingSet->animationSet->m_ValueConstant : nullptr;
+        m_Recorder.RecordFrame(deltaTime * m_Speed, *m_Memory, *m_Constant, &state);
+    }
 }
 
 void Animator::CompactMemory()
@@ -568,6 +576,18 @@ void Animator::SeekPlayback(float time)
             m_Allocator.Deallocate(m_Memory);
         m_Memory = fresh;
         m_MemoryBlockSize = size;
+    }
+    // The avatar stands where it stood, and an interrupted transition blends
+    // from the pose it blended from then.
+    AnimatorFrameState state;
+    state.avatar = m_AvatarMemory;
+    state.firstEvaluation = m_FirstEval;
+    state.skeletonPoseOutputReady = m_SkeletonPoseOutputReady;
+    if (AvatarPlayback::RestoreState(*frame, state, m_Layers))
+    {
+        m_AvatarMemory = state.avatar;
+        m_FirstEval = state.firstEvaluation;
+        m_SkeletonPoseOutputReady = state.skeletonPoseOutputReady;
     }
     m_PendingPlaybackDelta = time - frame->time;
 }
@@ -743,8 +763,20 @@ void Animator::MoveRoot(GameObject& object)
         ApplyBuiltinRootMotion(m_RootDeltaPosition, m_RootDeltaRotation, m_GravityWeight);
         return;
     }
-    if (Transform* root = gameObject->QueryComponentOfType<Transform>())
-        WriteRootTransform(*m_Targets, *m_Targets->valueBinding.values, *root);
+    Transform* root = gameObject->QueryComponentOfType<Transform>();
+    if (root == nullptr)
+        return;
+    // A played-back frame puts the object where its avatar stood then.
+    if (IsPlayingBack() && m_ApplyRootMotion && HasRootSource())
+    {
+        const xform& at = m_AvatarMemory.m_AvatarX;
+        const Vector3f position(at.t.x, at.t.y, at.t.z);
+        const Quaternionf rotation(at.q.x, at.q.y, at.q.z, at.q.w);
+        if (std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
+            root->SetPositionAndRotation(position, rotation);
+        return;
+    }
+    WriteRootTransform(*m_Targets, *m_Targets->valueBinding.values, *root);
 }
 
 namespace

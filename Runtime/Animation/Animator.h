@@ -113,6 +113,8 @@ public:
     const kinetra::AvatarConstant* GetBoundAvatarConstant() const { return m_Memory != nullptr ? m_AvatarConstant : nullptr; }
     const kinetra::AvatarMemory& GetAvatarMemory() const { return m_AvatarMemory; }
     const kinetra::AvatarOutput& GetAvatarOutput() const { return m_AvatarOutput; }
+    // The layers' clip memories and sampled curves; null unbound.
+    const kinetra::LayerWorkspace* GetLayerWorkspace() const { return m_Memory != nullptr ? m_Layers : nullptr; }
     // The bound controller's layer count, 0 unbound.
     uint32_t GetLayerCount() const;
     // The layer is below the layer count and its IK pass is on.

@@ -169,6 +169,11 @@ void AnimatorController::TransferConstant(TransferFunction& transfer)
     }
     else if constexpr (kReading<TransferFunction>)
     {
+        // Only a load reads a controller, before any animator binds to it:
+        // nothing re-reads a live one (no reload from disk or serialized
+        // copy reaches this class). A re-read would have to tell the users
+        // first, as BeginController does, since their bindings point into
+        // the constant and set released here.
         ReleaseController();
         // The stored size is a hint for one exact block; one beyond the file
         // it came from cannot be right and is not reserved.

@@ -16,6 +16,7 @@ using namespace kinetra;
 namespace
 {
 constexpr int kAfterLoadFromAnimation = 16;
+constexpr int kRectTransformClassID = 224;
 
 struct HierarchyEntry
 {
@@ -120,24 +121,33 @@ void WriteCurveTargets(const CurveTarget* targets, uint32_t count, Write write)
         changed->AwakeFromLoad(kAfterLoadFromAnimation);
 }
 
-void WriteChannel(const TransformTarget& target, const ValueArray& values)
+void WriteChannel(const TransformTarget& target, const ValueArray& values, bool changeChecked)
 {
     Transform& transform = *target.transform;
     const uint32_t slot = uint32_t(target.slot);
     if (target.attribute == 1 && slot < values.m_PositionCount)
     {
         const float4 p = values.m_PositionValues[slot];
-        transform.SetLocalPositionIfChanged(Vector3f(p.x, p.y, p.z));
+        if (changeChecked)
+            transform.SetLocalPositionIfChanged(Vector3f(p.x, p.y, p.z));
+        else
+            transform.SetLocalPositionMarked(Vector3f(p.x, p.y, p.z));
     }
     else if (target.attribute == 2 && slot < values.m_QuaternionCount)
     {
         const float4 q = QuatNormalize(values.m_QuaternionValues[slot]);
-        transform.SetLocalRotationIfChanged(Quaternionf(q.x, q.y, q.z, q.w));
+        if (changeChecked)
+            transform.SetLocalRotationIfChanged(Quaternionf(q.x, q.y, q.z, q.w));
+        else
+            transform.SetLocalRotationMarked(Quaternionf(q.x, q.y, q.z, q.w));
     }
     else if (target.attribute == 3 && slot < values.m_ScaleCount)
     {
         const float4 s = values.m_ScaleValues[slot];
-        transform.SetLocalScaleIfChanged(Vector3f(s.x, s.y, s.z));
+        if (changeChecked)
+            transform.SetLocalScaleIfChanged(Vector3f(s.x, s.y, s.z));
+        else
+            transform.SetLocalScaleMarked(Vector3f(s.x, s.y, s.z));
     }
 }
 } // namespace
@@ -301,6 +311,7 @@ AnimatorCurveTargets* CreateTargets(const ControllerBindingSet& set, Transform& 
         if (target.transform == nullptr)
             continue;
         targets->transformChangeFlags |= binding.attribute == 3 ? 11u : 3u;
+        targets->hasRectTransform |= target.transform->GetCachedClassID() == kRectTransformClassID;
         if (target.transform == &root)
         {
             int32_t& rootIndex = binding.attribute == 1 ? targets->rootPositionIndex
@@ -430,7 +441,7 @@ void WriteTransformValues(const AnimatorCurveTargets& targets, const ValueArray&
     {
         const TransformTarget& target = targets.transformTargets[i];
         if (target.transform != nullptr && target.transform != &root)
-            WriteChannel(target, values);
+            WriteChannel(target, values, targets.hasRectTransform);
     }
 }
 
@@ -445,7 +456,7 @@ void WriteRootTransform(const AnimatorCurveTargets& targets, const ValueArray& v
         return;
     for (uint32_t i = 0; i < targets.transformTargetCount; ++i)
         if (targets.transformTargets[i].transform == &root)
-            WriteChannel(targets.transformTargets[i], values);
+            WriteChannel(targets.transformTargets[i], values, targets.hasRectTransform);
     Transform::NotifyChangedIfDirty(root);
 }
 
@@ -592,8 +603,8 @@ void WriteSkeletonPoseToTransforms(const SkeletonTransformBinding& binding, cons
         {
             const xform& x = pose.m_X[n];
             const float4 q = QuatNormalize(x.q);
-            transform->SetLocalPositionIfChanged(Vector3f(x.t.x, x.t.y, x.t.z));
-            transform->SetLocalRotationIfChanged(Quaternionf(q.x, q.y, q.z, q.w));
+            transform->SetLocalPositionMarked(Vector3f(x.t.x, x.t.y, x.t.z));
+            transform->SetLocalRotationMarked(Quaternionf(q.x, q.y, q.z, q.w));
         }
 }
 

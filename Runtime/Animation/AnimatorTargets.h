@@ -37,6 +37,10 @@ struct AnimatorCurveTargets
     uint32_t referenceTargetCount = 0;
     CurveTarget* referenceTargets = nullptr;
     uint32_t transformChangeFlags = 0;
+    // A channel's transform is a RectTransform: every channel is then
+    // written through the change-checking setters (a layout reacts to each
+    // change); otherwise each write is stored and marked.
+    bool hasRectTransform = false;
     // The transform channels that have value slots: the first ones of the
     // binding set (all of them unless constant channels were dropped). Equal
     // to the target count with a hierarchy; without one there are no

@@ -105,6 +105,11 @@ void Avatar::TransferFields(TransferFunction& transfer)
     }
     else if constexpr (kReading<TransferFunction>)
     {
+        // Only a load reads an avatar, before any animator binds to it:
+        // nothing re-reads a live one (no reload from disk or serialized
+        // copy reaches this class). A re-read would have to tell the users
+        // first, as BeginAvatar does, since their bindings point into the
+        // constant released here.
         ReleaseAvatar();
         // The stored size is a hint for one exact block; one beyond the file
         // it came from cannot be right and is not reserved.

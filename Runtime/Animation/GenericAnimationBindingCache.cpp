@@ -150,7 +150,16 @@ int GenericAnimationBindingCache::BindCustomProperty(const GenericBinding& bindi
     if (binding.customType >= kCustomTypeCount || gameObject == nullptr)
         return kBindFailed;
     const IAnimationBinding* custom = m_CustomBindings[binding.customType];
-    Component* component = gameObject->QueryComponent(binding.classID);
+    // A game object may carry several scripts: the binding's script says
+    // which one, as for a script field.
+    Component* component = nullptr;
+    if (binding.classID == kMonoBehaviourClassID)
+    {
+        if (auto* script = dynamic_cast<MonoScript*>(binding.script.Get()))
+            component = QueryComponentByClassOrScript(*gameObject, kMonoBehaviourClassID, script);
+    }
+    else
+        component = gameObject->QueryComponent(binding.classID);
     if (custom == nullptr || component == nullptr)
         return kBindFailed;
     uint32_t bound = 0;

@@ -522,6 +522,33 @@ void Transform::SetLocalScaleIfChanged(const Vector3f& v)
     }
 }
 
+void Transform::SetLocalPositionMarked(const Vector3f& v)
+{
+    CountChange();
+    m_LocalPosition = v;
+    m_PendingChangeMask |= kPositionChanged;
+    ForgetSettledSubtree(kSettledQuiet);
+}
+
+void Transform::SetLocalRotationMarked(const Quaternionf& q)
+{
+    CountChange();
+    m_LocalRotation = q;
+    m_PendingChangeMask |= kRotationChanged;
+    if ((m_CachedTransformType & kOddNegativeScaleTransform) != 0)
+        m_PendingChangeMask |= kScaleChanged;
+    ForgetSettledSubtree(kSettledQuiet);
+}
+
+void Transform::SetLocalScaleMarked(const Vector3f& v)
+{
+    CountChange();
+    m_LocalScale = v;
+    m_PendingChangeMask |= kScaleChanged;
+    RecomputeScaleClass();
+    ForgetSettledSubtree(kSettledQuiet);
+}
+
 void Transform::SetLocalScaleWithoutNotification(const Vector3f& v)
 {
     CountChange();

@@ -113,6 +113,12 @@ public:
     void SetLocalPositionIfChanged(const Vector3f& v);
     void SetLocalRotationIfChanged(const Quaternionf& q);
     void SetLocalScaleIfChanged(const Vector3f& v);
+    // Stored as given and marked changed, as the setters above mark a value
+    // that differs, without comparing: for writers that set the value every
+    // frame and notify once afterwards (NotifyChangedIfDirty).
+    void SetLocalPositionMarked(const Vector3f& v);
+    void SetLocalRotationMarked(const Quaternionf& q);
+    void SetLocalScaleMarked(const Vector3f& v);
     // Exact, for callers that notify the change themselves.
     void SetLocalScaleWithoutNotification(const Vector3f& v);
     static void NotifyChangedIfDirty(Transform& root);

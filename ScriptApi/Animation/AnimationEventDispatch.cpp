@@ -44,10 +44,12 @@ void CallOne(AnimationEvent& event, MonoBehaviour& behaviour)
             invocation.Arguments().AddString(event.data.c_str());
         else if (parameter != nullptr && parameter == common.animationEvent)
         {
-            // A wrapper over a copy that lives for the call only.
+            // A wrapper over a record of the script layer's own that lives
+            // for the call only; what the handler writes into it is the
+            // event's after the call.
             record.time = event.time;
-            record.functionName = event.functionName.c_str();
-            record.data = event.data.c_str();
+            record.functionName = event.functionName;
+            record.data = event.data;
             record.objectReferenceParameter = event.objectReferenceParameter.GetInstanceID();
             record.floatParameter = event.floatParameter;
             record.intParameter = event.intParameter;
@@ -79,7 +81,16 @@ void CallOne(AnimationEvent& event, MonoBehaviour& behaviour)
     ScriptingObjectPtr returned = invocation.Invoke(&exception);
     SetImmediateDestroyForbidden(forbidden);
     if (wrapper != nullptr)
+    {
         SetScriptingPointerField(wrapper, nullptr);
+        event.time = record.time;
+        event.functionName = record.functionName;
+        event.data = record.data;
+        event.objectReferenceParameter.SetInstanceID(record.objectReferenceParameter);
+        event.floatParameter = record.floatParameter;
+        event.intParameter = record.intParameter;
+        event.messageOptions = record.messageOptions;
+    }
     if (returned != nullptr && exception == nullptr && behaviour.IsInstanceAlive())
         behaviour.TryCreateAndRunCoroutine(returned, method);
 }

@@ -6,6 +6,7 @@ set(SCRIPTAPI_GROUP_SOURCES
   AnimatorScriptBindings.cpp
 )
 set(SCRIPTAPI_GROUP_TESTS
+  AnimatedScriptEnabledTests.cpp
   AnimationEventDispatchTests.cpp
   AnimatorRootMotionTests.cpp
   AnimatorScriptApiTests.cpp

@@ -330,6 +330,8 @@ float ParameterValue(const BlendTreeInput& input, uint32_t id)
     if (index < 0 || input.m_Values == nullptr)
         return 0.0f;
     const ValueConstant& entry = input.m_Constant->m_ValueArray[uint32_t(index)];
+    // An int, bool or trigger's index counts in its own array: read from the
+    // float array it is another parameter's value or past the end.
     if (GetValueSlot(entry.m_Type) != kFloatSlot || entry.m_Index >= input.m_Values->m_FloatCount)
         return 0.0f;
     const float value = input.m_Values->m_FloatValues[entry.m_Index];

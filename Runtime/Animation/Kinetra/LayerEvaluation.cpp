@@ -117,13 +117,13 @@ struct LayerContext
     HumanPoseMask bodyMask;
 };
 
-// The clip's human pose at its start, as the clip and its leaf mirror it:
-// what an additive layer's pose is measured from.
-void SubtractReferencePose(const ClipMuscleConstant& clip, bool mirror, HumanPose& pose)
+// The clip's human pose at its start, mirrored when the clip is: what an
+// additive layer's pose is measured from.
+void SubtractReferencePose(const ClipMuscleConstant& clip, HumanPose& pose)
 {
     HumanPose reference;
     HumanPoseFromClipStartValues(clip, reference);
-    if (clip.m_Mirror != mirror)
+    if (clip.m_Mirror)
         MirrorHumanPose(reference);
     SubtractHumanPose(pose, pose, reference);
     for (HumanGoal& goal : pose.m_GoalArray)
@@ -144,7 +144,7 @@ void EvaluateClipAvatar(LayerContext& context, const ClipMuscleConstant& clip, c
         EvaluateHumanClip(clip, leaf, workspace.m_ClipOutput->m_Values.Get(), workspace.m_ClipOutput->m_ValueCount, motion, pose, clipMemory);
         if (context.additive)
         {
-            SubtractReferencePose(clip, leaf.mirror != 0, pose);
+            SubtractReferencePose(clip, pose);
             ResetMotionOutput(motion);
         }
     }
@@ -160,11 +160,12 @@ void EvaluateClipAvatar(LayerContext& context, const ClipMuscleConstant& clip, c
                 motion, *workspace.m_ClipStartValues, *workspace.m_ClipStopValues, target, *workspace.m_ScratchLocal,
                 *workspace.m_ScratchGlobal);
     }
-    // Gravity follows the clip's own curve when it has one.
+    // Gravity follows the clip's own curve when it has one; otherwise a clip
+    // that keeps its height in the pose leaves the fall to gravity.
     const int32_t gravity = context.set.m_GravityWeightSlot;
     const bool animated = gravity >= 0 && uint32_t(gravity) < workspace.m_ClipMask->m_FloatCount &&
                           workspace.m_ClipMask->m_FloatValues[uint32_t(gravity)] != 0 && uint32_t(gravity) < target.m_FloatCount;
-    motion.m_GravityWeight = animated ? target.m_FloatValues[uint32_t(gravity)] : 0.0f;
+    motion.m_GravityWeight = animated ? target.m_FloatValues[uint32_t(gravity)] : (clip.m_LoopBlendPositionY ? 1.0f : 0.0f);
 }
 
 void EvaluateStateClips(LayerContext& context, const StateLeafBlock& block, uint32_t motionSet, uint32_t& slot, float stateWeight)
@@ -295,10 +296,11 @@ uint32_t EvaluateLayer(LayerContext& context, const StateMachineMemory& machine,
     const bool nextPlays = machineOutput.m_Next.m_Lists[motionSet].m_Count != 0;
     if (machine.m_InInterruptedTransition)
     {
+        // Layer 0 blends slot 0 from the output, so the frozen values go
+        // there: copied into the slot they would never be blended.
         ValueArray& target = context.output != nullptr ? *context.output : *workspace.m_SlotValues[0];
         ValueArrayCopy(*blending.m_DynamicValuesBlending, target);
         CopyValueArrayMask(*workspace.m_ClipMask, *blending.m_DynamicValuesBlendingMask);
-        OrValueArrayMask(*workspace.m_LayerMask, *workspace.m_ClipMask);
         if (context.motion)
             CopyMotionOutput(workspace.m_SlotMotions[0], *blending.m_MotionBlending, true, context.human, context.bodyMask);
         if (context.human)
@@ -330,10 +332,9 @@ uint32_t EvaluateLayer(LayerContext& context, const StateMachineMemory& machine,
         else
             BlendHumanPoses(*workspace.m_LayerPose, workspace.m_SlotPoses, workspace.m_SlotWeights, slot);
     }
-    // The pose saved while a transition runs is what an interruption blends
-    // from; during the interrupted blend it stays as it was frozen, so the
-    // frozen pose is not blended into itself frame after frame.
-    if (machine.m_InTransition && !machine.m_InInterruptedTransition)
+    // The pose saved while a transition runs, an interrupted one included,
+    // is what a (further) interruption blends from: the pose last shown.
+    if (machine.m_InTransition)
     {
         ValueArrayCopy(direct ? *context.output : *workspace.m_LayerValues, *blending.m_DynamicValuesBlending);
         CopyValueArrayMask(*blending.m_DynamicValuesBlendingMask, *workspace.m_LayerMask);
@@ -373,14 +374,16 @@ void CopyClipValues(const ClipOutput& clipOutput, const AnimationSetClip& clip, 
     {
         float value = 0.0f;
         bool animated = clip.m_ReferenceCurveMap != nullptr && ReadCurves(clipOutput, clip.m_ReferenceCurveMap[i], 1, &value);
-        // The curve value is a number into the reference table: anything
-        // that is not one of its entries leaves the default in place.
+        // The curve value, cut to a whole number, is an entry of the
+        // reference table; anything that names no entry (negative, past the
+        // end, not finite) leaves the default in place rather than reading
+        // outside the table.
         if (animated)
         {
-            const float rounded = std::nearbyint(value);
-            animated = std::isfinite(value) && rounded >= 0.0f && rounded < float(clip.m_ReferenceCount) && clip.m_ReferenceTable != nullptr;
+            const float whole = std::trunc(value);
+            animated = std::isfinite(value) && whole >= 0.0f && whole < float(clip.m_ReferenceCount) && clip.m_ReferenceTable != nullptr;
             if (animated)
-                values.m_IntValues[i] = clip.m_ReferenceTable[uint32_t(rounded)];
+                values.m_IntValues[i] = clip.m_ReferenceTable[uint32_t(whole)];
         }
         if (!animated && i < defaults.m_IntCount)
             values.m_IntValues[i] = defaults.m_IntValues[i];
@@ -390,7 +393,7 @@ void CopyClipValues(const ClipOutput& clipOutput, const AnimationSetClip& clip, 
 }
 
 LayerWorkspace* CreateLayerWorkspace(const ControllerConstant& constant, const AnimationSet& set, memory::Allocator& allocator,
-    const AvatarConstant* avatar)
+    const AvatarConstant* avatar, bool neededCurvesOnly)
 {
     LayerWorkspace* workspace = memory::Construct<LayerWorkspace>(allocator);
     if (workspace == nullptr || set.m_ValueConstant == nullptr)
@@ -451,7 +454,10 @@ LayerWorkspace* CreateLayerWorkspace(const ControllerConstant& constant, const A
             const ClipMuscleConstant* clip = set.m_Clips[c].m_Clip;
             if (clip == nullptr || clip->m_Clip.IsNull())
                 continue;
-            const uint64_t curves = GetClipCurveCount(*clip);
+            // The curves past the needed count are constant channels the
+            // scene already holds: nothing reads them.
+            const uint64_t all = GetClipCurveCount(*clip);
+            const uint64_t curves = neededCurvesOnly ? std::min<uint64_t>(all, set.m_Clips[c].m_NeededCurveCount) : all;
             largestCurveCount = std::max(largestCurveCount, curves);
             workspace->m_ClipMemories[c] = CreateClipMemory(*clip->m_Clip, uint32_t(curves), allocator);
             ok = workspace->m_ClipMemories[c] != nullptr;

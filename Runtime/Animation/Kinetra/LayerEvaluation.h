@@ -86,9 +86,11 @@ struct LayerAvatarContext
 
 // Null when memory runs out, with nothing left allocated. With an avatar
 // that is human or has a root-motion node, the motion and pose records
-// are made too.
+// are made too. With `neededCurvesOnly` (the bindings dropped every constant
+// transform channel) a clip samples only the curves its bindings read, up to
+// its record's needed count.
 LayerWorkspace* CreateLayerWorkspace(const ControllerConstant& constant, const AnimationSet& set, memory::Allocator& allocator,
-    const AvatarConstant* avatar = nullptr);
+    const AvatarConstant* avatar = nullptr, bool neededCurvesOnly = false);
 void DestroyLayerWorkspace(LayerWorkspace* workspace, memory::Allocator& allocator);
 
 // Samples the clips the state machines chose and lays the layers over the

@@ -138,7 +138,10 @@ float EvaluateState(const StateConstant& state, const StateMachineInput& input, 
     GotoStateRequest* request = input.m_GotoRequest;
     if (memory.m_ActiveGotoState && request != nullptr && request->m_StateID == 0)
     {
-        const float start = request->m_StartOvershoot / (duration == 0.0f || !std::isfinite(duration) ? 1.0f : duration);
+        // A held state (speed 0, an infinite duration) starts where it was
+        // asked to: the overshoot is no time of its own. Only 0/0 is kept
+        // from poisoning the time.
+        const float start = request->m_StartOvershoot / (duration == 0.0f || std::isnan(duration) ? 1.0f : duration);
         time = request->m_NormalizedTime + start;
         previousTime = time - delta;
         memory.m_ActiveGotoState = false;
@@ -361,6 +364,10 @@ bool EvaluateTransitionConditions(const TransitionConstant& transition, const Co
             {
                 const ValueConstant& parameter = parameters->m_ValueArray[uint32_t(index)];
                 const uint32_t slot = parameter.m_Index;
+                // A parameter's index counts within its own type's array:
+                // read as another type it names some other parameter's value
+                // or a place past that array's end, so a condition of the
+                // wrong type never holds.
                 const bool isBool = parameter.m_Type == kBoolType || parameter.m_Type == kTriggerType;
                 const bool isInt = parameter.m_Type == kIntType;
                 const bool isFloat = parameter.m_Type == kFloatType;

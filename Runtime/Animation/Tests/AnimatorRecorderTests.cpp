@@ -176,3 +176,83 @@ TEST_F(RecorderScene, RecordedFramesPlayBackwardsAndSeekingLeavesTheRemainder)
     animator->SetSpeed(1.0f);
     EXPECT_TRUE(animator->IsBound());
 }
+
+// A frame recorded while an interrupted transition blends plays on from the
+// pose that transition blended from then, not from whatever pose the layer
+// froze later: restored and advanced one frame, it shows what the live
+// animator showed one frame after it.
+TEST(AnimatorRecorder, AFrameInAnInterruptedBlendPlaysOnAsItDidLive)
+{
+    RendererScene scene;
+    SetRendererScene(&scene);
+    DataFolderBuilder builder;
+    const uint32_t kFire = NameToID("Fire");
+    auto walk = [&](const char* name, float from) {
+        AnimationClipDescription clip;
+        clip.name = name;
+        clip.loopTime = true;
+        ClipVector3Curve move;
+        move.path = "Body";
+        KeyframeTpl<Vector3f> a(0.0f, Vector3f(from, 0, 0)), b(1.0f, Vector3f(from + 1, 0, 0));
+        a.outSlope = b.inSlope = Vector3f(1, 0, 0);
+        move.curve.AddKey(a);
+        move.curve.AddKey(b);
+        clip.positions = {move};
+        return AddAnimationClip(builder, "sharedassets0.assets", clip);
+    };
+    AnimatorControllerDescription d;
+    d.name = "interrupted";
+    d.clips = {walk("walk", 0.0f), walk("run", 2.0f), walk("stop", -5.0f)};
+    d.controller.parameters = {{kGo, kBoolType}, {kFire, kBoolType}};
+    StateMachineDescription machine;
+    machine.states = {MakeClipState(NameToID("Walk"), 1, 0, true), MakeClipState(NameToID("Run"), 2, 1, true),
+        MakeClipState(NameToID("Stop"), 3, 2, true)};
+    auto on = [](uint32_t parameter, uint32_t destination) {
+        TransitionDescription t;
+        t.conditions = {{kConditionIf, parameter}};
+        t.destination = destination;
+        t.duration = 0.5f;
+        t.atomic = false;
+        return t;
+    };
+    // Fire outranks the running Go transition: setting it interrupts.
+    machine.states[0].transitions = {on(kFire, 2), on(kGo, 1)};
+    d.controller.stateMachines = {machine};
+    d.controller.layers = {LayerDescription()};
+    AnimatorController* controller = AddAnimatorController(builder, "sharedassets0.assets", d);
+    ASSERT_NE(controller, nullptr);
+    GameObject& root = CreateGameObject("Root", "Transform", nullptr);
+    GameObject& body = CreateGameObject("Body", "Transform", nullptr);
+    Transform& bodyTransform = *body.QueryComponentOfType<Transform>();
+    bodyTransform.SetParent(root.QueryComponentOfType<Transform>());
+    std::string error;
+    auto* animator = static_cast<Animator*>(AddComponentFromName(root, "Animator", &error));
+    ASSERT_NE(animator, nullptr) << error;
+    animator->SetRuntimeAnimatorController(controller);
+    animator->GetRecorder().SetFrameLimit(0);
+    animator->SetRecorderMode(2);
+    auto frame = [] { GetAnimatorManager()->Update(kRecorderFrame); };
+    frame();
+    animator->SetBool(kGo, true);
+    frame();
+    frame();
+    animator->SetBool(kFire, true);
+    frame();
+    frame();
+    ASSERT_TRUE(animator->IsInTransition(0));
+    // The last recorded frame lies inside the interrupted blend.
+    const float recorded = animator->GetRecorder().CursorTime();
+    animator->SetRecorderMode(0);
+    frame();
+    const float next = bodyTransform.GetLocalPosition().x;
+    for (int i = 0; i < 8; ++i)
+        frame();
+    animator->SetRecorderMode(1);
+    animator->SeekPlayback(recorded + kRecorderFrame);
+    EXPECT_NEAR(animator->GetRecorder().CursorTime(), recorded, 1e-6f);
+    frame();
+    EXPECT_NEAR(bodyTransform.GetLocalPosition().x, next, 1e-4f);
+    DestroyObjectChecked(&root, true);
+    DestroyObjectChecked(&body, true);
+    SetRendererScene(nullptr);
+}

@@ -2,7 +2,11 @@
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorTargets.h"
+#include "Runtime/Animation/Kinetra/ClipSampling.h"
+#include "Runtime/Animation/Kinetra/LayerEvaluation.h"
 #include "Runtime/Animation/Kinetra/ControllerBuilder.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
@@ -12,6 +16,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
+#include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Runtime/Animation/Tests/AnimationTestConstants.h"
 
@@ -118,6 +123,8 @@ protected:
         return -1;
     }
 
+    DataFolderBuilder& Builder() { return m_Builder; }
+
     memory::KinetraAllocator heap{kMemAnimation};
     GameObject* root = nullptr;
     GameObject* body = nullptr;
@@ -208,6 +215,113 @@ TEST_F(BindingScene, ConstantChannelsTheSceneHoldsAreSkipped)
     targets = CreateAnimatorCurveTargets(*set, T(root), *constant, true, heap);
     EXPECT_FALSE(targets->constantChannelsSkipped);
     EXPECT_EQ(targets->transformTargetCount, set->transformBindingCount);
+}
+
+// An animator whose bindings dropped every constant channel samples only the
+// curves before them; one that still writes a constant channel samples the
+// clip whole. Either way the animated channel plays.
+TEST_F(BindingScene, AnAnimatorSamplesOnlyTheCurvesItsChannelsRead)
+{
+    AnimationClipDescription d;
+    d.name = "slide";
+    d.loopTime = true;
+    ClipVector3Curve move;
+    move.path = "Body";
+    KeyframeTpl<Vector3f> from(0.0f, Vector3f(0, 0, 0)), to(1.0f, Vector3f(1, 0, 0));
+    from.outSlope = to.inSlope = Vector3f(1, 0, 0);
+    move.curve.AddKey(from);
+    move.curve.AddKey(to);
+    d.positions = {move};
+    ClipVector3Curve scale;
+    scale.path = "Body";
+    scale.curve.AddKey(KeyframeTpl<Vector3f>(0.0f, Vector3f(2, 2, 2)));
+    d.scales = {scale};
+    AnimationClip* clip = AddAnimationClip(Builder(), kFile, d);
+    ASSERT_NE(clip, nullptr);
+    AnimatorController* controller = AddSingleClipController(Builder(), kFile, "slider", clip, "Slide");
+    ASSERT_NE(controller, nullptr);
+    const struct
+    {
+        const char* name;
+        float scaleY;
+        uint32_t constantCurves;
+        uint32_t sampled;
+    } cases[] = {
+        {"the scene holds the constant scale", 2.0f, 0, 3},
+        {"the scene's scale differs", 2.5f, 3, 6},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        T(body).SetLocalPosition(Vector3f(0, 0, 0));
+        T(body).SetLocalScale(Vector3f(2, c.scaleY, 2));
+        std::string error;
+        auto* animator = static_cast<Animator*>(AddComponentFromName(*root, "Animator", &error));
+        ASSERT_NE(animator, nullptr) << error;
+        animator->SetRuntimeAnimatorController(controller);
+        const LayerWorkspace* layers = animator->GetLayerWorkspace();
+        ASSERT_NE(layers, nullptr);
+        ASSERT_EQ(layers->m_ClipCount, 1u);
+        ASSERT_NE(layers->m_ClipMemories[0], nullptr);
+        EXPECT_EQ(layers->m_ClipMemories[0]->m_ConstantClipValueCount, c.constantCurves);
+        EXPECT_EQ(layers->m_ClipOutput->m_ValueCount, c.sampled);
+        GetAnimatorManager()->Update(0.25f);
+        EXPECT_NEAR(T(body).GetLocalPosition().x, 0.25f, 1e-4f);
+        EXPECT_NEAR(T(body).GetLocalScale().x, 2.0f, 1e-5f);
+        DestroyObjectChecked(animator, true);
+    }
+}
+
+// An animator stores every channel it writes, however small the step, and
+// marks it changed; only a hierarchy with a RectTransform channel, whose
+// layout reacts to every change, goes through the change-checking setters,
+// which keep a step below 1e-5.
+TEST_F(BindingScene, ChannelsAreStoredEveryFrameUnlessARectTransformIsAmongThem)
+{
+    GameObject& panel = CreateGameObjectWithComponentList("Panel", true, 0, "RectTransform", nullptr);
+    T(&panel).SetParent(&T(root));
+    const struct
+    {
+        const char* name;
+        bool withPanel;
+        float bodyX;
+    } cases[] = {
+        {"plain transforms", false, 4e-6f},
+        {"a RectTransform among the channels", true, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Body creeps 4e-5 along x in a second.
+        AnimationClipDescription d;
+        d.name = c.withPanel ? "creep-panel" : "creep";
+        d.loopTime = true;
+        auto creep = [](const char* path) {
+            ClipVector3Curve move;
+            move.path = path;
+            KeyframeTpl<Vector3f> from(0.0f, Vector3f(0, 0, 0)), to(1.0f, Vector3f(4e-5f, 0, 0));
+            from.outSlope = to.inSlope = Vector3f(4e-5f, 0, 0);
+            move.curve.AddKey(from);
+            move.curve.AddKey(to);
+            return move;
+        };
+        d.positions = {creep("Body")};
+        if (c.withPanel)
+            d.positions.push_back(creep("Panel"));
+        AnimationClip* clip = AddAnimationClip(Builder(), kFile, d);
+        ASSERT_NE(clip, nullptr);
+        AnimatorController* controller = AddSingleClipController(Builder(), kFile, d.name.c_str(), clip, "Creep");
+        ASSERT_NE(controller, nullptr);
+        T(body).SetLocalPosition(Vector3f(0, 0, 0));
+        std::string error;
+        auto* animator = static_cast<Animator*>(AddComponentFromName(*root, "Animator", &error));
+        ASSERT_NE(animator, nullptr) << error;
+        animator->SetRuntimeAnimatorController(controller);
+        GetAnimatorManager()->Update(0.1f);
+        EXPECT_FLOAT_EQ(T(body).GetLocalPosition().x, c.bodyX);
+        DestroyObjectChecked(animator, true);
+    }
+    DestroyObjectChecked(&panel, true);
 }
 
 TEST_F(BindingScene, DestroyedTargetsAreClearedBeforeTheNextWrite)

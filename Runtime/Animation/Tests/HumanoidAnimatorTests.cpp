@@ -122,6 +122,65 @@ protected:
     std::vector<Transform*> bones;
 };
 
+// An additive layer measures its pose from the clip's start pose, mirrored
+// only when the clip itself is: a mirrored state of an unmirrored clip adds
+// its mirror image less the clip's own start.
+TEST_F(HumanoidAnimator, AnAdditiveMirroredStateAddsItsMirrorLessTheClipsStart)
+{
+    const int left = MuscleIndex("Left Arm Down-Up"), right = MuscleIndex("Right Arm Down-Up");
+    auto held = [](const char* name, int muscle, float value) {
+        HumanoidClipDescription d;
+        d.name = name;
+        HumanoidClipKey key;
+        key.pose.m_RootX.t = float4(0.0f, 1.0f, 0.0f, 0.0f);
+        key.pose.m_GoalArray[kLeftFootGoal].m_X.t = float4(0.1f, -0.95f, 0.0f, 0.0f);
+        key.pose.m_GoalArray[kRightFootGoal].m_X.t = float4(-0.1f, -0.95f, 0.0f, 0.0f);
+        if (muscle >= 0)
+            key.pose.m_DoFArray[muscle] = value;
+        HumanoidClipKey end = key;
+        end.time = 1.0f;
+        d.keys = {key, end};
+        return d;
+    };
+    const HumanoidClipDescription still = held("still", -1, 0.0f), lean = held("lean", left, 0.6f);
+    LoadLevel("HumanoidAdditive", [&](DataFolderBuilder& builder) {
+        Shader* shader = AddFlatColorShader(builder, "sharedassets0.assets");
+        Material* material = AddFlatColorMaterial(builder, "sharedassets0.assets", *shader, "Skin", ColorRGBAf(1, 1, 1, 1));
+        Avatar* avatar = AddHumanoidAvatar(builder, "sharedassets0.assets", "Figure Avatar");
+        AnimationClip* base = AddHumanoidAnimationClip(builder, "sharedassets0.assets", still);
+        AnimationClip* added = AddHumanoidAnimationClip(builder, "sharedassets0.assets", lean);
+        ASSERT_TRUE(avatar != nullptr && base != nullptr && added != nullptr && material != nullptr);
+        AnimatorControllerDescription description;
+        description.name = "figure";
+        description.clips = {base, added};
+        StateMachineDescription baseMachine, addedMachine;
+        baseMachine.states = {MakeClipState(NameToID("Still"), 1, 0, true)};
+        addedMachine.states = {MakeClipState(NameToID("Lean"), 2, 1, true)};
+        addedMachine.states[0].mirror = true;
+        description.controller.stateMachines = {baseMachine, addedMachine};
+        LayerDescription additive;
+        additive.stateMachine = 1;
+        additive.blendingMode = 1;
+        description.controller.layers = {LayerDescription(), additive};
+        AnimatorController* controller = AddAnimatorController(builder, "sharedassets0.assets", description);
+        ASSERT_NE(controller, nullptr);
+        ASSERT_NE(AddHumanoidFigure(builder, "level0", "Figure", *avatar, controller, *material, kPlace), nullptr);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    for (int32_t id : levelIDs)
+        if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
+            animator = a;
+    ASSERT_NE(animator, nullptr);
+    LogCapture log;
+    GetAnimatorManager()->Update(kStep);
+    const HumanPose& pose = animator->GetAvatarOutput().m_HumanPose;
+    // The state plays the lean mirrored (the right arm up); the clip's start
+    // (the left arm up) is taken off it.
+    EXPECT_NEAR(pose.m_DoFArray[left], -0.6f, 1e-4f);
+    EXPECT_NEAR(pose.m_DoFArray[right], 0.6f, 1e-4f);
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+}
+
 // Two quarter-second updates sample the clip half way: every bone stands
 // where the clip's pose puts it, and the figure stays at its place. The
 // passes' jobs run on workers.
@@ -344,6 +403,46 @@ TEST_F(GenericRootMotion, TheMotionCurvesMoveTheGameObjectByItsScale)
         EXPECT_EQ(log.Count(), 0u) << log.AllText();
         TearDown();
     }
+}
+
+// Played back, a frame puts the game object where its avatar stood when the
+// frame was recorded, not where the live motion last left it.
+TEST_F(GenericRootMotion, APlayedBackFrameStandsTheObjectWhereItsAvatarStood)
+{
+    LoadLevel("GenericPlayback", [](DataFolderBuilder& builder) {
+        Shader* shader = AddFlatColorShader(builder, "sharedassets0.assets");
+        Material* material = AddFlatColorMaterial(builder, "sharedassets0.assets", *shader, "Skin", ColorRGBAf(1, 1, 1, 1));
+        auto* avatar = dynamic_cast<Avatar*>(builder.CreateObject("sharedassets0.assets", Avatar::kClassID));
+        ASSERT_NE(avatar, nullptr);
+        memory::ChainedAllocator& allocator = avatar->BeginAvatar();
+        ASSERT_TRUE(avatar->EndAvatar(BuildGenericAvatarConstant(allocator)));
+        auto* clip = dynamic_cast<AnimationClip*>(builder.CreateObject("sharedassets0.assets", AnimationClip::kClassID));
+        ASSERT_TRUE(clip != nullptr && BuildMotionClip(*clip));
+        AnimatorController* controller = AddSingleClipController(builder, "sharedassets0.assets", "slider", clip, "Slide");
+        ASSERT_NE(controller, nullptr);
+        ASSERT_NE(AddHumanoidFigure(builder, "level0", "Slider", *avatar, controller, *material, kPlace), nullptr);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    Animator* animator = nullptr;
+    for (int32_t id : levelIDs)
+        if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
+            animator = a;
+    ASSERT_NE(animator, nullptr);
+    Transform& transform = *animator->GetGameObject().QueryTransform();
+    LogCapture log;
+    GetAnimatorManager()->Update(kStep);
+    animator->GetRecorder().SetFrameLimit(0);
+    animator->SetRecorderMode(2);
+    GetAnimatorManager()->Update(kStep);
+    const Vector3f recorded = transform.GetPosition();
+    animator->SetRecorderMode(0);
+    GetAnimatorManager()->Update(kStep);
+    ASSERT_GT(transform.GetPosition().x, recorded.x + 0.1f) << "the motion moved on";
+    animator->SetRecorderMode(1);
+    animator->SeekPlayback(0.0f);
+    GetAnimatorManager()->Update(kStep);
+    EXPECT_LT(Magnitude(transform.GetPosition() - recorded), 1e-4f);
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
 }
 
 namespace

@@ -380,6 +380,48 @@ TEST_F(LegacyScene, FloatCurvesDriveTheActiveFlagAndSingleKeyCurvesNothing)
     EXPECT_EQ(bound, 2u);
 }
 
+// Past 32 active states the weights of a curve come from the whole list at
+// once: 40 states walking the body together still move it once, not once
+// per 32 of them.
+TEST_F(LegacyScene, MoreThanThirtyTwoStatesOnOneCurveShareOneNormalisation)
+{
+    struct Case
+    {
+        const char* what;
+        float topWeight; // a layer-1 state walking three times as fast; 0: none
+        float expectedPerSecond;
+    };
+    const Case cases[] = {
+        {"forty equal states on one layer", 0.0f, 1.0f},
+        {"a half-weight upper layer over forty states", 0.5f, 0.5f * 3.0f + 0.5f * 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<AnimationClip*> clips;
+        for (int i = 0; i < 40; ++i)
+            clips.push_back(WalkClip(("walk" + std::to_string(100 + i)).c_str(), 10.0f, kWrapLoop));
+        if (c.topWeight > 0.0f)
+            clips.push_back(WalkClip("top", 10.0f, kWrapLoop, {}, 3.0f));
+        Use(clips);
+        const double start = 10.0 * double(&c - cases);
+        At(start);
+        animation->CrossFade("walk100", 0.0f, Animation::kStopAll);
+        for (int i = 0; i < animation->GetStateCount(); ++i)
+        {
+            AnimationState* state = animation->GetStateAtIndex(i);
+            state->SetEnabled(true);
+            state->SetTime(0.0f);
+            const bool top = std::string(state->GetName().c_str()) == "top";
+            if (top)
+                state->SetLayer(1);
+            state->SetWeight(top ? c.topWeight : 1.0f);
+        }
+        At(start + 1.0);
+        EXPECT_NEAR(BodyX(), c.expectedPerSecond, 1e-3f);
+    }
+}
+
 TEST_F(LegacyScene, DestroyingADrivenTargetRebindsBeforeTheNextSample)
 {
     GameObject& hand = Make("Hand", body);

@@ -10,6 +10,8 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Kinetra/AvatarConstant.h"
+#include "Runtime/Animation/Kinetra/ClipMuscleConstant.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Objects/DestroyObject.h"
@@ -354,6 +356,72 @@ TEST_F(AnimatorRootMotion, FullGravityWeightLeavesTheFallToGravity)
         EXPECT_NEAR(p.x, float(m_Steps - before) * 0.05f, 0.02f);
         // About half g t squared below the start (the integrators differ a little).
         EXPECT_NEAR(p.y, 1.0f - 0.5f * 9.81f * t * t, 0.05f);
+        DestroyObjectChecked(&go, true);
+    }
+}
+
+// A clip without a gravity curve hands on its height flag as the gravity
+// weight: a clip that keeps the root's height in its pose leaves the fall to
+// gravity, one that moves the root vertically holds the body level.
+TEST_F(AnimatorRootMotion, TheClipsHeightFlagIsTheGravityWeightTheBodyGets)
+{
+    auto* avatar = dynamic_cast<Avatar*>(m_Builder.CreateObject("sharedassets0.assets", Avatar::kClassID));
+    ASSERT_NE(avatar, nullptr);
+    {
+        // The humanoid figure's skeleton without its human: a generic
+        // avatar with a root-motion node.
+        kinetra::AvatarConstant* constant = BuildHumanoidAvatarConstant(avatar->BeginAvatar());
+        ASSERT_NE(constant, nullptr);
+        constant->m_Human.Set(nullptr);
+        constant->m_HumanSkeletonIndexCount = 0;
+        constant->m_HumanSkeletonIndexArray.Set(nullptr);
+        constant->m_HumanSkeletonReverseIndexCount = 0;
+        constant->m_HumanSkeletonReverseIndexArray.Set(nullptr);
+        ASSERT_TRUE(avatar->EndAvatar(constant));
+    }
+    for (bool heightInPose : {false, true})
+    {
+        SCOPED_TRACE(heightInPose ? "height kept in the pose" : "height as root motion");
+        // The root slides along x at one unit a second and has no gravity curve.
+        AnimationClipDescription d;
+        d.name = heightInPose ? "slide-kept" : "slide";
+        d.loopTime = true;
+        ClipFloatCurve walk;
+        walk.attribute = "MotionT.x";
+        walk.classID = Animator::kClassID;
+        walk.storage = ClipCurveStorage::kDense;
+        Keyframe from(0.0f, 0.0f), to(1.0f, 1.0f);
+        from.inSlope = from.outSlope = to.inSlope = to.outSlope = 1.0f;
+        walk.curve.AddKey(from);
+        walk.curve.AddKey(to);
+        d.floats = {walk};
+        auto* clip = dynamic_cast<AnimationClip*>(m_Builder.CreateObject("sharedassets0.assets", AnimationClip::kClassID));
+        ASSERT_NE(clip, nullptr);
+        ASSERT_TRUE(BuildAnimationClip(*clip, d, [heightInPose](kinetra::ClipMuscleConstant& c) {
+            const kinetra::ValueArrayConstant* binding = c.m_Clip->m_Binding.Get();
+            for (uint32_t i = 0; binding != nullptr && i < binding->m_Count; ++i)
+                if (binding->m_ValueArray[i].m_ID == ClipBindingHash("MotionT.x"))
+                    c.m_IndexArray[kinetra::kMotionSlotBase] = int32_t(i);
+            c.m_MotionStopX.t = kinetra::float4(1.0f, 0.0f, 0.0f, 0.0f);
+            c.m_LoopBlendPositionY = heightInPose;
+        }));
+        AnimatorController* controller = AddSingleClipController(m_Builder, "sharedassets0.assets", d.name.c_str(), clip, "Slide");
+        ASSERT_NE(controller, nullptr);
+
+        GameObject& go = MakeAt(d.name.c_str(), Vector3f(0, 1, 0));
+        AddBody(go, Body::Dynamic3D);
+        Animator& animator = AnimatorOn(go, controller);
+        animator.SetAvatar(avatar);
+        animator.SetApplyRootMotion(true);
+        animator.ClearBindings(); // bound again, with the avatar, on the next frame
+        const int before = m_Steps;
+        while (m_Steps - before < 10)
+            Frame([] {});
+        ASSERT_TRUE(animator.HasRootSource());
+        const float t = float(m_Steps - before) * m_Time->GetFixedDeltaTime();
+        const Vector3f p = go.QueryTransform()->GetPosition();
+        EXPECT_GT(p.x, 0.1f) << "the clip moves the body";
+        EXPECT_NEAR(p.y, heightInPose ? 1.0f - 0.5f * 9.81f * t * t : 1.0f, 0.05f);
         DestroyObjectChecked(&go, true);
     }
 }

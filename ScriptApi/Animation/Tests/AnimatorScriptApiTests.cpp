@@ -174,6 +174,43 @@ TEST_F(AnimatorScriptApi, ScriptsSteerTheStateMachineAndItMovesTheBody)
     EXPECT_NEAR(info.normalizedTime, 0.5f + kFrame, 1e-4f);
 }
 
+// A state left at its exit time hands its overshoot on as the next state's
+// own time, but a held state (speed 0) starts at the transition's offset.
+TEST_F(AnimatorScriptApi, AHeldStateEntersAtItsOffsetWhateverTheOvershoot)
+{
+    for (float speed : {1.0f, 0.0f})
+    {
+        SCOPED_TRACE(speed);
+        AnimatorControllerDescription description;
+        description.name = speed == 0.0f ? "held" : "moving";
+        description.clips = {AddAnimationClip(m_Builder, "sharedassets0.assets", Walk("go", Vector3f(1, 0, 0)))};
+        kinetra::StateMachineDescription machine;
+        machine.states = {kinetra::MakeClipState(Hash("Go"), 1, 0, true), kinetra::MakeClipState(Hash("Stay"), 2, 0, true)};
+        machine.states[1].speed = speed;
+        kinetra::TransitionDescription atExit;
+        atExit.destination = 1;
+        atExit.conditions = {{kinetra::kConditionExitTime, 0, 0.0f, 0.75f}};
+        machine.states[0].transitions = {atExit};
+        description.controller.stateMachines = {machine};
+        description.controller.layers = {kinetra::LayerDescription()};
+        AnimatorController* stepped = AddAnimatorController(m_Builder, "sharedassets0.assets", description);
+        ASSERT_NE(stepped, nullptr);
+        animator->SetRuntimeAnimatorController(stepped);
+        float played = 0.0f;
+        for (int i = 0; i < 100 && CurrentState() != Hash("Stay"); ++i)
+        {
+            GetAnimatorManager()->Update(0.2f);
+            played += 0.2f;
+        }
+        ASSERT_EQ(CurrentState(), Hash("Stay"));
+        AnimatorStateInfo info;
+        ASSERT_TRUE(animator->GetAnimatorStateInfo(0, false, info));
+        // 0.6 → 0.8 of the one-second clip crossed 0.75 by 0.05.
+        EXPECT_NEAR(played, 0.8f, 1e-4f);
+        EXPECT_NEAR(info.normalizedTime, speed == 0.0f ? 0.0f : 0.05f, 1e-4f);
+    }
+}
+
 TEST_F(AnimatorScriptApi, ParameterMistakesWarnAndChangeNothing)
 {
     GetAnimatorManager()->Update(kFrame);

@@ -125,6 +125,7 @@ private:
 
 public:
     std::vector<int32_t>& ParameterBindings() { return m_ParameterBindings; }
+    AnimationSetClip& Record(size_t i) { return m_Records[i]; }
     GotoStateRequest* Requests() { return m_Requests.data(); }
 };
 
@@ -191,7 +192,9 @@ TEST(LayerEvaluation, ATransitionWeighsTheTwoStatesByTheBlendFactor)
     EXPECT_EQ(fixture.layers->m_PlayedCount, 2u);
 }
 
-TEST(LayerEvaluation, AnInterruptedTransitionBlendsFromTheFrozenPose)
+// The interrupted blend starts from the pose shown when the interruption
+// came, and goes on saving what it shows: each frame blends from the last.
+TEST(LayerEvaluation, AnInterruptedTransitionBlendsFromThePoseLastShown)
 {
     LayerFixture fixture(ThreeStates(), ThreeClips());
     fixture.SetBool(kGo, true);
@@ -203,7 +206,29 @@ TEST(LayerEvaluation, AnInterruptedTransitionBlendsFromTheFrozenPose)
     ASSERT_TRUE(fixture.memory->m_StateMachineMemory[0]->m_InInterruptedTransition);
     EXPECT_NEAR(fixture.F(), frozen, 1e-6f);
     fixture.Step(0.1f);
-    EXPECT_NEAR(fixture.F(), 0.8f * frozen + 0.2f * 4.0f, 1e-5f);
+    const float second = 0.8f * frozen + 0.2f * 4.0f;
+    EXPECT_NEAR(fixture.F(), second, 1e-5f);
+    fixture.Step(0.1f);
+    EXPECT_NEAR(fixture.F(), 0.6f * second + 0.4f * 4.0f, 1e-5f);
+}
+
+// A value only the interrupted pose animated is not one of the layer's:
+// while the interrupted blend runs it takes its default.
+TEST(LayerEvaluation, AValueOnlyTheFrozenPoseHeldTakesItsDefault)
+{
+    LayerFixture fixture(ThreeStates(), ThreeClips());
+    static const int16_t kNoFloat[] = {-1, -1};
+    fixture.Record(2).m_FloatCurveMap = kNoFloat; // C animates no float
+    fixture.SetBool(kGo, true);
+    fixture.Step(0.1f);
+    fixture.Step(0.1f);
+    EXPECT_NEAR(fixture.F(), 0.8f * 0.5f + 0.2f * 1.5f, 1e-5f);
+    fixture.SetBool(kFire, true);
+    fixture.Step(0.1f);
+    ASSERT_TRUE(fixture.memory->m_StateMachineMemory[0]->m_InInterruptedTransition);
+    EXPECT_FLOAT_EQ(fixture.F(), -2.0f);
+    // The position, which C animates too, still blends from the frozen pose.
+    EXPECT_NEAR(fixture.output->m_PositionValues[0].x, 0.8f * 1 + 0.2f * 5, 1e-5f);
 }
 
 TEST(LayerEvaluation, AnAdditiveLayerAddsItsWeightedDifference)
@@ -244,10 +269,13 @@ TEST(LayerEvaluation, ObjectReferenceCurvesIndexOnlyInsideTheirTable)
         int32_t expected;
         bool animated;
     } cases[] = {
+        // The value is cut to a whole entry number, not rounded.
         {0.0f, 501, true},
+        {0.9999f, 501, true},
         {1.0f, 502, true},
         {2.4f, 503, true},
-        {2.6f, 999, false},
+        {2.6f, 503, true},
+        {3.0f, 999, false},
         {-1.0f, 999, false},
         {-0.4f, 501, true},
         {std::numeric_limits<float>::quiet_NaN(), 999, false},

@@ -287,6 +287,25 @@ TEST(StateMachine, ZeroSpeedHoldsTheStateWithoutNaN)
     EXPECT_EQ(controller.Machine().m_CurrentStatePreviousTime, 0.0f);
 }
 
+// The exit overshoot carries into the destination as its own time, except
+// into a held state (speed 0), which starts at the transition's offset.
+TEST(StateMachine, TheExitOvershootStartsTheDestinationUnlessItIsHeld)
+{
+    for (float speed : {1.0f, 0.0f})
+    {
+        TestController controller(Controller([speed](StateMachineDescription& m) {
+            m.defaultState = 1;
+            m.states[1].transitions = {AtExit(0.75f, 2)};
+            m.states[2].speed = speed;
+        }), kClipLengths);
+        for (int i = 0; i < 8; ++i)
+            controller.Step(0.2f);
+        // 0.7 → 0.8 crossed 0.75 by 0.05 of B's 2 s: 0.1 s into C (2 s).
+        ASSERT_EQ(controller.Machine().m_CurrentStateIndex, 2u) << speed;
+        EXPECT_NEAR(controller.Machine().m_CurrentStatePreviousTime, speed == 0.0f ? 0.0f : 0.05f, 1e-5f) << speed;
+    }
+}
+
 TEST(StateMachine, GotoRequestSwitchesInTheSameFrame)
 {
     TestController controller(Controller([](StateMachineDescription&) {}), kClipLengths);
