@@ -117,13 +117,15 @@ struct LayerContext
     HumanPoseMask bodyMask;
 };
 
-// The clip's human pose at its start, mirrored when the clip is: what an
-// additive layer's pose is measured from.
-void SubtractReferencePose(const ClipMuscleConstant& clip, HumanPose& pose)
+// The clip's human pose at its start, mirrored as the clip and its leaf
+// mirror the pose: what an additive layer's pose is measured from. A start
+// mirrored by the clip's own flag alone would leave a mirrored state of a
+// still clip adding the difference between the pose and its mirror image.
+void SubtractReferencePose(const ClipMuscleConstant& clip, bool mirror, HumanPose& pose)
 {
     HumanPose reference;
     HumanPoseFromClipStartValues(clip, reference);
-    if (clip.m_Mirror)
+    if (clip.m_Mirror != mirror)
         MirrorHumanPose(reference);
     SubtractHumanPose(pose, pose, reference);
     for (HumanGoal& goal : pose.m_GoalArray)
@@ -144,7 +146,7 @@ void EvaluateClipAvatar(LayerContext& context, const ClipMuscleConstant& clip, c
         EvaluateHumanClip(clip, leaf, workspace.m_ClipOutput->m_Values.Get(), workspace.m_ClipOutput->m_ValueCount, motion, pose, clipMemory);
         if (context.additive)
         {
-            SubtractReferencePose(clip, pose);
+            SubtractReferencePose(clip, leaf.mirror != 0, pose);
             ResetMotionOutput(motion);
         }
     }

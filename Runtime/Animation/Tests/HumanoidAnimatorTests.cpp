@@ -123,9 +123,9 @@ protected:
 };
 
 // An additive layer measures its pose from the clip's start pose, mirrored
-// only when the clip itself is: a mirrored state of an unmirrored clip adds
-// its mirror image less the clip's own start.
-TEST_F(HumanoidAnimator, AnAdditiveMirroredStateAddsItsMirrorLessTheClipsStart)
+// as the state mirrors the clip: a mirrored state of a clip that holds still
+// adds nothing, as the same state unmirrored does.
+TEST_F(HumanoidAnimator, AnAdditiveMirroredStateOfAStillClipAddsNothing)
 {
     const int left = MuscleIndex("Left Arm Down-Up"), right = MuscleIndex("Right Arm Down-Up");
     auto held = [](const char* name, int muscle, float value) {
@@ -174,10 +174,11 @@ TEST_F(HumanoidAnimator, AnAdditiveMirroredStateAddsItsMirrorLessTheClipsStart)
     LogCapture log;
     GetAnimatorManager()->Update(kStep);
     const HumanPose& pose = animator->GetAvatarOutput().m_HumanPose;
-    // The state plays the lean mirrored (the right arm up); the clip's start
-    // (the left arm up) is taken off it.
-    EXPECT_NEAR(pose.m_DoFArray[left], -0.6f, 1e-4f);
-    EXPECT_NEAR(pose.m_DoFArray[right], 0.6f, 1e-4f);
+    // The state plays the lean mirrored (the right arm up) and its start is
+    // mirrored with it: the held lean adds no motion to either arm. Measured
+    // from the unmirrored start, it would add -0.6 and +0.6.
+    EXPECT_NEAR(pose.m_DoFArray[left], 0.0f, 1e-4f);
+    EXPECT_NEAR(pose.m_DoFArray[right], 0.0f, 1e-4f);
     EXPECT_EQ(log.Count(), 0u) << log.AllText();
 }
 
