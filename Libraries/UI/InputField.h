@@ -56,12 +56,11 @@ struct InputFieldCaretBlink : ScriptObject
 };
 
 // While a drag holds the pointer outside the text, moves the caret one step
-// per interval of unscaled time (so it keeps going at a time scale of 0).
+// and then waits the scroll interval of game time before it looks again.
 struct InputFieldDragOutside : ScriptObject
 {
     InputField* owner;
     EventSystems::PointerEventData* eventData;
-    float nextStepTime;
     int32_t state; // 0 running, -1 finished
     ScriptObject* current;
 
