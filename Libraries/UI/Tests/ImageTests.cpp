@@ -359,12 +359,16 @@ TEST_F(ImageTest, TiledImagesWithBorderOnlySpritesEnd)
 
     // 3 units wide: the borders shrink to 1.6438 and 1.3562, and what is
     // left between them is one ulp, a hundredth of which moves nothing.
+    // A row that never ends grows the vertex list until it cannot grow.
     Image* image = MakeImage(3, 64, bordersOnly);
     image->set_type(Image::Tiled);
     for (float width : {3.0f, 6.0f, 1.5f})
     {
         Size(*m_Go, width, 64);
+        LogCapture log;
         const std::vector<::UI::UIVertex> v = Vertices();
+        EXPECT_TRUE(log.Messages().empty()) << width << ": " << log.Messages().front();
+        EXPECT_GE(v.size(), 4u * 4) << width; // the corners at least
         EXPECT_LE(v.size(), 4u * (101 * 2 + 101 * 2 + 4 + 101 * 101)) << width;
         for (const ::UI::UIVertex& p : v)
         {
