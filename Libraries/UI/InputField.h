@@ -117,7 +117,8 @@ struct InputField : Selectable
     static ScriptString* kEmailSpecialCharacters;
     static ScriptArrayOf<char16_t>* kSeparators;
     // The one on-screen keyboard of every field, and the field that opened
-    // it (by instance ID): only that field reads its text.
+    // it (by instance ID): only that field reads its text, so no other field
+    // shows or reports what is typed into the one being edited.
     static TouchScreenKeyboard* m_Keyboard;
     static int32_t s_KeyboardOwner;
 
