@@ -1,6 +1,5 @@
 #include "Classes/HardwareStatsReport.h"
 #include <cstdio>
-#include <sys/utsname.h>
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Core/CommandLine.h"
@@ -115,9 +114,8 @@ std::string BuildHardwareReportForm(const HardwareReportValues& v, const std::st
 HardwareReportValues CollectHardwareReportValues()
 {
     HardwareReportValues v;
-    v.os = GetDeviceSystemName() + " " + GetDeviceSystemVersion();
-    utsname name{};
-    v.cpu = ::uname(&name) == 0 && name.machine[0] != '\0' ? std::string(name.machine) : std::string("UNKNOWN");
+    GetOSVersionString(v.os);
+    GetProcessorTypeString(v.cpu);
     v.gfxName = gGraphicsCaps.rendererName;
     v.gfxVendor = gGraphicsCaps.vendorName;
     v.gfxVersion = gGraphicsCaps.fullVersion;

@@ -75,6 +75,7 @@ TEST_F(Backend, WithoutTheServiceEveryRequestFailsAndAuthenticationAnswersAtOnce
     EXPECT_FALSE(backend.IsUnderage());
 
     g_Delivered.clear();
+    LogCapture log;
     backend.LoadFriends();
     backend.ReportScore(1234, "best");
     backend.LoadScores("best");
@@ -83,6 +84,10 @@ TEST_F(Backend, WithoutTheServiceEveryRequestFailsAndAuthenticationAnswersAtOnce
     backend.ResetAllAchievements();
     backend.LoadUsers({});
     EXPECT_EQ(DrainFrames(), 5);
+    // The failed loads say so on the console, as the system's own loads do.
+    EXPECT_TRUE(log.Contains("Failed to load scores The leaderboard service could not answer the request.\n")) << log.AllText();
+    EXPECT_TRUE(log.Contains("Failed to load achievements The leaderboard service could not answer the request.\n")) << log.AllText();
+    EXPECT_TRUE(log.Messages().empty()) << "the console only, not the engine log";
     // The failed progress report's own load delivers nothing.
     const std::vector<std::string> expected = {"TriggerFriendsCallbackWrapper(0)", "ScoreCallbackWrapper(0)",
         "ScoreLoaderCallbackWrapper[0]", "AchievementCallbackWrapper[0]", "TriggerResetAchievementCallback(0)",
@@ -110,10 +115,10 @@ TEST_F(Backend, LocalPlayerSignsInThroughTheQueueAndLaterAtOnce)
     g_Delivered.clear();
     backend.LoadFriends();
     backend.LoadAchievementDescriptions();
-    EXPECT_EQ(g_Delivered, (std::vector<std::string>{"ClearFriends(0)"}));
+    EXPECT_TRUE(g_Delivered.empty()) << "nobody found: the friend list stays as it was";
     DrainFrames();
-    EXPECT_EQ(g_Delivered, (std::vector<std::string>{"ClearFriends(0)", "TriggerFriendsCallbackWrapper(1)",
-                               "ClearAchievementDescriptions(0)", "TriggerAchievementDescriptionCallback"}));
+    EXPECT_EQ(g_Delivered, (std::vector<std::string>{"TriggerFriendsCallbackWrapper(1)", "ClearAchievementDescriptions(0)",
+                               "TriggerAchievementDescriptionCallback"}));
 }
 
 TEST_F(Backend, TwoResultsOfOneFrameArriveInTwoFramesInQueueOrder)
@@ -156,6 +161,13 @@ TEST_F(Backend, ProgressIsSentOnlyWhenItGrows)
             EXPECT_EQ(achievements[0].completed, step.kept >= 100);
         });
     }
+    // A load for the scripts writes each achievement to the console:
+    // number, identifier, completed, date.
+    LogCapture log;
+    backend.LoadAchievements();
+    DrainFrames();
+    EXPECT_EQ(g_Delivered.back(), "AchievementCallbackWrapper[1]");
+    EXPECT_TRUE(log.Contains("Nr 0: first - 1 - ")) << log.AllText();
 }
 
 TEST_F(Backend, ScoresLoadAsTheTopRecordOfTheLeaderboard)
@@ -176,10 +188,15 @@ TEST_F(Backend, ScoresLoadAsTheTopRecordOfTheLeaderboard)
         EXPECT_EQ(scores[0].rank, 1);
     });
     g_Delivered.clear();
+    LogCapture log;
     backend.LoadScores("long");
     backend.LoadScores("unknown");
     DrainFrames();
     EXPECT_EQ(g_Delivered, (std::vector<std::string>{"ScoreLoaderCallbackWrapper[1]", "ScoreLoaderCallbackWrapper[0]"}));
+    // Each score received is written to the console: number, player, value, date.
+    EXPECT_TRUE(log.Contains("Nr 0: local - 1099511627776 - ")) << log.AllText();
+    EXPECT_EQ(LeaderboardDateText(0), "1970-01-01 00:00:00 +0000");
+    EXPECT_EQ(LeaderboardDateText(1798761600), "2027-01-01 00:00:00 +0000");
 }
 
 // A service whose answers come from a thread of its own, the way a network

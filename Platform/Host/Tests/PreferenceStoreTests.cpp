@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <sys/stat.h>
@@ -106,6 +107,27 @@ TEST(FilePreferenceStore, ValuesSurviveSyncAndReload)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(reloaded.GetFloat("f" + std::to_string(i), 0), floats[i]) << i;
     EXPECT_TRUE(std::isinf(reloaded.GetFloat("inf", 0)));
+}
+
+// An at-sign in a key is an underscore for every caller, and a file that
+// still holds keys with at-signs reads under the underscored keys.
+TEST(FilePreferenceStore, AtSignsInKeysAreUnderscores)
+{
+    const std::string path = TempPath("atsign.prefs");
+    WriteText(path, "TevloPreferences 1\ni best@easy 40\ns slot@2.sav data\n");
+    FilePreferenceStore store(path);
+    EXPECT_EQ(store.GetInt("best_easy", 0), 40);
+    EXPECT_EQ(store.GetInt("best@easy", 0), 40);
+    EXPECT_EQ(store.GetString("slot_2.sav", ""), "data");
+    store.SetInt("a@b@", 7);
+    EXPECT_EQ(store.GetInt("a_b_", 0), 7);
+    EXPECT_TRUE(store.HasKey("a_b@"));
+    store.DeleteKey("a_b_");
+    EXPECT_FALSE(store.HasKey("a@b@"));
+    ASSERT_TRUE(store.Sync());
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find('@'), std::string::npos) << text;
 }
 
 TEST(FilePreferenceStore, UnsyncedChangesStayOutOfTheFile)
