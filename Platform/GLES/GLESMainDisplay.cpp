@@ -323,7 +323,7 @@ bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int rend
     return true;
 }
 
-bool InitializeGLESMainDisplay()
+bool InitializeGLESMainDisplay(int /*renderer*/)
 {
     if (!AcquireMain())
         return false;
@@ -357,7 +357,7 @@ bool GLESHandleInvalidState(bool* contextReset)
     return true;
 }
 
-void ShutdownGLESDevice(int) {}
+void GLES30DeviceDestroyedHook(int) {}
 
 void PresentMainDisplayFrame()
 {

@@ -244,6 +244,37 @@ TEST(PreferenceStore, InstalledStoreAnswersUntilRemoved)
     GetPreferenceStore().DeleteKey("memory");
 }
 
+// Markers read true only for exactly "yes" and false only for exactly "no".
+TEST(PreferenceStore, MarkersAreExactlyYesOrNo)
+{
+    FilePreferenceStore installed{std::string()};
+    SetPreferenceStore(&installed);
+    struct Case
+    {
+        const char* stored; // null: no value
+        bool defaultValue, expected;
+    };
+    const Case cases[] = {{"yes", false, true}, {"no", true, false}, {"Yes", false, false}, {"YES", true, true}, {"No", false, false},
+        {"", true, true}, {" yes", false, false}, {nullptr, true, true}, {nullptr, false, false}};
+    for (const Case& c : cases)
+    {
+        installed.DeleteAll();
+        if (c.stored != nullptr)
+            installed.SetString("marker", c.stored);
+        EXPECT_EQ(GetPlayerPrefsBool("marker", c.defaultValue), c.expected) << (c.stored ? c.stored : "(none)") << " " << c.defaultValue;
+    }
+    installed.SetInt("marker", 1);
+    EXPECT_TRUE(GetPlayerPrefsBool("marker", true)) << "another kind gives the default";
+    EXPECT_EQ(GetPlayerPrefsString("marker"), "");
+    SetPlayerPrefsBool("marker", true);
+    EXPECT_EQ(installed.GetString("marker", ""), "yes");
+    SetPlayerPrefsBool("marker", false);
+    EXPECT_EQ(GetPlayerPrefsString("marker"), "no");
+    SetPlayerPrefsString("marker", "later");
+    EXPECT_TRUE(GetPlayerPrefsBool("marker", true));
+    SetPreferenceStore(nullptr);
+}
+
 namespace
 {
 // Points the per-user folders at a scratch home for one test.
