@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Core/LogAssert.h"
 
 namespace
@@ -260,6 +261,8 @@ void GameCenterBackend::ReportProgressWithCache(const std::string& identifier, d
         {
             report.identifier = identifier;
             report.percentComplete = progress;
+            if (IsEmulatedVersionAtLeast("5.0"))
+                report.showsCompletionBanner = GetShowsCompletionBanner();
             m_Cache[identifier] = report;
         }
     }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/GameCenterBackend.h"
 #include "Platform/Host/LocalLeaderboardService.h"
 #include "Runtime/Core/FileUtilities.h"
@@ -262,6 +263,65 @@ private:
     std::mutex m_Mutex;
     std::vector<std::thread> m_Threads;
 };
+
+// A service that answers at once and keeps the achievements reported to it.
+class RecordingService final : public LeaderboardService
+{
+public:
+    bool IsAvailable() const override { return true; }
+    bool IsAuthenticated() const override { return true; }
+    void Authenticate(Done done) override { done(true); }
+    std::string GetUserName() const override { return "rec"; }
+    std::string GetUserID() const override { return "rec"; }
+    bool IsUnderage() const override { return false; }
+    void ReportScore(const std::string&, int64_t, Done done) override { done(true); }
+    void LoadTopScore(const std::string&, ScoresDone done) override { done(true, {}); }
+    void LoadTopScores(ScoresDone done) override { done(true, {}); }
+    void LoadAchievements(AchievementsDone done) override { done(true, {}); }
+    void ReportAchievement(const LeaderboardAchievement& achievement, Done done) override
+    {
+        reported.push_back(achievement);
+        done(true);
+    }
+    void LoadAchievementDescriptions(DescriptionsDone done) override { done(true, {}); }
+    void ResetAchievements(Done done) override { done(true); }
+    std::vector<LeaderboardAchievement> reported;
+};
+
+// An achievement a progress report makes takes the completion-banner flag
+// on a system of version 5.0 or later; below it the flag is never set.
+TEST_F(Backend, ANewAchievementsBannerFollowsTheFlagFromVersionFive)
+{
+    const HostDeviceSettings saved = GetHostDeviceSettings();
+    auto owned = std::make_unique<RecordingService>();
+    RecordingService* service = owned.get();
+    backend.SetService(std::move(owned));
+    backend.LoadAchievements(); // the cache, empty
+    struct Case
+    {
+        const char* version;
+        bool flag, banner;
+    };
+    const Case cases[] = {{"8.2", true, true}, {"5.0", true, true}, {"8.2", false, false}, {"4.3", true, false}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        HostDeviceSettings settings = saved;
+        settings.systemVersion = c.version;
+        SetHostDeviceSettings(settings);
+        backend.ShowDefaultAchievementBanner(c.flag);
+        backend.ReportProgress("new" + std::to_string(n++), 10);
+        ASSERT_FALSE(service->reported.empty());
+        EXPECT_EQ(service->reported.back().showsCompletionBanner, c.banner) << c.version << " " << c.flag;
+    }
+    // An achievement already in the cache is reported as it is.
+    backend.ShowDefaultAchievementBanner(true);
+    SetHostDeviceSettings(saved);
+    backend.ReportProgress("new3", 20);
+    EXPECT_FALSE(service->reported.back().showsCompletionBanner);
+    backend.ShowDefaultAchievementBanner(false);
+    DrainFrames();
+}
 
 TEST_F(Backend, AnswersFromOtherThreadsReachTheScriptsOnlyThroughTheFrame)
 {
