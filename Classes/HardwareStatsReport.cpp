@@ -1,6 +1,5 @@
 #include "Classes/HardwareStatsReport.h"
 #include <cstdio>
-#include <sys/utsname.h>
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Core/CommandLine.h"
@@ -83,7 +82,9 @@ uint32_t ComputeHardwareReportFlags(bool depthTextures, bool shadowMaps, bool ha
 std::string ComputeHardwareReportDigest(const std::string& salt, const HardwareReportValues& v)
 {
     const std::string text = salt + v.uuid + v.os + v.cpu + v.gfxName + v.gfxVendor + TrimGraphicsVersion(v.gfxVersion, v.gfxDriver);
-    return MD5ToHex(ComputeMD5(text.data(), text.size()));
+    MD5Digest digest;
+    ComputeMD5(text.data(), text.size(), digest);
+    return MD5ToHex(digest);
 }
 
 std::string BuildHardwareReportForm(const HardwareReportValues& v, const std::string& salt)
@@ -115,9 +116,8 @@ std::string BuildHardwareReportForm(const HardwareReportValues& v, const std::st
 HardwareReportValues CollectHardwareReportValues()
 {
     HardwareReportValues v;
-    v.os = GetDeviceSystemName() + " " + GetDeviceSystemVersion();
-    utsname name{};
-    v.cpu = ::uname(&name) == 0 && name.machine[0] != '\0' ? std::string(name.machine) : std::string("UNKNOWN");
+    GetOSVersionString(v.os);
+    GetProcessorTypeString(v.cpu);
     v.gfxName = gGraphicsCaps.rendererName;
     v.gfxVendor = gGraphicsCaps.vendorName;
     v.gfxVersion = gGraphicsCaps.fullVersion;
@@ -149,12 +149,11 @@ bool SendHardwareStatsReport()
     const PlayerSettings* player = GetPlayerSettingsPtr();
     if (settings.endpoint.empty() || settings.salt.empty() || !IsInteractiveSession() || player == nullptr || !player->enableHWStatistics)
         return false;
-    PreferenceStore& preferences = GetPreferenceStore();
-    if (preferences.GetString(kDoneKey, "no") == "yes")
+    if (GetPlayerPrefsBool(kDoneKey, false))
         return false;
     // Marked before anything is sent: a report is tried once per
     // installation, whatever becomes of it.
-    preferences.SetString(kDoneKey, "yes");
+    SetPlayerPrefsBool(kDoneKey, true);
     const std::string form = BuildHardwareReportForm(CollectHardwareReportValues(), settings.salt);
     // Nothing waits for the answer or reads it; the request obeys the
     // network policy like every other.

@@ -67,10 +67,16 @@ void KeyboardDelegate::Show(const KeyboardShowParam& param)
 {
     if (m_Active)
         Hide();
-    m_InitialText = param.text != nullptr ? param.text : "";
+    // No text keeps the current one, and the one a cancel gives back.
+    if (param.text != nullptr)
+    {
+        m_InitialText = param.text;
+        m_Text = m_InitialText;
+    }
+    else if (m_Canceled)
+        m_Text = m_InitialText;
     m_Multiline = param.multiline;
     m_KeyboardType = param.keyboardType;
-    m_Text = m_InitialText;
     m_Placeholder = !param.multiline && param.placeholder != nullptr ? param.placeholder : "";
     ShouldHideInput(g_HideInputSetting);
     m_Done = false;

@@ -30,8 +30,7 @@ void OnScreenKeyboard::SetActive(bool active)
         return;
     }
     // A null text: the shell keeps the text typed so far.
-    const std::string kept = TevloKeyboardGetText();
-    TevloKeyboardShow(m_KeyboardType, m_Autocorrection, m_Multiline, m_Secure, m_Alert, kept.c_str(), m_Placeholder.c_str());
+    TevloKeyboardShow(m_KeyboardType, m_Autocorrection, m_Multiline, m_Secure, m_Alert, nullptr, m_Placeholder.c_str());
 }
 
 void OnScreenKeyboard::Hide() { TevloKeyboardHide(); }

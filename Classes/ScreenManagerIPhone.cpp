@@ -1,5 +1,6 @@
 #include "Classes/ScreenManagerIPhone.h"
 #include "Platform/Host/DeviceInfo.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 
@@ -98,6 +99,8 @@ void SetScreenRenderingSize(uint32_t width, uint32_t height)
 {
     g_State.width = int32_t(width);
     g_State.height = int32_t(height);
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
 }
 
 void GetScreenRenderingSize(int& width, int& height)

@@ -212,7 +212,7 @@ protected:
         ASSERT_NE(context, nullptr);
         SetGLESMainContext(context);
         SetGLESMainDisplaySize(kScreen, kScreen);
-        ASSERT_TRUE(InitializeGLESMainDisplay());
+        ASSERT_TRUE(InitializeGLESMainDisplay(kGfxRendererOpenGLES20));
         GfxDevice* device = GetParam().version == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
         ASSERT_NE(device, nullptr);
         if (GetParam().threaded)

@@ -38,6 +38,14 @@ TEST(KeyboardScripts, AKeyboardOpensKeepsItsTextAcrossHidingAndAnswersNothingOnc
     keyboard->set_active(true);
     EXPECT_FALSE(keyboard->get_done());
     EXPECT_EQ(Text(keyboard->get_text()), "hi there") << "shown again, the text typed so far stays";
+    // Shown again with no new text, it still was opened with "hi": a cancel
+    // now gives that back.
+    KeyboardDelegate::Instance().RunDeferred();
+    KeyboardDelegate::Instance().OnEscape();
+    EXPECT_TRUE(keyboard->get_wasCanceled());
+    EXPECT_EQ(Text(keyboard->get_text()), "hi");
+    keyboard->set_active(true);
+    EXPECT_EQ(Text(keyboard->get_text()), "hi") << "a cancelled text is the one shown again";
     EXPECT_STREQ(KeyboardDelegate::Instance().GetPlaceholder(), "") << "the short form opens without a placeholder";
     keyboard->set_text(ScriptStringNew("set"));
     EXPECT_EQ(Text(keyboard->get_text()), "set");

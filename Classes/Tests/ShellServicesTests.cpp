@@ -14,6 +14,7 @@
 #include "Classes/Sensors.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HeadlessHostDriver.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Player/InputManager.h"
@@ -284,6 +285,23 @@ TEST(ScreenState, RequestsTakeTheShapeOfTheOrientation)
     screen.SetSleepTimeout(0);
     EXPECT_EQ(screen.GetSleepTimeout(), 15);
     EXPECT_TRUE(IsScreenSleepEnabled());
+    s = IPhoneScreenState();
+}
+
+// The shell reports a new rendering size once the display's buffers are
+// made: the render manager's window follows at once, not at the next render.
+TEST(ScreenState, ANewRenderingSizeIsTheRenderManagersWindowAtOnce)
+{
+    IPhoneScreenState& s = GetIPhoneScreenState();
+    s = IPhoneScreenState();
+    const bool made = GetRenderManagerPtr() == nullptr;
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+    SetScreenRenderingSize(1024, 768);
+    EXPECT_EQ(GetRenderManager().GetWindowRect(), Rectf(0, 0, 1024, 768));
+    EXPECT_EQ(s.width, 1024);
+    EXPECT_EQ(s.height, 768);
+    if (made)
+        CleanupRenderManager();
     s = IPhoneScreenState();
 }
 

@@ -216,7 +216,7 @@ void ContentSizeFitter::SetLayoutHorizontal()
 void ContentSizeFitter::HandleSelfFittingAlongAxis(int32_t axis)
 {
     const FitMode fit = axis == 0 ? m_HorizontalFit : m_VerticalFit;
-    if (fit != MinSize && fit != PreferredSize) // unconstrained, and loaded modes out of range
+    if (fit == Unconstrained)
         return;
     RectTransform* rect = get_rectTransform();
     m_Tracker.Add(this, rect, axis == 0 ? kSizeDeltaX : kSizeDeltaY);
@@ -257,9 +257,22 @@ void AspectRatioFitter::set_aspectMode(AspectMode v)
         SetDirty();
 }
 
+namespace
+{
+// A ratio of 0 or one that is not finite gives sizes that are infinite or
+// not a number, answered again by every resize they cause.
+bool UsableAspectRatio(float ratio)
+{
+    if (std::isfinite(ratio) && ratio != 0.0f)
+        return true;
+    ErrorString("AspectRatioFitter: the aspect ratio must be a finite number other than 0.");
+    return false;
+}
+} // namespace
+
 void AspectRatioFitter::set_aspectRatio(float v)
 {
-    if (!std::isfinite(v) || v <= 0.0f)
+    if (!UsableAspectRatio(v))
         return;
     if (SetPropertyUtility::SetStruct(m_AspectRatio, v))
         SetDirty();
@@ -295,10 +308,8 @@ void AspectRatioFitter::UpdateRect()
     if (!Virtual<&UIBehaviour::IsActive>(this))
         return;
     m_Tracker.Clear();
-    // A loaded ratio of 0 or less, or not a number, does nothing: it would
-    // give a size that is not a number, and every size change answers at once.
     const float ratio = m_AspectRatio;
-    if (!std::isfinite(ratio) || ratio <= 0.0f)
+    if (m_AspectMode != None && !UsableAspectRatio(ratio))
         return;
     RectTransform* rect = get_rectTransform();
     switch (m_AspectMode)

@@ -15,6 +15,41 @@ namespace
 using Support::Virtual;
 constexpr int32_t kMaxTilesPerAxis = 100;
 
+// The tiles of one row or column, each cut at the span's end with its UV
+// cut in the same proportion. A tile smaller than the rounding step of its
+// position (a span of a few ulps split in a hundred) would never move the
+// edge, so a step that does not advance, or one past the tile limit,
+// closes the run at the span's end instead of repeating for ever.
+struct TileRun
+{
+    TileRun(float start, float end, float tile, float uvMin, float uvMax)
+        : m_At(start), m_End(end), m_Tile(tile), m_UvMin(uvMin), m_UvMax(uvMax)
+    {
+    }
+    bool Next()
+    {
+        if (!(m_At < m_End))
+            return false;
+        from = m_At;
+        to = m_At + m_Tile;
+        uvTo = m_UvMax;
+        if (to > m_End)
+        {
+            uvTo = m_UvMin + (m_UvMax - m_UvMin) * (m_End - from) / (to - from);
+            to = m_End;
+        }
+        else if (!(to > from) || ++m_Steps > kMaxTilesPerAxis)
+            to = m_End;
+        m_At = to;
+        return true;
+    }
+    float from = 0.0f, to = 0.0f, uvTo = 0.0f;
+
+private:
+    float m_At, m_End, m_Tile, m_UvMin, m_UvMax;
+    int32_t m_Steps = 0;
+};
+
 void Emit(UIVertexList* vbo, Color32 color, const Vector2* xy, const Vector2* uv) { AddQuadVertices(vbo, color, xy, uv); }
 
 void AddQuad(UIVertexList* vbo, Color32 color, Vector2 posMin, Vector2 posMax, Vector2 uvMin, Vector2 uvMax)
@@ -277,10 +312,6 @@ float Image::get_pixelsPerUnit()
 
 void Image::OnAfterDeserialize()
 {
-    if (m_Type < Simple || m_Type > Filled)
-        m_Type = Simple;
-    if (m_FillMethod < Horizontal || m_FillMethod > Radial360)
-        m_FillMethod = Radial360;
     if (m_FillOrigin < 0 || ((m_FillMethod == Horizontal || m_FillMethod == Vertical) && m_FillOrigin > 1) || m_FillOrigin > 3)
         m_FillOrigin = 0;
     m_FillAmount = m_FillAmount == m_FillAmount ? Mathf::Clamp(m_FillAmount, 0.0f, 1.0f) : 1.0f;
@@ -454,9 +485,8 @@ void Image::GenerateTiledSprite(UIVertexList* vbo)
     const Vector2 uvMin{inner.x, inner.y}, uvMax{inner.z, inner.w};
     const float xMin = border.x, xMax = r.m_Width - border.z, yMin = border.y, yMax = r.m_Height - border.w;
     // At most 100 tiles per row and column; a tile of no size over a span
-    // becomes span / 100 as well, so the loops always end.
-    if (xMax - xMin > tileWidth * kMaxTilesPerAxis || yMax - yMin > tileHeight * kMaxTilesPerAxis || !(tileWidth > 0.0f) ||
-        !(tileHeight > 0.0f))
+    // becomes span / 100 as well.
+    if (xMax - xMin > tileWidth * kMaxTilesPerAxis || yMax - yMin > tileHeight * kMaxTilesPerAxis)
     {
         tileWidth = (xMax - xMin) / kMaxTilesPerAxis;
         tileHeight = (yMax - yMin) / kMaxTilesPerAxis;
@@ -468,58 +498,22 @@ void Image::GenerateTiledSprite(UIVertexList* vbo)
     };
     const bool rows = tileHeight > 0.0f, columns = tileWidth > 0.0f;
     if (m_FillCenter && rows && columns)
-        for (float y1 = yMin; y1 < yMax;)
-        {
-            float y2 = y1 + tileHeight;
-            Vector2 clipped = uvMax;
-            if (y2 > yMax)
-            {
-                clipped.y = uvMin.y + (uvMax.y - uvMin.y) * (yMax - y1) / (y2 - y1);
-                y2 = yMax;
-            }
-            clipped.x = uvMax.x;
-            for (float x1 = xMin; x1 < xMax;)
-            {
-                float x2 = x1 + tileWidth;
-                if (x2 > xMax)
-                {
-                    clipped.x = uvMin.x + (uvMax.x - uvMin.x) * (xMax - x1) / (x2 - x1);
-                    x2 = xMax;
-                }
-                add(x1, y1, x2, y2, uvMin, clipped);
-                x1 = x2;
-            }
-            y1 = y2;
-        }
+        for (TileRun y(yMin, yMax, tileHeight, uvMin.y, uvMax.y); y.Next();)
+            for (TileRun x(xMin, xMax, tileWidth, uvMin.x, uvMax.x); x.Next();)
+                add(x.from, y.from, x.to, y.to, uvMin, {x.uvTo, y.uvTo});
     if (!get_hasBorder())
         return;
     if (rows)
-        for (float y1 = yMin; y1 < yMax;)
+        for (TileRun y(yMin, yMax, tileHeight, uvMin.y, uvMax.y); y.Next();)
         {
-            float y2 = y1 + tileHeight;
-            Vector2 clipped = uvMax;
-            if (y2 > yMax)
-            {
-                clipped.y = uvMin.y + (uvMax.y - uvMin.y) * (yMax - y1) / (y2 - y1);
-                y2 = yMax;
-            }
-            add(0, y1, xMin, y2, {outer.x, uvMin.y}, {uvMin.x, clipped.y});
-            add(xMax, y1, r.m_Width, y2, {uvMax.x, uvMin.y}, {outer.z, clipped.y});
-            y1 = y2;
+            add(0, y.from, xMin, y.to, {outer.x, uvMin.y}, {uvMin.x, y.uvTo});
+            add(xMax, y.from, r.m_Width, y.to, {uvMax.x, uvMin.y}, {outer.z, y.uvTo});
         }
     if (columns)
-        for (float x1 = xMin; x1 < xMax;)
+        for (TileRun x(xMin, xMax, tileWidth, uvMin.x, uvMax.x); x.Next();)
         {
-            float x2 = x1 + tileWidth;
-            Vector2 clipped = uvMax;
-            if (x2 > xMax)
-            {
-                clipped.x = uvMin.x + (uvMax.x - uvMin.x) * (xMax - x1) / (x2 - x1);
-                x2 = xMax;
-            }
-            add(x1, 0, x2, yMin, {uvMin.x, outer.y}, {clipped.x, uvMin.y});
-            add(x1, yMax, x2, r.m_Height, {uvMin.x, uvMax.y}, {clipped.x, outer.w});
-            x1 = x2;
+            add(x.from, 0, x.to, yMin, {uvMin.x, outer.y}, {x.uvTo, uvMin.y});
+            add(x.from, yMax, x.to, r.m_Height, {uvMin.x, uvMax.y}, {x.uvTo, outer.w});
         }
     add(0, 0, xMin, yMin, {outer.x, outer.y}, {uvMin.x, uvMin.y});
     add(xMax, 0, r.m_Width, yMin, {uvMax.x, outer.y}, {outer.z, uvMin.y});

@@ -145,10 +145,6 @@ bool InputFieldDragOutside::MoveNext()
             owner->m_DragCoroutine = nullptr;
         return false;
     }
-    // The steps wait on unscaled time: at a time scale of 0 they go on.
-    const float now = Time::get_unscaledTime();
-    if (now < nextStepTime)
-        return true;
     Vector2 local{};
     RectTransform* textRect = owner->m_TextComponent->get_rectTransform();
     RectTransformUtility::ScreenPointToLocalPointInRectangle(textRect, eventData->get_position(), eventData->get_pressEventCamera(), &local);
@@ -168,7 +164,9 @@ bool InputFieldDragOutside::MoveNext()
             owner->MoveRight(true, false);
     }
     owner->UpdateLabel();
-    nextStepTime = now + (owner->get_multiLine() ? InputField::kVScrollSpeed : InputField::kHScrollSpeed);
+    auto* wait = static_cast<WaitForSeconds*>(ScriptObjectNew(ScriptClassSlot<WaitForSeconds>::klass));
+    wait->Construct(owner->get_multiLine() ? InputField::kVScrollSpeed : InputField::kHScrollSpeed);
+    current = wait;
     return true;
 }
 
@@ -1645,7 +1643,6 @@ ScriptObject* InputField::MouseDragOutsideRect(EventSystems::PointerEventData* e
     auto* drag = Support::NewObject<InputFieldDragOutside>();
     drag->owner = this;
     drag->eventData = eventData;
-    drag->nextStepTime = -INFINITY;
     return drag;
 }
 
@@ -1699,7 +1696,6 @@ void RegisterInputFieldClasses(ScriptImage* image)
         .Interface(ScriptGetCorlib().disposableInterface)
         .Field("owner", &D::owner, kScriptFieldPrivate)
         .Field("eventData", &D::eventData, kScriptFieldPrivate)
-        .Field("nextStepTime", &D::nextStepTime, kScriptFieldPrivate)
         .Field("state", &D::state, kScriptFieldPrivate)
         .Field("current", &D::current, kScriptFieldPrivate)
         .Method<&D::MoveNext>("MoveNext", kVirtual)

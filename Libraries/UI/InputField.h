@@ -56,12 +56,11 @@ struct InputFieldCaretBlink : ScriptObject
 };
 
 // While a drag holds the pointer outside the text, moves the caret one step
-// per interval of unscaled time (so it keeps going at a time scale of 0).
+// and then waits the scroll interval of game time before it looks again.
 struct InputFieldDragOutside : ScriptObject
 {
     InputField* owner;
     EventSystems::PointerEventData* eventData;
-    float nextStepTime;
     int32_t state; // 0 running, -1 finished
     ScriptObject* current;
 
@@ -118,7 +117,8 @@ struct InputField : Selectable
     static ScriptString* kEmailSpecialCharacters;
     static ScriptArrayOf<char16_t>* kSeparators;
     // The one on-screen keyboard of every field, and the field that opened
-    // it (by instance ID): only that field reads its text.
+    // it (by instance ID): only that field reads its text, so no other field
+    // shows or reports what is typed into the one being edited.
     static TouchScreenKeyboard* m_Keyboard;
     static int32_t s_KeyboardOwner;
 

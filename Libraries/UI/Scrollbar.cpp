@@ -96,9 +96,11 @@ float Scrollbar::get_value() { return sbd::Stepped(m_Value, get_numberOfSteps())
 
 void Scrollbar::set_size(float value)
 {
-    if (!std::isfinite(value))
+    // Infinities clamp to an end; a value that is not a number would pass
+    // the clamp and reach the handle's anchors.
+    if (std::isnan(value))
     {
-        ErrorString("Scrollbar.size: the size must be a finite number.");
+        ErrorString("Scrollbar.size: the size must be a number.");
         return;
     }
     const float clamped = Mathf::Clamp01(value);
@@ -112,26 +114,22 @@ void Scrollbar::set_numberOfSteps(int32_t value)
 {
     if (m_NumberOfSteps == value)
         return;
-    // Readers saw the value under the old steps: a re-step that changes
-    // what they read calls back.
-    const float seen = get_value();
     m_NumberOfSteps = value;
-    SetFrom(seen, m_Value, true);
+    Set(m_Value, true);
     UpdateVisuals();
 }
 
-void Scrollbar::Set(float input, bool sendCallback) { SetFrom(get_value(), input, sendCallback); }
-
-void Scrollbar::SetFrom(float old, float input, bool sendCallback)
+void Scrollbar::Set(float input, bool sendCallback)
 {
     // A value that is not a number would call back on every set.
-    if (!std::isfinite(input))
+    if (std::isnan(input))
     {
-        ErrorString("Scrollbar.Set: the value must be a finite number.");
+        ErrorString("Scrollbar.Set: the value must be a number.");
         return;
     }
-    // The change is judged on what readers see: the stepped value before
-    // and after, so a raw move inside one step calls nobody.
+    // The raw value before against the stepped value after: a set that
+    // lands a raw value between steps tells the listeners where it reads.
+    const float old = m_Value;
     m_Value = Mathf::Clamp01(input);
     const float now = get_value();
     if (old == now)

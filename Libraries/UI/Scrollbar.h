@@ -84,7 +84,6 @@ struct Scrollbar : Selectable
     void SetPlain(float input) { Set(input, true); }
     void Set(float input, bool sendCallback);
     // Set, judged against `old`, the value readers saw before.
-    void SetFrom(float old, float input, bool sendCallback);
     void SetDirection(Direction direction, bool includeRectLayouts);
     void UpdateCachedReferences();
     void UpdateVisuals();

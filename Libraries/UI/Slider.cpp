@@ -106,11 +106,12 @@ void Slider::set_normalizedValue(float value) { Set(Mathf::Lerp(m_MinValue, m_Ma
 
 void Slider::Set(float input, bool sendCallback)
 {
-    // A value that is not a number never equals the stored one: it would
-    // call back on every set and write NaN anchors.
-    if (!std::isfinite(input))
+    // A value that is not a number passes the clamp and never equals the
+    // stored one: it would call back on every set and write NaN anchors.
+    // Infinities clamp to a limit like any other value.
+    if (std::isnan(input))
     {
-        ErrorString("Slider.Set: the value must be a finite number.");
+        ErrorString("Slider.Set: the value must be a number.");
         return;
     }
     float v = input < m_MinValue ? m_MinValue : (input > m_MaxValue ? m_MaxValue : input);

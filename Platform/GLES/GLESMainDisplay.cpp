@@ -323,7 +323,7 @@ bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int rend
     return true;
 }
 
-bool InitializeGLESMainDisplay()
+bool InitializeGLESMainDisplay(int /*renderer*/)
 {
     if (!AcquireMain())
         return false;
@@ -357,7 +357,7 @@ bool GLESHandleInvalidState(bool* contextReset)
     return true;
 }
 
-void ShutdownGLESDevice(int) {}
+void GLES30DeviceDestroyedHook(int) {}
 
 void PresentMainDisplayFrame()
 {
@@ -410,14 +410,12 @@ bool GLESMainDisplayCopiesByDrawing()
 
 int GetHostPhysicalMemoryMB()
 {
-    static const int cached = [] {
-        const long pages = sysconf(_SC_PHYS_PAGES);
-        const long pageSize = sysconf(_SC_PAGESIZE);
-        if (pages <= 0 || pageSize <= 0)
-            return 0;
-        return static_cast<int>((static_cast<long long>(pages) * pageSize) / (1024 * 1024));
-    }();
-    return cached;
+    // Asked each time: the engine's own reading keeps the first size it gets.
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<int>((static_cast<long long>(pages) * pageSize) / (1024 * 1024));
 }
 
 int GetDeviceGeneration() { return int(GetHostDeviceGeneration()); }

@@ -49,8 +49,9 @@ extern std::atomic<bool> gSupportsPackedDepthStencil;
 bool InitRenderingGLES(int majorVersion);
 
 // Makes the main context current and creates and binds its display surface;
-// false when there is no main context.
-bool InitializeGLESMainDisplay();
+// false when there is no main context. The renderer being made is not looked
+// at: both versions share the one context.
+bool InitializeGLESMainDisplay(int renderer);
 bool GLES20AcquireContext();
 void GLES20ReleaseContext();
 bool GLES30AcquireContext();
@@ -59,7 +60,8 @@ bool GLESIsValidState();
 // Answers whether rendering may go on; contextReset tells whether GL
 // objects were lost (never here: the context is never taken away).
 bool GLESHandleInvalidState(bool* contextReset);
-void ShutdownGLESDevice(int rendererKind);
+// The ES 3.0 device is gone; the context outlives it, so nothing is to do.
+void GLES30DeviceDestroyedHook(int renderer);
 // Finishes the frame on the display surface.
 void PresentMainDisplayFrame();
 // When the main context draws into a window: copies the display surface to

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/StringUtilities.h"
@@ -202,6 +203,14 @@ std::string GetDeviceSystemVersion()
 {
     std::lock_guard<std::mutex> lock(g_Mutex);
     return g_Settings.systemVersion;
+}
+
+void GetOSVersionString(std::string& text) { text = GetDeviceSystemName() + " " + GetDeviceSystemVersion(); }
+
+void GetProcessorTypeString(std::string& text)
+{
+    utsname name{};
+    text = ::uname(&name) == 0 && name.machine[0] != '\0' ? std::string(name.machine) : std::string("UNKNOWN");
 }
 
 int CompareVersionText(const char* a, const char* b)

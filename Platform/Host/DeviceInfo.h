@@ -63,6 +63,11 @@ DeviceGeneration GetHostDeviceGeneration();
 float GetScreenDPI();
 std::string GetDeviceSystemName();
 std::string GetDeviceSystemVersion();
+// "name version" of the device's system: one text for scripts and for the
+// hardware report alike.
+void GetOSVersionString(std::string& text);
+// The machine's architecture name, or "UNKNOWN" when the system gives none.
+void GetProcessorTypeString(std::string& text);
 
 // Numeric comparison of dotted versions ("8.10" after "8.9"): <0, 0, >0.
 int CompareVersionText(const char* a, const char* b);

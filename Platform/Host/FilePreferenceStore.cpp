@@ -1,4 +1,5 @@
 #include "Platform/Host/FilePreferenceStore.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <charconv>
@@ -215,6 +216,15 @@ std::string FormatPreferenceFile(const std::map<std::string, FilePreferenceStore
     return text;
 }
 
+// The platform's store knows no at-sign in a key: each one becomes an
+// underscore, so keys that differ only there share one value, whoever asks.
+static std::string StoredKey(const std::string& key)
+{
+    std::string stored = key;
+    std::replace(stored.begin(), stored.end(), '@', '_');
+    return stored;
+}
+
 void ParsePreferenceFile(const std::string& text, std::map<std::string, FilePreferenceStore::Value>& values, int& badLines)
 {
     values.clear();
@@ -243,7 +253,7 @@ void ParsePreferenceFile(const std::string& text, std::map<std::string, FilePref
             std::string key;
             FilePreferenceStore::Value value;
             if (ParseLine(p, lineEnd, key, value))
-                values[key] = std::move(value);
+                values[StoredKey(key)] = std::move(value);
             else
                 ++badLines;
         }
@@ -286,7 +296,7 @@ void FilePreferenceStore::Load()
 bool FilePreferenceStore::SetInt(const std::string& key, int value)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Value& entry = m_Values[key];
+    Value& entry = m_Values[StoredKey(key)];
     entry = Value();
     entry.kind = kIntValue;
     entry.intValue = value;
@@ -297,7 +307,7 @@ bool FilePreferenceStore::SetInt(const std::string& key, int value)
 bool FilePreferenceStore::SetFloat(const std::string& key, float value)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Value& entry = m_Values[key];
+    Value& entry = m_Values[StoredKey(key)];
     entry = Value();
     entry.kind = kFloatValue;
     entry.floatValue = value;
@@ -308,7 +318,7 @@ bool FilePreferenceStore::SetFloat(const std::string& key, float value)
 bool FilePreferenceStore::SetString(const std::string& key, const std::string& value)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Value& entry = m_Values[key];
+    Value& entry = m_Values[StoredKey(key)];
     entry = Value();
     entry.kind = kStringValue;
     entry.stringValue = value;
@@ -319,34 +329,34 @@ bool FilePreferenceStore::SetString(const std::string& key, const std::string& v
 int FilePreferenceStore::GetInt(const std::string& key, int defaultValue) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    auto it = m_Values.find(key);
+    auto it = m_Values.find(StoredKey(key));
     return it != m_Values.end() && it->second.kind == kIntValue ? it->second.intValue : defaultValue;
 }
 
 float FilePreferenceStore::GetFloat(const std::string& key, float defaultValue) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    auto it = m_Values.find(key);
+    auto it = m_Values.find(StoredKey(key));
     return it != m_Values.end() && it->second.kind == kFloatValue ? it->second.floatValue : defaultValue;
 }
 
 std::string FilePreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    auto it = m_Values.find(key);
+    auto it = m_Values.find(StoredKey(key));
     return it != m_Values.end() && it->second.kind == kStringValue ? it->second.stringValue : defaultValue;
 }
 
 bool FilePreferenceStore::HasKey(const std::string& key) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Values.find(key) != m_Values.end();
+    return m_Values.find(StoredKey(key)) != m_Values.end();
 }
 
 void FilePreferenceStore::DeleteKey(const std::string& key)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (m_Values.erase(key) != 0)
+    if (m_Values.erase(StoredKey(key)) != 0)
         m_Dirty = true;
 }
 

@@ -1,12 +1,13 @@
 #include "Platform/Host/GameCenterBackend.h"
 #include <algorithm>
 #include <climits>
+#include <ctime>
+#include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Core/LogAssert.h"
 
 namespace
 {
 const char kAuthenticateCallbackWrapper[] = "AuthenticateCallbackWrapper";
-const char kClearFriends[] = "ClearFriends";
 const char kTriggerFriendsCallbackWrapper[] = "TriggerFriendsCallbackWrapper";
 const char kTriggerUsersCallbackWrapper[] = "TriggerUsersCallbackWrapper";
 const char kClearAchievementDescriptions[] = "ClearAchievementDescriptions";
@@ -120,9 +121,8 @@ void GameCenterBackend::LoadFriends()
         DeliverNow(kTriggerFriendsCallbackWrapper, 0);
         return;
     }
-    // The local player has no friends on this machine: an empty list, then
-    // the trigger, as a load that found nobody ends.
-    DeliverNow(kClearFriends, 0);
+    // The local player has no friends on this machine: a load that found
+    // nobody goes straight to the trigger and leaves the list as it was.
     QueueCallback(kTriggerFriendsCallbackWrapper, 1);
 }
 
@@ -133,13 +133,40 @@ void GameCenterBackend::LoadUsers(const std::vector<std::string>& /*identifiers*
     QueueCallbackNoArgument(kTriggerUsersCallbackWrapper);
 }
 
+namespace
+{
+const char kServiceFailureText[] = "The leaderboard service could not answer the request.";
+}
+
+void LogScoreLoadFailure() { ConsolePrintf("Failed to load scores %s\n", kServiceFailureText); }
+
+void LogLoadedScores(const std::vector<LeaderboardScore>& scores)
+{
+    for (size_t i = 0; i < scores.size(); ++i)
+        ConsolePrintf("Nr %d: %s - %s - %s\n", int(i), scores[i].playerID.c_str(), scores[i].formattedValue.c_str(),
+            LeaderboardDateText(scores[i].date).c_str());
+}
+
+std::string LeaderboardDateText(int64_t secondsSince1970)
+{
+    const std::time_t seconds = std::time_t(secondsSince1970);
+    std::tm utc{};
+    char text[64] = "";
+    if (gmtime_r(&seconds, &utc) == nullptr || std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S +0000", &utc) == 0)
+        return std::to_string(secondsSince1970);
+    return text;
+}
+
 void GameCenterBackend::LoadAchievementDescriptions()
 {
     // The list and its trigger wait in the queue one after the other, so the
     // trigger finds the list in place; a failed load leaves an empty list.
     m_Service->LoadAchievementDescriptions([this](bool ok, std::vector<LeaderboardAchievementDescription> descriptions) {
         if (!ok)
+        {
+            ConsolePrintf("Failed to load achievement descriptions %s\n", kServiceFailureText);
             descriptions.clear();
+        }
         GameCenterResult result;
         result.method = kClearAchievementDescriptions;
         result.argument = int32_t(std::min<size_t>(descriptions.size(), INT32_MAX));
@@ -162,12 +189,20 @@ void GameCenterBackend::LoadAchievements()
         {
             std::lock_guard<std::mutex> lock(m_CacheMutex);
             m_Cache.clear();
-            for (const LeaderboardAchievement& achievement : achievements)
+            for (size_t i = 0; i < achievements.size(); ++i)
+            {
+                const LeaderboardAchievement& achievement = achievements[i];
+                ConsolePrintf("Nr %d: %s - %d - %s\n", int(i), achievement.identifier.c_str(), achievement.completed ? 1 : 0,
+                    LeaderboardDateText(achievement.lastReportedDate).c_str());
                 m_Cache[achievement.identifier] = achievement;
+            }
             m_HasCache = true;
         }
         else
+        {
+            ConsolePrintf("Failed to load achievements %s\n", kServiceFailureText);
             achievements.clear();
+        }
         GameCenterResult result;
         result.method = kAchievementCallbackWrapper;
         result.payload = GameCenterResult::kPayloadAchievements;
@@ -226,6 +261,8 @@ void GameCenterBackend::ReportProgressWithCache(const std::string& identifier, d
         {
             report.identifier = identifier;
             report.percentComplete = progress;
+            if (IsEmulatedVersionAtLeast("5.0"))
+                report.showsCompletionBanner = GetShowsCompletionBanner();
             m_Cache[identifier] = report;
         }
     }
@@ -356,6 +393,10 @@ void GameCenterBackend::LoadScores(const std::string& category)
             result.scores = std::move(scores);
         if (result.scores.size() > 1)
             result.scores.resize(1);
+        if (ok)
+            LogLoadedScores(result.scores);
+        else
+            LogScoreLoadFailure();
         QueueResult(std::move(result));
     });
 }

@@ -118,3 +118,11 @@ private:
     std::atomic<bool> m_ShowsCompletionBanner{false};
     ViewPresenter m_Presenter = nullptr;
 };
+
+// The console lines of loads. The services answer success or failure only,
+// so a failure names the service rather than an error of its own.
+void LogScoreLoadFailure();
+// "Nr i: player - formatted value - date" for each score received.
+void LogLoadedScores(const std::vector<LeaderboardScore>& scores);
+// A date as the console lines write it, "YYYY-MM-DD HH:MM:SS +0000" (UTC).
+std::string LeaderboardDateText(int64_t secondsSince1970);

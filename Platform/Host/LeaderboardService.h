@@ -26,6 +26,10 @@ struct LeaderboardAchievement
     bool completed = false;
     bool hidden = false;
     int64_t lastReportedDate = 0;
+    // Whether the system shows its own banner when this achievement is
+    // completed; set on the achievements a progress report makes. The local
+    // service has no banner to show and keeps it only as it was reported.
+    bool showsCompletionBanner = false;
 };
 
 // What an achievement is, as the player sees it before and after earning it.

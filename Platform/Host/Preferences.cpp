@@ -29,3 +29,19 @@ bool SyncChangedPreferences()
     PreferenceStore& store = GetPreferenceStore();
     return !store.HasUnsavedChanges() || store.Sync();
 }
+
+std::string GetPlayerPrefsString(const std::string& key) { return GetPreferenceStore().GetString(key, std::string()); }
+
+bool GetPlayerPrefsBool(const std::string& key, bool defaultValue)
+{
+    const std::string value = GetPlayerPrefsString(key);
+    if (value == "yes")
+        return true;
+    if (value == "no")
+        return false;
+    return defaultValue;
+}
+
+void SetPlayerPrefsString(const std::string& key, const std::string& value) { GetPreferenceStore().SetString(key, value); }
+
+void SetPlayerPrefsBool(const std::string& key, bool value) { SetPlayerPrefsString(key, value ? "yes" : "no"); }

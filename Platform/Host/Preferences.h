@@ -37,3 +37,12 @@ PreferenceStore* SetPreferenceStore(PreferenceStore* store);
 // game saved beside them. A failed write is reported by the store and tried
 // again at the end of the next frame. False when a write was needed and failed.
 bool SyncChangedPreferences();
+
+// Yes/no markers the player keeps among the preferences (for example whether
+// the hardware report was sent). A marker reads true only for exactly "yes"
+// and false only for exactly "no"; anything else, a missing value or another
+// kind, gives the default.
+std::string GetPlayerPrefsString(const std::string& key);
+bool GetPlayerPrefsBool(const std::string& key, bool defaultValue);
+void SetPlayerPrefsString(const std::string& key, const std::string& value);
+void SetPlayerPrefsBool(const std::string& key, bool value);

@@ -83,3 +83,9 @@ std::string MD5ToHex(const MD5Digest& digest)
     }
     return text;
 }
+
+bool ComputeMD5(const void* data, size_t size, MD5Digest& digest)
+{
+    digest = ComputeMD5(data, size);
+    return true;
+}

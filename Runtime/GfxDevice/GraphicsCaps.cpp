@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include <atomic>
 #include <cstring>
 
 GraphicsCaps gGraphicsCaps;
@@ -20,20 +21,30 @@ void GraphicsCaps::UpdateDerivedFlags()
 
 namespace
 {
-PhysicalMemoryQuery g_PhysicalMemoryQuery = nullptr;
+std::atomic<PhysicalMemoryQuery> g_PhysicalMemoryQuery{nullptr};
+std::atomic<int32_t> g_PhysicalMemoryMB{0};
 GLExtensionStringQuery g_ExtensionQuery = nullptr;
 std::string g_ExtensionString;
 bool g_HasExtensionString = false;
 }
 
-void SetPhysicalMemoryQuery(PhysicalMemoryQuery query) { g_PhysicalMemoryQuery = query; }
+void SetPhysicalMemoryQuery(PhysicalMemoryQuery query)
+{
+    g_PhysicalMemoryQuery = query;
+    g_PhysicalMemoryMB = 0;
+}
 
 int32_t GetPhysicalMemoryMB()
 {
-    if (g_PhysicalMemoryQuery == nullptr)
+    // A size once known is kept; a 0 (no answer yet) is asked for again.
+    if (const int32_t cached = g_PhysicalMemoryMB.load(); cached != 0)
+        return cached;
+    const PhysicalMemoryQuery query = g_PhysicalMemoryQuery.load();
+    if (query == nullptr)
         return 0;
-    const int32_t mb = g_PhysicalMemoryQuery();
-    return mb > 0 ? mb : 0;
+    const int32_t mb = query();
+    g_PhysicalMemoryMB = mb > 0 ? mb : 0;
+    return g_PhysicalMemoryMB.load();
 }
 
 bool HasExtensionWord(const char* extensionList, const char* name)

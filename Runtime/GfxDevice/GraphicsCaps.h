@@ -179,7 +179,8 @@ struct GraphicsCaps : GraphicsCapsValues
 extern GraphicsCaps gGraphicsCaps;
 
 // Physical memory in megabytes for the deferred-lighting decision; 0 when it
-// cannot be determined. The host installs its query.
+// cannot be determined, and then asked for again on the next call. The host
+// installs its query; a new query is asked afresh.
 using PhysicalMemoryQuery = int32_t (*)();
 void SetPhysicalMemoryQuery(PhysicalMemoryQuery query);
 int32_t GetPhysicalMemoryMB();

@@ -116,7 +116,7 @@ const char* RequestText(UserAuthorization mode)
     }
     if (go == nullptr)
     {
-        go = &CreateGameObjectWithComponentList("UserAuthorizationDialog", true, kHideAndDontSave, "Transform", nullptr);
+        go = &CreateGameObjectWithComponentList("", true, kHideFlagsNone, "Transform", nullptr);
         s_Dialog = go->GetInstanceID();
         std::string error;
         if (AddComponentOfClassOrScript(*go, ::MonoBehaviour::kClassID, g_DialogClass, &error) == nullptr)
@@ -125,6 +125,8 @@ const char* RequestText(UserAuthorization mode)
             s_Dialog = 0;
             return nullptr;
         }
+        // Hidden from the hierarchy, object and components alike.
+        go->SetHideFlags(kHideInHierarchy);
     }
     return FindDialogComponent(*go);
 }

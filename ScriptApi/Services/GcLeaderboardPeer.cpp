@@ -179,10 +179,12 @@ void GcLeaderboardPeer::LoadScores(const std::string& category, int32_t from, in
     const std::string localID = backend.GetUserID();
     backend.GetService().LoadTopScore(category,
         [finish, category, localID, from, count, timeScope, playerList, filters](bool ok, std::vector<LeaderboardScore> scores) {
-            if (!ok)
-                LogMessage("Failed to load scores", 0, "", __LINE__, kLogModeLog, 0, 0);
             Answer answer =
                 AnswerQuery(ok, scores, localID, from, count, timeScope, filters ? &playerList : nullptr, int64_t(std::time(nullptr)));
+            if (answer.ok)
+                LogLoadedScores(answer.scores);
+            else
+                LogScoreLoadFailure();
             // The service keeps no titles: a board is called by its identifier.
             if (answer.ok)
                 answer.title = category;

@@ -5,6 +5,7 @@
 #include <vector>
 #include "Libraries/UI/GridAndFitters.h"
 #include "Libraries/UI/Tests/UITestFixture.h"
+#include "Tools/TestMain/LogCapture.h"
 
 namespace TevloEngine::UI
 {
@@ -114,15 +115,28 @@ TEST_F(GridTest, FittersSizeTheirOwnRect)
     fitter->set_aspectMode(AspectRatioFitter::EnvelopeParent);
     EXPECT_FLOAT_EQ(Rect(go).GetRect().width, 400);
     EXPECT_FLOAT_EQ(Rect(go).GetSizeDelta().y, 200);
-    // Ratios that cannot be used are refused; a loaded one changes nothing.
-    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+    // Ratios that give no finite size are refused and said to be; a loaded
+    // one changes nothing. A negative ratio is stored and used as it is.
+    for (float bad : {0.0f, INFINITY, std::numeric_limits<float>::quiet_NaN()})
     {
+        LogCapture log;
         fitter->set_aspectRatio(bad);
-        EXPECT_FLOAT_EQ(fitter->m_AspectRatio, 1.0f);
+        EXPECT_FLOAT_EQ(fitter->m_AspectRatio, 1.0f) << bad;
+        EXPECT_TRUE(log.Contains("the aspect ratio must be a finite number other than 0")) << bad;
     }
-    fitter->m_AspectRatio = std::numeric_limits<float>::quiet_NaN();
-    fitter->set_aspectMode(AspectRatioFitter::HeightControlsWidth);
-    EXPECT_FLOAT_EQ(Rect(go).GetRect().width, 400);
+    {
+        LogCapture log;
+        fitter->m_AspectRatio = std::numeric_limits<float>::quiet_NaN();
+        fitter->set_aspectMode(AspectRatioFitter::HeightControlsWidth);
+        EXPECT_FLOAT_EQ(Rect(go).GetRect().width, 400);
+        EXPECT_TRUE(log.Contains("the aspect ratio must be a finite number other than 0"));
+    }
+    fitter->m_AspectRatio = 1.0f;
+    fitter->set_aspectMode(AspectRatioFitter::WidthControlsHeight);
+    fitter->set_aspectRatio(-2.0f);
+    EXPECT_FLOAT_EQ(fitter->m_AspectRatio, -2.0f);
+    // Height 400 / -2 = -200 under anchors stretched over a parent 200 high.
+    EXPECT_FLOAT_EQ(Rect(go).GetSizeDelta().y, -400);
 
     // Preferred width over a minimum of 80 and a preferred 50: 80.
     GameObject& content = MakeUI("content", &parent);
@@ -131,6 +145,12 @@ TEST_F(GridTest, FittersSizeTheirOwnRect)
     element->set_preferredWidth(50);
     auto* size = Add<TE::UI::ContentSizeFitter>(content);
     size->set_horizontalFit(TE::UI::ContentSizeFitter::PreferredSize);
+    Update();
+    EXPECT_FLOAT_EQ(Rect(content).GetRect().width, 80);
+    // A loaded fit mode outside the three fits the preferred size too.
+    Size(content, 10, 10);
+    size->m_HorizontalFit = TE::UI::ContentSizeFitter::FitMode(7);
+    size->SetDirty();
     Update();
     EXPECT_FLOAT_EQ(Rect(content).GetRect().width, 80);
 }

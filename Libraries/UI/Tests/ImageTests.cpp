@@ -344,6 +344,48 @@ TEST_F(ImageTest, TiledImagesCutTheLastTileAndNeverDrawMoreThanAHundredPerAxis)
     EXPECT_NEAR(v[1].position.y - v[0].position.y, 0.64f, 1e-3);
 }
 
+// A sprite whose left and right borders take its whole width has tiles of
+// no width: over a span left as rounding noise the loops must still end,
+// and over no span at all the rows keep the sprite's own tile height.
+TEST_F(ImageTest, TiledImagesWithBorderOnlySpritesEnd)
+{
+    auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    texture->InitTexture(80, 64, kTexFormatRGBA32);
+    m_Assets.push_back(texture->GetInstanceID());
+    auto* native = static_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    m_Assets.insert(m_Assets.begin(), native->GetInstanceID());
+    ASSERT_TRUE(native->CreateSprite(texture, Rectf(0, 0, 73, 64), Vector2f(0.5f, 0.5f), 100.0f, 0, 0, Vector4f(40, 0, 33, 0)));
+    TE::Sprite* bordersOnly = Managed<TE::Sprite>(native);
+
+    // 3 units wide: the borders shrink to 1.6438 and 1.3562, and what is
+    // left between them is one ulp, a hundredth of which moves nothing.
+    // A row that never ends grows the vertex list until it cannot grow.
+    Image* image = MakeImage(3, 64, bordersOnly);
+    image->set_type(Image::Tiled);
+    for (float width : {3.0f, 6.0f, 1.5f})
+    {
+        Size(*m_Go, width, 64);
+        LogCapture log;
+        const std::vector<::UI::UIVertex> v = Vertices();
+        EXPECT_TRUE(log.Messages().empty()) << width << ": " << log.Messages().front();
+        EXPECT_GE(v.size(), 4u * 4) << width; // the corners at least
+        EXPECT_LE(v.size(), 4u * (101 * 2 + 101 * 2 + 4 + 101 * 101)) << width;
+        for (const ::UI::UIVertex& p : v)
+        {
+            EXPECT_GE(p.position.x, -width / 2 - 1e-4f) << width;
+            EXPECT_LE(p.position.x, width / 2 + 1e-4f) << width;
+        }
+    }
+
+    // Exactly no span between the borders: the side columns are cut by
+    // the sprite's tile height, 64, 64 and 32, not a hundred pieces.
+    Size(*m_Go, 73, 160);
+    const std::vector<::UI::UIVertex> v = Vertices();
+    ASSERT_EQ(v.size(), 4u * (3 * 2 + 4));
+    EXPECT_FLOAT_EQ(v[1].position.y - v[0].position.y, 64);
+    EXPECT_FLOAT_EQ(v[17].position.y - v[16].position.y, 32);
+}
+
 TEST_F(ImageTest, FilledImagesCutTheirQuad)
 {
     TE::Sprite* plain = MakeSprite(Vector4f(0, 0, 0, 0));
@@ -399,8 +441,8 @@ TEST_F(ImageTest, FilledImagesCutTheirQuad)
     } rows[] = {
         {3, 0, 2, 0.5f, 3, 0, 0, 0.5f},
         {3, 2, 3, 2.0f, 3, 2, 3, 1.0f},
-        {9, 17, -1, std::numeric_limits<float>::quiet_NaN(), 0, 4, 0, 1.0f},
-        {-2, 4, 4, -1.0f, 0, 4, 0, 0.0f},
+        {9, 17, -1, std::numeric_limits<float>::quiet_NaN(), 9, 17, 0, 1.0f},
+        {-2, 4, 4, -1.0f, -2, 4, 0, 0.0f},
     };
     for (const auto& row : rows)
     {
@@ -414,6 +456,21 @@ TEST_F(ImageTest, FilledImagesCutTheirQuad)
         EXPECT_EQ(image->m_FillOrigin, row.wantOrigin);
         EXPECT_EQ(image->m_FillAmount, row.wantAmount);
     }
+
+    // A loaded type outside the four draws nothing; a loaded fill method
+    // outside the five draws the whole quad, uncut.
+    image->m_Type = Image::Type(9);
+    image->SetVerticesDirty();
+    EXPECT_EQ(Vertices().size(), 0u);
+    image->m_Type = Image::Filled;
+    image->m_FillMethod = Image::FillMethod(17);
+    image->m_FillAmount = 0.3f;
+    image->SetVerticesDirty();
+    v = Vertices();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_FLOAT_EQ(v[0].position.x, -50);
+    EXPECT_FLOAT_EQ(v[2].position.x, 50);
+    EXPECT_FLOAT_EQ(v[2].uv0.x, 1.0f);
 }
 
 TEST_F(ImageTest, TheAlphaTestReadsTheSpriteShownAndCountsAnUnreadableTextureAsAHit)

@@ -13,6 +13,7 @@
 #include "Libraries/UI/Text.h"
 #include "Libraries/UI/UIScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/InputEvent.h"
 #include "Runtime/Text/Tests/TextTestFonts.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -588,39 +589,64 @@ TEST_F(UIInputFieldTest, PasswordsShowAsterisksAndLongTextsShowAWindowAroundTheC
     EXPECT_EQ(f->m_DrawStart, 0);
 }
 
-// A drag out of the right side of a single-line field steps the focus one
-// character per 0.05 s of unscaled time, also at a time scale of 0.
-TEST_F(UIInputFieldTest, ADragOutsideStepsOnUnscaledTime)
+// A drag out of the right side of a single-line field, run as the field's
+// own coroutine: one character, then a wait of 0.05 s of game time before
+// it looks at the pointer again. At a time scale of 0 the wait never ends;
+// a pointer back inside is seen only when the wait is over.
+TEST_F(UIInputFieldTest, ADragOutsideStepsAfterWaitsOfGameTime)
 {
+    auto* calls = static_cast<DelayedCallManager*>(Object::Produce(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    GetManagerTable().SetManager(kDelayedCallManagerSlot, calls);
     InputField* f = MakeField();
     f->set_text(ScriptStringNew("abcdef"));
     Focus(f);
-    f->set_caretPosition(0);
-    m_Time->manager->SetTimeScale(0.0f);
     auto* data = TE::UI::Support::NewObject<ES::PointerEventData>();
     data->Construct(m_System);
     data->set_position(TE::Vector2{390.0f, 150.0f}); // right of the field
-    f->m_UpdateDrag = true;
-    f->m_DragPositionOutOfBounds = true;
-    auto* drag = static_cast<TE::UI::InputFieldDragOutside*>(f->MouseDragOutsideRect(data));
-    std::vector<int> focus;
-    m_Clock.ticks += 30000000;
-    m_Time->manager->Update(); // the unscaled clock is current from here
-    const float scaledBefore = TE::Time::get_time();
-    for (int frame = 0; frame < 8; ++frame)
-    {
-        EXPECT_TRUE(drag->MoveNext());
-        focus.push_back(f->get_selectionFocusPosition());
-        // 30 ms of unscaled time per frame.
-        m_Clock.ticks += 30000000;
-        m_Time->manager->Update();
-    }
-    // Steps at 0, 0.06, 0.12 and 0.18 s: each waits 0.05 s or more.
-    EXPECT_EQ(focus, (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4}));
-    EXPECT_EQ(TE::Time::get_time(), scaledBefore) << "scaled time stood still";
-    f->m_UpdateDrag = false;
-    EXPECT_FALSE(drag->MoveNext());
+    auto frames = [&](int count) {
+        std::vector<int> focus;
+        for (int frame = 0; frame < count; ++frame)
+        {
+            m_Clock.ticks += 30000000; // 30 ms a frame
+            m_Time->manager->Update();
+            calls->Update(kRunDynamicFrameRate);
+            focus.push_back(f->get_selectionFocusPosition());
+        }
+        return focus;
+    };
+    auto start = [&] {
+        f->set_caretPosition(0);
+        f->m_UpdateDrag = true;
+        f->m_DragPositionOutOfBounds = true;
+        f->m_DragCoroutine = static_cast<TE::UI::InputFieldDragOutside*>(f->MouseDragOutsideRect(data));
+        f->StartCoroutine_Auto(reinterpret_cast<TE::IEnumeratorObject*>(f->m_DragCoroutine));
+    };
+    frames(1);
+
+    // Steps at 0, 0.06, 0.12 and 0.18 s: each after a wait of 0.05 s.
+    start();
+    EXPECT_EQ(f->get_selectionFocusPosition(), 1);
+    EXPECT_EQ(frames(7), (std::vector<int>{1, 2, 2, 3, 3, 4, 4}));
+
+    // Back inside: the sleeping iterator keeps its handle until its wait
+    // ends, then lets go without a step.
+    f->m_DragPositionOutOfBounds = false;
+    EXPECT_NE(f->m_DragCoroutine, nullptr);
+    frames(2);
+    EXPECT_EQ(f->m_DragCoroutine, nullptr);
+    EXPECT_EQ(f->get_selectionFocusPosition(), 4);
+
+    // At a time scale of 0 the first step is the only one.
+    m_Time->manager->SetTimeScale(0.0f);
+    start();
+    EXPECT_EQ(frames(8), (std::vector<int>(8, 1)));
+    EXPECT_NE(f->m_DragCoroutine, nullptr);
     m_Time->manager->SetTimeScale(1.0f);
+    f->m_UpdateDrag = false;
+    frames(3);
+    EXPECT_EQ(f->m_DragCoroutine, nullptr);
+    GetManagerTable().SetManager(kDelayedCallManagerSlot, nullptr);
+    Object::DestroyImmediate(calls);
 }
 
 // A multi-line field two lines high: moving to the end scrolls so that the

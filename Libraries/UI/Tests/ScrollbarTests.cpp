@@ -98,21 +98,44 @@ protected:
 };
 } // namespace
 
-TEST_F(UIScrollbarTest, StepsQuantiseWhatIsReadAndCallBacksFollowTheReading)
+namespace
+{
+// A script's own setter, found by name on the scrollbar's class.
+template <typename T>
+void SetByName(Scrollbar* bar, const char* name, T value)
+{
+    const ScriptMethod* m = ScriptClassFindMethod(ScriptClassSlot<Scrollbar>::klass, name, 1, 0);
+    ASSERT_NE(m, nullptr) << name;
+    void* args[] = {&value};
+    ScriptObject* exception = nullptr;
+    ScriptRuntimeInvoke(m, bar, args, &exception);
+    EXPECT_EQ(exception, nullptr) << name;
+}
+} // namespace
+
+TEST_F(UIScrollbarTest, StepsQuantiseWhatIsReadAndCallBacksCompareTheRawValueBefore)
 {
     EXPECT_EQ(m_Bar->get_value(), 1.0f);
     EXPECT_EQ(m_Bar->get_size(), 0.2f);
-    m_Bar->set_value(0.3f);
+    SetByName(m_Bar, "set_value", 0.3f);
     Heard();
-    m_Bar->set_numberOfSteps(3);
+    SetByName<int32_t>(m_Bar, "set_numberOfSteps", 3);
     EXPECT_EQ(m_Bar->get_value(), 0.5f); // 0.3 stored, 0.5 read
     EXPECT_EQ(m_Bar->m_Value, 0.3f);
-    EXPECT_EQ(Heard(), (Floats{0.5f})); // the reading changed with the steps
-    // 0.7 reads 0.5 too: nothing changed for a reader, so nobody hears.
-    m_Bar->set_value(0.7f);
-    EXPECT_TRUE(Heard().empty());
-    m_Bar->set_value(0.8f);
+    EXPECT_EQ(Heard(), (Floats{0.5f})); // raw 0.3 before, 0.5 after
+    // 0.7 reads 0.5 too, but the raw 0.3 before is not 0.5: it is heard.
+    SetByName(m_Bar, "set_value", 0.7f);
+    EXPECT_EQ(Heard(), (Floats{0.5f}));
+    EXPECT_EQ(m_Bar->m_Value, 0.7f);
+    SetByName(m_Bar, "set_value", 0.8f);
     EXPECT_EQ(Heard(), (Floats{1.0f}));
+    // Dropping the steps re-steps from the raw value: raw 0.3 reads 0.3
+    // again, so nobody hears though readers saw 0.5 a moment before.
+    SetByName(m_Bar, "set_value", 0.3f);
+    EXPECT_EQ(Heard(), (Floats{0.5f}));
+    SetByName<int32_t>(m_Bar, "set_numberOfSteps", 0);
+    EXPECT_EQ(m_Bar->get_value(), 0.3f);
+    EXPECT_TRUE(Heard().empty());
 
     struct Case
     {
@@ -123,15 +146,25 @@ TEST_F(UIScrollbarTest, StepsQuantiseWhatIsReadAndCallBacksFollowTheReading)
         m_Bar->set_size(c.input);
         EXPECT_EQ(m_Bar->get_size(), c.stored) << c.input;
     }
-    // Not-a-number values and sizes change nothing.
+    // Infinities clamp to an end; not-a-number values and sizes change
+    // nothing and say so.
+    SetByName(m_Bar, "set_value", -INFINITY);
+    EXPECT_EQ(m_Bar->get_value(), 0.0f);
+    SetByName(m_Bar, "set_value", INFINITY);
+    EXPECT_EQ(m_Bar->get_value(), 1.0f);
+    EXPECT_EQ(Heard(), (Floats{0.0f, 1.0f}));
+    SetByName(m_Bar, "set_size", INFINITY);
+    EXPECT_EQ(m_Bar->get_size(), 1.0f);
+    SetByName(m_Bar, "set_size", -INFINITY);
+    EXPECT_EQ(m_Bar->get_size(), 0.0f);
+    SetByName(m_Bar, "set_size", 0.5f);
     LogCapture log;
-    m_Bar->set_value(std::nanf(""));
-    m_Bar->set_value(INFINITY);
-    m_Bar->set_size(std::nanf(""));
+    SetByName(m_Bar, "set_value", std::nanf(""));
+    SetByName(m_Bar, "set_size", std::nanf(""));
     EXPECT_EQ(m_Bar->get_value(), 1.0f);
     EXPECT_EQ(m_Bar->get_size(), 0.5f);
     EXPECT_TRUE(Heard().empty());
-    EXPECT_TRUE(log.Contains("finite"));
+    EXPECT_TRUE(log.Contains("must be a number"));
     // Loaded out-of-range fields read as their defaults.
     m_Bar->m_NumberOfSteps = -4;
     EXPECT_EQ(m_Bar->get_numberOfSteps(), 0);

@@ -166,20 +166,36 @@ TEST_F(UISliderTest, ValuesAreClampedRoundedAndCalledBackOncePerChange)
     EXPECT_EQ(Anchors(*m_HandleGo), std::make_pair(Vector2f(0, 0), Vector2f(0, 1)));
 }
 
-TEST_F(UISliderTest, ValuesThatAreNotNumbersAreRefused)
+// Set by name through the runtime, as a script's own assignment would:
+// infinities clamp to a limit, a value that is not a number is refused.
+TEST_F(UISliderTest, InfinitiesClampAndValuesThatAreNotNumbersAreRefused)
 {
     Slider* s = MakeSlider(false);
     Listen(s);
-    s->set_value(0.25f);
+    const ScriptMethod* setValue = ScriptClassFindMethod(ScriptClassSlot<Slider>::klass, "set_value", 1, 0);
+    ASSERT_NE(setValue, nullptr);
+    auto set = [&](float v) {
+        void* args[] = {&v};
+        ScriptObject* exception = nullptr;
+        ScriptRuntimeInvoke(setValue, s, args, &exception);
+        EXPECT_EQ(exception, nullptr);
+    };
+    set(0.25f);
+    Heard();
+    set(INFINITY);
+    EXPECT_EQ(s->get_value(), 1.0f);
+    set(-INFINITY);
+    EXPECT_EQ(s->get_value(), 0.0f);
+    EXPECT_EQ(Heard(), (Floats{1.0f, 0.0f}));
+    set(0.25f);
     Heard();
     LogCapture log;
-    for (float bad : {std::nanf(""), INFINITY, -INFINITY})
-        s->set_value(bad);
+    set(std::nanf(""));
     s->set_normalizedValue(std::nanf(""));
     EXPECT_EQ(s->get_value(), 0.25f);
     EXPECT_TRUE(Heard().empty());
     EXPECT_EQ(Anchors(*m_FillGo), std::make_pair(Vector2f(0, 0), Vector2f(0.25f, 1)));
-    EXPECT_TRUE(log.Contains("finite"));
+    EXPECT_TRUE(log.Contains("must be a number"));
 }
 
 TEST_F(UISliderTest, EachDirectionWritesItsFillAndHandleAnchors)

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/GameCenterBackend.h"
 #include "Platform/Host/LocalLeaderboardService.h"
 #include "Runtime/Core/FileUtilities.h"
@@ -75,6 +76,7 @@ TEST_F(Backend, WithoutTheServiceEveryRequestFailsAndAuthenticationAnswersAtOnce
     EXPECT_FALSE(backend.IsUnderage());
 
     g_Delivered.clear();
+    LogCapture log;
     backend.LoadFriends();
     backend.ReportScore(1234, "best");
     backend.LoadScores("best");
@@ -83,6 +85,10 @@ TEST_F(Backend, WithoutTheServiceEveryRequestFailsAndAuthenticationAnswersAtOnce
     backend.ResetAllAchievements();
     backend.LoadUsers({});
     EXPECT_EQ(DrainFrames(), 5);
+    // The failed loads say so on the console, as the system's own loads do.
+    EXPECT_TRUE(log.Contains("Failed to load scores The leaderboard service could not answer the request.\n")) << log.AllText();
+    EXPECT_TRUE(log.Contains("Failed to load achievements The leaderboard service could not answer the request.\n")) << log.AllText();
+    EXPECT_TRUE(log.Messages().empty()) << "the console only, not the engine log";
     // The failed progress report's own load delivers nothing.
     const std::vector<std::string> expected = {"TriggerFriendsCallbackWrapper(0)", "ScoreCallbackWrapper(0)",
         "ScoreLoaderCallbackWrapper[0]", "AchievementCallbackWrapper[0]", "TriggerResetAchievementCallback(0)",
@@ -110,10 +116,10 @@ TEST_F(Backend, LocalPlayerSignsInThroughTheQueueAndLaterAtOnce)
     g_Delivered.clear();
     backend.LoadFriends();
     backend.LoadAchievementDescriptions();
-    EXPECT_EQ(g_Delivered, (std::vector<std::string>{"ClearFriends(0)"}));
+    EXPECT_TRUE(g_Delivered.empty()) << "nobody found: the friend list stays as it was";
     DrainFrames();
-    EXPECT_EQ(g_Delivered, (std::vector<std::string>{"ClearFriends(0)", "TriggerFriendsCallbackWrapper(1)",
-                               "ClearAchievementDescriptions(0)", "TriggerAchievementDescriptionCallback"}));
+    EXPECT_EQ(g_Delivered, (std::vector<std::string>{"TriggerFriendsCallbackWrapper(1)", "ClearAchievementDescriptions(0)",
+                               "TriggerAchievementDescriptionCallback"}));
 }
 
 TEST_F(Backend, TwoResultsOfOneFrameArriveInTwoFramesInQueueOrder)
@@ -156,6 +162,13 @@ TEST_F(Backend, ProgressIsSentOnlyWhenItGrows)
             EXPECT_EQ(achievements[0].completed, step.kept >= 100);
         });
     }
+    // A load for the scripts writes each achievement to the console:
+    // number, identifier, completed, date.
+    LogCapture log;
+    backend.LoadAchievements();
+    DrainFrames();
+    EXPECT_EQ(g_Delivered.back(), "AchievementCallbackWrapper[1]");
+    EXPECT_TRUE(log.Contains("Nr 0: first - 1 - ")) << log.AllText();
 }
 
 TEST_F(Backend, ScoresLoadAsTheTopRecordOfTheLeaderboard)
@@ -176,10 +189,15 @@ TEST_F(Backend, ScoresLoadAsTheTopRecordOfTheLeaderboard)
         EXPECT_EQ(scores[0].rank, 1);
     });
     g_Delivered.clear();
+    LogCapture log;
     backend.LoadScores("long");
     backend.LoadScores("unknown");
     DrainFrames();
     EXPECT_EQ(g_Delivered, (std::vector<std::string>{"ScoreLoaderCallbackWrapper[1]", "ScoreLoaderCallbackWrapper[0]"}));
+    // Each score received is written to the console: number, player, value, date.
+    EXPECT_TRUE(log.Contains("Nr 0: local - 1099511627776 - ")) << log.AllText();
+    EXPECT_EQ(LeaderboardDateText(0), "1970-01-01 00:00:00 +0000");
+    EXPECT_EQ(LeaderboardDateText(1798761600), "2027-01-01 00:00:00 +0000");
 }
 
 // A service whose answers come from a thread of its own, the way a network
@@ -245,6 +263,65 @@ private:
     std::mutex m_Mutex;
     std::vector<std::thread> m_Threads;
 };
+
+// A service that answers at once and keeps the achievements reported to it.
+class RecordingService final : public LeaderboardService
+{
+public:
+    bool IsAvailable() const override { return true; }
+    bool IsAuthenticated() const override { return true; }
+    void Authenticate(Done done) override { done(true); }
+    std::string GetUserName() const override { return "rec"; }
+    std::string GetUserID() const override { return "rec"; }
+    bool IsUnderage() const override { return false; }
+    void ReportScore(const std::string&, int64_t, Done done) override { done(true); }
+    void LoadTopScore(const std::string&, ScoresDone done) override { done(true, {}); }
+    void LoadTopScores(ScoresDone done) override { done(true, {}); }
+    void LoadAchievements(AchievementsDone done) override { done(true, {}); }
+    void ReportAchievement(const LeaderboardAchievement& achievement, Done done) override
+    {
+        reported.push_back(achievement);
+        done(true);
+    }
+    void LoadAchievementDescriptions(DescriptionsDone done) override { done(true, {}); }
+    void ResetAchievements(Done done) override { done(true); }
+    std::vector<LeaderboardAchievement> reported;
+};
+
+// An achievement a progress report makes takes the completion-banner flag
+// on a system of version 5.0 or later; below it the flag is never set.
+TEST_F(Backend, ANewAchievementsBannerFollowsTheFlagFromVersionFive)
+{
+    const HostDeviceSettings saved = GetHostDeviceSettings();
+    auto owned = std::make_unique<RecordingService>();
+    RecordingService* service = owned.get();
+    backend.SetService(std::move(owned));
+    backend.LoadAchievements(); // the cache, empty
+    struct Case
+    {
+        const char* version;
+        bool flag, banner;
+    };
+    const Case cases[] = {{"8.2", true, true}, {"5.0", true, true}, {"8.2", false, false}, {"4.3", true, false}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        HostDeviceSettings settings = saved;
+        settings.systemVersion = c.version;
+        SetHostDeviceSettings(settings);
+        backend.ShowDefaultAchievementBanner(c.flag);
+        backend.ReportProgress("new" + std::to_string(n++), 10);
+        ASSERT_FALSE(service->reported.empty());
+        EXPECT_EQ(service->reported.back().showsCompletionBanner, c.banner) << c.version << " " << c.flag;
+    }
+    // An achievement already in the cache is reported as it is.
+    backend.ShowDefaultAchievementBanner(true);
+    SetHostDeviceSettings(saved);
+    backend.ReportProgress("new3", 20);
+    EXPECT_FALSE(service->reported.back().showsCompletionBanner);
+    backend.ShowDefaultAchievementBanner(false);
+    DrainFrames();
+}
 
 TEST_F(Backend, AnswersFromOtherThreadsReachTheScriptsOnlyThroughTheFrame)
 {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <sys/stat.h>
@@ -106,6 +107,27 @@ TEST(FilePreferenceStore, ValuesSurviveSyncAndReload)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(reloaded.GetFloat("f" + std::to_string(i), 0), floats[i]) << i;
     EXPECT_TRUE(std::isinf(reloaded.GetFloat("inf", 0)));
+}
+
+// An at-sign in a key is an underscore for every caller, and a file that
+// still holds keys with at-signs reads under the underscored keys.
+TEST(FilePreferenceStore, AtSignsInKeysAreUnderscores)
+{
+    const std::string path = TempPath("atsign.prefs");
+    WriteText(path, "TevloPreferences 1\ni best@easy 40\ns slot@2.sav data\n");
+    FilePreferenceStore store(path);
+    EXPECT_EQ(store.GetInt("best_easy", 0), 40);
+    EXPECT_EQ(store.GetInt("best@easy", 0), 40);
+    EXPECT_EQ(store.GetString("slot_2.sav", ""), "data");
+    store.SetInt("a@b@", 7);
+    EXPECT_EQ(store.GetInt("a_b_", 0), 7);
+    EXPECT_TRUE(store.HasKey("a_b@"));
+    store.DeleteKey("a_b_");
+    EXPECT_FALSE(store.HasKey("a@b@"));
+    ASSERT_TRUE(store.Sync());
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find('@'), std::string::npos) << text;
 }
 
 TEST(FilePreferenceStore, UnsyncedChangesStayOutOfTheFile)
@@ -220,6 +242,37 @@ TEST(PreferenceStore, InstalledStoreAnswersUntilRemoved)
     EXPECT_EQ(SetPreferenceStore(nullptr), &installed);
     EXPECT_EQ(GetPreferenceStore().GetInt("memory", 0), 1);
     GetPreferenceStore().DeleteKey("memory");
+}
+
+// Markers read true only for exactly "yes" and false only for exactly "no".
+TEST(PreferenceStore, MarkersAreExactlyYesOrNo)
+{
+    FilePreferenceStore installed{std::string()};
+    SetPreferenceStore(&installed);
+    struct Case
+    {
+        const char* stored; // null: no value
+        bool defaultValue, expected;
+    };
+    const Case cases[] = {{"yes", false, true}, {"no", true, false}, {"Yes", false, false}, {"YES", true, true}, {"No", false, false},
+        {"", true, true}, {" yes", false, false}, {nullptr, true, true}, {nullptr, false, false}};
+    for (const Case& c : cases)
+    {
+        installed.DeleteAll();
+        if (c.stored != nullptr)
+            installed.SetString("marker", c.stored);
+        EXPECT_EQ(GetPlayerPrefsBool("marker", c.defaultValue), c.expected) << (c.stored ? c.stored : "(none)") << " " << c.defaultValue;
+    }
+    installed.SetInt("marker", 1);
+    EXPECT_TRUE(GetPlayerPrefsBool("marker", true)) << "another kind gives the default";
+    EXPECT_EQ(GetPlayerPrefsString("marker"), "");
+    SetPlayerPrefsBool("marker", true);
+    EXPECT_EQ(installed.GetString("marker", ""), "yes");
+    SetPlayerPrefsBool("marker", false);
+    EXPECT_EQ(GetPlayerPrefsString("marker"), "no");
+    SetPlayerPrefsString("marker", "later");
+    EXPECT_TRUE(GetPlayerPrefsBool("marker", true));
+    SetPreferenceStore(nullptr);
 }
 
 namespace

@@ -586,7 +586,7 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
     m_State.constantBuffers.Clear();
     // The pool's names belong to this device's context, which ends with it.
     GetBufferManagerGLES30().DeleteAll();
-    ShutdownGLESDevice(kGfxRendererOpenGLES30);
+    GLES30DeviceDestroyedHook(kGfxRendererOpenGLES30);
 }
 
 void GfxDeviceGLES30::SetConstantBufferInfo(int32_t id, int32_t size) { m_State.constantBuffers.Create(id, size); }
@@ -611,9 +611,9 @@ void GfxDeviceGLES30::ReloadResources()
 namespace
 {
 template<class Device>
-GfxDevice* CreateDevice(void (*initCaps)(GraphicsCaps&))
+GfxDevice* CreateDevice(int renderer, void (*initCaps)(GraphicsCaps&))
 {
-    InitializeGLESMainDisplay();
+    InitializeGLESMainDisplay(renderer);
     if (gGL.GetString == nullptr)
     {
         ErrorString("OpenGL ES device: no current context");
@@ -625,8 +625,8 @@ GfxDevice* CreateDevice(void (*initCaps)(GraphicsCaps&))
 }
 } // namespace
 
-GfxDevice* CreateGfxDeviceGLES20() { return CreateDevice<GfxDeviceGLES20>(&InitGLES20Caps); }
-GfxDevice* CreateGfxDeviceGLES30() { return CreateDevice<GfxDeviceGLES30>(&InitGLES30Caps); }
+GfxDevice* CreateGfxDeviceGLES20() { return CreateDevice<GfxDeviceGLES20>(kGfxRendererOpenGLES20, &InitGLES20Caps); }
+GfxDevice* CreateGfxDeviceGLES30() { return CreateDevice<GfxDeviceGLES30>(kGfxRendererOpenGLES30, &InitGLES30Caps); }
 
 void RegisterGLESDeviceCreators()
 {

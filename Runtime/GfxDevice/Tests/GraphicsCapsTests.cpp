@@ -86,10 +86,12 @@ TEST(GraphicsCaps, DeferredLightingNeedsLevelTargetsAndMemory)
     for (const auto& c : cases)
     {
         memory = c.mb;
+        SetPhysicalMemoryQuery([] { return memory; }); // a new query is asked afresh
         caps.UpdateDerivedFlags();
         EXPECT_EQ(caps.supportsDeferredLighting, c.deferred) << c.mb;
     }
     memory = 1024;
+    SetPhysicalMemoryQuery([] { return memory; });
     caps.shaderLevel = 20;
     caps.UpdateDerivedFlags();
     EXPECT_FALSE(caps.supportsDeferredLighting);
@@ -98,4 +100,25 @@ TEST(GraphicsCaps, DeferredLightingNeedsLevelTargetsAndMemory)
     caps.UpdateDerivedFlags();
     EXPECT_FALSE(caps.supportsDeferredLighting);
     SetPhysicalMemoryQuery(nullptr);
+}
+
+// The size is asked for until the system gives one, then kept.
+TEST(GraphicsCaps, PhysicalMemoryIsAskedForAgainUntilItIsKnown)
+{
+    static int32_t memory = 0;
+    static int asked = 0;
+    SetPhysicalMemoryQuery([] {
+        ++asked;
+        return memory;
+    });
+    EXPECT_EQ(GetPhysicalMemoryMB(), 0);
+    memory = -5;
+    EXPECT_EQ(GetPhysicalMemoryMB(), 0);
+    memory = 512;
+    EXPECT_EQ(GetPhysicalMemoryMB(), 512);
+    memory = 2048;
+    EXPECT_EQ(GetPhysicalMemoryMB(), 512);
+    EXPECT_EQ(asked, 3);
+    SetPhysicalMemoryQuery(nullptr);
+    EXPECT_EQ(GetPhysicalMemoryMB(), 0);
 }

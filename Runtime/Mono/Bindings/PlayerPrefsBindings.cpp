@@ -2,19 +2,13 @@
 // declared in the script class's member list: the managed strings become
 // engine strings (null is the empty string) and go to the host's store.
 #include "Runtime/Mono/Bindings/PlayerPrefsBindings.h"
-#include <algorithm>
 #include <string>
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 
-// The platform's store knows no at-sign in a key: each one becomes an
-// underscore, so keys that differ only there share one value.
-static std::string Key(ScriptingStringPtr key)
-{
-    std::string text = ScriptingStringArgToCpp(key);
-    std::replace(text.begin(), text.end(), '@', '_');
-    return text;
-}
+// The store itself turns at-signs in keys into underscores, for native
+// callers and scripts alike.
+static std::string Key(ScriptingStringPtr key) { return ScriptingStringArgToCpp(key); }
 
 // A false result makes the managed layer raise "Could not store preference value".
 bool NativePlayerPrefsTrySetInt(ScriptingStringPtr key, int value) { return GetPreferenceStore().SetInt(Key(key), value); }

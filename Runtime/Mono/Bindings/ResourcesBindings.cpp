@@ -2,7 +2,7 @@
 // TevloEngine.SystemInfo, which are declared in the script classes' member
 // lists.
 #include "Runtime/Mono/Bindings/ResourcesBindings.h"
-#include <sys/utsname.h>
+#include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Mono/ScriptComponentQueries.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
@@ -64,9 +64,7 @@ ScriptingObjectPtr NativeResourcesGetBuiltinResource(ScriptingObjectPtr type, Sc
 
 ScriptingStringPtr NativeSystemInfoGetOperatingSystem()
 {
-    struct utsname host = {};
     std::string text;
-    if (uname(&host) == 0)
-        text = std::string(host.sysname) + " " + host.release;
+    GetOSVersionString(text);
     return ScriptingStringNewWithLength(text.data(), int(text.size()));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Platform/Host/DeviceInfo.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/Bindings/ResourcesBindings.h"
@@ -382,7 +383,9 @@ TEST(ScriptApiRegistration, ResourceBundleAndSystemCallsAreBound)
     EXPECT_EQ(RaisedBy([] { DeclaredCall<&TE::Resources_CUSTOM_GetBuiltinResource>("TevloEngine.Resources::GetBuiltinResource")(
                   ScriptingClassToSystemType(GetTestClass("TevloEngine", "TextAsset")), ScriptingStringNew("")); }),
         "System.ArgumentException: Invalid path");
-    EXPECT_FALSE(ScriptingStringToCoreString(TE::SystemInfo_CUSTOM_get_operatingSystem()).empty());
+    // The device's system name and version, the text the hardware report
+    // sends too.
+    EXPECT_EQ(ScriptingStringToCoreString(TE::SystemInfo_CUSTOM_get_operatingSystem()), GetDeviceSystemName() + " " + GetDeviceSystemVersion());
     // As a script reads it, through the class's slot.
     EXPECT_EQ(ScriptingStringToCoreString(TE::SystemInfo::get_operatingSystem()),
         ScriptingStringToCoreString(TE::SystemInfo_CUSTOM_get_operatingSystem()));

@@ -22,6 +22,7 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/DestroyObject.h"
@@ -771,14 +772,18 @@ INSTANTIATE_TEST_SUITE_P(Devices, IMGUIPixels, ::testing::Values(2, 3), [](const
 
 // ---- The authorization dialog
 
-// The hidden dialog object of a waiting request, or null.
+// The hidden dialog object of a waiting request, or null: the object that
+// holds the dialog's script component.
 ::GameObject* FindAuthorizationDialogObject()
 {
     std::vector<int> ids;
     Object::FindAllDerivedObjectIDs(::GameObject::kClassID, &ids, false);
     for (int id : ids)
-        if (auto* go = dynamic_cast<::GameObject*>(Object::FindObjectByInstanceID(id)); go != nullptr && std::string(go->GetName()) == "UserAuthorizationDialog")
-            return go;
+        if (auto* go = dynamic_cast<::GameObject*>(Object::FindObjectByInstanceID(id)))
+            for (int i = 0; i < go->GetComponentCount(); ++i)
+                if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(&go->GetComponentAtIndex(i)))
+                    if (const char* name = ScriptingClassGetName(behaviour->GetClass()); name != nullptr && std::string(name) == "UserAuthorizationDialog")
+                        return go;
     return nullptr;
 }
 
@@ -863,6 +868,12 @@ protected:
         ::MonoBehaviour* behaviour = FindAuthorizationDialog();
         if (behaviour == nullptr)
             return nullptr;
+        // An unnamed object hidden from the hierarchy, with its components.
+        ::GameObject& go = behaviour->GetGameObject();
+        EXPECT_STREQ(go.GetName(), "");
+        EXPECT_EQ(go.GetHideFlags(), 1);
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+            EXPECT_EQ(go.GetComponentAtIndex(i).GetHideFlags(), 1) << i;
         behaviour->CallStart();
         return static_cast<TevloEngine::UserAuthorizationDialog*>(behaviour->GetInstance());
     }

@@ -248,6 +248,13 @@ TEST(PlayerPrefsApi, ValuesKeepTheirKindAndDefaults)
     TE::PlayerPrefs::SetInt(Str("best@easy"), 40);
     EXPECT_EQ(TE::PlayerPrefs::GetInt(Str("best_easy")), 40);
     EXPECT_TRUE(TE::PlayerPrefs::HasKey(Str("best@easy")));
+    // Also for what native callers store, such as the save library's files
+    // under their names.
+    GetPreferenceStore().SetString("slot@2.sav", "data");
+    EXPECT_EQ(Text(TE::PlayerPrefs::GetString(Str("slot_2.sav"))), "data");
+    EXPECT_TRUE(TE::PlayerPrefs::HasKey(Str("slot@2.sav")));
+    TE::PlayerPrefs::DeleteKey(Str("slot_2.sav"));
+    EXPECT_FALSE(GetPreferenceStore().HasKey("slot@2.sav"));
 
     TE::PlayerPrefs::DeleteKey(Str("level"));
     EXPECT_FALSE(TE::PlayerPrefs::HasKey(Str("level")));
