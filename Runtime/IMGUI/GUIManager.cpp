@@ -6,6 +6,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -347,4 +348,9 @@ void InstallIMGUIModule()
     steps.guiUsedMouse = &GUIUsedMouseStep;
     steps.repaintGUI = &RepaintGUIStep;
     GetPlayerEngineHooks().setDefaultFont = [] { GUIStyleSetDefaultFont(nullptr); };
+    // The engine's start and clean-up own the manager's life: an engine
+    // restarted in the same process starts with no old windows or focus.
+    EngineServices& services = GetEngineServices();
+    services.initGUIManager = &InitGUIManager;
+    services.cleanupGUIManager = &CleanupGUIManager;
 }

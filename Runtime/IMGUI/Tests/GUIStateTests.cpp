@@ -3,11 +3,15 @@
 // styles.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/GUITextureDrawing.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -341,4 +345,24 @@ TEST(GUIModule, InstallingItFillsThePlayersDefaultFontStep)
     EXPECT_NE(hooks.setDefaultFont, nullptr);
     hooks = saved;
     CleanupGUIManager();
+}
+
+// The player's engine clean-up must take the GUI state with it, and the next
+// engine start in the same process begins without the old keyboard focus.
+TEST(GUIModule, EngineCleanUpDestroysTheManagerAndARestartBeginsAfresh)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InstallIMGUIModule();
+            GetGUIState().m_KeyboardControl = 7;
+            CleanupEngine();
+            const bool gone = GetGUIManagerPtr() == nullptr && GetGUIStatePtr() == nullptr;
+            const bool started = InitializeEngineWithoutGraphics();
+            const bool fresh = GetGUIManagerPtr() != nullptr && GetGUIStatePtr() != nullptr && GetGUIState().m_KeyboardControl == 0;
+            std::fprintf(stderr, "gone=%d started=%d fresh=%d\n", gone, started, fresh);
+            std::fflush(stderr);
+            std::_Exit(gone && started && fresh ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
