@@ -982,6 +982,39 @@ TEST_P(AuthorizationDialog, ASmallScreenRefusesAndAnUnknownRequestShowsNoButtons
     EXPECT_EQ(g_Clicks, 1);
 }
 
+// Live skins: each is an engine object behind its script object.
+int CountSkins()
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(::MonoBehaviour::kClassID, &ids, false);
+    int skins = 0;
+    for (int id : ids)
+        if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(Object::FindObjectByInstanceID(id)))
+            skins += behaviour->GetClass() == ScriptClassSlot<TevloEngine::GUISkin>::klass ? 1 : 0;
+    return skins;
+}
+
+// A waiting dialog draws every event with one skin of its own, and that skin
+// goes with the dialog once the request is answered.
+TEST_P(AuthorizationDialog, EveryEventDrawsWithOneDialogSkinThatGoesWithTheDialog)
+{
+    TevloEngine::UserAuthorizationDialog* dialog = Show(kUserAuthorizationWebCam, 1024, 768);
+    ASSERT_NE(dialog, nullptr);
+    GetGUIManager().Repaint();
+    // The default skin is among them, made by the first pass.
+    const int shown = CountSkins();
+    for (int i = 0; i < 5; ++i)
+    {
+        GetGUIManager().Repaint();
+        PressTakesHotControl(Vector2f(10, 10));
+    }
+    EXPECT_EQ(CountSkins(), shown);
+    GetUserAuthorizationManager().ReplyToRequest(0);
+    GetGUIManager().Repaint();
+    EXPECT_EQ(FindAuthorizationDialogObject(), nullptr);
+    EXPECT_EQ(CountSkins(), shown - 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, AuthorizationDialog, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param); });
 
 // ---- Layout groups measured and placed directly
