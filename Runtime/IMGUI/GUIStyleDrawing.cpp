@@ -66,11 +66,10 @@ Vector2f ImageSize(const GUIStyle& style, const GUIContent& content)
 }
 
 // The layout of a content's text in `rect` (the padding taken off), or null
-// without a font or text.
+// without a font. An empty text has a layout too: one line high, with the
+// cursor at the content's anchor.
 TextMeshGenerator* GetTextLayout(const GUIStyle& style, const Rectf& rect, const GUIContent& content, const ColorRGBAf& color)
 {
-    if (content.text.empty())
-        return nullptr;
     Font* font = GUIStyleGetCurrentFont(style);
     if (font == nullptr)
         return nullptr;

@@ -587,8 +587,13 @@ TEST_P(IMGUIPixels, TheCursorStepsAlongTheTextAndAWideTextScrollsItsEditor)
     EXPECT_GT(end.x, middle.x);
     EXPECT_EQ(past.x, end.x);
     EXPECT_EQ(middle.y, start.y);
+    // An empty text's cursor stands where the first character would, and
+    // its height for a width is one line.
     content->set_text(ScriptStringNew(""));
-    EXPECT_EQ(style->GetCursorPixelPosition(field, content, 0).x, 0.0f);
+    const TE::Vector2 empty = style->GetCursorPixelPosition(field, content, 0);
+    EXPECT_FLOAT_EQ(empty.x, start.x);
+    EXPECT_FLOAT_EQ(empty.y, start.y);
+    EXPECT_FLOAT_EQ(style->CalcHeight(content, 200), style->get_lineHeight() + float(style->get_padding()->get_vertical()));
 
     auto* editor = static_cast<TE::TextEditor*>(ScriptObjectNew(ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "TextEditor")));
     editor->Construct();
@@ -606,6 +611,15 @@ TEST_P(IMGUIPixels, TheCursorStepsAlongTheTextAndAWideTextScrollsItsEditor)
     editor->UpdateScrollOffset();
     EXPECT_FLOAT_EQ(editor->scrollOffset.x, editor->graphicalCursorPos.x - float(style->get_padding()->get_left()));
     EXPECT_EQ(editor->scrollOffset.y, 0.0f);
+    // An emptied field keeps its caret at the padded content origin (the
+    // editor measures in its own rectangle, from (0, 0)), as a field
+    // holding text does at index 0.
+    editor->content->set_text(ScriptStringNew(""));
+    editor->position = Rect{40, 50, 100, 30};
+    editor->UpdateScrollOffset();
+    EXPECT_FLOAT_EQ(editor->graphicalCursorPos.x, float(style->get_padding()->get_left()));
+    EXPECT_FLOAT_EQ(editor->graphicalCursorPos.y, start.y - field.m_YMin);
+    EXPECT_EQ(editor->scrollOffset.x, 0.0f);
 }
 
 TEST_P(IMGUIPixels, LayoutPlacesRequestsBetweenTheLayoutPassAndTheEvent)
