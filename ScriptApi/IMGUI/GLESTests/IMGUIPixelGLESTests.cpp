@@ -61,6 +61,10 @@ using TevloEngine::Rect;
 // Draws its texture over `rect` with the GUI colour's alpha replaced, at its
 // GUI depth, as the game's screen fade does; `matrix` (when set) becomes the
 // GUI matrix first.
+// When set, the fade draws through this material as a script's own
+// material drawn by Graphics.DrawTexture, instead of GUI.DrawTexture.
+TevloEngine::Material* g_FadeMaterial = nullptr;
+
 struct FadeScript : TevloEngine::MonoBehaviour
 {
     TevloEngine::Texture* texture;
@@ -92,7 +96,18 @@ struct FadeScript : TevloEngine::MonoBehaviour
         c.a = alpha;
         TevloEngine::GUI::set_color(c);
         TevloEngine::GUI::set_depth(depth);
-        TevloEngine::GUI::DrawTexture(rect, texture);
+        if (g_FadeMaterial != nullptr && TevloEngine::Event::get_current()->get_type() == TevloEngine::EventType::Repaint)
+        {
+            TevloEngine::InternalDrawTextureArguments arguments{};
+            arguments.screenRect = rect;
+            arguments.texture = texture;
+            arguments.sourceRect = Rect{0, 0, 1, 1};
+            arguments.color = TevloEngine::Color32{255, 255, 255, 255};
+            arguments.mat = g_FadeMaterial;
+            TevloEngine::Graphics::DrawTexture(&arguments);
+        }
+        else if (g_FadeMaterial == nullptr)
+            TevloEngine::GUI::DrawTexture(rect, texture);
         if (clip.m_Width > 0)
             state.m_ClipState.Pop(state.GetCurrentEvent());
     }
@@ -510,6 +525,30 @@ TEST_P(IMGUIPixels, TheClipTextureCutsDrawingToTheInnermostClip)
     GetGUIManager().Repaint();
     const uint8_t black[3] = {0, 0, 0}, white3[3] = {255, 255, 255};
     EXPECT_TRUE(Matches(ReadScreen(), Expected(black, white3, 10, 6, 18, 18), "clip"));
+}
+
+// A script's own material whose shader samples the GUI clip texture is cut
+// by the clip as the built-in clip material is.
+TEST_P(IMGUIPixels, AScriptMaterialSamplingTheClipTextureIsCutByTheClip)
+{
+    LogCapture log;
+    Texture2D* white = MakeTexture(255, 255, 255, 255);
+    auto* shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Internal-GUITextureClip.shader"));
+    ASSERT_NE(shader, nullptr);
+    Material* material = Material::CreateMaterial(shader, 0);
+    ASSERT_NE(material, nullptr);
+    m_Objects.push_back(material->GetInstanceID());
+    g_FadeMaterial = static_cast<TevloEngine::Material*>(ObjectToScriptingObject(material));
+    const uint32_t pin = ScriptGCHandleNew(g_FadeMaterial, false);
+    FadeScript& fade = AddFade("fade", white, 1.0f, 0, Rect{-4, -4, 24, 24});
+    fade.clip = Rect{10, 6, 8, 12};
+    ClearTo(0, 0, 0);
+    GetGUIManager().Repaint();
+    g_FadeMaterial = nullptr;
+    ScriptGCHandleFree(pin);
+    const uint8_t black[3] = {0, 0, 0}, white3[3] = {255, 255, 255};
+    EXPECT_TRUE(Matches(ReadScreen(), Expected(black, white3, 10, 6, 18, 18), "script-material-clip"));
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
 }
 
 TEST_P(IMGUIPixels, DrawTextureOutsideRepaintDrawsNothing)
