@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/GUITextureDrawing.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -294,6 +296,31 @@ TEST_F(GUIStateTest, AButtonReleasedOutsideIsNotClickedButTheReleaseIsUsed)
         EXPECT_EQ(m_State->m_Globals->hotControl, 0);
         End();
     }
+}
+
+// Both modal-window errors name the windows' source and their own lines,
+// which log readers match on; a refused second modal window is not made.
+TEST_F(GUIStateTest, ModalWindowErrorsNameTheWindowsSourceAndLine)
+{
+    LogCapture log;
+    GUIContent title;
+    DoWindow(*m_State, 1, Rectf(0, 0, 10, 10), nullptr, title, nullptr, nullptr, false, true);
+    EXPECT_EQ(DoWindow(*m_State, 2, Rectf(5, 5, 10, 10), nullptr, title, nullptr, nullptr, false, true), Rectf(5, 5, 10, 10));
+    EXPECT_EQ(GetWindowRect(*m_State, 2), Rectf(0, 0, 0, 0));
+    DoWindow(*m_State, 3, Rectf(0, 0, 10, 10), nullptr, title, nullptr, nullptr, false, false);
+    DoWindow(*m_State, 3, Rectf(0, 0, 10, 10), nullptr, title, nullptr, nullptr, false, true);
+    const std::vector<LogCapture::LogEntry> entries = log.LogEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text, "You cannot show two modal windows at once");
+    EXPECT_EQ(entries[0].line, 183);
+    EXPECT_EQ(entries[1].text, "Attempting to show modal windows at once; the newer windows will not be modal");
+    EXPECT_EQ(entries[1].line, 145);
+    for (const LogCapture::LogEntry& e : entries)
+    {
+        EXPECT_EQ(e.file, "Runtime/IMGUI/GUIWindows");
+        EXPECT_EQ(e.mode & kLogModeError, kLogModeError);
+    }
+    DestroyGUIWindows(*m_State);
 }
 
 TEST(GUIStyleDrawing, ContentRectsFollowTheImagePositionAndAlignment)
