@@ -544,9 +544,11 @@ void Font::WriteGlyphPixels(Texture2D& texture, const uint8_t* pixels, int x, in
 bool Font::AddCharacterToTexture(uint32_t code, int size, int style)
 {
     RenderedGlyph glyph;
-    // A character no face has is no failure: it draws as an empty quad.
+    // A character no face has is no failure: it is recorded as an empty
+    // glyph (no pixels, no advance), so that later texts find it and the
+    // faces are not searched again for it.
     if (!RenderGlyph(code, size, style, glyph))
-        return true;
+        glyph = RenderedGlyph();
     int width = glyph.width, rows = glyph.rows;
     Rectf vert = glyph.vert;
     float advance = float(glyph.advance);
