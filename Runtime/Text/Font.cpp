@@ -510,7 +510,7 @@ bool Font::RebuildDynamicTexture()
     }
     else if (IsGfxDevice() && texture->IsUploaded())
     {
-        std::vector<uint8_t> zeros(size_t(width) * size_t(height), 0);
+        std::vector<uint8_t, StlAllocatorWithLabel<uint8_t, kMemTempAlloc>> zeros(size_t(width) * size_t(height), 0);
         GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), int32_t(zeros.size()), 0, 0, 0, width, height,
                                               kTexFormatAlpha8, texture->GetDeviceColorSpace());
     }
@@ -559,7 +559,7 @@ bool Font::AddCharacterToTexture(uint32_t code, int size, int style)
     }
     // Tight rows, top first; a glyph wider than tall is stored turned a
     // quarter.
-    std::vector<uint8_t> pixels(size_t(width) * size_t(rows));
+    std::vector<uint8_t, StlAllocatorWithLabel<uint8_t, kMemTempAlloc>> pixels(size_t(width) * size_t(rows));
     bool flipped = false;
     if (width > rows)
     {
