@@ -181,9 +181,12 @@ Rectf GUIText::GetScreenRect(const Rectf& cameraRect)
     (void)cameraRect;
     if (m_Text.empty())
         return Rectf();
-    Font* font = nullptr;
-    Material* material = nullptr;
-    if (!GetFontAndMaterial(font, material))
+    // Measuring needs the font only: a missing material leaves hit tests
+    // working and logs nothing (drawing reports it).
+    Font* font = m_Font;
+    if (font == nullptr)
+        font = GetBuiltinFont();
+    if (font == nullptr)
         return Rectf();
     float ox = 0.0f, oy = 0.0f;
     TextMeshGenerator* record = Layout(*font, ox, oy);
