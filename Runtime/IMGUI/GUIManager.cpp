@@ -195,9 +195,9 @@ bool GUIManager::DoGUIEvent(InputEvent& event, bool isQueuedEvent)
                     windowsDone = true;
                     BeginWindows(state, true, false);
                 }
-                bool entryUsed = state.GetCurrentEvent().type == kEventUsed;
-                if (!entryUsed)
-                    entryUsed = CallDoGUI(m_Depths[i].instanceID, 1);
+                // Called even when a window just used the event: the script
+                // that showed the windows gets their moved rectangles back.
+                const bool entryUsed = CallDoGUI(m_Depths[i].instanceID, 1);
                 if (windowsHere)
                     EndWindows(state, false);
                 if (entryUsed || state.GetCurrentEvent().type == kEventUsed)

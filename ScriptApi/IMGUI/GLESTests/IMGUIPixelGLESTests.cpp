@@ -179,6 +179,8 @@ struct StackEvent
     int32_t type;
 };
 std::vector<StackEvent> g_StackEvents;
+// The script's OnGUI calls that found the event already used.
+int g_StackUsedCalls = 0;
 struct StackScript : TevloEngine::MonoBehaviour
 {
     TevloEngine::Texture* red;
@@ -229,6 +231,8 @@ struct StackScript : TevloEngine::MonoBehaviour
     }
     void OnGUI()
     {
+        if (GetGUIState().GetCurrentEvent().type == kEventUsed)
+            ++g_StackUsedCalls;
         a = TevloEngine::GUI::Window(1, a, MakeFunction(), ScriptStringNew("a"));
         b = TevloEngine::GUI::Window(2, b, MakeFunction(), ScriptStringNew("b"));
     }
@@ -783,6 +787,7 @@ TEST_P(IMGUIPixels, ClicksRaiseAndFocusWindowsAndTheHotWindowGetsTheDrags)
     {
         SCOPED_TRACE(step.what);
         g_StackEvents.clear();
+        g_StackUsedCalls = 0;
         InputEvent event;
         event.type = step.type;
         event.mousePosition = step.position;
@@ -792,6 +797,11 @@ TEST_P(IMGUIPixels, ClicksRaiseAndFocusWindowsAndTheHotWindowGetsTheDrags)
         GetGUIManager().ProcessQueuedEvents();
         // The frame's end drops what the GUI did not use.
         GetInputEventQueue()->Clear();
+        // The script whose turn the windows took still hears the event,
+        // used by the window: once for a press a window took, never when
+        // no window took it.
+        if (step.type == kEventMouseDown)
+            EXPECT_EQ(g_StackUsedCalls, step.receiver != 0 ? 1 : 0);
         if (step.receiver == 0)
             EXPECT_TRUE(g_StackEvents.empty());
         else
