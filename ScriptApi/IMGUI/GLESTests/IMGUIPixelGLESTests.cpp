@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -136,11 +137,11 @@ struct LayoutScript : TevloEngine::MonoBehaviour
         options->Data()[0] = GUILayout::Width(32);
         GUILayout::BeginHorizontal(options);
         GUILayout::FlexibleSpace();
-        const Rect a = GUILayoutUtility::GetRectSized(20, 10, GUIStyle::get_none(), nullptr);
+        const Rect a = GUILayoutUtility::GetRectSized(20, 10, TevloEngine::GUIStyle::get_none(), nullptr);
         GUILayout::FlexibleSpace();
         GUILayout::EndHorizontal();
         GUILayout::Space(10);
-        const Rect b = GUILayoutUtility::GetRectSized(8, 4, GUIStyle::get_none(), nullptr);
+        const Rect b = GUILayoutUtility::GetRectSized(8, 4, TevloEngine::GUIStyle::get_none(), nullptr);
         if (Event::s_Current->get_type() == EventType::Repaint)
             g_LayoutRects = {a, b};
     }
@@ -665,6 +666,36 @@ TEST_P(IMGUIPixels, TheCursorStepsAlongTheTextAndAWideTextScrollsItsEditor)
     EXPECT_EQ(editor->scrollOffset.x, 0.0f);
 }
 
+// An image-only style measures its text's width when it has no image, and
+// the image's width when it has one.
+TEST_P(IMGUIPixels, AnImageOnlyStyleWithoutAnImageMeasuresItsText)
+{
+    namespace TE = TevloEngine;
+    TE::GUIStyle* style = TE::GUIUtility::GetDefaultSkin()->get_label();
+    ASSERT_NE(style, nullptr);
+    // A skin's stored image position, as a data file sets it.
+    ::GUIStyle& native = *static_cast<::GUIStyle*>(GetScriptingPointerFieldChecked(style));
+    const int saved = native.m_ImagePosition;
+    auto* content = static_cast<TE::GUIContent*>(ScriptObjectNew(ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "GUIContent")));
+    content->ConstructWithText(ScriptStringNew("abcdef"));
+    float textMin = 0, textMax = 0;
+    native.m_ImagePosition = kTextOnly;
+    style->CalcMinMaxWidth(content, &textMin, &textMax);
+    const float padding = float(style->get_padding()->get_horizontal());
+    EXPECT_GT(textMax, padding);
+    float min = 0, max = 0;
+    native.m_ImagePosition = kImageOnly;
+    style->CalcMinMaxWidth(content, &min, &max);
+    EXPECT_EQ(min, textMin);
+    EXPECT_EQ(max, textMax);
+    Texture2D* image = MakeTexture(255, 255, 255, 255);
+    content->m_Image = static_cast<TE::Texture*>(ObjectToScriptingObject(image));
+    style->CalcMinMaxWidth(content, &min, &max);
+    EXPECT_EQ(min, float(image->GetDataWidth()) + padding);
+    EXPECT_EQ(max, min);
+    native.m_ImagePosition = saved;
+}
+
 TEST_P(IMGUIPixels, LayoutPlacesRequestsBetweenTheLayoutPassAndTheEvent)
 {
     GameObject& go = CreateGameObjectWithComponentList("layout", true, 0, "Transform", nullptr);
@@ -1095,9 +1126,9 @@ TevloEngine::GUIStyle* StyleWithMargin(int margin, int padding = 0)
     auto* style = NewScript<TevloEngine::GUIStyle>();
     style->Construct();
     style->set_stretchWidth(false);
-    for (RectOffset* o : {style->get_margin()})
+    for (TevloEngine::RectOffset* o : {style->get_margin()})
         o->set_left(margin), o->set_right(margin), o->set_top(margin), o->set_bottom(margin);
-    RectOffset* p = style->get_padding();
+    TevloEngine::RectOffset* p = style->get_padding();
     p->set_left(padding), p->set_right(padding), p->set_top(padding), p->set_bottom(padding);
     return style;
 }
