@@ -157,7 +157,8 @@ void Text::MarkChanged()
 
 void Text::set_font(Font* value)
 {
-    if (m_FontData.m_Font == value)
+    // Engine equality: a destroyed font counts as none.
+    if (Object::op_Equality(m_FontData.m_Font, value))
         return;
     FontUpdateTracker::UntrackText(this);
     m_FontData.m_Font = value;
@@ -243,7 +244,7 @@ float Text::get_pixelsPerUnit()
     Font* font = get_font();
     if (!Object::op_Implicit(font) || font->get_dynamic())
         return c->get_scaleFactor();
-    const int32_t size = ClampSize(m_FontData.m_FontSize);
+    const int32_t size = m_FontData.m_FontSize;
     if (size <= 0 || font->get_fontSize() <= 0)
         return 1.0f;
     return float(font->get_fontSize()) / float(size);
@@ -269,9 +270,9 @@ TextGenerationSettings Text::GetGenerationSettings(Vector2 extents)
     s.generateOutOfBounds = false;
     if (Object::op_Implicit(font) && font->get_dynamic())
     {
-        s.fontSize = ClampSize(m_FontData.m_FontSize);
-        s.resizeTextMinSize = ClampSize(m_FontData.m_MinSize);
-        s.resizeTextMaxSize = ClampSize(m_FontData.m_MaxSize);
+        s.fontSize = m_FontData.m_FontSize;
+        s.resizeTextMinSize = m_FontData.m_MinSize;
+        s.resizeTextMaxSize = m_FontData.m_MaxSize;
     }
     return s;
 }

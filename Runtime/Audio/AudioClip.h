@@ -67,6 +67,9 @@ public:
     bool InitStream(WWW* download, bool movie, bool stream, bool compressed, int type);
     WWW* GetDownload() const { return m_Download; }
     bool IsFromDownload() const { return m_FromDownload; }
+    // A movie's sound: no download, bytes from the byte queue (no player
+    // path makes one in this build).
+    bool IsMovieClip() const { return m_FromDownload && m_Download == nullptr && m_Movie; }
 
     // Data and settings, as a builder or a test sets them before load.
     // A stream reads these bytes while it plays: its sounds go first.
@@ -99,10 +102,8 @@ private:
     AudioKitSound* CreateSound();
     uint32_t CreationMode() const;
     bool IsStreamMode() const;
-    // A clip of a download; a movie clip (no download, bytes from the byte
-    // queue), which this build does not make.
+    // A clip of a download.
     bool IsWebClip() const { return m_FromDownload && m_Download != nullptr; }
-    bool IsMovieClip() const { return m_FromDownload && m_Download == nullptr && m_Movie; }
 
     int m_Format = 0;
     int m_Type = 0;

@@ -268,6 +268,14 @@ bool AudioManager::InitAudioSystem()
     if (!CheckKitResult(system->GetMasterChannelGroup(&m_Master), groupContext))
         return false;
     const char* const names[kGroupCount] = {"FX_IgnoreVol", "FX_UseVol", "NoFX_IgnoreVol", "NoFX_UseVol"};
+    // Groups of an earlier attempt that failed past this point go before new
+    // ones take their places.
+    for (AudioKitGroup*& group : m_Groups)
+    {
+        if (group != nullptr)
+            group->Release();
+        group = nullptr;
+    }
     for (int i = 0; i < kGroupCount; ++i)
         if (!CheckKitResult(system->CreateChannelGroup(names[i], &m_Groups[i]), groupContext))
             return false;

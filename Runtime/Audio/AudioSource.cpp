@@ -266,6 +266,8 @@ void AudioSource::SetPitch(float pitch)
         ErrorStringObject("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!", GetInstanceID());
         return;
     }
+    if (const AudioClip* clip = m_AudioClip; clip != nullptr && clip->IsMovieClip())
+        pitch = Clamp(pitch, 0.0f, 3.0f);
     m_Pitch = pitch;
     const bool hasClip = !m_AudioClip.IsNull();
     if (!m_Channel.IsNull() && hasClip)

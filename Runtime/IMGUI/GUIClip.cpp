@@ -11,6 +11,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/InputEvent.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -179,11 +180,32 @@ void GUIClipState::SetMatrix(InputEvent& event, const Matrix4x4f& m)
         Apply(event);
 }
 
+namespace
+{
+// Bound for every shader, so that a script's own material drawn in the GUI is
+// cut by the clip as the built-in ones are. Checked at each clip change: the
+// global sheet may have been made anew since the texture was bound.
+void BindClipTextureGlobally(Texture2D& texture)
+{
+    static const int32_t name = FastPropertyName("_GUIClipTexture").index;
+    Prismcode::PropertySheet* globals = Prismcode::GetGlobalProperties();
+    if (globals == nullptr)
+        return;
+    const Prismcode::TexEnv* bound = globals->GetTexEnv(name);
+    if (bound == nullptr || bound->GetRegisteredTexture() != &texture)
+        globals->SetTexture(name, &texture);
+}
+} // namespace
+
 void SetGUIClipTextureRect(const Rectf& r)
 {
     g_ClipRect = r;
     if (!IsGfxDevice())
         return;
+    // Made here when no built-in GUI material made it yet: a script may draw
+    // the GUI with its own materials only.
+    if (Texture2D* clip = GetGUIClipTexture())
+        BindClipTextureGlobally(*clip);
     // A rectangle without area maps everything outside the opaque texels, so
     // nothing shows (an infinite scale would make NaN texture coordinates).
     const bool empty = !(r.width > 0.0f) || !(r.height > 0.0f);
@@ -237,6 +259,7 @@ Texture2D* GetGUIClipTexture()
     texture->UpdateImageDataDontTouchMipmap();
     texture->ApplySettings();
     g_ClipTextureID = texture->GetInstanceID();
+    BindClipTextureGlobally(*texture);
     return texture;
 }
 

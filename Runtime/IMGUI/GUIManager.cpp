@@ -6,6 +6,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -194,9 +195,9 @@ bool GUIManager::DoGUIEvent(InputEvent& event, bool isQueuedEvent)
                     windowsDone = true;
                     BeginWindows(state, true, false);
                 }
-                bool entryUsed = state.GetCurrentEvent().type == kEventUsed;
-                if (!entryUsed)
-                    entryUsed = CallDoGUI(m_Depths[i].instanceID, 1);
+                // Called even when a window just used the event: the script
+                // that showed the windows gets their moved rectangles back.
+                const bool entryUsed = CallDoGUI(m_Depths[i].instanceID, 1);
                 if (windowsHere)
                     EndWindows(state, false);
                 if (entryUsed || state.GetCurrentEvent().type == kEventUsed)
@@ -347,4 +348,9 @@ void InstallIMGUIModule()
     steps.guiUsedMouse = &GUIUsedMouseStep;
     steps.repaintGUI = &RepaintGUIStep;
     GetPlayerEngineHooks().setDefaultFont = [] { GUIStyleSetDefaultFont(nullptr); };
+    // The engine's start and clean-up own the manager's life: an engine
+    // restarted in the same process starts with no old windows or focus.
+    EngineServices& services = GetEngineServices();
+    services.initGUIManager = &InitGUIManager;
+    services.cleanupGUIManager = &CleanupGUIManager;
 }

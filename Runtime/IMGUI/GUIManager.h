@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 #include "Runtime/Core/LinkedList.h"
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Player/InputEvent.h"
 
@@ -45,7 +46,8 @@ private:
 
     List<BehaviourListNode> m_Scripts;
     bool m_MouseUsed = false;
-    std::vector<DepthEntry> m_Depths;
+    // Emptied at every event; kept under the pools' label.
+    std::vector<DepthEntry, StlAllocatorWithLabel<DepthEntry, kMemPoolAlloc>> m_Depths;
     InputEvent m_LastEvent;
     KeyboardState m_KeyboardState;
 };

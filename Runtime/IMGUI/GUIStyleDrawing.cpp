@@ -66,11 +66,10 @@ Vector2f ImageSize(const GUIStyle& style, const GUIContent& content)
 }
 
 // The layout of a content's text in `rect` (the padding taken off), or null
-// without a font or text.
+// without a font. An empty text has a layout too: one line high, with the
+// cursor at the content's anchor.
 TextMeshGenerator* GetTextLayout(const GUIStyle& style, const Rectf& rect, const GUIContent& content, const ColorRGBAf& color)
 {
-    if (content.text.empty())
-        return nullptr;
     Font* font = GUIStyleGetCurrentFont(style);
     if (font == nullptr)
         return nullptr;
@@ -406,7 +405,8 @@ void GUIStyleCalcMinMaxWidth(const GUIStyle& style, GUIState&, const GUIContent&
     }
     float mx = 0;
     Font* font = GUIStyleGetCurrentFont(style);
-    if (font != nullptr && !content.text.empty() && style.m_ImagePosition != kImageOnly)
+    // Laid out for ImageOnly too: without an image the text's width counts.
+    if (font != nullptr && !content.text.empty())
     {
         const bool own = style.m_Font != 0 && Object::FindObjectByInstanceID(style.m_Font) != nullptr;
         if (TextMeshGenerator* layout = TextMeshGenerator::Get(content.text, font, style.m_Alignment, 3, 0.0f, 16.0f, 1.0f, style.m_RichText,

@@ -146,6 +146,12 @@ GUIWindows::~GUIWindows()
         DestroyWindow(modal);
 }
 
+namespace
+{
+// The place the modal-window errors name, which log readers match on.
+const char* const kWindowsSourcePath = "Runtime/IMGUI/GUIWindows";
+} // namespace
+
 Rectf DoWindow(GUIState& state, int id, const Rectf& clientRect, ScriptingObjectPtr function, const GUIContent& title,
     ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRect, bool modal)
 {
@@ -156,7 +162,8 @@ Rectf DoWindow(GUIState& state, int id, const Rectf& clientRect, ScriptingObject
     if (window != nullptr)
     {
         if (modal && w.modal != nullptr && w.modal != window)
-            ErrorString("Attempting to show modal windows at once; the newer windows will not be modal");
+            LogMessage("Attempting to show modal windows at once; the newer windows will not be modal", 0, kWindowsSourcePath, 145,
+                kLogModeError, 0, 0);
         else if (modal && w.modal == nullptr)
         {
             w.windows.erase(std::find(w.windows.begin(), w.windows.end(), window));
@@ -168,7 +175,7 @@ Rectf DoWindow(GUIState& state, int id, const Rectf& clientRect, ScriptingObject
     {
         if (modal && w.modal != nullptr)
         {
-            ErrorString("You cannot show two modal windows at once");
+            LogMessage("You cannot show two modal windows at once", 0, kWindowsSourcePath, 183, kLogModeError, 0, 0);
             return clientRect;
         }
         window = TEVLO_NEW(GUIWindow, kMemManager)();

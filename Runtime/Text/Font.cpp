@@ -510,7 +510,7 @@ bool Font::RebuildDynamicTexture()
     }
     else if (IsGfxDevice() && texture->IsUploaded())
     {
-        std::vector<uint8_t> zeros(size_t(width) * size_t(height), 0);
+        std::vector<uint8_t, StlAllocatorWithLabel<uint8_t, kMemTempAlloc>> zeros(size_t(width) * size_t(height), 0);
         GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), int32_t(zeros.size()), 0, 0, 0, width, height,
                                               kTexFormatAlpha8, texture->GetDeviceColorSpace());
     }
@@ -544,9 +544,11 @@ void Font::WriteGlyphPixels(Texture2D& texture, const uint8_t* pixels, int x, in
 bool Font::AddCharacterToTexture(uint32_t code, int size, int style)
 {
     RenderedGlyph glyph;
-    // A character no face has is no failure: it draws as an empty quad.
+    // A character no face has is no failure: it is recorded as an empty
+    // glyph (no pixels, no advance), so that later texts find it and the
+    // faces are not searched again for it.
     if (!RenderGlyph(code, size, style, glyph))
-        return true;
+        glyph = RenderedGlyph();
     int width = glyph.width, rows = glyph.rows;
     Rectf vert = glyph.vert;
     float advance = float(glyph.advance);
@@ -557,7 +559,7 @@ bool Font::AddCharacterToTexture(uint32_t code, int size, int style)
     }
     // Tight rows, top first; a glyph wider than tall is stored turned a
     // quarter.
-    std::vector<uint8_t> pixels(size_t(width) * size_t(rows));
+    std::vector<uint8_t, StlAllocatorWithLabel<uint8_t, kMemTempAlloc>> pixels(size_t(width) * size_t(rows));
     bool flipped = false;
     if (width > rows)
     {

@@ -7,25 +7,27 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/Transform.h"
 
 namespace
 {
+// The set's nodes are small fixed-size blocks, kept under the pools' label.
 struct ElementSet
 {
-    std::set<int32_t> ids;
+    std::set<int32_t, std::less<int32_t>, StlAllocatorWithLabel<int32_t, kMemPoolAlloc>> ids;
     // The last change per element: true adds, false removes. Changes of
     // different elements commute, so one entry per element is enough.
-    std::map<int32_t, bool> pending;
+    std::map<int32_t, bool, std::less<int32_t>, StlAllocatorWithLabel<std::pair<const int32_t, bool>, kMemPoolAlloc>> pending;
 };
 ElementSet* g_Elements = nullptr;
 
 ElementSet& Elements()
 {
     if (g_Elements == nullptr)
-        g_Elements = new ElementSet();
+        g_Elements = TEVLO_NEW(ElementSet, kMemManager)();
     return *g_Elements;
 }
 
@@ -91,7 +93,7 @@ void GUILayer::InitializeClass() { Elements(); }
 
 void GUILayer::CleanupClass()
 {
-    delete g_Elements;
+    TEVLO_DELETE(g_Elements, kMemManager);
     g_Elements = nullptr;
 }
 
@@ -104,7 +106,7 @@ void GUILayer::Render()
     Camera* camera = CameraOf(*this);
     if (camera == nullptr)
         return;
-    std::vector<GUIElement*> elements;
+    std::vector<GUIElement*, StlAllocatorWithLabel<GUIElement*, kMemTempAlloc>> elements;
     elements.reserve(set.ids.size());
     for (int32_t id : set.ids)
     {

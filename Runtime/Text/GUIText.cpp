@@ -1,6 +1,7 @@
 #include "Runtime/Text/GUIText.h"
 
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Camera/RenderManager.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/PackedColorTransfer.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -54,6 +56,8 @@ void GUIText::Reset()
 template<class TransferFunction>
 void GUIText::TransferFields(TransferFunction& transfer)
 {
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+        transfer.SetVersion(3);
     Behaviour::Transfer(transfer);
     transfer.Transfer(m_Text, "m_Text", 2048);
     transfer.Align();
@@ -66,9 +70,8 @@ void GUIText::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_Material, "m_Material");
     transfer.Transfer(m_FontSize, "m_FontSize");
     transfer.Transfer(m_FontStyle, "m_FontStyle");
-    uint32_t color = uint32_t(m_Color.r) | uint32_t(m_Color.g) << 8 | uint32_t(m_Color.b) << 16 | uint32_t(m_Color.a) << 24;
+    PackedColorTransfer color{m_Color};
     transfer.Transfer(color, "m_Color");
-    m_Color = ColorRGBA32(uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), uint8_t(color >> 24));
     transfer.Transfer(m_PixelCorrect, "m_PixelCorrect");
     transfer.Transfer(m_RichText, "m_RichText");
     transfer.Align();
@@ -178,9 +181,12 @@ Rectf GUIText::GetScreenRect(const Rectf& cameraRect)
     (void)cameraRect;
     if (m_Text.empty())
         return Rectf();
-    Font* font = nullptr;
-    Material* material = nullptr;
-    if (!GetFontAndMaterial(font, material))
+    // Measuring needs the font only: a missing material leaves hit tests
+    // working and logs nothing (drawing reports it).
+    Font* font = m_Font;
+    if (font == nullptr)
+        font = GetBuiltinFont();
+    if (font == nullptr)
         return Rectf();
     float ox = 0.0f, oy = 0.0f;
     TextMeshGenerator* record = Layout(*font, ox, oy);

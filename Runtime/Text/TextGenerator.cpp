@@ -62,7 +62,7 @@ void TextGenerator::Populate(const std::u16string& text, const TextGenerationSet
         fontSize = std::clamp(fontSize, minSize, maxSize);
 
     const int length = int(std::min<size_t>(text.size(), size_t(kMaxTextCharacters)));
-    const std::vector<TextVertex> defaults(size_t(length) * 4 + 4);
+    const TextArray<TextVertex> defaults(size_t(length) * 4 + 4);
     m_Vertices = defaults;
 
     float sizeScale = 1.0f;
@@ -125,8 +125,8 @@ void TextGenerator::Populate(const std::u16string& text, const TextGenerationSet
             v.position.y = -(v.position.y + offset.y);
             v.position.z += offset.z;
         }
-        const std::vector<Vector2f>& cursor = layout.GetCursorPositions();
-        const std::vector<float>& advances = layout.GetAdvances();
+        const auto& cursor = layout.GetCursorPositions();
+        const auto& advances = layout.GetAdvances();
         m_Characters.resize(cursor.size());
         for (size_t i = 0; i < cursor.size(); ++i)
             m_Characters[i] = UICharInfo{Vector2f(cursor[i].x + offset.x, -(cursor[i].y + offset.y)), advances[i]};

@@ -54,9 +54,9 @@ public:
     void Populate(const std::u16string& text, const TextGenerationSettings& settings);
 
     bool IsGenerated() const { return m_Generated; }
-    const std::vector<TextVertex>& GetVertices() const { return m_Vertices; }
-    const std::vector<UICharInfo>& GetCharacters() const { return m_Characters; }
-    const std::vector<UILineInfo>& GetLines() const { return m_Lines; }
+    const TextArray<TextVertex>& GetVertices() const { return m_Vertices; }
+    const TextArray<UICharInfo>& GetCharacters() const { return m_Characters; }
+    const TextArray<UILineInfo>& GetLines() const { return m_Lines; }
     int GetVertexCount() const { return m_Generated ? m_VertexCount : 0; }
     int GetCharacterCount() const { return m_Generated ? int(m_Characters.size()) : 0; }
     int GetLineCount() const { return m_Generated ? int(m_Lines.size()) : 0; }
@@ -65,9 +65,9 @@ public:
     int GetFontSizeUsedForBestFit() const { return m_FontSizeUsed; }
 
 private:
-    std::vector<TextVertex> m_Vertices;
-    std::vector<UICharInfo> m_Characters;
-    std::vector<UILineInfo> m_Lines;
+    TextArray<TextVertex> m_Vertices;
+    TextArray<UICharInfo> m_Characters;
+    TextArray<UILineInfo> m_Lines;
     bool m_Generated = false;
     float m_ExtentsWidth = 0.0f;
     float m_ExtentsHeight = 0.0f;

@@ -14,7 +14,7 @@ constexpr int kMinMarkupSize = 1;
 constexpr int kMaxMarkupSize = 500;
 }
 
-TextLayout::TextLayout(const char16_t* text, int length, const TextLayoutSettings& settings, std::vector<TextVertex>& vertices)
+TextLayout::TextLayout(const char16_t* text, int length, const TextLayoutSettings& settings, TextArray<TextVertex>& vertices)
     : m_Text(text), m_Length(std::max(length, 0)), m_Settings(settings), m_Vertices(vertices)
 {
     const int requested = settings.requestedSize != 0 || settings.font == nullptr ? settings.requestedSize : settings.font->GetFontSize();
@@ -99,7 +99,7 @@ void TextLayout::Degenerate(int n)
 
 void TextLayout::AddIndices(int n, int material)
 {
-    std::vector<uint16_t>& list = m_Indices[std::clamp(material, 0, kTextMaterialCount - 1)];
+    TextArray<uint16_t>& list = m_Indices[std::clamp(material, 0, kTextMaterialCount - 1)];
     const uint16_t b = uint16_t(4 * n);
     for (uint16_t i : {uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3), b})
         list.push_back(i);

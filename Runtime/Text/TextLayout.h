@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Color.h"
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/Rect.h"
 #include "Runtime/Core/Vector2.h"
 #include "Runtime/Core/Vector3.h"
@@ -10,6 +12,12 @@
 #include "Runtime/Text/RichText.h"
 
 class Font;
+
+// The growable arrays and UTF-16 texts of text layout, under the labels the
+// memory reports group them by.
+template<class T>
+using TextArray = std::vector<T, StlAllocatorWithLabel<T, kMemDynamicArray>>;
+using TextString16 = std::basic_string<char16_t, std::char_traits<char16_t>, StlAllocatorWithLabel<char16_t, kMemUTF16String>>;
 
 // One vertex of laid-out text. The layout writes position, colour and uv0.
 struct TextVertex
@@ -59,7 +67,7 @@ struct TextLine
 class TextLayout
 {
 public:
-    TextLayout(const char16_t* text, int length, const TextLayoutSettings& settings, std::vector<TextVertex>& vertices);
+    TextLayout(const char16_t* text, int length, const TextLayoutSettings& settings, TextArray<TextVertex>& vertices);
 
     // Parses markup, caches glyphs, measures tabs and the default line;
     // false when one line does not fit the maximum height.
@@ -74,10 +82,10 @@ public:
     // The vertices written: fewer than GetVertexCount when the layout
     // stopped at the maximum height.
     int GetWrittenVertexCount() const { return m_Written; }
-    const std::vector<uint16_t>& GetIndices(int material) const { return m_Indices[material]; }
-    const std::vector<Vector2f>& GetCursorPositions() const { return m_Cursor; }
-    const std::vector<float>& GetAdvances() const { return m_Advance; }
-    const std::vector<TextLine>& GetLines() const { return m_Lines; }
+    const TextArray<uint16_t>& GetIndices(int material) const { return m_Indices[material]; }
+    const TextArray<Vector2f>& GetCursorPositions() const { return m_Cursor; }
+    const TextArray<float>& GetAdvances() const { return m_Advance; }
+    const TextArray<TextLine>& GetLines() const { return m_Lines; }
     float GetPenY() const { return m_PenY; }
     float GetLineHeight() const { return m_LineHeight; }
     float GetDefaultLineHeight() const { return m_DefaultLineHeight; }
@@ -101,8 +109,8 @@ private:
     const char16_t* m_Text;
     int m_Length;
     TextLayoutSettings m_Settings;
-    std::vector<TextVertex>& m_Vertices;
-    std::vector<uint16_t> m_Indices[kTextMaterialCount];
+    TextArray<TextVertex>& m_Vertices;
+    TextArray<uint16_t> m_Indices[kTextMaterialCount];
     std::vector<FormatChange> m_Changes;
     size_t m_NextChange = 0;
     FormatStack m_Stack;
@@ -128,8 +136,8 @@ private:
     float m_Widest = 0.0f;
     int m_Previous = -1;
 
-    std::vector<float> m_LineHeightAt;
-    std::vector<float> m_Advance;
-    std::vector<Vector2f> m_Cursor;
-    std::vector<TextLine> m_Lines;
+    TextArray<float> m_LineHeightAt;
+    TextArray<float> m_Advance;
+    TextArray<Vector2f> m_Cursor;
+    TextArray<TextLine> m_Lines;
 };

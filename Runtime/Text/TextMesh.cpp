@@ -1,5 +1,6 @@
 #include "Runtime/Text/TextMesh.h"
 
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Core/AABB.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/PackedColorTransfer.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -30,7 +32,6 @@ std::u16string ToUtf16(const std::string& text)
 }
 
 uint32_t Pack(ColorRGBA32 c) { return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24; }
-ColorRGBA32 Unpack(uint32_t v) { return ColorRGBA32(uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)); }
 }
 
 TextMesh::TextMesh(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
@@ -55,6 +56,8 @@ void TextMesh::Reset()
 template<class TransferFunction>
 void TextMesh::TransferFields(TransferFunction& transfer)
 {
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+        transfer.SetVersion(3);
     Component::Transfer(transfer);
     transfer.Transfer(m_Text, "m_Text");
     transfer.Align();
@@ -69,9 +72,8 @@ void TextMesh::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_RichText, "m_RichText");
     transfer.Align();
     transfer.Transfer(m_Font, "m_Font");
-    uint32_t color = Pack(m_Color);
+    PackedColorTransfer color{m_Color};
     transfer.Transfer(color, "m_Color");
-    m_Color = Unpack(color);
 }
 
 TEVLO_IMPLEMENT_TRANSFERS(TextMesh);

@@ -17,13 +17,13 @@
 
 namespace
 {
-std::vector<TextMeshGenerator*>* g_Cache = nullptr;
+TextArray<TextMeshGenerator*>* g_Cache = nullptr;
 int g_BuiltinFontID = 0;
 
-std::vector<TextMeshGenerator*>& Cache()
+TextArray<TextMeshGenerator*>& Cache()
 {
     if (g_Cache == nullptr)
-        g_Cache = new std::vector<TextMeshGenerator*>();
+        g_Cache = TEVLO_NEW(TextArray<TextMeshGenerator*>, kMemFont)();
     return *g_Cache;
 }
 
@@ -100,7 +100,7 @@ TextMeshGenerator* TextMeshGenerator::Get(const char16_t* text, int length, Font
         }
     if (dropped)
         WarningStringObject("Font size and style overrides are only supported for dynamic fonts.", fontID);
-    TextMeshGenerator* record = new TextMeshGenerator();
+    TextMeshGenerator* record = TEVLO_NEW(TextMeshGenerator, kMemFont)();
     record->m_WrapWidth = wrapWidth;
     record->m_Anchor = anchor == 9 ? 0 : anchor;
     record->m_Alignment = alignment;
@@ -122,7 +122,7 @@ TextMeshGenerator* TextMeshGenerator::Get(const char16_t* text, int length, Font
 void TextMeshGenerator::Generate(Font& font)
 {
     const int length = int(std::min<size_t>(m_Text.size(), size_t(kMaxTextCharacters)));
-    std::vector<TextVertex> vertices(size_t(length) * 4 + 4);
+    TextArray<TextVertex> vertices(size_t(length) * 4 + 4);
     TextLayoutSettings settings;
     settings.font = &font;
     settings.requestedSize = m_Size;
@@ -171,7 +171,7 @@ void TextMeshGenerator::Generate(Font& font)
     m_Mesh->SetSubMeshCount(uint32_t(layout.GetMaterialCount()), false);
     for (int material = 0; material < layout.GetMaterialCount(); ++material)
     {
-        const std::vector<uint16_t>& list = layout.GetIndices(material);
+        const auto& list = layout.GetIndices(material);
         if (list.empty())
             continue;
         std::vector<int32_t> indices(list.begin(), list.end());
@@ -263,7 +263,7 @@ void TextMeshGenerator::GarbageCollect()
         TextMeshGenerator* record = (*g_Cache)[i];
         if (record->m_LastUsed < frame - 5)
         {
-            delete record;
+            TEVLO_DELETE(record, kMemFont);
             g_Cache->erase(g_Cache->begin() + std::ptrdiff_t(i));
         }
     }
@@ -273,10 +273,10 @@ void TextMeshGenerator::Flush()
 {
     if (g_Cache == nullptr)
         return;
-    std::vector<TextMeshGenerator*> records;
+    TextArray<TextMeshGenerator*> records;
     records.swap(*g_Cache);
     for (TextMeshGenerator* record : records)
-        delete record;
+        TEVLO_DELETE(record, kMemFont);
 }
 
 size_t TextMeshGenerator::GetCacheSize() { return g_Cache != nullptr ? g_Cache->size() : 0; }

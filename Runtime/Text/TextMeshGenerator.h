@@ -6,6 +6,7 @@
 #include "Runtime/Core/Color.h"
 #include "Runtime/Core/Rect.h"
 #include "Runtime/Core/Vector2.h"
+#include "Runtime/Text/TextLayout.h"
 
 struct VertexChannelMap;
 class Font;
@@ -37,7 +38,7 @@ public:
 
     Mesh* GetMesh() const { return m_Mesh; }
     const Rectf& GetBounds() const { return m_Bounds; }
-    const std::vector<Vector2f>& GetCursorPositions() const { return m_Cursor; }
+    const TextArray<Vector2f>& GetCursorPositions() const { return m_Cursor; }
     int GetLastUsedFrame() const { return m_LastUsed; }
     int GetAnchor() const { return m_Anchor; }
     int GetAlignment() const { return m_Alignment; }
@@ -68,12 +69,12 @@ private:
     ColorRGBA32 m_Color{255, 255, 255, 255};
     bool m_PixelCorrect = false;
     Rectf m_Bounds;
-    std::u16string m_Text;
+    TextString16 m_Text;
     Mesh* m_Mesh = nullptr;
     // The mesh's instance ID: the engine's teardown may destroy the mesh
     // before the cache is flushed, and the record must not free it again.
     int m_MeshID = 0;
-    std::vector<Vector2f> m_Cursor;
+    TextArray<Vector2f> m_Cursor;
     int m_LastUsed = 0;
 };
 

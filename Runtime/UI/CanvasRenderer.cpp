@@ -181,7 +181,10 @@ void CanvasRenderer::AwakeFromLoad(int awakeMode)
         return;
     Canvas* canvas = FindCanvasOf(*go);
     m_CanvasID = canvas != nullptr ? canvas->GetInstanceID() : 0;
-    WalkUpElementsDirty(canvas);
+    if (canvas == nullptr)
+        return;
+    canvas->GetCanvasData().elementsDirty = 1;
+    WalkUpElementsDirty(canvas->GetParentCanvas());
 }
 
 void CanvasRenderer::CheckConsistency()

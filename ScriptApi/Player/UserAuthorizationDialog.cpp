@@ -81,6 +81,38 @@ GUISkin* MakeDialogSkin()
     return skin;
 }
 
+// One dialog skin serves every OnGUI call of a pending request: a skin has an
+// engine object behind it, so one made per call would pile up until the next
+// unload. The window draws after OnGUI returns, so the skin must outlive it.
+uint32_t g_DialogSkin = 0;
+
+GUISkin* DialogSkin()
+{
+    if (g_DialogSkin != 0)
+    {
+        auto* kept = static_cast<GUISkin*>(ScriptGCHandleGetTarget(g_DialogSkin));
+        if (Object::op_Implicit(kept))
+            return kept;
+        ScriptGCHandleFree(g_DialogSkin);
+        g_DialogSkin = 0;
+    }
+    GUISkin* skin = MakeDialogSkin();
+    if (skin != nullptr)
+        g_DialogSkin = ScriptGCHandleNew(skin, false);
+    return skin;
+}
+
+void ReleaseDialogSkin()
+{
+    if (g_DialogSkin == 0)
+        return;
+    auto* kept = static_cast<GUISkin*>(ScriptGCHandleGetTarget(g_DialogSkin));
+    ScriptGCHandleFree(g_DialogSkin);
+    g_DialogSkin = 0;
+    if (Object::op_Implicit(kept))
+        Object::DestroyImmediate(kept, false);
+}
+
 const char* RequestText(UserAuthorization mode)
 {
     switch (int32_t(mode))
@@ -112,6 +144,7 @@ const char* RequestText(UserAuthorization mode)
         if (go != nullptr)
             DestroyObjectChecked(go, true);
         s_Dialog = 0;
+        ReleaseDialogSkin();
         return nullptr;
     }
     if (go == nullptr)
@@ -147,8 +180,7 @@ void UserAuthorizationDialog::Start()
 void UserAuthorizationDialog::OnGUI()
 {
     GUISkin* saved = GUI::get_skin();
-    GUISkin* skin = MakeDialogSkin();
-    GUI::set_skin(skin);
+    GUI::set_skin(DialogSkin());
     auto* function = static_cast<WindowFunction*>(ScriptDelegateNew(ScriptClassSlot<WindowFunction>::klass, this,
         ScriptMethodSlot<&UserAuthorizationDialog::DoUserAuthorizationDialog>::method));
     windowRect = GUI::Window(0, windowRect, function, ScriptStringNew("Tevlo Web Player Authorization Request"));

@@ -53,8 +53,8 @@ Rectf CameraOrWindowRect(ScriptingObjectPtr camera)
     return Rectf(0.0f, 0.0f, window.width, window.height);
 }
 
-template<class T>
-ScriptingArrayPtr CopyToArray(ScriptingClassPtr elementClass, const std::vector<T>& items, int count)
+template<class T, class A>
+ScriptingArrayPtr CopyToArray(ScriptingClassPtr elementClass, const std::vector<T, A>& items, int count)
 {
     count = std::clamp(count, 0, int(items.size()));
     ScriptingArrayPtr array = ScriptingArrayNew(elementClass, int(sizeof(T)), count);
@@ -63,13 +63,13 @@ ScriptingArrayPtr CopyToArray(ScriptingClassPtr elementClass, const std::vector<
     return array;
 }
 
-template<class T>
-void FillList(ScriptingObjectPtr list, const std::vector<T>& items)
+template<class T, class A>
+void FillList(ScriptingObjectPtr list, const std::vector<T, A>& items)
 {
     FillScriptingList(
         list, int(items.size()),
-        [](void* address, int index, void* user) { *static_cast<T*>(address) = (*static_cast<const std::vector<T>*>(user))[size_t(index)]; },
-        const_cast<std::vector<T>*>(&items));
+        [](void* address, int index, void* user) { *static_cast<T*>(address) = (*static_cast<const std::vector<T, A>*>(user))[size_t(index)]; },
+        const_cast<std::vector<T, A>*>(&items));
 }
 
 void InvokeScriptRebuildCallback(Font& font)

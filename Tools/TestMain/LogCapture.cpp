@@ -23,14 +23,14 @@ int CaptureConsole(int type, const char* format, va_list args)
     return 0;
 }
 
-void CaptureMessage(const char* text, int, const char*, int line, int mode, int instanceID, int)
+void CaptureMessage(const char* text, int, const char* file, int line, int mode, int instanceID, int)
 {
     // The hook receives the message, a line feed and the stripped stack trace.
     std::string message(text);
     if (!message.empty() && message.back() == '\n')
         message.pop_back();
     std::lock_guard<std::mutex> lock(g_CaptureMutex);
-    g_Messages.push_back({std::move(message), line, mode, instanceID});
+    g_Messages.push_back({std::move(message), line, mode, instanceID, file != nullptr ? file : ""});
 }
 }
 

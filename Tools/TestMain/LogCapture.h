@@ -20,6 +20,7 @@ public:
         int line;
         int mode;
         int instanceID;
+        std::string file;
     };
 
     LogCapture();
@@ -27,7 +28,7 @@ public:
 
     std::vector<Entry> Entries() const;
     std::vector<std::string> Messages() const;
-    // The logged messages with the line and mode they were logged with.
+    // The logged messages with the line, mode and file they were logged with.
     std::vector<LogEntry> LogEntries() const;
     size_t Count() const;
     // All console text, concatenated.

@@ -1,6 +1,7 @@
 // Text over the engine's text generator and real fonts: the settings
 // record's load clamps, pixels per unit, the aligned corner's snapping, and
 // every text of a dynamic font following a growth of its glyph texture.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -109,6 +110,38 @@ TEST_F(TextTest, LoadedSizesClampAndAFixedFontScalesByItsOwnSize)
     t->set_text(nullptr);
     EXPECT_EQ(ScriptStringLength(t->get_text()), 0);
     EXPECT_NE(t->get_text(), nullptr);
+}
+
+// Only loading clamps the sizes: a script's sizes above the load range reach
+// the generator and the fixed font's scale as set.
+TEST_F(TextTest, ScriptSetSizesAboveTheLoadRangeAreUsedAsSet)
+{
+    CountingText* fixed = MakeText("fixed", m_Fonts.MakeStatic(), "ab");
+    fixed->set_fontSize(500);
+    EXPECT_FLOAT_EQ(fixed->get_pixelsPerUnit(), 10.0f / 500.0f);
+    CountingText* dynamic = MakeText("dynamic", m_Fonts.MakeDynamic(16, 1, 2), "ab");
+    dynamic->set_fontSize(400);
+    dynamic->set_resizeTextMinSize(320);
+    dynamic->set_resizeTextMaxSize(350);
+    const TE::TextGenerationSettings s = dynamic->GetGenerationSettings(TE::Vector2{100, 100});
+    EXPECT_EQ(s.fontSize, 400);
+    EXPECT_EQ(s.resizeTextMinSize, 320);
+    EXPECT_EQ(s.resizeTextMaxSize, 350);
+}
+
+// A destroyed font counts as none: setting none over it changes nothing.
+TEST_F(TextTest, SettingNoneOverADestroyedFontMarksNothing)
+{
+    ::Font* font = m_Fonts.MakeStatic();
+    CountingText* t = MakeText("text", font, "ab");
+    Update();
+    m_Fonts.made.erase(std::find(m_Fonts.made.begin(), m_Fonts.made.end(), font));
+    DestroyObjectChecked(font, true);
+    Update();
+    const int32_t updates = t->updates;
+    t->set_font(nullptr);
+    Update();
+    EXPECT_EQ(t->updates, updates);
 }
 
 TEST_F(TextTest, EveryTextOfADynamicFontFollowsItsGrownTexture)

@@ -32,6 +32,27 @@ TEST_F(AudioPitchTest, PitchAndClipRateSetTheFrequency)
     }
 }
 
+// A movie's sound plays with a pitch of 0..3 only; another clip takes any.
+TEST_F(AudioPitchTest, AMovieClipsPitchIsHeldToZeroToThree)
+{
+    auto* movie = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    movie->InitStream(nullptr, true, true, false, 0);
+    ASSERT_TRUE(movie->IsMovieClip());
+    AudioSource& source = MakeSource("Projector", movie);
+    AudioClip& tone = Tone();
+    AudioSource& other = MakeSource("Speaker", &tone);
+    const float cases[][3] = {{5.0f, 3.0f, 5.0f}, {-1.0f, 0.0f, -1.0f}, {2.5f, 2.5f, 2.5f}};
+    for (const auto& c : cases)
+    {
+        source.SetPitch(c[0]);
+        other.SetPitch(c[0]);
+        EXPECT_EQ(source.GetPitch(), c[1]) << c[0];
+        EXPECT_EQ(other.GetPitch(), c[2]) << c[0];
+    }
+    source.SetClip(nullptr);
+    Object::DestroyImmediate(movie);
+}
+
 TEST_F(AudioPitchTest, NonFinitePitchIsRefused)
 {
     AudioClip& clip = Tone();

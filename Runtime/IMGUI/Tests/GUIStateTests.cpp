@@ -3,11 +3,17 @@
 // styles.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/GUITextureDrawing.h"
+#include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -292,6 +298,31 @@ TEST_F(GUIStateTest, AButtonReleasedOutsideIsNotClickedButTheReleaseIsUsed)
     }
 }
 
+// Both modal-window errors name the windows' source and their own lines,
+// which log readers match on; a refused second modal window is not made.
+TEST_F(GUIStateTest, ModalWindowErrorsNameTheWindowsSourceAndLine)
+{
+    LogCapture log;
+    GUIContent title;
+    DoWindow(*m_State, 1, Rectf(0, 0, 10, 10), nullptr, title, nullptr, nullptr, false, true);
+    EXPECT_EQ(DoWindow(*m_State, 2, Rectf(5, 5, 10, 10), nullptr, title, nullptr, nullptr, false, true), Rectf(5, 5, 10, 10));
+    EXPECT_EQ(GetWindowRect(*m_State, 2), Rectf(0, 0, 0, 0));
+    DoWindow(*m_State, 3, Rectf(0, 0, 10, 10), nullptr, title, nullptr, nullptr, false, false);
+    DoWindow(*m_State, 3, Rectf(0, 0, 10, 10), nullptr, title, nullptr, nullptr, false, true);
+    const std::vector<LogCapture::LogEntry> entries = log.LogEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text, "You cannot show two modal windows at once");
+    EXPECT_EQ(entries[0].line, 183);
+    EXPECT_EQ(entries[1].text, "Attempting to show modal windows at once; the newer windows will not be modal");
+    EXPECT_EQ(entries[1].line, 145);
+    for (const LogCapture::LogEntry& e : entries)
+    {
+        EXPECT_EQ(e.file, "Runtime/IMGUI/GUIWindows");
+        EXPECT_EQ(e.mode & kLogModeError, kLogModeError);
+    }
+    DestroyGUIWindows(*m_State);
+}
+
 TEST(GUIStyleDrawing, ContentRectsFollowTheImagePositionAndAlignment)
 {
     struct Case
@@ -341,4 +372,24 @@ TEST(GUIModule, InstallingItFillsThePlayersDefaultFontStep)
     EXPECT_NE(hooks.setDefaultFont, nullptr);
     hooks = saved;
     CleanupGUIManager();
+}
+
+// The player's engine clean-up must take the GUI state with it, and the next
+// engine start in the same process begins without the old keyboard focus.
+TEST(GUIModule, EngineCleanUpDestroysTheManagerAndARestartBeginsAfresh)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InstallIMGUIModule();
+            GetGUIState().m_KeyboardControl = 7;
+            CleanupEngine();
+            const bool gone = GetGUIManagerPtr() == nullptr && GetGUIStatePtr() == nullptr;
+            const bool started = InitializeEngineWithoutGraphics();
+            const bool fresh = GetGUIManagerPtr() != nullptr && GetGUIStatePtr() != nullptr && GetGUIState().m_KeyboardControl == 0;
+            std::fprintf(stderr, "gone=%d started=%d fresh=%d\n", gone, started, fresh);
+            std::fflush(stderr);
+            std::_Exit(gone && started && fresh ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -250,6 +250,25 @@ TEST_F(DynamicTexture, RebuildsDuringTheRefreshCallBackOnce)
         EXPECT_TRUE(font->HasCharacterInTexture(uint32_t(c), 60, 0)) << c;
 }
 
+// A character no face has is recorded once as an empty glyph: a padded
+// rectangle without pixels and without advance, found by the next text.
+TEST_F(DynamicTexture, ACharacterNoFaceHasIsRecordedOnceAsAnEmptyGlyph)
+{
+    Font* font = m_Fonts.MakeDynamic(16, 1, 2);
+    const std::u16string missing = u"A\uFDD0";
+    ASSERT_TRUE(Cache(*font, missing));
+    const CharacterInfo* none = Record(*font, 0xFDD0);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->width, 0.0f);
+    const Texels t = TexelsOf(*none, 256, 256);
+    EXPECT_EQ(t.w, 4);
+    EXPECT_EQ(t.h, 4);
+    EXPECT_TRUE(font->HasCharacterInTexture(0xFDD0, 16, 0));
+    const size_t records = font->GetCharacterRects().size();
+    ASSERT_TRUE(Cache(*font, missing));
+    EXPECT_EQ(font->GetCharacterRects().size(), records);
+}
+
 TEST_F(DynamicTexture, StaticFontsAndMissingTexturesAreNoWork)
 {
     Font* font = m_Fonts.MakeStatic();

@@ -162,6 +162,15 @@ TEST_F(GUIElements, GUITextScreenRectAndDefaults)
     rect = text.GetScreenRect(Rectf(0, 0, 1024, 768));
     EXPECT_EQ(rect.x + rect.width, 515.0f);
     EXPECT_EQ(rect.y, 380.0f);
+    // A font without any material still measures, silently.
+    {
+        text.SetMaterial(PPtr<Material>());
+        LogCapture quiet;
+        const Rectf measured = text.GetScreenRect(Rectf(0, 0, 1024, 768));
+        EXPECT_EQ(measured, rect);
+        EXPECT_EQ(quiet.Count(), 0u);
+        text.SetMaterial(PPtr<Material>(m_Material));
+    }
     // An empty text has an empty rectangle.
     text.SetText("");
     rect = text.GetScreenRect(Rectf(0, 0, 1024, 768));

@@ -95,7 +95,7 @@ TEST_F(TextLayoutTest, WrappingTabsAndAlignment)
         SCOPED_TRACE(c.name);
         TextMeshGenerator* record = Get(c.text, c.alignment, c.wrap, c.pixelCorrect);
         ASSERT_NE(record, nullptr);
-        const std::vector<Vector2f>& cursor = record->GetCursorPositions();
+        const auto& cursor = record->GetCursorPositions();
         ASSERT_EQ(cursor.size(), c.text.size() + 1);
         EXPECT_FLOAT_EQ(cursor[size_t(c.index)].x, c.cursorX);
         EXPECT_FLOAT_EQ(cursor[size_t(c.index)].y, c.cursorY);
@@ -138,7 +138,7 @@ TEST_F(TextLayoutTest, MarkupInTheLayout)
     LogCapture log;
     // Tags hide themselves: the letters follow each other; colours apply.
     TextMeshGenerator* colored = Get("<color=red>ab</color>c");
-    const std::vector<Vector2f>& cursor = colored->GetCursorPositions();
+    const auto& cursor = colored->GetCursorPositions();
     EXPECT_FLOAT_EQ(cursor[11].x, 0.0f);
     EXPECT_FLOAT_EQ(cursor[21].x, 20.0f);
     const std::vector<ColorRGBA32> colors = Colors(*colored);
@@ -236,7 +236,7 @@ TEST_F(TextLayoutTest, TheCacheReturnsRecordsAndCollectsUnusedOnes)
 
 TEST_F(TextLayoutTest, LayoutStopsAtTheMaximumHeight)
 {
-    std::vector<TextVertex> vertices(4 * 8 + 4);
+    TextArray<TextVertex> vertices(4 * 8 + 4);
     TextLayoutSettings settings;
     settings.font = m_Static;
     settings.maxWidth = 30.0f;

@@ -3,6 +3,7 @@
 // hand-over to the mesh renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/Tests/TextTestFonts.h"
@@ -109,4 +112,49 @@ TEST_F(TextMeshTest, UnchangedSettingsDoNothingAndALaterRendererGetsTheMesh)
     // Without a font (and no built-in font here) the getter has none.
     mesh.SetFont(PPtr<Font>());
     EXPECT_EQ(mesh.GetFont(), nullptr);
+}
+
+// Both text components describe themselves at version 3 with a colour typed
+// as a colour; the stored bytes stay four bytes r, g, b, a, read back as
+// written.
+TEST_F(TextMeshTest, TextComponentsDescribeVersion3AndAColourOfFourBytes)
+{
+    TextMesh& mesh = MakeMesh("abc");
+    mesh.SetColor(ColorRGBA32(1, 2, 3, 4));
+    GameObject& go = CreateGameObject("label", "Transform", nullptr);
+    m_Objects.push_back(go.GetInstanceID());
+    std::string error;
+    auto* label = dynamic_cast<GUIText*>(AddComponentFromName(go, "GUIText", &error));
+    ASSERT_NE(label, nullptr) << error;
+    label->SetColor(ColorRGBA32(1, 2, 3, 4));
+    for (Component* component : {static_cast<Component*>(&mesh), static_cast<Component*>(label)})
+    {
+        SCOPED_TRACE(component->GetClassName());
+        TypeTree tree;
+        GenerateObjectTypeTree(*component, tree, 0);
+        EXPECT_EQ(tree.m_Version, 3);
+        const TypeTree* color = nullptr;
+        for (const TypeTree& child : tree.m_Children)
+            if (child.m_Name == "m_Color")
+                color = &child;
+        ASSERT_NE(color, nullptr);
+        EXPECT_EQ(color->m_Type, "ColorRGBA");
+        EXPECT_EQ(color->m_ByteSize, 4);
+        ASSERT_EQ(color->m_Children.size(), 1u);
+        EXPECT_EQ(color->m_Children.front().m_Name, "rgba");
+        EXPECT_EQ(color->m_Children.front().m_Type, "unsigned int");
+
+        ByteVector bytes;
+        WriteObjectToBuffer(*component, bytes, 0);
+        const uint8_t rgba[] = {1, 2, 3, 4};
+        EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(rgba), std::end(rgba)), bytes.end());
+    }
+    GameObject& copyObject = CreateGameObject("copy", "Transform", nullptr);
+    m_Objects.push_back(copyObject.GetInstanceID());
+    auto* copy = dynamic_cast<TextMesh*>(AddComponentFromName(copyObject, "TextMesh", &error));
+    ASSERT_NE(copy, nullptr) << error;
+    ByteVector bytes;
+    WriteObjectToBuffer(mesh, bytes, 0);
+    ReadObjectFromBuffer(*copy, bytes, 0);
+    EXPECT_EQ(copy->GetColor(), ColorRGBA32(1, 2, 3, 4));
 }

@@ -204,6 +204,24 @@ TEST_F(CanvasTest, TheElementListPairsMasksAndPlacesOnePlaceholderPerNestedCanva
     EXPECT_EQ(n1.GetAbsoluteDepth(), 10);
 }
 
+// A renderer that appears under a nested canvas holding elements marks the
+// nested canvas and the canvases above it for a new element list.
+TEST_F(CanvasTest, ARendererAddedUnderAFilledNestedCanvasMarksItsParentCanvases)
+{
+    Canvas& root = MakeCanvas("root", Canvas::kScreenSpaceOverlay);
+    Canvas& nested = MakeCanvas("nested", Canvas::kWorldSpace, root.GetGameObject().QueryTransform());
+    AddRenderer(MakeUIObject("first", nested.GetGameObject().QueryTransform()));
+    AddRenderer(MakeUIObject("beside", root.GetGameObject().QueryTransform()));
+    root.PrepareForRendering();
+    nested.PrepareForRendering();
+    ASSERT_FALSE(nested.GetCanvasData().elements.empty());
+    ASSERT_FALSE(root.GetCanvasData().elementsDirty);
+    ASSERT_FALSE(nested.GetCanvasData().elementsDirty);
+    AddRenderer(MakeUIObject("second", nested.GetGameObject().QueryTransform()));
+    EXPECT_TRUE(nested.GetCanvasData().elementsDirty);
+    EXPECT_TRUE(root.GetCanvasData().elementsDirty);
+}
+
 TEST_F(CanvasTest, ARendererUnderADisabledNestedCanvasAddsNoPlaceholder)
 {
     Canvas& root = MakeCanvas("root", Canvas::kScreenSpaceOverlay);

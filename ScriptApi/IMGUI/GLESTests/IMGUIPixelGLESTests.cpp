@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -62,6 +63,10 @@ using TevloEngine::Rect;
 // Draws its texture over `rect` with the GUI colour's alpha replaced, at its
 // GUI depth, as the game's screen fade does; `matrix` (when set) becomes the
 // GUI matrix first.
+// When set, the fade draws through this material as a script's own
+// material drawn by Graphics.DrawTexture, instead of GUI.DrawTexture.
+TevloEngine::Material* g_FadeMaterial = nullptr;
+
 struct FadeScript : TevloEngine::MonoBehaviour
 {
     TevloEngine::Texture* texture;
@@ -93,7 +98,18 @@ struct FadeScript : TevloEngine::MonoBehaviour
         c.a = alpha;
         TevloEngine::GUI::set_color(c);
         TevloEngine::GUI::set_depth(depth);
-        TevloEngine::GUI::DrawTexture(rect, texture);
+        if (g_FadeMaterial != nullptr && TevloEngine::Event::get_current()->get_type() == TevloEngine::EventType::Repaint)
+        {
+            TevloEngine::InternalDrawTextureArguments arguments{};
+            arguments.screenRect = rect;
+            arguments.texture = texture;
+            arguments.sourceRect = Rect{0, 0, 1, 1};
+            arguments.color = TevloEngine::Color32{255, 255, 255, 255};
+            arguments.mat = g_FadeMaterial;
+            TevloEngine::Graphics::DrawTexture(&arguments);
+        }
+        else if (g_FadeMaterial == nullptr)
+            TevloEngine::GUI::DrawTexture(rect, texture);
         if (clip.m_Width > 0)
             state.m_ClipState.Pop(state.GetCurrentEvent());
     }
@@ -122,11 +138,11 @@ struct LayoutScript : TevloEngine::MonoBehaviour
         options->Data()[0] = GUILayout::Width(32);
         GUILayout::BeginHorizontal(options);
         GUILayout::FlexibleSpace();
-        const Rect a = GUILayoutUtility::GetRectSized(20, 10, GUIStyle::get_none(), nullptr);
+        const Rect a = GUILayoutUtility::GetRectSized(20, 10, TevloEngine::GUIStyle::get_none(), nullptr);
         GUILayout::FlexibleSpace();
         GUILayout::EndHorizontal();
         GUILayout::Space(10);
-        const Rect b = GUILayoutUtility::GetRectSized(8, 4, GUIStyle::get_none(), nullptr);
+        const Rect b = GUILayoutUtility::GetRectSized(8, 4, TevloEngine::GUIStyle::get_none(), nullptr);
         if (Event::s_Current->get_type() == EventType::Repaint)
             g_LayoutRects = {a, b};
     }
@@ -165,6 +181,8 @@ struct StackEvent
     int32_t type;
 };
 std::vector<StackEvent> g_StackEvents;
+// The script's OnGUI calls that found the event already used.
+int g_StackUsedCalls = 0;
 struct StackScript : TevloEngine::MonoBehaviour
 {
     TevloEngine::Texture* red;
@@ -215,6 +233,8 @@ struct StackScript : TevloEngine::MonoBehaviour
     }
     void OnGUI()
     {
+        if (GetGUIState().GetCurrentEvent().type == kEventUsed)
+            ++g_StackUsedCalls;
         a = TevloEngine::GUI::Window(1, a, MakeFunction(), ScriptStringNew("a"));
         b = TevloEngine::GUI::Window(2, b, MakeFunction(), ScriptStringNew("b"));
     }
@@ -513,6 +533,30 @@ TEST_P(IMGUIPixels, TheClipTextureCutsDrawingToTheInnermostClip)
     EXPECT_TRUE(Matches(ReadScreen(), Expected(black, white3, 10, 6, 18, 18), "clip"));
 }
 
+// A script's own material whose shader samples the GUI clip texture is cut
+// by the clip as the built-in clip material is.
+TEST_P(IMGUIPixels, AScriptMaterialSamplingTheClipTextureIsCutByTheClip)
+{
+    LogCapture log;
+    Texture2D* white = MakeTexture(255, 255, 255, 255);
+    auto* shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Internal-GUITextureClip.shader"));
+    ASSERT_NE(shader, nullptr);
+    Material* material = Material::CreateMaterial(shader, 0);
+    ASSERT_NE(material, nullptr);
+    m_Objects.push_back(material->GetInstanceID());
+    g_FadeMaterial = static_cast<TevloEngine::Material*>(ObjectToScriptingObject(material));
+    const uint32_t pin = ScriptGCHandleNew(g_FadeMaterial, false);
+    FadeScript& fade = AddFade("fade", white, 1.0f, 0, Rect{-4, -4, 24, 24});
+    fade.clip = Rect{10, 6, 8, 12};
+    ClearTo(0, 0, 0);
+    GetGUIManager().Repaint();
+    g_FadeMaterial = nullptr;
+    ScriptGCHandleFree(pin);
+    const uint8_t black[3] = {0, 0, 0}, white3[3] = {255, 255, 255};
+    EXPECT_TRUE(Matches(ReadScreen(), Expected(black, white3, 10, 6, 18, 18), "script-material-clip"));
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+}
+
 TEST_P(IMGUIPixels, DrawTextureOutsideRepaintDrawsNothing)
 {
     Texture2D* black = MakeTexture(0, 0, 0, 255);
@@ -588,8 +632,13 @@ TEST_P(IMGUIPixels, TheCursorStepsAlongTheTextAndAWideTextScrollsItsEditor)
     EXPECT_GT(end.x, middle.x);
     EXPECT_EQ(past.x, end.x);
     EXPECT_EQ(middle.y, start.y);
+    // An empty text's cursor stands where the first character would, and
+    // its height for a width is one line.
     content->set_text(ScriptStringNew(""));
-    EXPECT_EQ(style->GetCursorPixelPosition(field, content, 0).x, 0.0f);
+    const TE::Vector2 empty = style->GetCursorPixelPosition(field, content, 0);
+    EXPECT_FLOAT_EQ(empty.x, start.x);
+    EXPECT_FLOAT_EQ(empty.y, start.y);
+    EXPECT_FLOAT_EQ(style->CalcHeight(content, 200), style->get_lineHeight() + float(style->get_padding()->get_vertical()));
 
     auto* editor = static_cast<TE::TextEditor*>(ScriptObjectNew(ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "TextEditor")));
     editor->Construct();
@@ -607,6 +656,45 @@ TEST_P(IMGUIPixels, TheCursorStepsAlongTheTextAndAWideTextScrollsItsEditor)
     editor->UpdateScrollOffset();
     EXPECT_FLOAT_EQ(editor->scrollOffset.x, editor->graphicalCursorPos.x - float(style->get_padding()->get_left()));
     EXPECT_EQ(editor->scrollOffset.y, 0.0f);
+    // An emptied field keeps its caret at the padded content origin (the
+    // editor measures in its own rectangle, from (0, 0)), as a field
+    // holding text does at index 0.
+    editor->content->set_text(ScriptStringNew(""));
+    editor->position = Rect{40, 50, 100, 30};
+    editor->UpdateScrollOffset();
+    EXPECT_FLOAT_EQ(editor->graphicalCursorPos.x, float(style->get_padding()->get_left()));
+    EXPECT_FLOAT_EQ(editor->graphicalCursorPos.y, start.y - field.m_YMin);
+    EXPECT_EQ(editor->scrollOffset.x, 0.0f);
+}
+
+// An image-only style measures its text's width when it has no image, and
+// the image's width when it has one.
+TEST_P(IMGUIPixels, AnImageOnlyStyleWithoutAnImageMeasuresItsText)
+{
+    namespace TE = TevloEngine;
+    TE::GUIStyle* style = TE::GUIUtility::GetDefaultSkin()->get_label();
+    ASSERT_NE(style, nullptr);
+    // A skin's stored image position, as a data file sets it.
+    ::GUIStyle& native = *static_cast<::GUIStyle*>(GetScriptingPointerFieldChecked(style));
+    const int saved = native.m_ImagePosition;
+    auto* content = static_cast<TE::GUIContent*>(ScriptObjectNew(ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "GUIContent")));
+    content->ConstructWithText(ScriptStringNew("abcdef"));
+    float textMin = 0, textMax = 0;
+    native.m_ImagePosition = kTextOnly;
+    style->CalcMinMaxWidth(content, &textMin, &textMax);
+    const float padding = float(style->get_padding()->get_horizontal());
+    EXPECT_GT(textMax, padding);
+    float min = 0, max = 0;
+    native.m_ImagePosition = kImageOnly;
+    style->CalcMinMaxWidth(content, &min, &max);
+    EXPECT_EQ(min, textMin);
+    EXPECT_EQ(max, textMax);
+    Texture2D* image = MakeTexture(255, 255, 255, 255);
+    content->m_Image = static_cast<TE::Texture*>(ObjectToScriptingObject(image));
+    style->CalcMinMaxWidth(content, &min, &max);
+    EXPECT_EQ(min, float(image->GetDataWidth()) + padding);
+    EXPECT_EQ(max, min);
+    native.m_ImagePosition = saved;
 }
 
 TEST_P(IMGUIPixels, LayoutPlacesRequestsBetweenTheLayoutPassAndTheEvent)
@@ -731,6 +819,7 @@ TEST_P(IMGUIPixels, ClicksRaiseAndFocusWindowsAndTheHotWindowGetsTheDrags)
     {
         SCOPED_TRACE(step.what);
         g_StackEvents.clear();
+        g_StackUsedCalls = 0;
         InputEvent event;
         event.type = step.type;
         event.mousePosition = step.position;
@@ -740,6 +829,11 @@ TEST_P(IMGUIPixels, ClicksRaiseAndFocusWindowsAndTheHotWindowGetsTheDrags)
         GetGUIManager().ProcessQueuedEvents();
         // The frame's end drops what the GUI did not use.
         GetInputEventQueue()->Clear();
+        // The script whose turn the windows took still hears the event,
+        // used by the window: once for a press a window took, never when
+        // no window took it.
+        if (step.type == kEventMouseDown)
+            EXPECT_EQ(g_StackUsedCalls, step.receiver != 0 ? 1 : 0);
         if (step.receiver == 0)
             EXPECT_TRUE(g_StackEvents.empty());
         else
@@ -993,6 +1087,39 @@ TEST_P(AuthorizationDialog, ASmallScreenRefusesAndAnUnknownRequestShowsNoButtons
     EXPECT_EQ(g_Clicks, 1);
 }
 
+// Live skins: each is an engine object behind its script object.
+int CountSkins()
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(::MonoBehaviour::kClassID, &ids, false);
+    int skins = 0;
+    for (int id : ids)
+        if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(Object::FindObjectByInstanceID(id)))
+            skins += behaviour->GetClass() == ScriptClassSlot<TevloEngine::GUISkin>::klass ? 1 : 0;
+    return skins;
+}
+
+// A waiting dialog draws every event with one skin of its own, and that skin
+// goes with the dialog once the request is answered.
+TEST_P(AuthorizationDialog, EveryEventDrawsWithOneDialogSkinThatGoesWithTheDialog)
+{
+    TevloEngine::UserAuthorizationDialog* dialog = Show(kUserAuthorizationWebCam, 1024, 768);
+    ASSERT_NE(dialog, nullptr);
+    GetGUIManager().Repaint();
+    // The default skin is among them, made by the first pass.
+    const int shown = CountSkins();
+    for (int i = 0; i < 5; ++i)
+    {
+        GetGUIManager().Repaint();
+        PressTakesHotControl(Vector2f(10, 10));
+    }
+    EXPECT_EQ(CountSkins(), shown);
+    GetUserAuthorizationManager().ReplyToRequest(0);
+    GetGUIManager().Repaint();
+    EXPECT_EQ(FindAuthorizationDialogObject(), nullptr);
+    EXPECT_EQ(CountSkins(), shown - 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, AuthorizationDialog, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param); });
 
 // ---- Layout groups measured and placed directly
@@ -1010,9 +1137,9 @@ TevloEngine::GUIStyle* StyleWithMargin(int margin, int padding = 0)
     auto* style = NewScript<TevloEngine::GUIStyle>();
     style->Construct();
     style->set_stretchWidth(false);
-    for (RectOffset* o : {style->get_margin()})
+    for (TevloEngine::RectOffset* o : {style->get_margin()})
         o->set_left(margin), o->set_right(margin), o->set_top(margin), o->set_bottom(margin);
-    RectOffset* p = style->get_padding();
+    TevloEngine::RectOffset* p = style->get_padding();
     p->set_left(padding), p->set_right(padding), p->set_top(padding), p->set_bottom(padding);
     return style;
 }
