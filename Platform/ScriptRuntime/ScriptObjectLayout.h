@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Layout of managed objects on the collected heap. Code outside this layer
 // reaches object memory only through these types and accessors; every size
@@ -32,6 +33,11 @@ inline char16_t* ScriptStringChars(ScriptString* s)
 inline const char16_t* ScriptStringChars(const ScriptString* s)
 {
     return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(s) + kStringCharsOffset);
+}
+// The string's units as a native string; a null string gives an empty one.
+inline std::u16string ScriptStringToUtf16(const ScriptString* s)
+{
+    return s != nullptr ? std::u16string(ScriptStringChars(s), size_t(s->length)) : std::u16string();
 }
 
 // A one-dimensional array: header, bounds (always null here), length, then

@@ -34,11 +34,6 @@ GUIStyleState& StateOf(ScriptingObjectPtr self)
 }
 RectOffset& OffsetOf(ScriptingObjectPtr self) { return *static_cast<RectOffset*>(GetScriptingPointerFieldChecked(self, "GetRef")); }
 
-std::u16string ToUtf16(const ScriptString* s)
-{
-    return s != nullptr ? std::u16string(ScriptStringChars(s), size_t(ScriptStringLength(s))) : std::u16string();
-}
-
 // The shared temporary content, filled from the managed one for each call.
 GUIContent& TempContent(ScriptingObjectPtr managed)
 {
@@ -50,8 +45,8 @@ GUIContent& TempContent(ScriptingObjectPtr managed)
         WarningString("GUIContent is null. Use GUIContent.none.");
         return s_Content;
     }
-    s_Content.text = ToUtf16(content->m_Text);
-    s_Content.tooltip = ToUtf16(content->m_Tooltip);
+    s_Content.text = ScriptStringToUtf16(content->m_Text);
+    s_Content.tooltip = ScriptStringToUtf16(content->m_Tooltip);
     Object* image = content->m_Image != nullptr ? ScriptingObjectToObjectOrNull<Texture>(reinterpret_cast<ScriptingObjectPtr>(content->m_Image))
                                                 : nullptr;
     s_Content.image = image != nullptr ? image->GetInstanceID() : 0;

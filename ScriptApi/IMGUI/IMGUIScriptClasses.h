@@ -577,7 +577,7 @@ struct ExitGUIException : ScriptExceptionObject
     X(GUIUtility, StaticNamedRow, Public, int32_t, GetControlIDRect, (int32_t hint, FocusType focus, Rect position), (hint, focus, position), \
         GetControlID) \
     X(GUIUtility, StaticCall, Private, ScriptString*, get_systemCopyBuffer, (), (), { return CopyBufferString(); }) \
-    X(GUIUtility, StaticCall, Private, void, set_systemCopyBuffer, (ScriptString * value), (value), { CopyBuffer() = ToUtf16(value); }) \
+    X(GUIUtility, StaticCall, Private, void, set_systemCopyBuffer, (ScriptString * value), (value), { CopyBuffer() = ScriptStringToUtf16(value); }) \
     X(GUIUtility, StaticCall, Private, GUISkin*, Internal_GetDefaultSkin, (int32_t skinMode), (skinMode), { return DefaultSkin(); }) \
     X(GUIUtility, StaticCall, Private, void, Internal_ExitGUI, (), (), {}) \
     X(GUIUtility, StaticRow, Public, void, ExitGUI, (), ()) \

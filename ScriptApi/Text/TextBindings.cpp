@@ -30,13 +30,6 @@ TextMesh& SelfTextMesh(ScriptingObjectPtr self) { return ScriptingObjectToObject
 GUITexture& SelfImage(ScriptingObjectPtr self) { return ScriptingObjectToObject<GUITexture>(self); }
 TextGenerator& SelfGenerator(ScriptingObjectPtr self) { return *static_cast<TextGenerator*>(GetScriptingPointerFieldChecked(self, "GetRef")); }
 
-std::u16string ToUtf16(ScriptingStringPtr s)
-{
-    const int length = ScriptStringLength(s);
-    const char16_t* chars = s != nullptr ? ScriptStringChars(s) : nullptr;
-    return chars != nullptr ? std::u16string(chars, size_t(length)) : std::u16string();
-}
-
 // Each channel clamped to 0..1, times 255, truncated (NaN is 0).
 uint8_t TruncatedByte(float v) { return v > 0.0f ? uint8_t(std::min(v, 1.0f) * 255.0f) : uint8_t(0); }
 ColorRGBA32 TruncatedColor(const ColorRGBAf& c)
@@ -149,7 +142,7 @@ bool PopulateNativeGenerator(ScriptingObjectPtr self, ScriptingStringPtr str, Sc
     settings.generationExtents = Vector2f(extentsX, extentsY);
     settings.pivot = Vector2f(pivotX, pivotY);
     settings.generateOutOfBounds = generateOutOfBounds;
-    generator.Populate(ToUtf16(str), settings);
+    generator.Populate(ScriptStringToUtf16(str), settings);
     // The record may have gone meanwhile (a script disposed it from a
     // rebuild callback).
     return SelfGenerator(self).IsGenerated();

@@ -833,9 +833,13 @@ TEST_P(IMGUIPixels, ClicksRaiseAndFocusWindowsAndTheHotWindowGetsTheDrags)
         // used by the window: once for a press a window took, never when
         // no window took it.
         if (step.type == kEventMouseDown)
+        {
             EXPECT_EQ(g_StackUsedCalls, step.receiver != 0 ? 1 : 0);
+        }
         if (step.receiver == 0)
+        {
             EXPECT_TRUE(g_StackEvents.empty());
+        }
         else
         {
             ASSERT_EQ(g_StackEvents.size(), 1u);
