@@ -12,6 +12,7 @@
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transfer/MathSerializeTraits.h"
+#include "Runtime/Transfer/PackedColorTransfer.h"
 #include "Runtime/Transfer/TypeTreeTransfer.h"
 
 // The stored records of a terrain's splat, detail and tree databases, each
@@ -30,21 +31,6 @@ struct StoredAABB
     {
         transfer.Transfer(box.m_Center, "m_Center");
         transfer.Transfer(box.m_Extent, "m_Extent");
-    }
-};
-
-// A colour of four bytes stored as one little-endian unsigned int whose
-// bytes are r, g, b, a.
-struct StoredColor32
-{
-    ColorRGBA32& color;
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        uint32_t rgba = uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
-        transfer.Transfer(rgba, "rgba");
-        color = ColorRGBA32(uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24));
     }
 };
 
@@ -156,9 +142,9 @@ struct TreeInstance
         transfer.Transfer(position, "position");
         transfer.Transfer(widthScale, "widthScale");
         transfer.Transfer(heightScale, "heightScale");
-        StoredColor32 storedColor{color};
+        PackedColorTransfer storedColor{color};
         transfer.Transfer(storedColor, "color");
-        StoredColor32 storedLightmap{lightmapColor};
+        PackedColorTransfer storedLightmap{lightmapColor};
         transfer.Transfer(storedLightmap, "lightmapColor");
         transfer.Transfer(index, "index");
     }

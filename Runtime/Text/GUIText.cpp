@@ -16,11 +16,11 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Text/Font.h"
-#include "Runtime/Text/PackedColorTransfer.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/MathSerializeTraits.h"
+#include "Runtime/Transfer/PackedColorTransfer.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Transfer/TypeTreeTransfer.h"
 

@@ -13,10 +13,10 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Text/Font.h"
-#include "Runtime/Text/PackedColorTransfer.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/PackedColorTransfer.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Transfer/TypeTreeTransfer.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// A text component's colour as stored: four bytes r, g, b, a read as one
+// A colour of four bytes as stored: r, g, b, a read as one
 // little-endian unsigned int, described as a "ColorRGBA" with one "rgba"
 // child, so that readers of the type tree see a colour and not a number.
 #include <cstdint>
