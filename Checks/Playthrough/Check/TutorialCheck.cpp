@@ -119,22 +119,24 @@ Callout ReadCallout()
     return c;
 }
 
-// Where each step's bubble sits against the camera (steps 1 to 3 keep the
-// bubble where it is made: above the camera's centre).
+// Where each step's bubble sits against the camera: on the map and the
+// gambling table in the strip above the nodes and the chests; in the room
+// (steps 1 to 3) where it is made, above the camera's centre; over the item
+// card (step 8) at the camera's centre.
 TE::Vector3 BubblePlace(int step, TE::Vector3 camera)
 {
     switch (step)
     {
     case 0:
-        return TE::Vector3{camera.x + 0.3f, camera.y + 0.5f, 0.0f};
-    case 4:
-    case 7:
-        return TE::Vector3{camera.x, -0.507f, 0.0f};
+        return TE::Vector3{camera.x + 0.3f, camera.y + kTutorialStripY, 0.0f};
+    case 1:
+    case 2:
+    case 3:
+        return TE::Vector3{camera.x, camera.y + 0.5f, 0.0f};
     case 8:
-    case 10:
         return TE::Vector3{camera.x, camera.y, 0.0f};
     default:
-        return TE::Vector3{camera.x, camera.y + 0.5f, 0.0f};
+        return TE::Vector3{camera.x, camera.y + kTutorialStripY, 0.0f};
     }
 }
 
