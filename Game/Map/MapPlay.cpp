@@ -496,11 +496,12 @@ namespace
 struct CalloutStep
 {
     const char* text;
-    // 0: (+0.3, strip); 1: not moved; 3: (x, strip); 4: (x, y). The
-    // bubbles on the map and the gambling table stand in the strip above
+    // 0: (+0.3, strip); 1: not moved; 3: (x, strip). The bubbles on the
+    // map, the gambling table and the item card stand in the strip above
     // the nodes and the chests (kTutorialStripY): at the half-unit and at
     // -0.507 they lay over the treasure node, the chests 2 to 5 and the
-    // table's dice, and at the centre over the map's middle nodes.
+    // table's dice, and at the centre over the map's middle nodes and the
+    // card's spell lines.
     int place;
 };
 const CalloutStep kSteps[11] = {
@@ -512,7 +513,7 @@ const CalloutStep kSteps[11] = {
     {"Here you can win powerful items. Try your luck!", 3},
     {"Close! You can Re-roll using <color=red>GEMS</color>. Use <color=red>GEMS</color> for mini-games and shops.", 3},
     {"Nice! Winning reveals the item. Tap it to see more info.", 3},
-    {"This is a spellbook. Spells add powerful abilities to your dice. Close it for now.", 4},
+    {"This is a spellbook. Spells add powerful abilities to your dice. Close it for now.", 3},
     {"Now, you can choose to keep the item or try for a stronger one. Let's keep this one.", 3},
     {"You should equip the spellbook. Open the item page, select the book and press equip.", 3},
 };
@@ -551,9 +552,6 @@ void mapScreenBehavior::createTutorialCallout(GameObject* attachClickTo, float d
         break;
     case 3:
         SetPosition(tutorialCallout, Vector3{camera.x, camera.y + kTutorialStripY, 0.0f});
-        break;
-    case 4:
-        SetPosition(tutorialCallout, Vector3{camera.x, camera.y, 0.0f});
         break;
     default:
         break;

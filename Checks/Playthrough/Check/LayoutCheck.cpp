@@ -359,7 +359,7 @@ std::vector<std::string> CheckLayout(const std::string& screenName, const RgbIma
             continue;
         const float bubbleArea = bubble.rect.Width() * bubble.rect.Height();
         std::string covered;
-        for (const ShownText& t : collected)
+        for (const ShownText& t : texts)
             if (!IsWithin(t.object, bubble.object) && t.drawn <= bubble.drawn && t.rect.Overlap(bubble.rect) > 4.0f)
                 covered = "the text \"" + t.text + "\" (" + t.object->GetName() + ", " + RectText(t.rect) + ")";
         for (const Plate& under : plates)

@@ -323,7 +323,7 @@ void AddWindowCap(GameBuild& game, const std::string& file, SpriteRenderer* wind
 void AddWindows(GameBuild& game, const std::string& file)
 {
     // The bag and the four equipment slots.
-    SpriteRenderer* bag = game.AddSprite(file, "inventoryWindow", "windowPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30));
+    SpriteRenderer* bag = game.AddSprite(file, "inventoryWindow", "windowBoard", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30));
     if (bag != nullptr)
     {
         bag->GetGameObject().SetTag(TagNumber("inventory"));
@@ -357,7 +357,7 @@ void AddWindows(GameBuild& game, const std::string& file)
     }
     // The gambling table: two dice, six markers round the board, the
     // player's marker and the two buttons.
-    SpriteRenderer* table = game.AddSprite(file, "gambleWindow", "windowPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30));
+    SpriteRenderer* table = game.AddSprite(file, "gambleWindow", "windowBoard", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30));
     if (table != nullptr)
     {
         game.Name(file, "gambleWindow", &table->GetGameObject());
@@ -515,7 +515,9 @@ void AddLevelSelect(GameBuild& game)
     for (const Button& b : buttons)
         AddButton(game, file, b.name, b.sprite, nullptr, At(mainButtons, b.x, b.y), "baseBTN", false, "ui",
             std::string(b.name) == "backBTN" ? kOverWindows : 10);
-    AddButton(game, file, "leaderBoardBTN", "leaderBoardBTN", nullptr, At(mainButtons, 1.8f, 1.3f), nullptr, true, "ui", kOverWindows);
+    // Scores stays over an open window: wholly on its empty top right
+    // corner (the windows end 2.0 right of the centre), not across its edge.
+    AddButton(game, file, "leaderBoardBTN", "leaderBoardBTN", nullptr, At(mainButtons, 1.7f, 1.3f), nullptr, true, "ui", kOverWindows);
     Transform* menuButtons = game.AddObject(file, "menuBTNs", At(nullptr, kHiddenWindow.x, kHiddenWindow.y));
     const char* options[7][2] = {{"musicOnBTN", "Music On"}, {"musicOffBTN", "Music Off"}, {"soundOnBTN", "Sound On"},
         {"soundOffBTN", "Sound Off"}, {"tutorialOnBTN", "Tutorial On"}, {"tutorialOffBTN", "Tutorial Off"}, {"optionsBackBTN", "Back"}};
@@ -699,8 +701,8 @@ void AddMap(GameBuild& game)
         for (const MapButton& b : {MapButton{"spellsBTN", -1.8f, -1.4f}, MapButton{"itemsBTN", -1.3f, -1.4f}, MapButton{"menuBTN", 1.8f, 0.95f}})
             AddButton(game, file, b.name, b.name, nullptr, At(hud, b.x, b.y, 0.8f), nullptr, true, "ui", kOverWindows);
         // Move stays on the screen while a window is open and is drawn over
-        // the windows: it stands in the strip below the lowest window's edge
-        // (the panels reach down to -1.375), not on a panel's corner.
+        // the windows: it stands in the strip below the windows' lower edge
+        // (-1.25), not on a panel's corner.
         AddButton(game, file, "moveBTN", "moveBTN", nullptr, At(hud, 1.75f, kMoveButtonY), nullptr, true, "ui", kOverWindows);
         if (SpriteRenderer* menu = game.AddSprite(file, "menuPanel", "windowPanel", At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.5f), Layer("ui", 40)))
         {

@@ -310,6 +310,11 @@ void AddPanels(Catalogue& c)
     c.Add("barChange", 64, 8, 200.0f, [](Picture& p) { p.Frame({250, 230, 120, 255}); }, 0.0f, 0.5f);
     c.Add("barFrame", 68, 12, 200.0f, [](Picture& p) { p.Frame({40, 36, 60, 255}); });
     c.Plate("windowPanel", 160, 110, 40.0f, {70, 60, 100, 255});
+    // The bag's and the gambling table's panel: as big, but from 1.25 below
+    // its centre to 1.5 above, so that the strip under it (to the view's
+    // bottom at -1.6) is the buttons' that stay while it is open (the base
+    // screen's Back, the map's Move), clear of its edge.
+    c.Add("windowBoard", 160, 110, 40.0f, [](Picture& p) { p.Frame({70, 60, 100, 255}); }, 0.5f, 1.25f / 2.75f);
     // A window's header band, over the top of the view behind it: the strip
     // above an open window showed the HUD's first row or the base screen's
     // title cut through.
