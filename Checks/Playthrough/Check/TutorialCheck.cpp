@@ -16,10 +16,11 @@
 // and sell buttons reach the bag through their base-screen behaviour.
 //   null: the null device (-batchmode), 1136x640 headless, 1/60 s frames.
 // By hand, TUTORIAL_SHOTS=<folder> plays it on OpenGL ES 3.0 instead, on
-// TUTORIAL_SCREEN (<w>x<h>, 1136x640 by default), keeps each callout's
-// screen there once the bubble has popped in ("tutorial-<w>x<h>-step<n>.png")
-// and of the Spells panel over the bag ("...-bag-and-spells.png"), and
-// holds them to the layout rules (LayoutCheck.h).
+// TUTORIAL_SCREEN (<w>x<h>, 1136x640 by default), keeps there each
+// callout's screen once its bubble has popped in
+// ("tutorial-<w>x<h>-step<n>.png") and the Spells panel opened over the bag
+// ("tutorial-<w>x<h>-bag-and-spells.png"), and holds them to the layout
+// rules (LayoutCheck.h).
 #include <cmath>
 #include <cstdlib>
 #include <functional>
