@@ -330,9 +330,12 @@ std::vector<std::string> CheckLayout(const std::string& screenName, const RgbIma
     }
     // A panel of another hierarchy drawn over part of a text cuts it: its
     // edge runs through the words (the bag's detail lines past the Spells
-    // panel opened over them). Panels take the whole of a text or none.
+    // panel opened over them). Panels take the whole of a text or none; a
+    // floating word (a hit's number, a chest's reward) flies past them.
     for (const ShownText& t : texts)
     {
+        if (IsFloating(t.object))
+            continue;
         const float area = t.rect.Width() * t.rect.Height();
         for (const Plate& plate : plates)
         {

@@ -516,7 +516,8 @@ void AddLevelSelect(GameBuild& game)
         AddButton(game, file, b.name, b.sprite, nullptr, At(mainButtons, b.x, b.y), "baseBTN", false, "ui",
             std::string(b.name) == "backBTN" ? kOverWindows : 10);
     // Scores stays over an open window: wholly on its empty top right
-    // corner (the windows end 2.0 right of the centre), not across its edge.
+    // corner (the windows reach 2.0 right of the centre and 1.5 above it),
+    // not across its edge.
     AddButton(game, file, "leaderBoardBTN", "leaderBoardBTN", nullptr, At(mainButtons, 1.7f, 1.3f), nullptr, true, "ui", kOverWindows);
     Transform* menuButtons = game.AddObject(file, "menuBTNs", At(nullptr, kHiddenWindow.x, kHiddenWindow.y));
     const char* options[7][2] = {{"musicOnBTN", "Music On"}, {"musicOffBTN", "Music Off"}, {"soundOnBTN", "Sound On"},

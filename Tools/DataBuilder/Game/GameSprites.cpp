@@ -835,7 +835,10 @@ void AddSpellsGambleShop(Catalogue& c)
     c.Plate("gambleTypeGems", 20, 20, 200.0f, {80, 190, 230, 255}, "G");
     c.Plate("gambleTypeItem", 20, 20, 200.0f, {150, 70, 200, 255}, "I");
     c.Plate("gambleTypeHealth", 20, 20, 200.0f, {220, 60, 60, 255}, "H");
-    c.Plate("shopPanel", 160, 100, 40.0f, {110, 80, 50, 255});
+    // As the bag's and the table's panel: from 1.25 below its centre to 1.5
+    // above, so that Scores lies wholly on its top right corner, not across
+    // its top edge.
+    c.Add("shopPanel", 160, 110, 40.0f, [](Picture& p) { p.Frame({110, 80, 50, 255}); }, 0.5f, 1.25f / 2.75f);
     c.Add("shopCap", 160, 17, 40.0f, [](Picture& p) { p.Rect(0, 0, p.Width(), p.Height(), {110, 80, 50, 255}); }, 0.5f, 0.0f);
     c.Plate("shopOffer", 48, 56, 200.0f, {235, 215, 170, 255});
     c.Plate("shopSold", 48, 20, 200.0f, {150, 40, 40, 255}, "Sold", kWhite);
