@@ -10,6 +10,7 @@
 #include "Game/Battle/dialogBehavior.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Libraries/Glyphwell/TextComponent.h"
+#include "Libraries/Tween/Tween.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/Audio/AudioApi.h"
@@ -402,8 +403,12 @@ void gambleBehavior::closeGambleScreen()
         Object::DestroyNow(gambleItem);
     gambleItem = nullptr;
     tableOpen = false;
-    // A shake still running would keep the table on the screen it leaves.
+    // A shake still running would keep the table on the screen it leaves,
+    // and the player's marker, on its way to the next chest's place on the
+    // screen, would stop there, over the screen the table leaves for.
     StopShake(get_gameObject());
+    if (Object::op_Implicit(playerMarker))
+        TweenKit::StopTween(playerMarker, TweenKit::TweenKind::Move);
     diceRolling = false;
     readyToRoll = false;
     StopSceneSound("gambleLoop");

@@ -496,20 +496,26 @@ namespace
 struct CalloutStep
 {
     const char* text;
-    int place; // 0: (+0.3, +0.5); 1: not moved; 2: (x, -0.507); 3: (x, +0.5); 4: (x, y)
+    // 0: (+0.3, strip); 1: not moved; 3: (x, strip). The bubbles on the
+    // map, the gambling table and the item card stand in the strip above
+    // the nodes and the chests (kTutorialStripY): at the half-unit and at
+    // -0.507 they lay over the treasure node, the chests 2 to 5 and the
+    // table's dice, and at the centre over the map's middle nodes and the
+    // card's spell lines.
+    int place;
 };
 const CalloutStep kSteps[11] = {
     {"You must defeat the Demon's minions! Tap a platform to move.", 0},
     {"Roll Dice to battle! Tap the ROLL button.", 1},
     {"Oh no, you lost! Tap Re-Reroll to try again. Re-rolling costs mana.", 1},
     {"Alright, you won! Tap GO to finish the round. Remember: you can't win every roll!", 1},
-    {"Winning fights improves your stats, but we want items too! Let's get some loot.", 2},
+    {"Winning fights improves your stats, but we want items too! Let's get some loot.", 3},
     {"Here you can win powerful items. Try your luck!", 3},
     {"Close! You can Re-roll using <color=red>GEMS</color>. Use <color=red>GEMS</color> for mini-games and shops.", 3},
-    {"Nice! Winning reveals the item. Tap it to see more info.", 2},
-    {"This is a spellbook. Spells add powerful abilities to your dice. Close it for now.", 4},
+    {"Nice! Winning reveals the item. Tap it to see more info.", 3},
+    {"This is a spellbook. Spells add powerful abilities to your dice. Close it for now.", 3},
     {"Now, you can choose to keep the item or try for a stronger one. Let's keep this one.", 3},
-    {"You should equip the spellbook. Open the item page, select the book and press equip.", 4},
+    {"You should equip the spellbook. Open the item page, select the book and press equip.", 3},
 };
 } // namespace
 
@@ -542,16 +548,10 @@ void mapScreenBehavior::createTutorialCallout(GameObject* attachClickTo, float d
     switch (s.place)
     {
     case 0:
-        SetPosition(tutorialCallout, Vector3{camera.x + 0.3f, camera.y + 0.5f, 0.0f});
-        break;
-    case 2:
-        SetPosition(tutorialCallout, Vector3{camera.x, -0.507f, 0.0f});
+        SetPosition(tutorialCallout, Vector3{camera.x + 0.3f, camera.y + kTutorialStripY, 0.0f});
         break;
     case 3:
-        SetPosition(tutorialCallout, Vector3{camera.x, camera.y + 0.5f, 0.0f});
-        break;
-    case 4:
-        SetPosition(tutorialCallout, Vector3{camera.x, camera.y, 0.0f});
+        SetPosition(tutorialCallout, Vector3{camera.x, camera.y + kTutorialStripY, 0.0f});
         break;
     default:
         break;

@@ -17,6 +17,13 @@ struct ParticleSystem;
 // The map controller on the main camera. The combat classes read the level
 // and the map's screen flags and reach the room screen through it; map
 // generation and play complete the class.
+// Where the tutorial's bubble stands above the camera's centre on the map
+// and on the gambling table: in the strip between the tutorial map's nodes
+// (its highest, the treasure, reaches 0.77) or the table's chests and the
+// HUD's band or the table's title (1.08), so that the bubble covers none of
+// what it talks of.
+constexpr float kTutorialStripY = 0.935f;
+
 struct mapScreenBehavior : TevloEngine::MonoBehaviour
 {
     int32_t currentLevel;

@@ -90,6 +90,19 @@ bool IsCallout(const GameObject* object)
     return false;
 }
 
+// Whether the object is the tutorial's bubble (its own sprite, not its
+// words or its pointer).
+bool IsTutorialBubble(const GameObject* object)
+{
+    for (int i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+    {
+        MonoBehaviour* behaviour = ScriptBehaviourAt(*object, i);
+        if (behaviour != nullptr && behaviour->GetClass() != nullptr && std::string(behaviour->GetClass()->name.c_str()) == "tutorialCalloutBehavior")
+            return true;
+    }
+    return false;
+}
+
 // Whether the object is in a spell's or a hit's effect (a moment's flash of
 // frames over the room): no plate that words belong on, nor a cover.
 bool IsEffect(const GameObject* object)
@@ -249,6 +262,24 @@ std::vector<std::string> CheckButtonPlaces(const std::string& screenName, const 
             }
             hiddenWholly = hiddenWholly || hidden >= 0.9f;
         }
+        // A button drawn over a window it is not part of, half on it and half
+        // off: it stands on the window's edge, over what the window shows
+        // there (Move over a panel's corner). A window is a plate of at least
+        // a quarter of the screen; one under the whole button is the screen
+        // it stands on.
+        const float screenArea = screen.Width() * screen.Height();
+        for (const Plate& plate : plates)
+        {
+            if (own == nullptr || area <= 0 || hiddenWholly || IsWithin(plate.object, b.object) || IsWithin(b.object, plate.object) ||
+                !(plate.drawn <= OrderOf(*own)) || plate.rect.Width() * plate.rect.Height() < screenArea / 4 || IsCallout(plate.object))
+                continue;
+            const float on = b.rect.Overlap(plate.rect) / area;
+            if (on > 0.02f && on < 0.98f)
+            {
+                faults.push_back(name + " stands on the edge of the window \"" + plate.object->GetName() + "\" " + RectText(plate.rect));
+                break;
+            }
+        }
         // A button a window hides wholly is not shown: what lies on the
         // window there (a line of the item card over the shop's Buy) takes
         // the tap, as it should.
@@ -296,6 +327,50 @@ std::vector<std::string> CheckLayout(const std::string& screenName, const RgbIma
                                    t.rect.Inside(plate.rect, 0.0f));
         if (!hidden)
             texts.push_back(t);
+    }
+    // A panel of another hierarchy drawn over part of a text cuts it: its
+    // edge runs through the words (the bag's detail lines past the Spells
+    // panel opened over them). Panels take the whole of a text or none; a
+    // floating word (a hit's number, a chest's reward) flies past them.
+    for (const ShownText& t : texts)
+    {
+        if (IsFloating(t.object))
+            continue;
+        const float area = t.rect.Width() * t.rect.Height();
+        for (const Plate& plate : plates)
+        {
+            if (area <= 0 || IsWithin(t.object, plate.object) || IsWithin(plate.object, t.object) || plate.drawn <= t.drawn ||
+                IsCallout(plate.object) || plate.rect.Width() * plate.rect.Height() < 2 * area)
+                continue;
+            const float under = t.rect.Overlap(plate.rect) / area;
+            if (under > 0.05f && under < 0.95f)
+            {
+                faults.push_back(screenName + ": the text \"" + t.text + "\" (" + t.object->GetName() + ", " + RectText(t.rect) +
+                                 ") is cut by the edge of \"" + plate.object->GetName() + "\" " + RectText(plate.rect));
+                break;
+            }
+        }
+    }
+    // The tutorial's bubble talks of what lies around it and covers none of
+    // it: no other words and no sprite smaller than the bubble (a node, a
+    // chest, an icon, a button) of another hierarchy under it.
+    for (const Plate& bubble : plates)
+    {
+        // Looked at once it has popped in to its size (the pop overshoots).
+        const Transform* place = bubble.object->QueryComponentOfType<Transform>();
+        if (!IsTutorialBubble(bubble.object) || place == nullptr || std::fabs(place->GetWorldScaleLossy().x - 1.0f) > 0.01f)
+            continue;
+        const float bubbleArea = bubble.rect.Width() * bubble.rect.Height();
+        std::string covered;
+        for (const ShownText& t : texts)
+            if (!IsWithin(t.object, bubble.object) && t.drawn <= bubble.drawn && t.rect.Overlap(bubble.rect) > 4.0f)
+                covered = "the text \"" + t.text + "\" (" + t.object->GetName() + ", " + RectText(t.rect) + ")";
+        for (const Plate& under : plates)
+            if (covered.empty() && !IsWithin(under.object, bubble.object) && !IsCallout(under.object) && under.drawn <= bubble.drawn &&
+                under.rect.Width() * under.rect.Height() < bubbleArea && under.rect.Overlap(bubble.rect) > 4.0f)
+                covered = "\"" + std::string(under.object->GetName()) + "\" " + RectText(under.rect);
+        if (!covered.empty())
+            faults.push_back(screenName + ": the tutorial's bubble " + RectText(bubble.rect) + " covers " + covered);
     }
     for (size_t i = 0; i < texts.size(); ++i)
     {

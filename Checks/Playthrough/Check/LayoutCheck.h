@@ -9,6 +9,10 @@
 //     under the text (a window over the HUD's band or a button, showing
 //     their words on it);
 //   - no two texts overlap;
+//   - no panel of another hierarchy drawn after a text covers only part of
+//     it (a window's edge through its words);
+//   - the tutorial's bubble, once popped in, covers no other words and no
+//     sprite smaller than itself (a node, a chest, an icon, a button);
 //   - its colour against the pixels behind it has a contrast ratio of at
 //     least 3:1 (relative luminance of sRGB colours, (L1 + 0.05) / (L2 + 0.05)).
 #include <string>
@@ -21,9 +25,10 @@ std::vector<std::string> CheckLayout(const std::string& screen, const RgbImage& 
 
 struct ScreenButton;
 // The buttons of `buttons` (VisibleButtons) that lie partly off the screen,
-// partly behind a sprite drawn after them, or where a tap on them (the
-// centre, and halfway to each corner) would press something over them; a
-// line each, starting with `screen`.
+// partly behind a sprite drawn after them, on the edge of a window of
+// another hierarchy drawn before them (half over the panel's contents), or
+// where a tap on them (the centre, and halfway to each corner) would press
+// something over them; a line each, starting with `screen`.
 std::vector<std::string> CheckButtonPlaces(const std::string& screen, const std::vector<ScreenButton>& buttons);
 
 // The contrast ratio of two sRGB colours (0..255 a channel), 1 to 21.

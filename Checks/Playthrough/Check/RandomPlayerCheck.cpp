@@ -15,8 +15,9 @@
 //     tap changed the game's state (the scene, the buttons shown, the
 //     battle, the player's stats, the progress keys);
 //   - every exception, error or problem line of the log;
-//   - every visible button inside the screen, and a tap anywhere on it
-//     landing on it rather than on something over it;
+//   - every visible button inside the screen, not across a window's edge,
+//     and a tap anywhere on it landing on it rather than on something over
+//     it (looked at while no shake moves the room or the gambling table);
 //   - every hit against the combat formula and every chest against the
 //     reward table (PlaythroughWatch.h);
 //   - the sums the battle room shows before Accept against the round's;
@@ -326,6 +327,18 @@ bool DiceMoving()
     return false;
 }
 
+// A shake (a chest's landing, the table's chests falling in) moves the room
+// or the gambling table by up to 0.2 for 0.4 s: their edges against the
+// buttons are looked at once they are back.
+bool ScreenShaking()
+{
+    for (const char* name : {"eventScreen", "gambleWindow"})
+        if (TevloEngine::GameObject* object = TevloEngine::GameObject::Find(GameText::S(name));
+            object != nullptr && TweenKit::IsTweening(object, TweenKit::TweenKind::Shake))
+            return true;
+    return false;
+}
+
 std::string Shown(Glyx::Glyphwell* text)
 {
     return text != nullptr && text->m_text != nullptr ? ScriptStringToUtf8(text->m_text).c_str() : "";
@@ -551,7 +564,8 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
                         p.Fail("the log reported: " + p.Transcript()[scanned]);
                         break;
                     }
-            CheckButtons(p, buttons);
+            if (!ScreenShaking())
+                CheckButtons(p, buttons);
             CheckRoundText(p);
             CheckTapTags(p);
             if (settled)
@@ -562,7 +576,7 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
             const std::string now = GameState(buttons);
             if (now != state)
                 calm = 0;
-            if (now != laidOut && LayoutFails() && !DiceMoving())
+            if (now != laidOut && LayoutFails() && !DiceMoving() && !ScreenShaking())
             {
                 laidOut = now;
                 // On the device the frame as drawn, taken when the next frame

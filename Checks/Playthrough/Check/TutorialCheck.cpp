@@ -15,6 +15,12 @@
 // its card reaches both dice when the bag closes, and the bag's own equip
 // and sell buttons reach the bag through their base-screen behaviour.
 //   null: the null device (-batchmode), 1136x640 headless, 1/60 s frames.
+// By hand, TUTORIAL_SHOTS=<folder> plays it on OpenGL ES 3.0 instead, on
+// TUTORIAL_SCREEN (<w>x<h>, 1136x640 by default), keeps there each
+// callout's screen once its bubble has popped in
+// ("tutorial-<w>x<h>-step<n>.png") and the Spells panel opened over the bag
+// ("tutorial-<w>x<h>-bag-and-spells.png"), and holds them to the layout
+// rules (LayoutCheck.h).
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +30,8 @@
 #include "Checks/Support/GameRunCheck.h"
 #include "Checks/Playthrough/Playthrough.h"
 #include "Checks/Playthrough/Check/ChildPlaythrough.h"
+#include "Checks/Playthrough/Check/LayoutCheck.h"
+#include "Checks/Playthrough/Check/ScreenProbe.h"
 #include "Game/Battle/BattleText.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Battle/SpellBooks.h"
@@ -38,6 +46,8 @@
 #include "Platform/Host/Preferences.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/ScreenShot.h"
+#include "Tools/ProcessCheck/ProcessCheck.h"
 #include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
@@ -65,6 +75,45 @@ const char* const kTexts[11] = {
 };
 
 int Key(const char* key) { return GetPreferenceStore().GetInt(key, -1); }
+
+// The folder the callouts' screens are kept in; empty on the null device.
+std::string ShotFolder()
+{
+    const char* folder = std::getenv("TUTORIAL_SHOTS");
+    return folder != nullptr ? folder : "";
+}
+
+std::string Screen()
+{
+    const char* screen = std::getenv("TUTORIAL_SCREEN");
+    return screen != nullptr && *screen != '\0' ? screen : "1136x640";
+}
+
+// With TUTORIAL_SHOTS, the screen `name` shows once it has settled (two
+// thirds of a second: a bubble's pop-in, a panel's slide), kept and held to
+// the layout rules.
+bool LookAtScreen(Playthrough& p, const std::string& name)
+{
+    const std::string folder = ShotFolder();
+    if (folder.empty())
+        return true;
+    const std::string shot = folder + "/tutorial-" + Screen() + "-" + name + ".png";
+    if (!p.RunFrames(40))
+        return false;
+    RequestScreenShot(shot, 1);
+    if (!p.RunFrames(2))
+        return false;
+    ScreenShot::WaitForWriterThread();
+    RgbImage frame;
+    if (!ReadRgbPng(shot, frame))
+        return p.Fail("the screenshot " + shot + " does not read"), false;
+    std::vector<std::string> faults = CheckLayout(name, frame);
+    for (const std::string& fault : CheckButtonPlaces(name, VisibleButtons()))
+        faults.push_back(fault);
+    for (const std::string& fault : faults)
+        p.Fail(fault);
+    return faults.empty();
+}
 
 bool ExpectKey(Playthrough& p, const char* key, int value)
 {
@@ -119,22 +168,22 @@ Callout ReadCallout()
     return c;
 }
 
-// Where each step's bubble sits against the camera (steps 1 to 3 keep the
-// bubble where it is made: above the camera's centre).
+// Where each step's bubble sits against the camera: on the map, the
+// gambling table and the item card in the strip above the nodes and the
+// chests; in the room (steps 1 to 3) where it is made, above the camera's
+// centre.
 TE::Vector3 BubblePlace(int step, TE::Vector3 camera)
 {
     switch (step)
     {
     case 0:
-        return TE::Vector3{camera.x + 0.3f, camera.y + 0.5f, 0.0f};
-    case 4:
-    case 7:
-        return TE::Vector3{camera.x, -0.507f, 0.0f};
-    case 8:
-    case 10:
-        return TE::Vector3{camera.x, camera.y, 0.0f};
-    default:
+        return TE::Vector3{camera.x + 0.3f, camera.y + kTutorialStripY, 0.0f};
+    case 1:
+    case 2:
+    case 3:
         return TE::Vector3{camera.x, camera.y + 0.5f, 0.0f};
+    default:
+        return TE::Vector3{camera.x, camera.y + kTutorialStripY, 0.0f};
     }
 }
 
@@ -167,8 +216,9 @@ bool AwaitCallout(Playthrough& p, int step, const std::function<TE::GameObject*(
     if (!Expect(p, object != nullptr, what + ": nothing to point at"))
         return false;
     return Expect(p, std::fabs(c.marker.x - aim.x) < 1e-3f && std::fabs(c.marker.y - (aim.y - 0.2f)) < 1e-3f,
-        what + ": the pointer stands at " + Number(c.marker.x) + ", " + Number(c.marker.y) + ", not under its target at " + Number(aim.x) +
-            ", " + Number(aim.y));
+               what + ": the pointer stands at " + Number(c.marker.x) + ", " + Number(c.marker.y) + ", not under its target at " +
+                   Number(aim.x) + ", " + Number(aim.y)) &&
+           LookAtScreen(p, "step" + std::to_string(step));
 }
 
 // The step's answer moved the counter on by one and took the callout away.
@@ -468,6 +518,10 @@ bool StepTheAdvice(Playthrough& p, const std::string& won)
     if (!p.Tap("itemsBTN") || !p.RunFrames(5) || !OpenCarried(p, starting) ||
         !TapObject(p, "the card's close button", [] { return CardButton(&toolTipBehavior::closeBTN); }) || !p.RunFrames(5))
         return false;
+    // On the device: the Spells panel opened over the bag, whose selected
+    // item's lines it covers whole, and shut again.
+    if (!ShotFolder().empty() && (!p.Tap("spellsBTN") || !LookAtScreen(p, "bag-and-spells") || !p.Tap("spellsBTN") || !p.RunFrames(40)))
+        return false;
     RunScript(kCheck, [&] { Bag()->showActionButtons(); });
     auto equip = [] { return Bag()->equipBTN; };
     auto sell = [] { return Bag()->sellBTN; };
@@ -491,8 +545,10 @@ struct Step
 
 int RunChild(const std::string& bundle, const std::string& home)
 {
-    Playthrough p({"-bundle", bundle, "-screen", "1136x640", "-fixed-delta", "1/60", "-seed", "3", "-data-home", home, "-nosound",
-        "-batchmode"});
+    std::vector<std::string> args = {"-bundle", bundle, "-screen", Screen(), "-fixed-delta", "1/60", "-seed", "3", "-data-home", home, "-nosound"};
+    if (ShotFolder().empty())
+        args.push_back("-batchmode");
+    Playthrough p(args);
     std::string won;
     const Step steps[] = {
         {"to the map", 1500, StepToTheMap},

@@ -234,6 +234,46 @@ TEST(BattleRoomData, TheBurstsThrowSmallSparks)
     }
 }
 
+// A die's burst after each roll stays below the room's score line ("x VS
+// y"): its sparks, thrown from within their radius at their speed for their
+// lifetime, end before the line's words begin. They once flew 1.3 units,
+// across the line 0.7 above the dice.
+TEST(BattleRoomData, TheDiceBurstsStayBelowTheScoreLine)
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    auto* screen = dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, GameData::kEventScreenName));
+    ASSERT_NE(screen, nullptr);
+    GameObject* scores = ChildNamed(*screen, "rollScores");
+    ASSERT_NE(scores, nullptr);
+    // The line's words are 0.12 high about its centre.
+    const float lineBottom = scores->QueryComponentOfType<Transform>()->GetLocalPosition().y - 0.06f;
+    auto range = game.resources->GetPathRange("diceWinExplosion");
+    ASSERT_NE(range.first, range.second);
+    auto* burstObject = dynamic_cast<GameObject*>(&*range.first->second);
+    ASSERT_NE(burstObject, nullptr);
+    std::vector<std::pair<std::string, ParticleSystem*>> bursts = {{"diceWinExplosion", burstObject->QueryComponentOfType<ParticleSystem>()}};
+    Transform* room = screen->QueryComponentOfType<Transform>();
+    for (int i = 0; i < room->GetChildrenCount(); ++i)
+        if (GameObject* child = room->GetChild(i).GetGameObjectPtr(); child != nullptr && std::string(child->GetName()) == "diceFlame")
+            bursts.push_back({"diceFlame", child->QueryComponentOfType<ParticleSystem>()});
+    ASSERT_EQ(bursts.size(), 5u);
+    for (const char* name : {"playerDie1", "playerDie2", "enemyDie1", "enemyDie2"})
+    {
+        auto* die = dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, name));
+        ASSERT_NE(die, nullptr) << name;
+        const float dieY = die->QueryComponentOfType<Transform>()->GetLocalPosition().y;
+        for (const auto& [what, system] : bursts)
+        {
+            ASSERT_NE(system, nullptr) << what;
+            const float reach = system->shapeModule.radius + system->initialModule.startSpeed.scalar * system->initialModule.startLifetime.scalar +
+                                system->initialModule.startSize.scalar / 2;
+            EXPECT_LT(dieY + reach, lineBottom) << name << ": " << what << " reaches " << reach;
+        }
+    }
+}
+
 // The winner banner lands at three times its picture's size beside the
 // leader: it must leave the leader's figure and dice in view, so at most a
 // fifth of the 16:9 view (5.7 units) wide and a tenth of it high.

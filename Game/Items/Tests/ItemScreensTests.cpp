@@ -329,6 +329,22 @@ TEST_F(GambleTableTest, TheBurstOfTheChestLeftBehindNeverMovesAClosedTable)
     EXPECT_FLOAT_EQ(-5.0f, y()) << "the closed table stays out of sight";
 }
 
+// Quit while the player's marker moves to the next chest, the marker goes
+// with the table out of sight: its move once went on to the chest's place
+// on the screen, and the base screen's options showed it over their buttons.
+TEST_F(GambleTableTest, ThePlayersMarkerLeavesWithAClosedTable)
+{
+    TE::GameObject* screen = table->get_gameObject();
+    WinTheFirstChest();
+    Place(table->marker2, 1.0f, 0.5f);
+    Script([&] { table->rollBTNpressed(); }); // Continue: the marker sets off
+    Frames(5);
+    Script([&] { table->acceptBTNpressed(); }); // Quit
+    Place(screen, 0.0f, -5.0f);
+    Frames(60);
+    EXPECT_LT(table->playerMarker->get_transform()->get_position().y, -4.0f) << "the marker stays on the screen the table left";
+}
+
 // On the map the tutorial's step 6 asks for a re-roll and lets neither of
 // the table's buttons do anything else: a player without the gems for it
 // rolls for nothing instead of being kept at the table. Outside the

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/Game/GameBattleRoomBuilder.h"
 #include "Tools/DataBuilder/Game/GameContent.h"
@@ -200,5 +201,53 @@ TEST(ItemsData, TheItemScreensTextsAreDrawnInFrontOfTheirCards)
         }
         EXPECT_GT(texts, 0) << what;
         EXPECT_GT(textBottom, cardTop) << what;
+    }
+}
+
+// The player's marker on the gambling table stands at a chest (its x and
+// y) and frames it: drawn in front of the table's panel and behind the six
+// chests and their prize icons, and at its grown size (twice) wide and tall
+// enough to show round the chest and the icon above it. Drawn over them, it
+// hid the chest it stood at and the icon of the next one it moved to.
+TEST(ItemsData, TheTablesPlayerMarkerFramesItsChestFromBehind)
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    for (const char* scene : {GameData::kBattleRoomScene, "level0"})
+    {
+        auto* window = dynamic_cast<GameObject*>(game.Named(scene, "gambleWindow"));
+        auto* player = dynamic_cast<GameObject*>(game.Named(scene, "gamblePlayerMarker"));
+        ASSERT_NE(window, nullptr) << scene;
+        ASSERT_NE(player, nullptr) << scene;
+        const SpriteRenderer* halo = player->QueryComponentOfType<SpriteRenderer>();
+        ASSERT_NE(halo, nullptr);
+        EXPECT_GT(halo->GetSortingOrder(), window->QueryComponentOfType<SpriteRenderer>()->GetSortingOrder()) << scene;
+        const Sprite* picture = halo->GetSprite().operator->();
+        ASSERT_NE(picture, nullptr);
+        const AABB frame = picture->GetBounds();
+        const float left = 2 * (frame.m_Center.x - frame.m_Extent.x), right = 2 * (frame.m_Center.x + frame.m_Extent.x);
+        const float bottom = 2 * (frame.m_Center.y - frame.m_Extent.y), top = 2 * (frame.m_Center.y + frame.m_Extent.y);
+        for (int m = 1; m <= 6; ++m)
+        {
+            auto* chest = dynamic_cast<GameObject*>(game.Named(scene, "gambleMarker" + std::to_string(m)));
+            ASSERT_NE(chest, nullptr) << scene << " " << m;
+            std::vector<std::pair<std::string, Renderer*>> pictures;
+            Renderers(*chest, pictures);
+            ASSERT_EQ(pictures.size(), 2u) << "the chest and its prize icon";
+            for (const auto& [name, renderer] : pictures)
+            {
+                EXPECT_GT(renderer->GetSortingOrder(), halo->GetSortingOrder()) << scene << " " << name;
+                const Sprite* shown = dynamic_cast<SpriteRenderer*>(renderer)->GetSprite().operator->();
+                ASSERT_NE(shown, nullptr);
+                // Where the picture lies about the chest's centre.
+                const float y = name == "itemTypeObject" ? renderer->GetGameObject().QueryComponentOfType<Transform>()->GetLocalPosition().y : 0.0f;
+                const AABB b = shown->GetBounds();
+                EXPECT_LT(left, b.m_Center.x - b.m_Extent.x) << name;
+                EXPECT_GT(right, b.m_Center.x + b.m_Extent.x) << name;
+                EXPECT_LT(bottom, y + b.m_Center.y - b.m_Extent.y) << name;
+                EXPECT_GT(top, y + b.m_Center.y + b.m_Extent.y) << name;
+            }
+        }
     }
 }

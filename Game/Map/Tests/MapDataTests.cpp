@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
+#include "Game/Map/MapRules.h"
+#include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ResourceManager.h"
@@ -76,4 +81,51 @@ TEST(MapData, AHiddenNodeShowsALockAndNoMonster)
     ASSERT_NE(icon, nullptr);
     ASSERT_FALSE(icon->GetSprite().IsNull());
     EXPECT_EQ(std::string(icon->GetSprite()->GetName()), "hiddenNodeIcon");
+}
+
+// No node's coin (its kind, its enemy, its lock) lies over another's on any
+// level's map, as the nodes drift about their bases (up to 0.05 each way):
+// the coins' size from the built pictures against a thousand maps a level
+// as the game draws them. The first level's boss stands 0.2 left of its
+// step, and its coin of 0.12 lay over the coin of the battle two nodes
+// before; nodes beside the path, 0.3 from every other, did the same.
+TEST(MapData, NoTwoNodesCoinsMeetAsTheyDrift)
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    std::vector<std::string> coins = {"treasureIcon", "eventIcon", "spellIcon", "bossIcon", "hiddenNodeIcon"};
+    for (const char* type : {"Skeleton", "Ghost", "Goo", "Ogre", "Armor", "Demon", "Ghoul", "Mummy"})
+        for (const char* rank : {"", "Elite", "Boss"})
+            coins.push_back(std::string("icon") + type + rank);
+    float widest = 0, tallest = 0;
+    for (const std::string& name : coins)
+    {
+        Sprite* picture = game.SpriteIn(GameData::kPrefabFile, name);
+        ASSERT_NE(picture, nullptr) << name;
+        widest = std::max(widest, picture->GetRect().width / picture->GetPixelsToUnits());
+        tallest = std::max(tallest, picture->GetRect().height / picture->GetPixelsToUnits());
+    }
+    constexpr float kDrift = 0.05f;
+    MapRules::Settings scene;
+    scene.mapBoundsLeft = -1.6f;
+    for (int32_t level = 1; level <= 8; ++level)
+        for (uint32_t seed = 1; seed <= 1000; ++seed)
+        {
+            SeedScriptRandomGenerator(seed);
+            const MapRules::Level map = MapRules::GenerateLevel(level, MapRules::CriticalNodesOnLevel(level, 0), scene, MapRules::ScriptRandom());
+            for (size_t i = 0; i < map.nodes.size(); ++i)
+                for (size_t j = i + 1; j < map.nodes.size(); ++j)
+                {
+                    const MapRules::Node& a = map.nodes[i];
+                    const MapRules::Node& b = map.nodes[j];
+                    if (a.destroyed || b.destroyed)
+                        continue;
+                    const bool meet = std::fabs(a.position.x - b.position.x) < widest + 2 * kDrift &&
+                                      std::fabs(a.position.y - b.position.y) < tallest + 2 * kDrift;
+                    ASSERT_FALSE(meet) << "level " << level << " seed " << seed << ": the coins of node " << a.number << (a.boss ? " (boss)" : "")
+                                       << " at (" << a.position.x << ", " << a.position.y << ") and node " << b.number << (b.boss ? " (boss)" : "")
+                                       << " at (" << b.position.x << ", " << b.position.y << ")";
+                }
+        }
 }

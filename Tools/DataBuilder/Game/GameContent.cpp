@@ -111,6 +111,10 @@ ParticleSystem* AddPipBurst(GameBuild& game, const std::string& file)
         return nullptr;
     system->initialModule.startSize.SetScalar(0.04f);
     system->initialModule.startSpeed.SetScalar(0.8f);
+    // Half a second of flight: the sparks end within half a unit of their
+    // spot, so that a die's burst stays below the room's score line (0.7
+    // above the dice) rather than crossing its words.
+    system->initialModule.startLifetime.SetScalar(0.5f);
     system->shapeModule.radius = 0.1f;
     return system;
 }

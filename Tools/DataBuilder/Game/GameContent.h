@@ -64,6 +64,11 @@ GlyphwellTextSettings Centred(const std::string& text, float size, uint8_t grey 
 // Where the map's spell book panel sorts in "ui": over every word of the
 // screens it opens on (the words sort at 60), its icons and words above it.
 constexpr int16_t kSpellBookOrder = 70;
+// The map's Move button's height on the view (its plate is 0.16 high): below
+// the lower edge of the windows (-1.25), and above the room's backdrop's
+// lower edge when a chest's landing lifts the room (by up to an eighth of a
+// unit, to -1.475).
+constexpr float kMoveButtonY = -1.36f;
 // The air's drag on the battle's floating words (damage numbers, chest
 // rewards): thrown up at 3 to 5 units a second, they rise about a unit.
 constexpr float kFloatingWordsDrag = 4.0f;

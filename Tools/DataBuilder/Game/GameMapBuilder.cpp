@@ -118,10 +118,11 @@ void AddPrefabs(GameBuild& game)
         game.AddScript(kFile, path->GetGameObject(), "pathBehavior", PathFields(&game));
     if (SpriteRenderer* bubble = game.AddSpritePrefab("tutorialCallout", "tutorialBubble", At(nullptr, 0, 0), OnTop(80)))
     {
-        // Dark on the pale bubble, wrapped inside its two units.
-        GlyphwellTextSettings words = Words("", 0.08f);
+        // Dark on the pale bubble, wrapped inside its 3.2 units: the longest
+        // step's words take two lines.
+        GlyphwellTextSettings words = Words("", 0.075f);
         words.wordWrapping = true;
-        words.lineLength = 1.8f;
+        words.lineLength = 3.0f;
         words.color[0] = words.color[1] = words.color[2] = 30;
         MonoBehaviour* text = game.AddText(kFile, "myText", At(RootOf(bubble), 0, 0), words);
         game.AddScript(kFile, bubble->GetGameObject(), "tutorialCalloutBehavior", TextOnly(&game.builder, text));

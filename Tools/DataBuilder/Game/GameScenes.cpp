@@ -323,7 +323,7 @@ void AddWindowCap(GameBuild& game, const std::string& file, SpriteRenderer* wind
 void AddWindows(GameBuild& game, const std::string& file)
 {
     // The bag and the four equipment slots.
-    SpriteRenderer* bag = game.AddSprite(file, "inventoryWindow", "windowPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30));
+    SpriteRenderer* bag = game.AddSprite(file, "inventoryWindow", "windowBoard", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30));
     if (bag != nullptr)
     {
         bag->GetGameObject().SetTag(TagNumber("inventory"));
@@ -357,7 +357,7 @@ void AddWindows(GameBuild& game, const std::string& file)
     }
     // The gambling table: two dice, six markers round the board, the
     // player's marker and the two buttons.
-    SpriteRenderer* table = game.AddSprite(file, "gambleWindow", "windowPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30));
+    SpriteRenderer* table = game.AddSprite(file, "gambleWindow", "windowBoard", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30));
     if (table != nullptr)
     {
         game.Name(file, "gambleWindow", &table->GetGameObject());
@@ -372,21 +372,25 @@ void AddWindows(GameBuild& game, const std::string& file)
         for (int m = 1; m <= 6; ++m)
         {
             const std::string name = "gambleMarker" + std::to_string(m);
-            SpriteRenderer* marker = game.AddSprite(file, name.c_str(), name.c_str(), At(window, -1.25f + float(m - 1) * 0.5f, 0.4f), Layer("ui", 31));
+            SpriteRenderer* marker = game.AddSprite(file, name.c_str(), name.c_str(), At(window, -1.25f + float(m - 1) * 0.5f, 0.4f), Layer("ui", 32));
             if (marker == nullptr)
                 continue;
-            game.AddSprite(file, "itemTypeObject", "gambleTypeGems", At(RootOf(marker), 0, 0.16f), Layer("ui", 32));
+            game.AddSprite(file, "itemTypeObject", "gambleTypeGems", At(RootOf(marker), 0, 0.16f), Layer("ui", 33));
             game.Name(file, name, &marker->GetGameObject());
         }
-        if (SpriteRenderer* player = game.AddSprite(file, "gamblePlayerMarker", "gamblePlayerMarker", At(window, -1.25f, 0.65f), Layer("ui", 33)))
+        // The player's halo stands where a chest does: in front of the panel,
+        // behind the chests and their icons.
+        if (SpriteRenderer* player = game.AddSprite(file, "gamblePlayerMarker", "gamblePlayerMarker", At(window, -1.25f, 0.4f), Layer("ui", 31)))
             game.Name(file, "gamblePlayerMarker", &player->GetGameObject());
         // Plain plates: the table's script words them (Roll, Continue,
         // Keep; Quit, Claim).
         AddButton(game, file, "chanceBTN", "tableRollBTN", nullptr, At(window, -0.6f, -0.9f), "baseBTN", false, "ui", 34);
         AddButton(game, file, "acceptBTN", "tableQuitBTN", nullptr, At(window, 0.6f, -0.9f), "baseBTN", false, "ui", 34);
-        // The title on a plate of its own, which the markers fall in behind.
-        game.AddSprite(file, "gambleTitlePlate", "titlePlate", At(window, 0, 1.1f, 0.6f), Layer("ui", 35));
-        game.AddText(file, "gambleTitle", At(window, 0, 1.1f), Centred("Gamble", 0.16f));
+        // The title on a plate of its own, which the markers fall in behind,
+        // high on the panel: the strip between it and the chests' icons is
+        // the tutorial bubble's.
+        game.AddSprite(file, "gambleTitlePlate", "titlePlate", At(window, 0, 1.2f, 0.6f), Layer("ui", 35));
+        game.AddText(file, "gambleTitle", At(window, 0, 1.2f), Centred("Gamble", 0.16f));
         game.AddText(file, "gambleCost", At(window, 0, -0.6f), Centred("", 0.1f));
         // Below the won item's card, whose name reaches down to 0.12.
         game.AddText(file, "gambleResult", At(window, 0, -0.17f), Centred("", 0.1f));
@@ -511,7 +515,10 @@ void AddLevelSelect(GameBuild& game)
     for (const Button& b : buttons)
         AddButton(game, file, b.name, b.sprite, nullptr, At(mainButtons, b.x, b.y), "baseBTN", false, "ui",
             std::string(b.name) == "backBTN" ? kOverWindows : 10);
-    AddButton(game, file, "leaderBoardBTN", "leaderBoardBTN", nullptr, At(mainButtons, 1.8f, 1.3f), nullptr, true, "ui", kOverWindows);
+    // Scores stays over an open window: wholly on its empty top right
+    // corner (the windows reach 2.0 right of the centre and 1.5 above it),
+    // not across its edge.
+    AddButton(game, file, "leaderBoardBTN", "leaderBoardBTN", nullptr, At(mainButtons, 1.7f, 1.3f), nullptr, true, "ui", kOverWindows);
     Transform* menuButtons = game.AddObject(file, "menuBTNs", At(nullptr, kHiddenWindow.x, kHiddenWindow.y));
     const char* options[7][2] = {{"musicOnBTN", "Music On"}, {"musicOffBTN", "Music Off"}, {"soundOnBTN", "Sound On"},
         {"soundOffBTN", "Sound Off"}, {"tutorialOnBTN", "Tutorial On"}, {"tutorialOffBTN", "Tutorial Off"}, {"optionsBackBTN", "Back"}};
@@ -694,7 +701,10 @@ void AddMap(GameBuild& game)
         };
         for (const MapButton& b : {MapButton{"spellsBTN", -1.8f, -1.4f}, MapButton{"itemsBTN", -1.3f, -1.4f}, MapButton{"menuBTN", 1.8f, 0.95f}})
             AddButton(game, file, b.name, b.name, nullptr, At(hud, b.x, b.y, 0.8f), nullptr, true, "ui", kOverWindows);
-        AddButton(game, file, "moveBTN", "moveBTN", nullptr, At(hud, 1.75f, -1.35f), nullptr, true, "ui", kOverWindows);
+        // Move stays on the screen while a window is open and is drawn over
+        // the windows: it stands in the strip below the windows' lower edge
+        // (-1.25), not on a panel's corner.
+        AddButton(game, file, "moveBTN", "moveBTN", nullptr, At(hud, 1.75f, kMoveButtonY), nullptr, true, "ui", kOverWindows);
         if (SpriteRenderer* menu = game.AddSprite(file, "menuPanel", "windowPanel", At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.5f), Layer("ui", 40)))
         {
             game.Name(file, "menuPanel", &menu->GetGameObject());
@@ -705,15 +715,24 @@ void AddMap(GameBuild& game)
         // icons and their words over it.
         // In front of the screen as well, so that its icons take the taps
         // over what lies under them.
-        Placement bookPlace = At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.6f);
+        // Wider than high (2.72 by 1.65): open over the bag it covers the
+        // selected item's lines whole (they reach 1.3 right of the centre),
+        // and over the room it ends above the room's buttons.
+        constexpr float kBookWidthScale = 0.68f, kBookHeightScale = 0.6f;
+        Placement bookPlace = At(hud, kHiddenWindow.x, kHiddenWindow.y, kBookHeightScale);
+        bookPlace.scale.x = kBookWidthScale;
         bookPlace.position.z = -0.5f;
         if (SpriteRenderer* book = game.AddSprite(file, "spellBookPanel", "windowPanel", bookPlace, Layer("ui", kSpellBookOrder)))
         {
             game.Name(file, "spellBookPanel", &book->GetGameObject());
             const char* spells[6] = {"spellFire", "spellIce", "spellHeal", "spellShield", "spellRollUp", "spellCrit"};
             for (int i = 0; i < 6; ++i)
-                if (SpriteRenderer* icon = game.AddSprite(file, ("spellIcon" + std::to_string(i + 1)).c_str(), spells[i],
-                        At(RootOf(book), -1.25f + float(i) * 0.5f, 0.2f, 1.6f), Layer("ui", kSpellBookOrder + 1)))
+            {
+                // Square on the screen: the panel's stretch undone.
+                Placement iconPlace = At(RootOf(book), (-1.25f + float(i) * 0.5f) * kBookHeightScale / kBookWidthScale, 0.2f, 1.6f);
+                iconPlace.scale.x = 1.6f * kBookHeightScale / kBookWidthScale;
+                if (SpriteRenderer* icon = game.AddSprite(file, ("spellIcon" + std::to_string(i + 1)).c_str(), spells[i], iconPlace,
+                        Layer("ui", kSpellBookOrder + 1)))
                 {
                     // Each stands for one die face: its label names the
                     // face's spell, a tap selects it.
@@ -726,6 +745,7 @@ void AddMap(GameBuild& game)
                     game.AddScript(file, go, "spellIconBehavior", SpellIconFields(game.builder, i + 1, label));
                     game.Name(file, "spellIcon" + std::to_string(i + 1), &go);
                 }
+            }
         }
     }
     // The map figure, dressed like the battle figure.

@@ -310,15 +310,21 @@ void AddPanels(Catalogue& c)
     c.Add("barChange", 64, 8, 200.0f, [](Picture& p) { p.Frame({250, 230, 120, 255}); }, 0.0f, 0.5f);
     c.Add("barFrame", 68, 12, 200.0f, [](Picture& p) { p.Frame({40, 36, 60, 255}); });
     c.Plate("windowPanel", 160, 110, 40.0f, {70, 60, 100, 255});
+    // The bag's and the gambling table's panel: as big, but from 1.25 below
+    // its centre to 1.5 above, so that the strip under it (to the view's
+    // bottom at -1.6) is the buttons' that stay while it is open (the base
+    // screen's Back, the map's Move), clear of its edge.
+    c.Add("windowBoard", 160, 110, 40.0f, [](Picture& p) { p.Frame({70, 60, 100, 255}); }, 0.5f, 1.25f / 2.75f);
     // A window's header band, over the top of the view behind it: the strip
     // above an open window showed the HUD's first row or the base screen's
     // title cut through.
     c.Add("windowCap", 160, 12, 40.0f, [](Picture& p) { p.Rect(0, 0, p.Width(), p.Height(), {70, 60, 100, 255}); }, 0.5f, 0.0f);
     c.Plate("tooltipPanel", 120, 80, 60.0f, {235, 225, 200, 255});
-    // The tutorial's bubble: room for its two lines and no more, so that
-    // over a room it stands between the room's title and its score line,
-    // and at its lowest place ends above the room's buttons it talks of.
-    c.Plate("tutorialBubble", 120, 24, 60.0f, {235, 225, 200, 255});
+    // The tutorial's bubble, 3.2 by 0.28: wide and low, room for its two
+    // lines and no more, so that on the map and the gambling table it fits
+    // the strip between the nodes or the chests and the band above them, and
+    // over a room stands between the room's title and its score line.
+    c.Plate("tutorialBubble", 160, 14, 50.0f, {235, 225, 200, 255});
     // The item card: dark, so that its white and green lines read; its
     // buttons one size whether they can be pressed or not.
     c.Plate("itemCardPanel", 120, 80, 60.0f, {40, 36, 62, 255});
@@ -525,18 +531,26 @@ void AddBackdrops(Catalogue& c)
     });
 }
 
+// A node's coin (its kind, its enemy, the lock of a hidden one) is 0.1 of
+// a unit across. Two nodes drift up to 0.1 towards each other about their
+// bases, and the map keeps a node beside the path 0.3 from every other, the
+// path's neighbours 0.35 apart in height and the first level's boss 0.2
+// right of the node two before it: coins of 0.1 never meet, where coins of
+// 0.12 lay over each other (the boss's over a battle's).
+constexpr float kNodeIconPixelsPerUnit = 240.0f;
+
 void AddNodes(Catalogue& c)
 {
-    c.Add("treasureIcon", 24, 24, 200.0f, [](Picture& p) {
+    c.Add("treasureIcon", 24, 24, kNodeIconPixelsPerUnit, [](Picture& p) {
         p.Box(2, 2, 22, 16, {200, 140, 50, 255});
         p.Box(2, 14, 22, 20, {230, 170, 60, 255});
         p.Rect(10, 8, 14, 14, {250, 230, 90, 255});
     });
-    c.Add("eventIcon", 24, 24, 200.0f, [](Picture& p) {
+    c.Add("eventIcon", 24, 24, kNodeIconPixelsPerUnit, [](Picture& p) {
         p.Ellipse(12, 12, 11, 11, {160, 110, 220, 255});
         p.Label("?", 12, 12, 16, kWhite);
     });
-    c.Add("spellIcon", 24, 24, 200.0f, [](Picture& p) {
+    c.Add("spellIcon", 24, 24, kNodeIconPixelsPerUnit, [](Picture& p) {
         // The shop: a stall under a striped awning, a gem on its counter.
         p.Box(4, 2, 20, 12, {170, 120, 70, 255});
         p.Rect(3, 12, 21, 19, kInk);
@@ -568,10 +582,10 @@ void AddNodes(Catalogue& c)
         p.Triangle(10, 19, 12, 23.5f, 14, 19, {255, 210, 60, 255});
         p.Triangle(18, 19, 18, 23, 15, 19, {255, 210, 60, 255});
     };
-    c.Add("bossIcon", 24, 24, 200.0f, [bossMarker](Picture& p) { bossMarker(p); });
+    c.Add("bossIcon", 24, 24, kNodeIconPixelsPerUnit, [bossMarker](Picture& p) { bossMarker(p); });
     // What a node not yet revealed shows over its dark platform: a dim
     // lock, and no monster it may not hold.
-    c.Add("hiddenNodeIcon", 24, 24, 200.0f, [](Picture& p) {
+    c.Add("hiddenNodeIcon", 24, 24, kNodeIconPixelsPerUnit, [](Picture& p) {
         p.Ring(12, 14, 3, 5, {120, 120, 130, 255});
         p.Box(6, 3, 18, 13, {90, 90, 100, 255});
         p.Rect(11, 6, 13, 10, {40, 40, 48, 255});
@@ -601,7 +615,7 @@ void AddNodes(Catalogue& c)
             // A battle's node: the crossed swords on a disc of the monster's
             // colour (an elite's in a white ring); a boss keeps its marker.
             // The map turns the icon round; the picture is the same both ways.
-            c.Add("icon" + type + suffix, 24, 24, 200.0f, [colour, rank, bossMarker, swords](Picture& p) {
+            c.Add("icon" + type + suffix, 24, 24, kNodeIconPixelsPerUnit, [colour, rank, bossMarker, swords](Picture& p) {
                 if (rank == 2)
                     bossMarker(p);
                 else
@@ -811,14 +825,20 @@ void AddSpellsGambleShop(Catalogue& c)
             p.Label(n, 14, 14, 14, kInk);
         });
     }
-    c.Add("gamblePlayerMarker", 20, 28, 200.0f, [](Picture& p) {
-        p.Triangle(1, 12, 19, 12, 10, 0, {240, 80, 80, 255});
-        p.Ellipse(10, 18, 9, 9, {240, 80, 80, 255});
-    });
+    // The player's place on the table: a red halo drawn behind the chest it
+    // stands at and that chest's prize icon (0.16 above it), at twice its
+    // size 0.2 wide and from 0.09 below the chest's centre to 0.25 above,
+    // so that it frames both and covers neither.
+    c.Add("gamblePlayerMarker", 20, 34, 200.0f, [](Picture& p) {
+        p.Ellipse(10, 17, 10, 17, {240, 80, 80, 120}, {240, 80, 80, 255}, 2.0f);
+    }, 0.5f, 0.265f);
     c.Plate("gambleTypeGems", 20, 20, 200.0f, {80, 190, 230, 255}, "G");
     c.Plate("gambleTypeItem", 20, 20, 200.0f, {150, 70, 200, 255}, "I");
     c.Plate("gambleTypeHealth", 20, 20, 200.0f, {220, 60, 60, 255}, "H");
-    c.Plate("shopPanel", 160, 100, 40.0f, {110, 80, 50, 255});
+    // As the bag's and the table's panel: from 1.25 below its centre to 1.5
+    // above, so that Scores lies wholly on its top right corner, not across
+    // its top edge.
+    c.Add("shopPanel", 160, 110, 40.0f, [](Picture& p) { p.Frame({110, 80, 50, 255}); }, 0.5f, 1.25f / 2.75f);
     c.Add("shopCap", 160, 17, 40.0f, [](Picture& p) { p.Rect(0, 0, p.Width(), p.Height(), {110, 80, 50, 255}); }, 0.5f, 0.0f);
     c.Plate("shopOffer", 48, 56, 200.0f, {235, 215, 170, 255});
     c.Plate("shopSold", 48, 20, 200.0f, {150, 40, 40, 255}, "Sold", kWhite);
