@@ -52,6 +52,10 @@ ScriptImage* RegisterGameAssembly()
     RtString error;
     g_Image = ScriptRegisterAssembly(kGameAssembly, &RegisterGameClasses, &error);
     if (g_Image == nullptr)
-        ErrorString(std::string(kGameAssembly) + " could not be registered: " + error.c_str());
+    {
+        std::string message = kGameAssembly;
+        message.append(" could not be registered: ").append(error.c_str());
+        ErrorString(message);
+    }
     return g_Image;
 }

@@ -221,7 +221,11 @@ void inventory::loadInventory()
     std::vector<std::string> list;
     const Vx2Error error = Vx2::LoadList(kBagFile, list);
     if (error != kVx2Ok)
-        Print(std::string("the saved ") + kBagFile + " is missing or damaged: the bag is empty");
+    {
+        std::string message = "the saved ";
+        message.append(kBagFile).append(" is missing or damaged: the bag is empty");
+        Print(message);
+    }
     ListClear(myList);
     for (const std::string& entry : list)
         ListAdd(myList, S(entry));

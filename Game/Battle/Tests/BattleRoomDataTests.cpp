@@ -198,7 +198,9 @@ TEST(BattleRoomData, NoSpriteOfTheHUDTiesWithItsBand)
     EXPECT_GT(sprites.size(), 10u);
     for (const SpriteRenderer* sprite : sprites)
         if (sprite != band && sprite->GetSortingLayerUniqueID() == band->GetSortingLayerUniqueID())
+        {
             EXPECT_NE(sprite->GetSortingOrder(), band->GetSortingOrder()) << sprite->GetGameObject().GetName();
+        }
 }
 
 // The bursts the room and the map leave (a won die, a captured node, a

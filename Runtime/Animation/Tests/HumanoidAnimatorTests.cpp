@@ -64,6 +64,18 @@ HumanoidClipDescription Clip(float walk)
 
 // The data builder's humanoid figure, with its avatar, the clip and a
 // controller of one state playing it, read back as a level.
+// The loaded level's animator among its objects (the last one when there
+// are several).
+template<class IDs>
+Animator* LevelAnimator(const IDs& levelIDs)
+{
+    Animator* found = nullptr;
+    for (int32_t id : levelIDs)
+        if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
+            found = a;
+    return found;
+}
+
 class HumanoidAnimator : public LoadedLevelFixture
 {
 protected:
@@ -80,9 +92,7 @@ protected:
             ASSERT_NE(AddHumanoidFigure(builder, "level0", "Figure", *avatar, controller, *material, kPlace), nullptr);
         });
         ASSERT_FALSE(HasFatalFailure());
-        for (int32_t id : levelIDs)
-            if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
-                animator = a;
+        animator = LevelAnimator(levelIDs);
         ASSERT_NE(animator, nullptr);
         ASSERT_NE(animator->GetAvatar(), nullptr);
         constant = animator->GetAvatar()->GetAvatarConstant();
@@ -167,9 +177,7 @@ TEST_F(HumanoidAnimator, AnAdditiveMirroredStateOfAStillClipAddsNothing)
         ASSERT_NE(AddHumanoidFigure(builder, "level0", "Figure", *avatar, controller, *material, kPlace), nullptr);
     });
     ASSERT_FALSE(HasFatalFailure());
-    for (int32_t id : levelIDs)
-        if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
-            animator = a;
+    animator = LevelAnimator(levelIDs);
     ASSERT_NE(animator, nullptr);
     LogCapture log;
     GetAnimatorManager()->Update(kStep);
@@ -387,9 +395,7 @@ TEST_F(GenericRootMotion, TheMotionCurvesMoveTheGameObjectByItsScale)
             figure->GetGameObject().QueryTransform()->SetLocalScale(Vector3f(fileScale, fileScale, fileScale));
         });
         ASSERT_FALSE(HasFatalFailure());
-        for (int32_t id : levelIDs)
-            if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
-                animator = a;
+        animator = LevelAnimator(levelIDs);
         ASSERT_NE(animator, nullptr);
         Transform& transform = *animator->GetGameObject().QueryTransform();
         if (c.laterScale != 0.0f)
@@ -425,9 +431,7 @@ TEST_F(GenericRootMotion, APlayedBackFrameStandsTheObjectWhereItsAvatarStood)
     });
     ASSERT_FALSE(HasFatalFailure());
     Animator* animator = nullptr;
-    for (int32_t id : levelIDs)
-        if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
-            animator = a;
+    animator = LevelAnimator(levelIDs);
     ASSERT_NE(animator, nullptr);
     Transform& transform = *animator->GetGameObject().QueryTransform();
     LogCapture log;
@@ -510,9 +514,7 @@ TEST_F(GenericRootMotion, WithoutHierarchyTheExposedTransformsFollowTheChannels)
         ASSERT_NE(AddHumanoidFigure(builder, "level0", "Slider", *avatar, controller, *material, kPlace), nullptr);
     });
     ASSERT_FALSE(HasFatalFailure());
-    for (int32_t id : levelIDs)
-        if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
-            animator = a;
+    animator = LevelAnimator(levelIDs);
     ASSERT_NE(animator, nullptr);
     constant = animator->GetAvatar()->GetAvatarConstant();
     ASSERT_NE(constant, nullptr);
