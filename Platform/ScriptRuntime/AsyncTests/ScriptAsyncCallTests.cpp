@@ -30,17 +30,27 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Open = false;
+        m_Waiting = 0;
     }
     void Pass()
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
+        ++m_Waiting;
+        m_Changed.notify_all();
         m_Changed.wait(lock, [this] { return m_Open; });
+    }
+    // Until `calls` calls wait at the closed gate, each inside its wait.
+    void AwaitWaiting(int calls)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return m_Waiting >= calls; });
     }
 
 private:
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
     bool m_Open = false;
+    int m_Waiting = 0;
 };
 Gate g_Gate;
 std::thread::id g_MainThread;
@@ -255,6 +265,11 @@ TEST_F(ScriptAsyncCalls, ConcurrentCallsKeepTheirOwnArgumentsAndResults)
     ScriptObject* exception = nullptr;
     for (int i = 0; i < kCalls; ++i)
         ScriptArraySetReference(results, uintptr_t(i), Begin(describe, i, nullptr, nullptr, &exception));
+    // The collection runs with every call in flight, each parked at the gate.
+    // A worker still allocating would wait for the collector's lock, and under
+    // the thread checker a signal is not delivered to a thread waiting for a
+    // lock: the collector's stop signal would never be answered.
+    g_Gate.AwaitWaiting(kCalls);
     ScriptGCCollect();
     g_Gate.Open();
     for (int i = 0; i < kCalls; ++i)
