@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (settings.font == g_Dynamic)
         Font::SetFrameStamp(Font::GetFrameStamp() + 1);
 
-    std::vector<TextVertex> vertices(text.size() * 4 + 4);
+    TextArray<TextVertex> vertices(text.size() * 4 + 4);
     TextLayout layout(text.data(), int(text.size()), settings, vertices);
     layout.Prepare();
     layout.Layout();
