@@ -487,39 +487,27 @@ void Transform::SetLocalPositionRotationScale(const Vector3f& p, const Quaternio
 
 void Transform::SetLocalPositionIfChanged(const Vector3f& v)
 {
-    CountChange();
     if (SqrMagnitude(v - m_LocalPosition) >= kIfChangedEpsilon * kIfChangedEpsilon)
-    {
-        m_LocalPosition = v;
-        m_PendingChangeMask |= kPositionChanged;
-        ForgetSettledSubtree(kSettledQuiet);
-    }
+        SetLocalPositionMarked(v);
+    else
+        CountChange();
 }
 
 void Transform::SetLocalRotationIfChanged(const Quaternionf& q)
 {
-    CountChange();
     const float threshold = kIfChangedEpsilon * kIfChangedEpsilon;
     if (SqrDistance(q, m_LocalRotation) >= threshold && SqrMagnitude(q + m_LocalRotation) >= threshold)
-    {
-        m_LocalRotation = q;
-        m_PendingChangeMask |= kRotationChanged;
-        if ((m_CachedTransformType & kOddNegativeScaleTransform) != 0)
-            m_PendingChangeMask |= kScaleChanged;
-        ForgetSettledSubtree(kSettledQuiet);
-    }
+        SetLocalRotationMarked(q);
+    else
+        CountChange();
 }
 
 void Transform::SetLocalScaleIfChanged(const Vector3f& v)
 {
-    CountChange();
     if (SqrMagnitude(v - m_LocalScale) >= kIfChangedEpsilon * kIfChangedEpsilon)
-    {
-        m_LocalScale = v;
-        m_PendingChangeMask |= kScaleChanged;
-        RecomputeScaleClass();
-        ForgetSettledSubtree(kSettledQuiet);
-    }
+        SetLocalScaleMarked(v);
+    else
+        CountChange();
 }
 
 void Transform::SetLocalPositionMarked(const Vector3f& v)
