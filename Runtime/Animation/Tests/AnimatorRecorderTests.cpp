@@ -252,7 +252,7 @@ TEST(AnimatorRecorder, AFrameInAnInterruptedBlendPlaysOnAsItDidLive)
     EXPECT_NEAR(animator->GetRecorder().CursorTime(), recorded, 1e-6f);
     frame();
     EXPECT_NEAR(bodyTransform.GetLocalPosition().x, next, 1e-4f);
+    // The body goes with its parent.
     DestroyObjectChecked(&root, true);
-    DestroyObjectChecked(&body, true);
     SetRendererScene(nullptr);
 }
