@@ -1,1 +1,1 @@
-tevlo_fuzzer(ComputeAssets DEPS tevlo_databuilder tevlo_compute_shaders tevlo_mono tevlo_serialize tevlo_objects tevlo_core)
+tevlo_fuzzer(ComputeAssets DEPS tevlo_serializedfilewriter tevlo_compute_shaders tevlo_mono tevlo_serialize tevlo_objects tevlo_core)

@@ -1,1 +1,1 @@
-tevlo_fuzzer(ScriptAssets DEPS tevlo_databuilder tevlo_mono tevlo_serialize tevlo_objects tevlo_core)
+tevlo_fuzzer(ScriptAssets DEPS tevlo_serializedfilewriter tevlo_mono tevlo_serialize tevlo_objects tevlo_core)

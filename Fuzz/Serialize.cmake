@@ -1,1 +1,1 @@
-tevlo_fuzzer(SerializedFile DEPS tevlo_databuilder tevlo_serialize tevlo_objects tevlo_core)
+tevlo_fuzzer(SerializedFile DEPS tevlo_serializedfilewriter tevlo_serialize tevlo_objects tevlo_core)

@@ -70,15 +70,6 @@ const std::string& GetFontShaderText()
     return text;
 }
 
-bool ReadFontFile(const std::string& path, std::vector<char>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !bytes.empty();
-}
-
 Font* AddBuiltinFontData(DataFolderBuilder& builder)
 {
     std::vector<char> bytes;

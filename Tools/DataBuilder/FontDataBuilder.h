@@ -1,4 +1,6 @@
 #pragma once
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -8,8 +10,15 @@ class Font;
 // The file the built-in font's bytes come from (Debian's DejaVu Sans).
 constexpr const char* kBuiltinFontSourcePath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Reads a whole file; false when it cannot be read.
-bool ReadFontFile(const std::string& path, std::vector<char>& bytes);
+// Reads a whole file; false when it cannot be read or is empty.
+inline bool ReadFontFile(const std::string& path, std::vector<char>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !bytes.empty();
+}
 
 // The local identifiers of the built-in font's material, shader and glyph
 // texture in the default resources, as the built-in resource table lists

@@ -23,7 +23,12 @@ clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 # than full debug information.
 lines_only=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
-main_config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" "${launcher[@]}")
+# The main tree's test and check sources go without debug information: a
+# failing test names its file and line through the test framework, and a
+# crash's trace still names the test's function and, inside the engine,
+# file and line. It takes a tenth off those sources' compile.
+main_config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" "-DTEVLO_TEST_OPTIMIZATION=-O0;-g0"
+  "-DTEVLO_CHECK_OPTIMIZATION=-O1;-g0" "${launcher[@]}")
 # The thread-checked tree optimises less: its instrumented compile is its
 # main cost (-O1 takes an eighth off), while its tests spend their time in
 # the sanitizer's own checks more than in the optimised code.

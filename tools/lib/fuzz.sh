@@ -24,7 +24,11 @@ FUZZ_INPUT_TIMEOUT=${FUZZ_INPUT_TIMEOUT:-25}
 fuzz_env=("UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}")
 
 # The settings of the fuzzers' tree of their own: no tests, no benchmarks.
-fuzz_own_config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang[@]}" "${lines_only[@]}" -DTEVLO_FUZZ=ON "${launcher[@]}")
+# The player fuzzer's default data comes from the main tree's data builder
+# (built before this tree), so this tree does not compile the builder and
+# the game content that only the builder needs; no fuzzer runs them.
+fuzz_own_config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang[@]}" "${lines_only[@]}" -DTEVLO_FUZZ=ON
+  "-DTEVLO_FUZZ_DATABUILDER=$(realpath -m "$BUILD_DIR")/Tools/DataBuilder/databuilder" "${launcher[@]}")
 # Where the fuzzers' own tree goes when the AddressSanitizer tree is not
 # built: the small machines' path.
 FUZZ_OWN_DIR="$BUILD_DIR-fuzz"

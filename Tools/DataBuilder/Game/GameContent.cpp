@@ -28,6 +28,8 @@
 
 namespace GameData
 {
+Transform* TransformOf(GameObject* object) { return object != nullptr ? object->QueryComponentOfType<Transform>() : nullptr; }
+
 namespace
 {
 constexpr int kMainCameraTag = 5;

@@ -89,6 +89,8 @@ inline Placement At(Transform* parent, float x, float y, float scale = 1.0f)
     at.scale = Vector3f(scale, scale, 1.0f);
     return at;
 }
+// The object's transform; null for no object.
+Transform* TransformOf(GameObject* object);
 
 // What a sprite renderer shows and where it sorts.
 struct SpriteLook

@@ -239,7 +239,6 @@ GameObject* ObjectNamed(GameBuild& game, const std::string& file, const std::str
     return dynamic_cast<GameObject*>(game.Named(file, name));
 }
 
-Transform* TransformOf(GameObject* object) { return object != nullptr ? object->QueryComponentOfType<Transform>() : nullptr; }
 
 // A direct child of `parent` by its name, or null.
 GameObject* ChildNamed(GameObject* parent, const char* name)

@@ -64,7 +64,6 @@ T* Part(GameObject* object)
     return object != nullptr ? object->QueryComponentOfType<T>() : nullptr;
 }
 
-Transform* TransformOf(GameObject* object) { return Part<Transform>(object); }
 
 // --- the fields of each class, in registered order ---
 
