@@ -56,10 +56,13 @@ void* ChainedAllocator::Allocate(size_t size, size_t alignment)
     const size_t padding = alignment > kBlockAlignment ? alignment - 1 : 0;
     if (padding > SIZE_MAX - size)
         return nullptr;
-    const size_t fresh = std::max<size_t>(m_BlockSize, size + padding);
-    if (m_Current == nullptr || !HasRoom(m_Position, m_Current->data + m_Current->size, size, alignment))
+    // The chain always starts with a block of the block size, even when the
+    // first request alone is larger: it then gets a block of its own below.
+    if (m_Current == nullptr && AppendBlock(m_BlockSize) == nullptr)
+        return nullptr;
+    if (!HasRoom(m_Position, m_Current->data + m_Current->size, size, alignment))
     {
-        if (AppendBlock(fresh) == nullptr)
+        if (AppendBlock(std::max<size_t>(m_BlockSize, size + padding)) == nullptr)
             return nullptr;
     }
     uint8_t* result = reinterpret_cast<uint8_t*>(AlignUp(reinterpret_cast<uintptr_t>(m_Position), alignment));

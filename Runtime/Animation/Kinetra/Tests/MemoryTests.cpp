@@ -74,8 +74,12 @@ TEST(ChainedAllocator, GrowsAndReservesByTheRoomRule)
         size_t currentBlockBytes;
     };
     const Case cases[] = {
-        {"a request above the block size gets a block of its own size",
-            [](ChainedAllocator& a) { ASSERT_NE(a.Allocate(5000, 4), nullptr); }, 1, 5000},
+        {"a first request above the block size follows a first block of the block size",
+            [](ChainedAllocator& a) {
+                ASSERT_NE(a.Allocate(5000, 4), nullptr);
+                EXPECT_EQ(DataBytes(a.GetFirstBlock()), 4096u);
+            },
+            2, 5000},
         {"100 bytes left and 100 asked at alignment 4 starts a new block",
             [](ChainedAllocator& a) {
                 a.Reserve(200);
