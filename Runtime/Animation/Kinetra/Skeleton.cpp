@@ -227,20 +227,33 @@ void ComputeGlobalPose(const Skeleton& skeleton, const SkeletonPose& local, Skel
 
 namespace
 {
-// The nodes from `node` up to `stop` (or the root), top first, without recursion.
+// The nodes from `node` up to `stop` (or the root), top first, without
+// recursion (a deep chain must not exhaust the stack) and without
+// allocating: the chain is visited in windows of a fixed buffer, the top
+// window first, each found again by walking up from `node`.
 template<class F>
 void WalkDown(const Skeleton& skeleton, int32_t node, int32_t stop, F&& visit)
 {
-    int32_t chain[256];
-    int count = 0;
-    for (int32_t n = node; n >= 0 && count < 256; n = skeleton.m_Node[uint32_t(n)].m_ParentId)
+    constexpr size_t kWindow = 256;
+    auto parentOf = [&](int32_t n) { return n == stop ? -1 : skeleton.m_Node[uint32_t(n)].m_ParentId; };
+    size_t length = 0;
+    for (int32_t n = node; n >= 0; n = parentOf(n))
+        ++length;
+    int32_t window[kWindow];
+    // `done` nodes of the top of the chain are visited; the rest lie below.
+    for (size_t done = 0; done < length;)
     {
-        chain[count++] = n;
-        if (n == stop)
-            break;
+        const size_t below = length - done;
+        const size_t count = below < kWindow ? below : kWindow;
+        int32_t n = node;
+        for (size_t skip = below - count; skip > 0; --skip)
+            n = parentOf(n);
+        for (size_t i = 0; i < count; ++i, n = parentOf(n))
+            window[i] = n;
+        for (size_t i = count; i > 0; --i)
+            visit(window[i - 1]);
+        done += count;
     }
-    for (int i = count - 1; i >= 0; --i)
-        visit(chain[i]);
 }
 } // namespace
 

@@ -214,3 +214,63 @@ TEST_F(Chain, AligningABoneKeepsItsRollAndTakesTheOtherDirection)
     EXPECT_NEAR(dir.y, want.y, 1e-5f);
     EXPECT_EQ(AlignBoneAxis(*skeleton, a, b, 2).x, b.x); // no axes: unchanged
 }
+
+// A limb chain far deeper than any fixed walk buffer is recomputed from the
+// stop node (or the root) down, node by node, as a whole-pose pass would.
+TEST(DeepChain, TheWholeChainIsRecomputedDownFromTheStopNode)
+{
+    memory::KinetraAllocator heap{kMemAnimation};
+    constexpr uint32_t kCount = 600;
+    Skeleton* skeleton = CreateSkeleton(kCount, 0, heap);
+    ASSERT_NE(skeleton, nullptr);
+    for (uint32_t i = 0; i < kCount; ++i)
+        skeleton->m_Node[i].m_ParentId = int32_t(i) - 1;
+    SkeletonPose* local = CreateSkeletonPose(*skeleton, heap);
+    SkeletonPose* global = CreateSkeletonPose(*skeleton, heap);
+    ASSERT_NE(local, nullptr);
+    ASSERT_NE(global, nullptr);
+    const float4 bend = AxisAngle(0, 0, 1, 0.01f);
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        local->m_X[i].t = float4(0, 1, 0, 0);
+        local->m_X[i].q = bend;
+    }
+    SkeletonPose* expected = CreateSkeletonPose(*skeleton, heap);
+    ASSERT_NE(expected, nullptr);
+    ComputeGlobalPose(*skeleton, *local, *expected);
+
+    struct Case
+    {
+        const char* name;
+        int32_t stop;
+    };
+    const Case cases[] = {{"up to the root", -1}, {"up to a stop node 500 nodes above", 99}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (uint32_t i = 0; i < kCount; ++i)
+            global->m_X[i] = xform();
+        // The stop node's parent keeps its current global.
+        if (c.stop > 0)
+            global->m_X[uint32_t(c.stop) - 1] = expected->m_X[uint32_t(c.stop) - 1];
+        ComputeGlobalNode(*skeleton, *local, *global, int32_t(kCount) - 1, c.stop);
+        const xform& last = global->m_X[kCount - 1];
+        EXPECT_NEAR(last.t.x, expected->m_X[kCount - 1].t.x, 1e-3f);
+        EXPECT_NEAR(last.t.y, expected->m_X[kCount - 1].t.y, 1e-3f);
+        ExpectSameRotation(last.q, expected->m_X[kCount - 1].q, 1e-5f, "rotation");
+        // Nodes above the stop node are left alone.
+        if (c.stop > 1)
+            EXPECT_EQ(global->m_X[0].t.y, 0.0f);
+
+        for (uint32_t i = 0; i < kCount; ++i)
+            global->m_X[i].q = QuatIdentity();
+        if (c.stop > 0)
+            global->m_X[uint32_t(c.stop) - 1].q = expected->m_X[uint32_t(c.stop) - 1].q;
+        ComputeGlobalNodeRotation(*skeleton, *local, *global, int32_t(kCount) - 1, c.stop);
+        ExpectSameRotation(global->m_X[kCount - 1].q, expected->m_X[kCount - 1].q, 1e-5f, "rotation only");
+    }
+    DestroySkeletonPose(expected, heap);
+    DestroySkeletonPose(global, heap);
+    DestroySkeletonPose(local, heap);
+    DestroySkeleton(skeleton, heap);
+}
