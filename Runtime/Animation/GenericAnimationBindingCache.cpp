@@ -1,7 +1,6 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <zlib.h>
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
@@ -312,7 +311,7 @@ bool StoreBool(void* address, float value)
 bool StoreFloat(void* address, float value)
 {
     float& stored = *static_cast<float*>(address);
-    const bool changed = std::memcmp(&stored, &value, sizeof(float)) != 0;
+    const bool changed = stored != value;
     stored = value;
     return changed;
 }

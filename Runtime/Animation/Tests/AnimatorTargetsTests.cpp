@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
@@ -201,6 +202,17 @@ TEST_F(BindingScene, WritesReachTransformsFieldsSpritesAndActiveFlags)
         WriteFloatValues(*targets, values);
         EXPECT_EQ(spriteObject->IsSelfActive(), flag.active) << flag.value;
     }
+
+    // A field's change is told by value: 0 over -0 is none, NaN always one.
+    const CurveTarget& alphaTarget = targets->floatTargets[alpha];
+    ColorRGBAf color = renderer->GetColor();
+    color.a = -0.0f;
+    renderer->SetColor(color);
+    EXPECT_FALSE(WriteCurveTargetFloat(alphaTarget, 0.0f));
+    EXPECT_TRUE(WriteCurveTargetFloat(alphaTarget, std::nanf("")));
+    EXPECT_TRUE(WriteCurveTargetFloat(alphaTarget, std::nanf("")));
+    EXPECT_TRUE(WriteCurveTargetFloat(alphaTarget, 0.5f));
+    EXPECT_FALSE(WriteCurveTargetFloat(alphaTarget, 0.5f));
 }
 
 TEST_F(BindingScene, ConstantChannelsTheSceneHoldsAreSkipped)
