@@ -16,6 +16,14 @@ const kinetra::AvatarConstant* AvatarConstantOf(const Animator& animator)
     return avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
 }
 
+// The constant the animator plays with, binding it first; an animator that
+// cannot bind still skins its avatar's default pose.
+const kinetra::AvatarConstant* BoundAvatarConstantOf(Animator& animator)
+{
+    const kinetra::AvatarConstant* bound = animator.IsBound() ? animator.GetBoundAvatarConstant() : nullptr;
+    return bound != nullptr ? bound : AvatarConstantOf(animator);
+}
+
 Matrix4x4f TransformMatrix(const kinetra::xform& x)
 {
     const kinetra::float4 q = kinetra::QuatNormalize(x.q);
@@ -24,6 +32,8 @@ Matrix4x4f TransformMatrix(const kinetra::xform& x)
     return m;
 }
 
+// A renderer's bone list comes from its mesh, not from the avatar: an index
+// past the pose would read outside it.
 bool BonesInside(const uint16_t* boneIndices, int32_t boneCount, uint32_t nodeCount)
 {
     for (int32_t i = 0; i < boneCount; ++i)
@@ -39,6 +49,7 @@ void SkinMatrices(SkinMatricesJob* job)
     for (int32_t i = 0; i < job->boneCount; ++i)
     {
         const uint16_t bone = job->boneIndices[i];
+        // A bone past the pose has no transform of its own to take.
         const Matrix4x4f boneMatrix =
             bone < job->pose->m_Count ? TransformMatrix(job->pose->m_X[bone]) : Matrix4x4f().SetIdentity();
         job->output[i] = job->baseMatrix * (boneMatrix * job->bindPoses[i]);
@@ -64,7 +75,7 @@ bool KinetraAnimation::CalculateSkinMatrices(Object& object, const uint16_t* bon
             output[i] = TransformMatrix(pose->m_X[boneIndices[i]]);
         return true;
     }
-    const kinetra::AvatarConstant* constant = AvatarConstantOf(animator);
+    const kinetra::AvatarConstant* constant = BoundAvatarConstantOf(animator);
     GameObject* gameObject = animator.GetGameObjectPtr();
     Transform* transform = gameObject != nullptr ? gameObject->QueryComponentOfType<Transform>() : nullptr;
     if (constant == nullptr || transform == nullptr || constant->m_AvatarSkeleton.IsNull() || constant->m_DefaultPose.IsNull())

@@ -273,6 +273,14 @@ TEST_F(HumanoidAnimator, WithoutHierarchyTheEvaluatedPoseFeedsSkinningAndExposed
     ASSERT_TRUE(prop.QueryTransform()->SetParent(root));
     prop.QueryTransform()->SetLocalPosition(Vector3f(0.3f, 0.2f, 0.1f));
     const Vector3f propAt = prop.QueryTransform()->GetPosition();
+    // Skinned before its first update, the animator binds first.
+    {
+        const uint16_t hips[1] = {0};
+        Matrix4x4f matrix;
+        ASSERT_EQ(animator->GetBoundAvatarConstant(), nullptr);
+        ASSERT_TRUE(animation->CalculateSkinMatrices(*animator, hips, 1, &matrix));
+        EXPECT_EQ(animator->GetBoundAvatarConstant(), constant);
+    }
     std::vector<Vector3f> rest;
     for (Transform* bone : bones)
         rest.push_back(bone->GetPosition());
