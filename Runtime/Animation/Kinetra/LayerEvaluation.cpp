@@ -699,11 +699,11 @@ void EvaluateLayers(const ControllerConstant& constant, const AnimationSet& set,
             if (motion)
                 BlendLayerAvatar(context, layer, slots, weight);
         }
+        ValueArrayMaskedCopy(defaults, output, *workspace.m_PendingMask);
+        if (set.m_ParameterBindings != nullptr && set.m_ParameterCount != 0 && constant.m_Values.Get() != nullptr &&
+            memory.m_Values.Get() != nullptr)
+            ValueArrayGather(*set.m_ValueConstant, output, *constant.m_Values, *memory.m_Values, set.m_ParameterBindings);
     }
-    ValueArrayMaskedCopy(defaults, output, *workspace.m_PendingMask);
-    if (set.m_ParameterBindings != nullptr && set.m_ParameterCount != 0 && constant.m_Values.Get() != nullptr &&
-        memory.m_Values.Get() != nullptr)
-        ValueArrayGather(*set.m_ValueConstant, output, *constant.m_Values, *memory.m_Values, set.m_ParameterBindings);
     if (human)
         UpdatePivotAndRoot(*avatar);
 }

@@ -260,6 +260,21 @@ TEST(LayerEvaluation, CurvesDriveParameters)
     EXPECT_FLOAT_EQ(fixture.memory->m_Values->m_FloatValues[0], 0.5f);
 }
 
+// A controller without state machines plays nothing: the output keeps what
+// it held and no curve value reaches a parameter.
+TEST(LayerEvaluation, WithoutStateMachinesTheOutputAndParametersStayAsTheyWere)
+{
+    ControllerDescription d;
+    d.parameters = {{kSpeed, kFloatType}};
+    LayerFixture fixture(d, ThreeClips());
+    fixture.ParameterBindings()[0] = 1;
+    fixture.memory->m_Values->m_FloatValues[0] = 3.0f;
+    fixture.output->m_FloatValues[1] = 5.0f;
+    fixture.Step(0.1f);
+    EXPECT_FLOAT_EQ(fixture.output->m_FloatValues[1], 5.0f);
+    EXPECT_FLOAT_EQ(fixture.memory->m_Values->m_FloatValues[0], 3.0f);
+}
+
 TEST(LayerEvaluation, ObjectReferenceCurvesIndexOnlyInsideTheirTable)
 {
     const float inf = std::numeric_limits<float>::infinity();
