@@ -14,6 +14,8 @@ const Skeleton* HumanSkeletonOf(const AvatarConstant& avatar)
 
 bool HasRootMotionNode(const AvatarConstant& avatar) { return avatar.m_RootMotionBoneIndex >= 0; }
 
+// The workspace poses are indexed by the human skeleton's nodes: poses made
+// smaller (or not at all) would be read past their end.
 bool PosesReady(const Skeleton& skeleton, const AvatarWorkspace& workspace)
 {
     for (const SkeletonPose* pose : workspace.m_HumanPoses)
@@ -170,6 +172,7 @@ bool SolveHumanIK(const AvatarConstant& avatar, AvatarOutput& output, AvatarMemo
 void FinishHumanIK(const AvatarConstant& avatar, AvatarOutput& output, const AvatarMemory& memory, AvatarWorkspace& workspace)
 {
     const Skeleton* human = HumanSkeletonOf(avatar);
+    // The human root's chain below needs node 1 and the node that carries it.
     if (human == nullptr || human->m_Count < 2 || !PosesReady(*human, workspace) || output.m_SkeletonPose == nullptr ||
         avatar.m_AvatarSkeleton.IsNull() || avatar.m_AvatarSkeletonPose.IsNull() || avatar.m_HumanSkeletonIndexCount == 0)
         return;

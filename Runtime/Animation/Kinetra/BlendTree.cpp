@@ -67,6 +67,8 @@ void BlendTree1dWeights(const Blend1dDataConstant& data, float* weights, float x
     if (n == 0)
         return;
     const float* t = data.m_ChildThresholdArray.Get();
+    // A NaN parameter has no place between thresholds: it reads 0, and an
+    // infinite one the nearest end, so every weight stays a number.
     if (!std::isfinite(x))
         x = std::isnan(x) ? 0.0f : (x > 0.0f ? t[n - 1] : t[0]);
     x = std::min(std::max(x, t[0]), t[n - 1]);
@@ -198,6 +200,8 @@ void BlendTreeSimpleDirectionalWeights(const Blend2dDataConstant& data, float* w
 void BlendTreeFreeformDirectionalWeights(const Blend2dDataConstant& data, float* weights, float2* inputs, float x, float y)
 {
     const uint32_t n = data.m_ChildPositionCount;
+    // The arrays come from the file with counts of their own: shorter ones
+    // would be read past their end.
     if (n == 0 || data.m_ChildNeighborListCount != n || data.m_ChildPairVectorCount != n * n)
         return;
     const float2* p = data.m_ChildPositionArray.Get();
@@ -239,6 +243,8 @@ void BlendTreeFreeformDirectionalWeights(const Blend2dDataConstant& data, float*
                 B = inputs[i].x;
             else if (q.x == 0.0f || zeroInput)
                 A = q.x;
+            // Two children at one place bound no band: it counts as closed
+            // rather than divide by zero.
             const float denominator = B * B + q.y * q.y;
             const float h = denominator != 0.0f ? 1.0f - (A * B + (inputs[i].y * factor) * q.y) / denominator : 0.0f;
             if (!(h > 0.0f))
@@ -261,6 +267,7 @@ void BlendTreeFreeformDirectionalWeights(const Blend2dDataConstant& data, float*
 void BlendTreeFreeformCartesianWeights(const Blend2dDataConstant& data, float* weights, float2* inputs, float x, float y)
 {
     const uint32_t n = data.m_ChildPositionCount;
+    // As above: arrays shorter than their counts say are not read.
     if (n == 0 || data.m_ChildNeighborListCount != n || data.m_ChildPairVectorCount != n * n)
         return;
     const float2* p = data.m_ChildPositionArray.Get();
@@ -290,6 +297,8 @@ void BlendTreeFreeformCartesianWeights(const Blend2dDataConstant& data, float* w
         weights[i] = w;
         sum += w;
     }
+    // With no child in reach (or a non-finite sum) the children share
+    // equally, so the tree still plays a pose.
     if (sum > 0.0f && std::isfinite(sum))
         for (uint32_t i = 0; i < n; ++i)
             weights[i] *= 1.0f / sum;
@@ -346,6 +355,9 @@ uint32_t EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& 
         output.m_Leaves[i] = BlendTreeLeafOutput();
     output.m_Duration = 0.0f;
     uint32_t written = 0;
+    // The workspace was sized for the controller's largest tree; the walk
+    // also refuses children before their parent (they would never be
+    // weighed) and leaves past the output, so no index leaves its array.
     if (tree.m_NodeCount != 0 && tree.m_NodeCount <= workspace.m_Capacity)
     {
         std::fill(workspace.m_NodeWeights, workspace.m_NodeWeights + tree.m_NodeCount, 0.0f);

@@ -262,6 +262,9 @@ void EvaluateRootNodeMotion(const ClipMuscleConstant& c, const ClipLeafInput& in
     SampleMotionX(Rp, c, memory, t.timeP);
     const xform Mn = derived(Rn), Mp = derived(Rp), MS = derived(c.m_MotionStartX), ME = derived(c.m_MotionStopX);
     output.m_MotionX = Mn;
+    // The start and stop transforms go with the record too: the root node's
+    // values take them for the loop pose and additive layers, which would
+    // otherwise read identity or another clip's.
     output.m_MotionStartX = MS;
     output.m_MotionStopX = ME;
     output.m_DX = MotionDelta(c.m_LoopTime, t.tN, t.tP, Mp, Mn, MS, ME);

@@ -4,7 +4,8 @@
 namespace kinetra
 {
 // The most loops a target-matching time may lie ahead of the current time;
-// a target further ahead is carried this many loops.
+// a target further ahead is carried this many loops, so a huge target time
+// from a script cannot make one evaluation loop without end.
 constexpr int kMaxTargetLoops = 64;
 
 // A humanoid clip leaf: the pose (root and goals relative to the clip's

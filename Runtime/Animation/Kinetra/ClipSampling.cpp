@@ -18,7 +18,8 @@ inline float EvaluateKey(const StreamedClipKey& key, float time)
     return ((key.coefficients[0] * d + key.coefficients[1]) * d + key.coefficients[2]) * d + key.coefficients[3];
 }
 
-// Frames of the dense clip that its sample array really holds.
+// Frames of the dense clip that its sample array really holds: the frame
+// count and the array size are stored apart, and a file may disagree.
 int32_t UsableFrameCount(const DenseClip& clip)
 {
     if (clip.m_FrameCount <= 0 || clip.m_CurveCount == 0 || clip.m_SampleArray.IsNull())
@@ -93,6 +94,8 @@ void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator)
     memory::Destroy(allocator, output);
 }
 
+// NaN would compare false with every frame time and infinity overflow the
+// key evaluation: neither is a time to sample at.
 float SanitizeSampleTime(float time)
 {
     if (std::isnan(time))
@@ -136,6 +139,7 @@ void SeekStreamedClip(const StreamedClip& clip, StreamedClipCache& cache, float 
         {
             uint32_t curve;
             std::memcpy(&curve, key, sizeof(uint32_t));
+            // A curve number past the cache is a corrupt key, not a curve.
             if (curve >= cache.m_KeyCount)
                 continue;
             keys[curve].time = frameTime;
@@ -228,6 +232,8 @@ float ConstantClipValue(const ConstantClip& clip, uint32_t index)
 void SampleClip(const Clip& clip, ClipMemory& memory, float time, ClipOutput& output)
 {
     float* values = output.m_Values.Get();
+    // An output smaller than the clip (a clip not built for this set)
+    // stops the sampling rather than write past it.
     uint32_t room = values != nullptr ? output.m_ValueCount : 0;
     const uint32_t streamed = clip.m_StreamedClip.curveCount;
     if (streamed > 0 && room >= streamed)

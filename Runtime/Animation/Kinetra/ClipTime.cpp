@@ -105,6 +105,8 @@ float ClipTimeFromNormalized(float normalizedTime, float startTime, float stopTi
     float& normalized, float& cycles)
 {
     const float sum = normalizedTime + cycleOffset;
+    // A non-finite time has no fraction: it would turn every sampled value
+    // into NaN from here on.
     if (!std::isfinite(normalizedTime) || !std::isfinite(sum))
     {
         normalized = 0.0f;
@@ -206,6 +208,9 @@ void BlendMotionOutputs(const MotionOutput* const* inputs, const float* weights,
             output.m_GravityWeight += w * in.m_GravityWeight;
         sum += w;
     }
+    // Every member leaves with a rotation, the masked-out ones and an
+    // all-zero sum as identity: layer 0 hands the whole record on, and
+    // (0, 0, 0, 0) rotates every vector to zero.
     for (XformMember member : {&MotionOutput::m_DX, &MotionOutput::m_MotionX, &MotionOutput::m_MotionStartX, &MotionOutput::m_MotionStopX,
              &MotionOutput::m_PrevRootX, &MotionOutput::m_PrevLeftFootX, &MotionOutput::m_PrevRightFootX, &MotionOutput::m_TargetX})
         (output.*member).q = QuatNormalize((output.*member).q);
