@@ -233,6 +233,9 @@ float4 HumanBodyRotation(const Human& h, const SkeletonPose& g)
 {
     const float4 x = Normalize3((P(h, g, kRightUpperLeg) - P(h, g, kLeftUpperLeg)) + (P(h, g, kRightUpperArm) - P(h, g, kLeftUpperArm)));
     const float4 y = Normalize3((P(h, g, kLeftUpperArm) + P(h, g, kRightUpperArm)) * 0.5f - (P(h, g, kLeftUpperLeg) + P(h, g, kRightUpperLeg)) * 0.5f);
+    // z is made unit so the frame is orthonormal even when the hips and
+    // shoulders do not cross the spine at right angles: a rotation is read
+    // only from an orthonormal matrix.
     const float4 z = Normalize3(Cross3(x, y));
     const float4 xs = Cross3(y, z);
     // A frame that collapsed (bones on top of each other) has no rotation.
