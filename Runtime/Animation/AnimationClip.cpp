@@ -272,16 +272,15 @@ void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
 {
     if constexpr (kWriting<TransferFunction>)
     {
-        // A clip without a constant writes a default one.
+        // A clip without a constant is given a default one, which is
+        // written; it stays hidden while the clip's size says 0.
+        if (m_MuscleClip == nullptr)
+        {
+            m_Allocator.Reserve(m_MuscleClipSize);
+            m_MuscleClip = kinetra::memory::Construct<kinetra::ClipMuscleConstant>(m_Allocator, 16);
+        }
         if (m_MuscleClip != nullptr)
             kinetra::WriteClipMuscleConstant(*m_MuscleClip, transfer, m_Allocator);
-        else
-        {
-            kinetra::memory::ChainedAllocator scratch;
-            kinetra::ClipMuscleConstant* defaults = kinetra::memory::Construct<kinetra::ClipMuscleConstant>(scratch, 16);
-            if (defaults != nullptr)
-                kinetra::WriteClipMuscleConstant(*defaults, transfer, scratch);
-        }
     }
     else if constexpr (kReading<TransferFunction>)
     {

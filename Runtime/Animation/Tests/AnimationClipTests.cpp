@@ -53,6 +53,22 @@ TEST(AnimationClip, AFreshClipHasItsDefaults)
     Object::DestroyImmediate(clip);
 }
 
+// Writing a clip that has no constant gives it the default one it writes;
+// the clip's size of 0 keeps it hidden from players.
+TEST(AnimationClip, WritingAClipWithoutConstantKeepsTheDefaultItWrote)
+{
+    AnimationClip* clip = NewClip();
+    ASSERT_EQ(clip->GetMuscleClipAllocator().GetBlockCount(), 0u);
+    const ByteVector first = WriteClipBytes(*clip);
+    EXPECT_GE(clip->GetMuscleClipAllocator().GetBlockCount(), 1u);
+    EXPECT_EQ(clip->GetMuscleClip(), nullptr);
+    EXPECT_EQ(clip->GetMuscleClipSize(), 0u);
+    const size_t blocks = clip->GetMuscleClipAllocator().GetBlockCount();
+    EXPECT_EQ(WriteClipBytes(*clip), first);
+    EXPECT_EQ(clip->GetMuscleClipAllocator().GetBlockCount(), blocks) << "the second write made another constant";
+    Object::DestroyImmediate(clip);
+}
+
 TEST(AnimationClip, RangeCoversCurvesReferenceFramesAndEvents)
 {
     struct Case
