@@ -107,6 +107,11 @@ bool AnimatorController::EndController(kinetra::ControllerConstant* constant)
         ReleaseController();
         return false;
     }
+    // The size a reader reserves for this constant in one block.
+    size_t used = 0;
+    for (const auto* block = m_Allocator.GetFirstBlock(); m_Controller != nullptr && block != nullptr; block = block->next)
+        used += block->size;
+    m_ControllerSize = uint32_t(std::min<size_t>(used, UINT32_MAX));
     RebuildClipDependencies();
     return m_Controller != nullptr;
 }
@@ -149,8 +154,10 @@ std::string AnimatorController::LookupName(uint32_t id) const
 void AnimatorController::AwakeFromLoad(int awakeMode)
 {
     RuntimeAnimatorController::AwakeFromLoad(awakeMode);
-    if (m_Controller != nullptr)
-        RebuildClipDependencies();
+    // The set is built once, here, so the first animator to bind does not
+    // pay for it; an existing one is kept.
+    if (m_Controller != nullptr && m_BindingSet == nullptr)
+        GetBindingSet();
 }
 
 template<class TransferFunction>
@@ -158,14 +165,15 @@ void AnimatorController::TransferConstant(TransferFunction& transfer)
 {
     if constexpr (kWriting<TransferFunction>)
     {
+        // A controller never read is given an empty constant, so a complete
+        // one is written.
+        if (m_Controller == nullptr)
+        {
+            m_Allocator.Reserve(m_ControllerSize);
+            m_Controller = kinetra::memory::Construct<kinetra::ControllerConstant>(m_Allocator);
+        }
         if (m_Controller != nullptr)
             kinetra::WriteControllerConstant(*m_Controller, transfer, m_Allocator);
-        else
-        {
-            kinetra::memory::ChainedAllocator scratch;
-            if (kinetra::ControllerConstant* empty = kinetra::memory::Construct<kinetra::ControllerConstant>(scratch))
-                kinetra::WriteControllerConstant(*empty, transfer, scratch);
-        }
     }
     else if constexpr (kReading<TransferFunction>)
     {
@@ -203,14 +211,6 @@ void AnimatorController::TransferFields(TransferFunction& transfer)
     NamedObject::Transfer(transfer);
     if constexpr (kDescribing<TransferFunction>)
         transfer.SetVersion(2);
-    if constexpr (kWriting<TransferFunction>)
-    {
-        // The reader reserves this much for the constant in one block.
-        size_t used = 0;
-        for (const auto* block = m_Allocator.GetFirstBlock(); m_Controller != nullptr && block != nullptr; block = block->next)
-            used += block->size;
-        m_ControllerSize = uint32_t(std::min<size_t>(used, UINT32_MAX));
-    }
     transfer.Transfer(m_ControllerSize, "m_ControllerSize");
     if constexpr (!std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
         TransferConstant(transfer);

@@ -70,6 +70,8 @@ public:
     AnimationVector<PPtr<AnimationClip>>& GetAnimationClips() { return m_AnimationClips; }
     NameTable& GetNameTable() { return m_TOS; }
     uint32_t GetControllerSize() const { return m_ControllerSize; }
+    // The set as built so far, without building it.
+    const ControllerBindingSet* GetBuiltBindingSet() const { return m_BindingSet; }
 
     // A clip the set refers to changed or went away: the set is dropped so
     // no animator keeps a freed clip constant, and the users rebind.
@@ -87,6 +89,8 @@ private:
     kinetra::memory::ChainedAllocator m_Allocator;
     kinetra::ControllerConstant* m_Controller = nullptr;
     uint32_t m_ControllerSize = 0;
+    // The set lives apart from the constant's block: a changed clip drops
+    // it alone, and a chained block frees nothing until it is released.
     kinetra::memory::KinetraAllocator m_SetAllocator;
     ControllerBindingSet* m_BindingSet = nullptr;
     NameTable m_TOS;

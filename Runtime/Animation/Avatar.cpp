@@ -52,6 +52,11 @@ kinetra::memory::ChainedAllocator& Avatar::BeginAvatar()
 bool Avatar::EndAvatar(kinetra::AvatarConstant* constant)
 {
     m_Avatar = constant;
+    // The size a reader reserves for this constant in one block.
+    size_t used = 0;
+    for (const auto* block = m_Allocator.GetFirstBlock(); m_Avatar != nullptr && block != nullptr; block = block->next)
+        used += block->size;
+    m_AvatarSize = uint32_t(std::min<size_t>(used, UINT32_MAX));
     const char* reason = nullptr;
     if (m_Avatar != nullptr && !kinetra::ValidateAvatarConstant(*m_Avatar, reason))
     {
@@ -85,21 +90,16 @@ template<class TransferFunction>
 void Avatar::TransferFields(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
-    if constexpr (kWriting<TransferFunction>)
-    {
-        // The reader reserves this much for the constant in one block.
-        size_t used = 0;
-        for (const auto* block = m_Allocator.GetFirstBlock(); block != nullptr; block = block->next)
-            used += block->size;
-        m_AvatarSize = uint32_t(std::min<size_t>(used, UINT32_MAX));
-    }
     transfer.Transfer(m_AvatarSize, "m_AvatarSize");
     if constexpr (kWriting<TransferFunction>)
     {
         // A constant never read is created with its defaults, so a complete
         // one is written.
         if (m_Avatar == nullptr)
+        {
+            m_Allocator.Reserve(m_AvatarSize);
             m_Avatar = kinetra::memory::Construct<kinetra::AvatarConstant>(m_Allocator, 16);
+        }
         if (m_Avatar != nullptr)
             kinetra::WriteAvatarConstant(*m_Avatar, transfer, m_Allocator);
     }

@@ -121,6 +121,42 @@ TEST(AnimatorController, WrittenControllersReadBackTheSame)
     DestroyObjectChecked(source, true);
 }
 
+// The size written is the size stored, not what the constant took after a
+// reserve too small for it.
+TEST(AnimatorController, WritesTheConstantSizeItRead)
+{
+    AnimatorController* source = BuildController(Figure(), 2);
+    ByteVector bytes = Write(*source);
+    const size_t at = FindWord(bytes, source->GetControllerSize());
+    ASSERT_LT(at, bytes.size());
+    const uint32_t small = 64;
+    std::memcpy(&bytes[at], &small, 4);
+    AnimatorController* copy = Read(bytes);
+    ASSERT_NE(copy->GetControllerConstant(), nullptr);
+    EXPECT_EQ(copy->GetControllerSize(), small);
+    const ByteVector again = Write(*copy);
+    ASSERT_EQ(again.size(), bytes.size());
+    uint32_t written = 0;
+    std::memcpy(&written, &again[at], 4);
+    EXPECT_EQ(written, small);
+    DestroyObjectChecked(copy, true);
+    DestroyObjectChecked(source, true);
+}
+
+// The binding set is built when the controller loads, once.
+TEST(AnimatorController, TheBindingSetIsBuiltOnLoadAndKept)
+{
+    AnimatorController* source = BuildController(Figure(), 2);
+    AnimatorController* copy = Read(Write(*source));
+    const ControllerBindingSet* set = copy->GetBuiltBindingSet();
+    ASSERT_NE(set, nullptr);
+    copy->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(copy->GetBuiltBindingSet(), set);
+    EXPECT_EQ(copy->GetBindingSet(), set);
+    DestroyObjectChecked(copy, true);
+    DestroyObjectChecked(source, true);
+}
+
 TEST(AnimatorController, ANeverReadControllerWritesAnEmptyConstant)
 {
     AnimatorController* empty = NewController();

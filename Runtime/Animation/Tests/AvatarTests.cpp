@@ -68,6 +68,36 @@ TEST(AvatarAsset, HumanoidFromTheDataBuilderReadsBack)
     DestroyObjectChecked(built, true);
 }
 
+// The size written is the size stored, not what the constant took after a
+// reserve too small for it.
+TEST(AvatarAsset, WritesTheConstantSizeItRead)
+{
+    Avatar* built = NewAvatar();
+    ASSERT_TRUE(BuildHumanoidAvatar(*built));
+    ByteVector bytes = Write(*built);
+    const uint32_t size = built->GetAvatarSize();
+    ASSERT_GT(size, 0u);
+    size_t at = bytes.size();
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], &size, 4) == 0)
+        {
+            at = i;
+            break;
+        }
+    ASSERT_LT(at, bytes.size());
+    const uint32_t small = 64;
+    std::memcpy(&bytes[at], &small, 4);
+    Avatar* back = Read(bytes);
+    ASSERT_NE(back->GetAvatarConstant(), nullptr);
+    const ByteVector again = Write(*back);
+    ASSERT_EQ(again.size(), bytes.size());
+    uint32_t written = 0;
+    std::memcpy(&written, &again[at], 4);
+    EXPECT_EQ(written, small);
+    DestroyObjectChecked(back, true);
+    DestroyObjectChecked(built, true);
+}
+
 // Never read: a default constant is written, and it reads back as a
 // non-human avatar the consistency check leaves alone.
 TEST(AvatarAsset, AnAvatarNeverLoadedWritesADefaultConstant)
