@@ -482,6 +482,7 @@ void Animation::ValidateBoundCurves()
 {
     for (const LegacyBoundCurve& bound : m_BoundCurves)
     {
+        // A curve that bound nothing has no target that can go away.
         if (bound.targetInstanceID == 0)
             continue;
         if (Object::FindObjectByInstanceID(bound.targetInstanceID) != bound.targetObject)
@@ -537,6 +538,8 @@ void Animation::SortStates()
 
 void Animation::SampleInternal()
 {
+    // An event or a write during sampling may ask for a sample again; the
+    // sample under way would then rebind and free the curves it walks.
     if (m_InSample)
         return;
     m_InSample = true;

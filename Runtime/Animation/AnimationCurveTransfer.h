@@ -109,9 +109,15 @@ struct SerializeTraits<AnimationCurveTpl<T>>
                 std::memcpy(keys.data(), bytes, size_t(count) * sizeof(Key));
             }
             else if (count != 0)
+            {
+                // Keys the image does not hold mark the read as cut short,
+                // so the clip refuses itself instead of playing zeros.
                 reader.CheckBytesLeft(SIZE_MAX / 2);
+            }
             return;
         }
+        // A count beyond the bytes left is refused before anything is
+        // allocated for it.
         if (!transfer.CheckCount(count, sizeof(Key)))
             return;
         keys.resize(size_t(count));
