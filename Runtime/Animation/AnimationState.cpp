@@ -27,6 +27,22 @@ int64_t HalfCycle(double time, float start, float length)
     constexpr double kLimit = 4.0e18;
     return int64_t(q < -kLimit ? -kLimit : (q > kLimit ? kLimit : q));
 }
+
+// The half-cycle number the ping-pong wrap turns by: the quotient rounded to
+// float, floored by adding -0.99999994 before truncating toward zero, so a
+// time within float rounding of a turning point counts as past it.
+int64_t PingPongHalfCycle(double time, float start, float length)
+{
+    if (!(length > 0.0f))
+        return 0;
+    float q = float((time - start) / double(length));
+    if (!std::isfinite(q))
+        return 0;
+    if (q < 0.0f)
+        q += -0.99999994f;
+    constexpr float kLimit = 4.0e18f;
+    return int64_t(std::trunc(q < -kLimit ? -kLimit : (q > kLimit ? kLimit : q)));
+}
 } // namespace
 
 AnimationState::AnimationState() : m_ClipNode(this) {}
@@ -298,6 +314,7 @@ bool AnimationState::UpdateAnimationTime(double now, Animation& owner)
     if (delta != 0.0f)
     {
         const float oldWrapped = m_WrappedTime;
+        const double oldTime = m_Time;
         m_Time += delta;
         float w = oldWrapped + delta;
         const float s = m_ClipStart, e = m_ClipStop, length = e - s;
@@ -363,7 +380,7 @@ bool AnimationState::UpdateAnimationTime(double now, Animation& owner)
             }
             else
                 w = s;
-            const int64_t kOld = HalfCycle(t - delta, s, length), kNew = HalfCycle(t, s, length);
+            const int64_t kOld = PingPongHalfCycle(oldTime, s, length), kNew = PingPongHalfCycle(t, s, length);
             const bool newForward = fwd != ((kNew & 1) != 0);
             if (!events)
                 break;
