@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationBinder.h"
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
@@ -10,7 +11,6 @@
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -46,38 +46,91 @@ bool IsTrue(float v) { return v > 0.001f || v < -0.001f; }
 
 constexpr uint32_t kAnimatableByteFlag = 0x100u;
 
-// A float or bool field of the script instance, found through the type tree
-// the component describes itself with; the instance's own fields only.
-bool BindScriptField(MonoBehaviour& behaviour, std::string_view attribute, LegacyBoundCurve& bound)
+// The code a type-tree node binds as: floats, bools, bytes flagged as bools
+// and the two reference kinds (bound, never written); nothing else.
+uint32_t FieldCode(const TypeTree& node)
 {
-    const ScriptingObjectPtr instance = behaviour.GetInstance();
-    const ScriptingClassPtr klass = behaviour.GetClass();
-    if (instance == nullptr || klass == nullptr || attribute.empty())
+    if (node.m_Type == "float" && node.m_ByteSize == 4)
+        return kLegacyFloat;
+    if ((node.m_Type == "bool" || (node.m_Type == "UInt8" && (node.m_MetaFlag & kAnimatableByteFlag) != 0)) && node.m_ByteSize == 1)
+        return kLegacyBool;
+    if (node.m_Type == "PPtr<Material>")
+        return kLegacyMaterialPPtr;
+    if (node.m_Type == "PPtr<Sprite>")
+        return kLegacySpritePPtr;
+    return kLegacyUnbound;
+}
+
+// Type trees of native classes by the class of the object they were made
+// from, each made on first use and kept until the module shuts down. Keyed
+// by the target's own class, not the curve's: a curve naming a base class
+// may find objects of several derived classes, whose own fields lie at
+// different offsets.
+using ClassTypeTrees = std::map<int, TypeTree, std::less<int>, StlAllocatorWithLabel<std::pair<const int, TypeTree>, kMemAnimation>>;
+ClassTypeTrees* g_ClassTypeTrees = nullptr;
+
+const TypeTree& ClassTypeTree(Object& target)
+{
+    if (g_ClassTypeTrees == nullptr)
+        g_ClassTypeTrees = TEVLO_NEW(ClassTypeTrees, kMemAnimation)();
+    const int classID = target.GetClassID();
+    auto found = g_ClassTypeTrees->find(classID);
+    if (found == g_ClassTypeTrees->end())
+    {
+        found = g_ClassTypeTrees->emplace(classID, TypeTree()).first;
+        GenerateObjectTypeTree(target, found->second, 0);
+    }
+    return found->second;
+}
+
+// A field of the target found by the attribute's path in its type tree.
+// Native fields (the component's own, a script component's enabled flag
+// among them) are written at their place in the object; a script's fields
+// are found again in the component's current instance on every write.
+bool BindTypeTreeField(Object& target, int classID, std::string_view attribute, LegacyBoundCurve& bound)
+{
+    if (attribute.empty())
+        return false;
+    const std::string path(attribute);
+    if (classID != kMonoBehaviourClassID)
+    {
+        const TypeTree* node = FindTypeTreeNodeByPath(ClassTypeTree(target), path.c_str());
+        if (node == nullptr || node->m_ByteOffset < 0)
+            return false;
+        bound.bindingType = FieldCode(*node);
+        bound.targetAddress = reinterpret_cast<uint8_t*>(&target) + node->m_ByteOffset;
+        return bound.bindingType != kLegacyUnbound;
+    }
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(&target);
+    if (behaviour == nullptr)
         return false;
     TypeTree tree;
-    GenerateObjectTypeTree(behaviour, tree, 0);
-    const std::string path(attribute);
+    GenerateObjectTypeTree(*behaviour, tree, 0);
     const TypeTree* node = FindTypeTreeNodeByPath(tree, path.c_str());
-    if (node == nullptr || node->m_DirectPtr == nullptr)
+    if (node == nullptr)
         return false;
-    const intptr_t offset = static_cast<const char*>(node->m_DirectPtr) - reinterpret_cast<const char*>(instance);
-    const int size = ScriptingClassGetInstanceSize(klass);
-    uint32_t code = kLegacyUnbound;
-    if (node->m_Type == "float" && node->m_ByteSize == 4)
-        code = kLegacyFloat;
-    else if ((node->m_Type == "bool" || (node->m_Type == "UInt8" && (node->m_MetaFlag & kAnimatableByteFlag) != 0)) && node->m_ByteSize == 1)
-        code = kLegacyBool;
+    if (node->m_ByteOffset >= 0)
+    {
+        bound.bindingType = FieldCode(*node);
+        bound.targetAddress = reinterpret_cast<uint8_t*>(&target) + node->m_ByteOffset;
+        return bound.bindingType != kLegacyUnbound;
+    }
+    const ScriptingObjectPtr instance = behaviour->GetInstance();
+    const ScriptingClassPtr klass = behaviour->GetClass();
+    const char* field = static_cast<const char*>(node->m_DirectPtr);
+    const intptr_t offset = instance != nullptr && field != nullptr ? field - reinterpret_cast<const char*>(instance) : -1;
     // Fields of nested objects live elsewhere: only what lies inside the
     // instance itself can be written through it.
-    if (code == kLegacyUnbound || offset < 0 || offset + node->m_ByteSize > size)
-        return false;
-    bound.bindingType = code;
-    bound.scriptClass = klass;
-    bound.scriptFieldOffset = int32_t(offset);
-    // No address into the collected heap is kept: writes find the field
-    // through the component's current instance.
-    bound.targetAddress = nullptr;
-    return true;
+    if (klass != nullptr && offset >= 0 && offset + std::max(node->m_ByteSize, 0) <= ScriptingClassGetInstanceSize(klass))
+    {
+        bound.bindingType = FieldCode(*node);
+        bound.scriptClass = klass;
+        bound.scriptFieldOffset = int32_t(offset);
+        // No address into the collected heap is kept.
+        bound.targetAddress = nullptr;
+        return bound.bindingType != kLegacyUnbound;
+    }
+    return false;
 }
 
 // The field's storage in the component's current instance; null when the
@@ -224,57 +277,20 @@ bool AnimationBinder::BindCurveToTarget(int classID, Object& target, Transform& 
                     if (index >= 0)
                         bound.bindingType = kLegacyBlendShape | (uint32_t(index) << 4);
                 }
-        if (bound.bindingType == kLegacyUnbound)
-        {
-            GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache();
-            if (cache == nullptr)
-                return false;
-            const std::string text(attribute);
-            GenericBinding binding;
-            binding.attribute = kinetra::NameToID(text.c_str());
-            binding.classID = uint16_t(classID);
-            if (classID == kMonoBehaviourClassID)
-            {
-                // A script component's own enabled flag goes through its
-                // module's binding, so enabling runs the script's callbacks;
-                // everything else is a field of the script instance.
-                if (text != "m_Enabled")
-                {
-                    auto* behaviour = dynamic_cast<MonoBehaviour*>(&target);
-                    if (behaviour == nullptr || !BindScriptField(*behaviour, attribute, bound))
-                        return (bound = LegacyBoundCurve(), false);
-                    bound.targetObject = &target;
-                    bound.targetInstanceID = target.GetInstanceID();
-                    return true;
-                }
-                binding.customType = uint8_t(MonoBehaviourPropertyBinding::kBindingType);
-                // The target was found by the curve's script; its own script
-                // finds that same component again (an earlier one running a
-                // class derived from it would have been found instead).
-                if (auto* behaviour = dynamic_cast<MonoBehaviour*>(&target))
-                    binding.script.SetInstanceID(behaviour->GetScriptInstanceID());
-            }
-            else if (classID < 0 || classID >= GenericAnimationBindingCache::kNativeClassCount)
-                return false;
-            const int answer = cache->BindFloatCurve(binding, transform, bound.generic);
-            if (answer == kBindFailed || bound.generic.targetKind == CurveTarget::kUnbound || bound.generic.targetObject != &target)
-                return (bound = LegacyBoundCurve(), false);
-            if (bound.generic.targetKind == CurveTarget::kFloatField)
-                bound.bindingType = kLegacyFloat;
-            else if (bound.generic.targetKind == CurveTarget::kBoolField)
-                bound.bindingType = kLegacyBool;
-            else if (bound.generic.targetKind >= CurveTarget::kFirstCustomType)
-                bound.bindingType = kLegacyCustom;
-            else
-                return (bound = LegacyBoundCurve(), false);
-            bound.targetAddress = bound.generic.targetAddress;
-        }
+        if (bound.bindingType == kLegacyUnbound && !BindTypeTreeField(target, classID, attribute, bound))
+            return (bound = LegacyBoundCurve(), false);
     }
     if (bound.Code() == kLegacyPosition || bound.Code() == kLegacyRotation || bound.Code() == kLegacyScale)
         bound.targetAddress = &transform;
     bound.targetObject = &target;
     bound.targetInstanceID = target.GetInstanceID();
     return bound.Code() != kLegacyUnbound;
+}
+
+void AnimationBinder::DestroyTypeTrees()
+{
+    TEVLO_DELETE(g_ClassTypeTrees, kMemAnimation);
+    g_ClassTypeTrees = nullptr;
 }
 
 void AnimationBinder::BindCurves(const CurveIDLookup& lookup, Transform& root, std::vector<LegacyBoundCurve>& bound,
@@ -335,9 +351,9 @@ void AnimationBinder::BindCurves(const CurveIDLookup& lookup, Transform& root, s
 
 bool AnimationBinder::SetFloatValue(const LegacyBoundCurve& bound, float value)
 {
-    if (bound.scriptClass != nullptr && (bound.Code() == kLegacyFloat || bound.Code() == kLegacyBool))
+    if (bound.Code() == kLegacyFloat || bound.Code() == kLegacyBool)
     {
-        void* storage = ScriptFieldStorage(bound);
+        void* storage = bound.scriptClass != nullptr ? ScriptFieldStorage(bound) : bound.targetAddress;
         if (storage == nullptr)
             return false;
         if (bound.Code() == kLegacyFloat)
@@ -348,11 +364,6 @@ bool AnimationBinder::SetFloatValue(const LegacyBoundCurve& bound, float value)
     }
     switch (bound.Code())
     {
-    case kLegacyFloat:
-    case kLegacyBool:
-    case kLegacyCustom:
-        WriteCurveTargetFloat(bound.generic, value);
-        return true;
     case kLegacyBlendShape:
         static_cast<SkinnedMeshRenderer*>(static_cast<Component*>(bound.targetObject))->SetBlendShapeWeight(int(bound.bindingType >> 4), value);
         return true;

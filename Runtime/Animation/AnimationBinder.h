@@ -27,9 +27,6 @@ enum LegacyBindingCode : uint32_t
     kLegacyMaterialFloat = 11,
     kLegacyMaterialColor = 12,
     kLegacyMaterialScaleOffset = 13,
-    // A property a module's custom binding serves (a script component's
-    // enabled flag), written through the generic binding cache.
-    kLegacyCustom = 14,
 };
 
 // The identity of one clip curve: target path, class, attribute and script.
@@ -81,7 +78,7 @@ struct LegacyBoundCurve
     uint32_t bindingType = kLegacyUnbound;
     uint32_t stateMask = 0;
     Object* targetObject = nullptr;
-    // For fields and custom properties: where the binding cache put them.
+    // For material properties: the property's name ID (`boundAttribute`).
     CurveTarget generic;
     // A script field: its offset in the instance of the class it was bound
     // on. The instance is looked up on every write, so a script component
@@ -102,8 +99,10 @@ bool BindCurveToTarget(int classID, Object& target, Transform& transform, std::s
 void BindCurves(const CurveIDLookup& lookup, Transform& root, std::vector<LegacyBoundCurve>& bound,
     std::vector<Transform*>& affected, uint32_t& changeMask);
 // Writes one float into a bound curve of the float, bool, blend-shape,
-// active-flag, material or custom kinds; true when written.
+// active-flag or material kinds; true when written.
 bool SetFloatValue(const LegacyBoundCurve& bound, float value);
+// Frees the native classes' type trees kept for binding.
+void DestroyTypeTrees();
 void AddClipCurvesToLookup(CurveIDLookup& lookup, AnimationClip& clip);
 // Points the state's table slots at the clip's curves of two keys or more.
 void AssignStateCurves(const CurveIDLookup& lookup, AnimationState& state);

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationInterface.h"
+#include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
@@ -43,6 +44,7 @@ void CleanupAnimationClasses()
     UnregisterAnimationInterface();
     DestroyAnimatorManager();
     DestroyGenericAnimationBindingCache();
+    AnimationBinder::DestroyTypeTrees();
 }
 
 void RegisterModule_Animation()

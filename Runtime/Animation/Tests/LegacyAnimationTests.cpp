@@ -7,6 +7,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/AnimationStateNetworkProvider.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Meshes/RendererScene.h"
@@ -482,6 +483,48 @@ TEST_F(LegacyScene, BindingParsesMaterialAttributes)
     LegacyBoundCurve second;
     ASSERT_TRUE(AnimationBinder::BindCurveToTarget(21, *renderer, transform, "[1]._Color.a", second));
     EXPECT_FALSE(AnimationBinder::SetFloatValue(second, 0.5f));
+}
+
+// A component's fields bind by their type-tree types: floats and flagged
+// bytes are written, the two reference kinds are bound and never written,
+// and a field the animator's own curves leave alone is still a field here.
+TEST_F(LegacyScene, ComponentFieldsBindByTheirTypeTreeTypes)
+{
+    std::string error;
+    auto* renderer = static_cast<SpriteRenderer*>(AddComponentFromName(*body, "SpriteRenderer", &error));
+    ASSERT_NE(renderer, nullptr) << error;
+    auto* animator = static_cast<Animator*>(AddComponentFromName(*body, "Animator", &error));
+    ASSERT_NE(animator, nullptr) << error;
+    animator->SetApplyRootMotion(false);
+    AnimationClipDescription d;
+    d.name = "fields";
+    d.floats = {Line("Body", "m_Color.a", 212, 0.0f, 1.0f, 1.0f), Line("Body", "m_Sprite", 212, 0.0f, 1.0f, 1.0f),
+        Line("Body", "m_ApplyRootMotion", 95, 0.0f, 1.0f, 1.0f), Line("Body", "m_Nothing", 212, 0.0f, 1.0f, 1.0f)};
+    Use({Clip(d, kWrapClampForever)});
+    animation->CrossFade("fields", 0.0f, Animation::kStopAll);
+    At(0.0);
+    At(0.5);
+    EXPECT_NEAR(renderer->GetColor().a, 0.5f, 1e-5f);
+    EXPECT_TRUE(animator->GetApplyRootMotion());
+    EXPECT_EQ(renderer->GetSprite().GetInstanceID(), 0);
+    const struct
+    {
+        const char* attribute;
+        uint32_t code;
+    } expected[] = {{"m_Color.a", kLegacyFloat}, {"m_Sprite", kLegacySpritePPtr}, {"m_ApplyRootMotion", kLegacyBool}, {"m_Nothing", kLegacyUnbound}};
+    Transform& transform = *body->QueryComponentOfType<Transform>();
+    for (const auto& e : expected)
+    {
+        LegacyBoundCurve bound;
+        Object& target = e.attribute == std::string("m_ApplyRootMotion") ? static_cast<Object&>(*animator) : *renderer;
+        const int classID = &target == animator ? 95 : 212;
+        EXPECT_EQ(AnimationBinder::BindCurveToTarget(classID, target, transform, e.attribute, bound), e.code != kLegacyUnbound) << e.attribute;
+        EXPECT_EQ(bound.Code(), e.code) << e.attribute;
+    }
+    size_t bound = 0;
+    for (const LegacyBoundCurve& curve : animation->GetBoundCurves())
+        bound += curve.Code() != kLegacyUnbound ? 1 : 0;
+    EXPECT_EQ(bound, 3u);
 }
 
 TEST_F(LegacyScene, FailuresAreReportedWithTheirMessages)
