@@ -376,6 +376,8 @@ bool AnimationBinder::SetFloatValue(const LegacyBoundCurve& bound, float value)
     {
         auto* renderer = static_cast<Renderer*>(static_cast<Component*>(bound.targetObject));
         const int index = int(reinterpret_cast<intptr_t>(bound.targetAddress));
+        // The index comes from the clip's attribute text; renderers may have
+        // fewer materials than it names.
         if (index < 0 || index >= renderer->GetMaterialCount())
             return false;
         Material* material = renderer->GetInstantiatedMaterial(index);

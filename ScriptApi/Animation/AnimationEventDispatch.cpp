@@ -91,6 +91,7 @@ void CallOne(AnimationEvent& event, MonoBehaviour& behaviour)
         event.intParameter = record.intParameter;
         event.messageOptions = record.messageOptions;
     }
+    // A handler that threw, or lost its instance, leaves no coroutine to run.
     if (returned != nullptr && exception == nullptr && behaviour.IsInstanceAlive())
         behaviour.TryCreateAndRunCoroutine(returned, method);
 }
