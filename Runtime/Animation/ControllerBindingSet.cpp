@@ -80,7 +80,9 @@ void LogRejectedClip(const AnimationClip& clip, const std::string& why)
 }
 
 // The bindings must number exactly the clip's curves, within what the
-// 16-bit curve maps hold.
+// 16-bit curve maps hold: the curve maps are built from the bindings and
+// index the clip's sampled curves, so a clip from a file whose counts
+// disagree would be read past its end (or its curve numbers wrap).
 bool ClipBindingsFit(const AnimationClip& clip, const ClipMuscleConstant& constant)
 {
     const auto& bindings = const_cast<AnimationClip&>(clip).GetBindingConstant().genericBindings;
@@ -176,6 +178,8 @@ ControllerBindingSet* BuildControllerBindingSet(const ControllerConstant* consta
             Entry& entry = entries[binding];
             const uint32_t count = GetBindingCurveCount(binding);
             const float* held = binding.classID == kTransformClassID ? ConstantCurveValues(*clipConstant, curve, count) : nullptr;
+            // Held values that lie outside the clip's constant part cannot
+            // be compared: such a channel counts as animated.
             if (binding.classID != kTransformClassID || curve < firstConstant || held == nullptr)
                 entry.state = kAnimated;
             else if (entry.state == kNew)

@@ -101,6 +101,8 @@ private:
 
 // The storage of a script field bound at `offset` in instances of `klass`:
 // null when the component holds no instance now, or one of another class.
+// Bindings keep the offset, not an address: the collector's heap holds the
+// instance, which a component may replace at any time.
 void* ScriptFieldStorage(const MonoBehaviour& behaviour, ScriptClass* klass, int32_t offset);
 
 // Null before the animation module starts and after it stops.
