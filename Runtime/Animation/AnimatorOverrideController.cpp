@@ -43,6 +43,8 @@ void AnimatorOverrideController::InitializeClass()
     }
 }
 
+// Every slot delegates to the base: a loop of override controllers (data
+// can name one) would recurse without end, so the chain is walked first.
 RuntimeAnimatorController* AnimatorOverrideController::ResolveBase() const
 {
     RuntimeAnimatorController* base = m_Controller.Get();

@@ -396,7 +396,9 @@ AnimatorCurveTargets* CreateAnimatorCurveTargetsOptimized(const ControllerBindin
     TargetSource source{hierarchy, avatar, true};
     source.entryNodes.reserve(hierarchy.size());
     // The root is the skeleton's root node whatever it is called (its path
-    // is empty); the others are known by their names alone.
+    // is empty, and the name the avatar keeps for it is the empty one): by
+    // name it would match nothing, and the root's own curves would never
+    // bind. The others are known by their names alone.
     for (const HierarchyEntry& entry : hierarchy)
         source.entryNodes.push_back(avatar == nullptr ? -1 : entry.transform == &root ? NodeOfPath(avatar, 0) : FindNodeByName(*avatar, *entry.transform));
     return CreateTargets(set, root, constant, skipConstantChannels, allocator, source);
