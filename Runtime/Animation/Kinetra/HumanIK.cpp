@@ -176,6 +176,8 @@ void LookAtPass(const Human& human, const HumanPose& pose, SkeletonPose& local, 
             }
 }
 
+// A human without one of a limb's bones (a model lacking it) has no chain
+// for that goal: its nodes would be -1.
 bool LimbPresent(const Human& human, int goal)
 {
     const Skeleton& skeleton = *human.m_Skeleton;
@@ -306,6 +308,8 @@ bool HumanIKPass(const Human& human, const HumanPose& pose, SkeletonPose& local,
         const int32_t end = BoneNode(human, kHumanGoalLimb[g].m_EndBone);
         ComputeGlobalNode(skeleton, local, global, end, hips);
         const float4 q0 = BoneToAxesRotation(human, end, global.m_X[uint32_t(end)].q);
+        // A script's goal rotation need not be unit: the hemisphere test and
+        // the blend take it as a rotation.
         float4 wanted = QuatNormalize(goal.m_X.q);
         if (Dot4(wanted, q0) < 0.0f)
             wanted = -wanted;
@@ -353,6 +357,8 @@ bool TwoBoneIK(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t en
     const float4 endT = Point(global.m_X[uint32_t(end)].t);
     const float a = Length3(midT - topT), b = Length3(endT - midT), c = Length3(endT - topT), d = Length3(p - topT);
     const float twoAB = 2.0f * a * b;
+    // Bones of zero length span no triangle: the law of cosines would
+    // divide by zero, so the bend is left as it is.
     if (twoAB > 0.0f)
     {
         const float current = std::acos(ClampUnit((a * a + b * b - c * c) / twoAB));
