@@ -260,7 +260,9 @@ TEST(DeepChain, TheWholeChainIsRecomputedDownFromTheStopNode)
         ExpectSameRotation(last.q, expected->m_X[kCount - 1].q, 1e-5f, "rotation");
         // Nodes above the stop node are left alone.
         if (c.stop > 1)
+        {
             EXPECT_EQ(global->m_X[0].t.y, 0.0f);
+        }
 
         for (uint32_t i = 0; i < kCount; ++i)
             global->m_X[i].q = QuatIdentity();
