@@ -208,6 +208,32 @@ std::vector<uint32_t> EncodeKeyStream(const std::vector<const AnimationCurve*>& 
     return words;
 }
 
+bool BuildRootMotionSlideClip(AnimationClip& clip, const char* name, const std::function<void(kinetra::ClipMuscleConstant&)>& finish,
+    bool loopTime)
+{
+    AnimationClipDescription d;
+    d.name = name;
+    d.loopTime = loopTime;
+    ClipFloatCurve walk;
+    walk.attribute = "MotionT.x";
+    walk.classID = kHumanoidCurveClassID;
+    walk.storage = ClipCurveStorage::kDense;
+    Keyframe from(0.0f, 0.0f), to(1.0f, 1.0f);
+    from.inSlope = from.outSlope = to.inSlope = to.outSlope = 1.0f;
+    walk.curve.AddKey(from);
+    walk.curve.AddKey(to);
+    d.floats = {walk};
+    return BuildAnimationClip(clip, d, [&finish](kinetra::ClipMuscleConstant& c) {
+        const kinetra::ValueArrayConstant* binding = c.m_Clip->m_Binding.Get();
+        for (uint32_t i = 0; binding != nullptr && i < binding->m_Count; ++i)
+            if (binding->m_ValueArray[i].m_ID == ClipBindingHash("MotionT.x"))
+                c.m_IndexArray[kinetra::kMotionSlotBase] = int32_t(i);
+        c.m_MotionStopX.t = kinetra::float4(1.0f, 0.0f, 0.0f, 0.0f);
+        if (finish)
+            finish(c);
+    });
+}
+
 bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& d)
 {
     return BuildAnimationClip(clip, d, [](kinetra::ClipMuscleConstant&) {});

@@ -91,6 +91,11 @@ bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& des
 // float on class 95 drives the animator parameter it names.
 bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& description,
     const std::function<void(kinetra::ClipMuscleConstant&)>& finish);
+// A generic clip (looping with `loopTime`) whose motion curve ("MotionT.x" on the
+// animator) walks the root-motion node one unit along x in a second, with no
+// gravity curve; `finish`, when given, adjusts the constant further.
+bool BuildRootMotionSlideClip(AnimationClip& clip, const char* name,
+    const std::function<void(kinetra::ClipMuscleConstant&)>& finish = {}, bool loopTime = false);
 // The same for a clip made in the builder's file.
 AnimationClip* AddAnimationClip(DataFolderBuilder& builder, const std::string& fileName, const AnimationClipDescription& description);
 

@@ -324,27 +324,7 @@ namespace
 {
 // A generic clip whose motion curve walks the root-motion node one unit
 // along x in a second.
-bool BuildMotionClip(AnimationClip& clip)
-{
-    AnimationClipDescription d;
-    d.name = "slide";
-    ClipFloatCurve walk;
-    walk.attribute = "MotionT.x";
-    walk.classID = Animator::kClassID;
-    walk.storage = ClipCurveStorage::kDense;
-    Keyframe from(0.0f, 0.0f), to(1.0f, 1.0f);
-    from.inSlope = from.outSlope = to.inSlope = to.outSlope = 1.0f;
-    walk.curve.AddKey(from);
-    walk.curve.AddKey(to);
-    d.floats = {walk};
-    return BuildAnimationClip(clip, d, [](ClipMuscleConstant& c) {
-        const ValueArrayConstant* binding = c.m_Clip->m_Binding.Get();
-        for (uint32_t i = 0; binding != nullptr && i < binding->m_Count; ++i)
-            if (binding->m_ValueArray[i].m_ID == ClipBindingHash("MotionT.x"))
-                c.m_IndexArray[kMotionSlotBase] = int32_t(i);
-        c.m_MotionStopX.t = float4(1.0f, 0.0f, 0.0f, 0.0f);
-    });
-}
+bool BuildMotionClip(AnimationClip& clip) { return BuildRootMotionSlideClip(clip, "slide"); }
 
 // The figure's avatar with its human taken out: a generic avatar over the
 // same skeleton.

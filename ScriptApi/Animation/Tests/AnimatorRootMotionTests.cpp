@@ -383,32 +383,15 @@ TEST_F(AnimatorRootMotion, TheClipsHeightFlagIsTheGravityWeightTheBodyGets)
     {
         SCOPED_TRACE(heightInPose ? "height kept in the pose" : "height as root motion");
         // The root slides along x at one unit a second and has no gravity curve.
-        AnimationClipDescription d;
-        d.name = heightInPose ? "slide-kept" : "slide";
-        d.loopTime = true;
-        ClipFloatCurve walk;
-        walk.attribute = "MotionT.x";
-        walk.classID = Animator::kClassID;
-        walk.storage = ClipCurveStorage::kDense;
-        Keyframe from(0.0f, 0.0f), to(1.0f, 1.0f);
-        from.inSlope = from.outSlope = to.inSlope = to.outSlope = 1.0f;
-        walk.curve.AddKey(from);
-        walk.curve.AddKey(to);
-        d.floats = {walk};
+        const char* name = heightInPose ? "slide-kept" : "slide";
         auto* clip = dynamic_cast<AnimationClip*>(m_Builder.CreateObject("sharedassets0.assets", AnimationClip::kClassID));
         ASSERT_NE(clip, nullptr);
-        ASSERT_TRUE(BuildAnimationClip(*clip, d, [heightInPose](kinetra::ClipMuscleConstant& c) {
-            const kinetra::ValueArrayConstant* binding = c.m_Clip->m_Binding.Get();
-            for (uint32_t i = 0; binding != nullptr && i < binding->m_Count; ++i)
-                if (binding->m_ValueArray[i].m_ID == ClipBindingHash("MotionT.x"))
-                    c.m_IndexArray[kinetra::kMotionSlotBase] = int32_t(i);
-            c.m_MotionStopX.t = kinetra::float4(1.0f, 0.0f, 0.0f, 0.0f);
-            c.m_LoopBlendPositionY = heightInPose;
-        }));
-        AnimatorController* controller = AddSingleClipController(m_Builder, "sharedassets0.assets", d.name.c_str(), clip, "Slide");
+        ASSERT_TRUE(BuildRootMotionSlideClip(
+            *clip, name, [heightInPose](kinetra::ClipMuscleConstant& c) { c.m_LoopBlendPositionY = heightInPose; }, true));
+        AnimatorController* controller = AddSingleClipController(m_Builder, "sharedassets0.assets", name, clip, "Slide");
         ASSERT_NE(controller, nullptr);
 
-        GameObject& go = MakeAt(d.name.c_str(), Vector3f(0, 1, 0));
+        GameObject& go = MakeAt(name, Vector3f(0, 1, 0));
         AddBody(go, Body::Dynamic3D);
         Animator& animator = AnimatorOn(go, controller);
         animator.SetAvatar(avatar);
