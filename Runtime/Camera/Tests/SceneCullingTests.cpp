@@ -45,6 +45,7 @@
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/LightmapSettings.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Transfer/FieldNameConversion.h"
 
 namespace
@@ -1013,3 +1014,42 @@ TEST(CullResultsScope, HandsBackClearedResultsAndNestedRendersTheirOwn)
     EXPECT_EQ(r.shadowCullData, nullptr);
 }
 } // namespace
+
+// What a data file's description says of the culling components: the LOD
+// group's reference point is a compact vector row and occlusion areas are
+// described at version 2.
+TEST(CullingComponentTypeTrees, CarryTheirVersionsAndVectorFlags)
+{
+    EnsureEngine();
+    auto child = [](const TypeTree& node, const char* name) -> const TypeTree* {
+        for (const TypeTree& c : node.m_Children)
+            if (c.m_Name == name)
+                return &c;
+        return nullptr;
+    };
+    Object* group = Object::Produce(LODGroup::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* area = Object::Produce(OcclusionArea::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(area, nullptr);
+    TypeTree groupTree;
+    GenerateObjectTypeTree(*group, groupTree, 0);
+    const TypeTree* point = child(groupTree, "m_LocalReferencePoint");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->m_Type, "Vector3f");
+    EXPECT_EQ(point->m_MetaFlag & 0x200000u, 0x200000u);
+    for (const char* plain : {"m_Size", "m_ScreenRelativeTransitionHeight"})
+    {
+        ASSERT_NE(child(groupTree, plain), nullptr) << plain;
+        EXPECT_EQ(child(groupTree, plain)->m_MetaFlag & 0x200000u, 0u) << plain;
+    }
+    EXPECT_EQ(groupTree.m_Version, 1);
+
+    TypeTree areaTree;
+    GenerateObjectTypeTree(*area, areaTree, 0);
+    EXPECT_EQ(areaTree.m_Type, "OcclusionArea");
+    EXPECT_EQ(areaTree.m_Version, 2);
+    ASSERT_NE(child(areaTree, "m_Size"), nullptr);
+    EXPECT_EQ(child(areaTree, "m_Size")->m_Version, 1);
+    Object::DestroyImmediate(group);
+    Object::DestroyImmediate(area);
+}
