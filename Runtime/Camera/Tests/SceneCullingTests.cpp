@@ -564,7 +564,8 @@ TEST_F(SceneTest, RemovalsDuringACameraWaitForItsEnd)
     GetRenderManager().RenderCameras();
     EXPECT_EQ(GetRendererScene().GetNodeCount(), 1);
     EXPECT_FALSE(a.IsInScene());
-    // A frame with only an off-screen camera applies them as well.
+    // Removed during an off-screen camera, it waits for the next on-screen
+    // camera: the off-screen pass has no camera brackets of the scene.
     Renderer& b = *dynamic_cast<Renderer*>(GetRendererScene().GetNode(0).renderer);
     s_Removed = &b;
     auto* target = Produce<RenderTexture>();
@@ -575,8 +576,12 @@ TEST_F(SceneTest, RemovalsDuringACameraWaitForItsEnd)
     GetRenderManager().RenderOffscreenCameras();
     SetCameraSceneDrawer(nullptr);
     InstallCameraModule();
-    EXPECT_EQ(GetRendererScene().GetNodeCount(), 0);
+    EXPECT_EQ(GetRendererScene().GetNodeCount(), 1);
+    EXPECT_TRUE(GetRendererScene().GetNode(0).disabled);
+    EXPECT_FALSE(b.IsInScene());
     offscreen.SetTargetTexture(nullptr);
+    GetRenderManager().RenderCameras();
+    EXPECT_EQ(GetRendererScene().GetNodeCount(), 0);
 }
 
 TEST(RenderSettingsValues, ResetClampAndFogAmount)
