@@ -539,14 +539,103 @@ bool KitCloth::SetConstrainPositions(const Vector3f* targets, const float* maxDi
     if (count == 0)
     {
         m_ConstrainTargets.clear();
-        m_ConstrainDistances.clear();
+        m_ConstrainCoefficients.clear();
+        m_ConstrainNormals.clear();
         return true;
     }
     if (targets == nullptr || maxDistance == nullptr || count != m_Positions.size())
         return false;
     m_ConstrainTargets.assign(targets, targets + count);
-    m_ConstrainDistances.assign(maxDistance, maxDistance + count);
+    m_ConstrainCoefficients.assign(count, KitClothConstrainCoefficients());
+    for (uint32_t i = 0; i < count; ++i)
+        m_ConstrainCoefficients[i].maxDistance = maxDistance[i];
+    m_ConstrainNormals.clear();
     return true;
+}
+
+bool KitCloth::SetConstrainPositions(const Vector3f* targets, uint32_t count)
+{
+    if (count == 0)
+    {
+        m_ConstrainTargets.clear();
+        return true;
+    }
+    if (targets == nullptr || count != m_Positions.size())
+        return false;
+    m_ConstrainTargets.assign(targets, targets + count);
+    return true;
+}
+
+bool KitCloth::SetConstrainCoefficients(const KitClothConstrainCoefficients* coefficients, uint32_t count)
+{
+    if (count == 0)
+    {
+        m_ConstrainCoefficients.clear();
+        return true;
+    }
+    if (coefficients == nullptr || count != m_Positions.size())
+        return false;
+    m_ConstrainCoefficients.assign(coefficients, coefficients + count);
+    return true;
+}
+
+bool KitCloth::SetConstrainNormals(const Vector3f* normals, uint32_t count)
+{
+    if (count == 0)
+    {
+        m_ConstrainNormals.clear();
+        return true;
+    }
+    if (normals == nullptr || count != m_Positions.size())
+        return false;
+    m_ConstrainNormals.assign(normals, normals + count);
+    return true;
+}
+
+void KitCloth::Constrain()
+{
+    const size_t n = m_Positions.size();
+    if (m_ConstrainTargets.size() != n || m_ConstrainCoefficients.size() != n)
+        return;
+    const bool haveNormals = m_ConstrainNormals.size() == n;
+    auto finite = [](const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Vector3f& target = m_ConstrainTargets[i];
+        const KitClothConstrainCoefficients& c = m_ConstrainCoefficients[i];
+        if (!finite(target))
+            continue;
+        Vector3f normal(0, 0, 0);
+        if (haveNormals && finite(m_ConstrainNormals[i]))
+        {
+            const float length = Magnitude(m_ConstrainNormals[i]);
+            if (length > 1e-5f)
+                normal = m_ConstrainNormals[i] / length;
+        }
+        const bool oriented = SqrMagnitude(normal) > 0.0f;
+        Vector3f& p = m_Positions[i];
+        // The backstop first, so that the maximum distance, applied last,
+        // holds exactly whatever the sphere asked for.
+        const float radius = c.collisionSphereRadius;
+        if (oriented && radius > 0.0f && std::isfinite(radius) && std::isfinite(c.collisionSphereDistance))
+        {
+            const Vector3f centre = target - normal * (radius + c.collisionSphereDistance);
+            const Vector3f d = p - centre;
+            const float length = Magnitude(d);
+            if (length < radius)
+                p = centre + (length > 1e-6f ? d * (radius / length) : normal * radius);
+        }
+        const float limit = c.maxDistance;
+        if (!(limit >= 0.0f) || !std::isfinite(limit))
+            continue;
+        const float bias = oriented && std::isfinite(c.maxDistanceBias) ? std::clamp(c.maxDistanceBias, -1.0f, 1.0f) : 0.0f;
+        const Vector3f centre = target + normal * (bias * limit * 0.5f);
+        const float reach = limit * (1.0f - std::fabs(bias) * 0.5f);
+        const Vector3f d = p - centre;
+        const float length = Magnitude(d);
+        if (length > reach)
+            p = centre + (length > 0.0f ? d * (reach / length) : Vector3f(0, 0, 0));
+    }
 }
 
 void KitCloth::Simulate(float dt)
@@ -588,17 +677,7 @@ void KitCloth::Simulate(float dt)
         Collide(k + 1 == iterations, dt);
     }
     ApplyFriction();
-    if (m_ConstrainTargets.size() == m_Positions.size())
-        for (size_t i = 0; i < m_Positions.size(); ++i)
-        {
-            const float limit = m_ConstrainDistances[i];
-            if (!(limit >= 0.0f) || !std::isfinite(m_ConstrainTargets[i].x + m_ConstrainTargets[i].y + m_ConstrainTargets[i].z))
-                continue;
-            const Vector3f d = m_Positions[i] - m_ConstrainTargets[i];
-            const float length = Magnitude(d);
-            if (length > limit)
-                m_Positions[i] = m_ConstrainTargets[i] + (length > 0.0f ? d * (limit / length) : Vector3f(0, 0, 0));
-        }
+    Constrain();
     Attachments(dt);
     Tear();
 }

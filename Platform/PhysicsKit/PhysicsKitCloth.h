@@ -28,6 +28,24 @@ enum
     kKitClothMeshTearable = 0x100,
 };
 
+// How far one constrained vertex may stray from its target, and where it may
+// not go. The allowed region is a sphere inside the one of radius
+// `maxDistance` around the target: `maxDistanceBias` (-1..1) moves it along
+// the constrain normal by bias x maxDistance / 2 and shrinks its radius to
+// maxDistance x (1 - |bias| / 2), so -1 keeps the vertex on the inner half
+// and 1 on the outer half. The collision sphere, centred at
+// target - normal x (collisionSphereRadius + collisionSphereDistance) with
+// radius collisionSphereRadius, is a region the vertex is pushed out of (a
+// backstop that touches the target at distance 0). Without a usable normal
+// neither the bias nor the sphere acts.
+struct KitClothConstrainCoefficients
+{
+    float maxDistance = 0.0f;
+    float maxDistanceBias = 0.0f;
+    float collisionSphereRadius = 0.0f;
+    float collisionSphereDistance = 0.0f;
+};
+
 struct KitClothMeshDesc
 {
     const Vector3f* points = nullptr;
@@ -142,7 +160,18 @@ public:
     // Each vertex stays within `maxDistance[i]` of `targets[i]` after every
     // step (a negative distance leaves the vertex free); an empty set turns
     // the constraint off. False when the counts do not match the vertices.
+    // The same as setting the targets and coefficients with no bias and no
+    // collision sphere.
     bool SetConstrainPositions(const Vector3f* targets, const float* maxDistance, uint32_t count);
+    // The three parts of the constraint one by one: the targets (an empty
+    // set turns the constraint off), the coefficients and the normals the
+    // bias and the collision sphere go along. The constraint acts once
+    // targets and coefficients are both set for every vertex; normals are
+    // optional. False, with nothing changed, when a non-empty set's count is
+    // not the vertex count.
+    bool SetConstrainPositions(const Vector3f* targets, uint32_t count);
+    bool SetConstrainCoefficients(const KitClothConstrainCoefficients* coefficients, uint32_t count);
+    bool SetConstrainNormals(const Vector3f* normals, uint32_t count);
     // A sleeping cloth does not move until woken.
     void PutToSleep() { m_Sleeping = true; }
     void WakeUp() { m_Sleeping = false; }
@@ -225,8 +254,11 @@ private:
     std::vector<Capsule> m_Capsules;
     std::vector<Box> m_Boxes;
     std::vector<Triangle> m_TriangleColliders;
+    void Constrain();
+
     std::vector<Vector3f> m_ConstrainTargets;
-    std::vector<float> m_ConstrainDistances;
+    std::vector<KitClothConstrainCoefficients> m_ConstrainCoefficients;
+    std::vector<Vector3f> m_ConstrainNormals;
     uint32_t m_Random;
     bool m_Sleeping = false;
 };
