@@ -19,6 +19,7 @@
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/OcclusionData.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -403,6 +404,54 @@ TEST_F(SceneTest, OcclusionDataDrivesTheStaticNodesThroughTheKit)
     settings->SetOcclusionBytes(OcclusionKit::TestKit::Write({}, {}, {}, true));
     EXPECT_EQ(settings->GetOcclusionData(), nullptr);
     EXPECT_TRUE(deprecated.Contains("Loading deprecated Occlusion Culling is not supported."));
+    settings->SetOcclusionBytes({});
+    scene.InvalidateOcclusionData();
+    scene.BeginCameraRender();
+}
+
+// With occlusion data a point light whose reach lies wholly behind the
+// occluders (the test kit's hidden box) lights nothing the camera sees and
+// is not among its active lights; the others pass the kit's light query.
+// Without the camera's occlusion culling the frustum alone decides.
+TEST_F(SceneTest, LightsTheOccludersHideAreNotActive)
+{
+    Camera& camera = MakeCamera();
+    MakeRenderer("seen", Vector3f(0, 0, 5));
+    auto makeLight = [&](const char* name, Vector3f position) {
+        GameObject& go = MakeObject(name, "Light", position);
+        auto* light = dynamic_cast<Light*>(go.QueryComponent(Light::kClassID));
+        EXPECT_NE(light, nullptr);
+        light->SetType(Light::kPoint);
+        light->SetRange(1.0f);
+    };
+    makeLight("behind the wall", Vector3f(0, 0, 20));
+    makeLight("in the open", Vector3f(2, 0, 5));
+    Renderer::UpdateAllQueuedRenderers();
+    OcclusionKit::TestKit kit;
+    OcclusionKit::SetKit(&kit);
+    SceneSettings* settings = Produce<SceneSettings>();
+    ASSERT_NE(settings, nullptr);
+    GetManagerTable().SetManager(kSceneSettingsSlot, settings);
+    settings->SetOcclusionBytes(OcclusionKit::TestKit::Write({}, {}, {OcclusionKit::TestKit::Box{{-5, -5, 15}, {5, 5, 25}}}));
+    RendererScene& scene = GetRendererScene();
+    scene.InvalidateOcclusionData();
+    scene.BeginCameraRender();
+    ASSERT_TRUE(scene.HasOcclusionData());
+    auto activeLights = [&camera] {
+        CullResults cull;
+        camera.Cull(cull);
+        std::vector<std::string> names;
+        if (cull.activeLights != nullptr)
+            for (const ActiveLight& a : cull.activeLights->lights)
+                names.push_back(a.light->GetGameObject().GetName());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(activeLights(), (std::vector<std::string>{"in the open"}));
+    EXPECT_GE(kit.GetLightQueryCount(), 1);
+    camera.SetUseOcclusionCulling(false);
+    EXPECT_EQ(activeLights(), (std::vector<std::string>{"behind the wall", "in the open"}));
+    camera.SetUseOcclusionCulling(true);
     settings->SetOcclusionBytes({});
     scene.InvalidateOcclusionData();
     scene.BeginCameraRender();
