@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -178,12 +179,43 @@ void KitCloth::AddTriangleCollider(const Vector3f& a, const Vector3f& b, const V
     m_TriangleColliders.push_back({a, b, c, n / length, body});
 }
 
+void KitCloth::AddConvexCollider(const Vector3f* normals, const float* offsets, uint32_t planeCount, int body)
+{
+    if (normals == nullptr || offsets == nullptr || planeCount < 4)
+        return;
+    for (uint32_t i = 0; i < planeCount; ++i)
+        if (!Finite(normals[i]) || !std::isfinite(offsets[i]) || !(SqrMagnitude(normals[i]) > 0.5f))
+            return;
+    m_Convexes.push_back({uint32_t(m_ConvexNormals.size()), planeCount, body});
+    m_ConvexNormals.insert(m_ConvexNormals.end(), normals, normals + planeCount);
+    m_ConvexOffsets.insert(m_ConvexOffsets.end(), offsets, offsets + planeCount);
+}
+
+void KitCloth::AddHeightFieldCollider(const Vector3f& position, const Quaternionf& rotation, int rows, int columns, float rowSpacing, float columnSpacing,
+                                      std::vector<float> heights, int body)
+{
+    if (rows < 2 || columns < 2 || heights.size() != size_t(rows) * size_t(columns) || !(rowSpacing > 0.0f) || !(columnSpacing > 0.0f) ||
+        !std::isfinite(rowSpacing) || !std::isfinite(columnSpacing) || !Finite(position))
+        return;
+    for (float h : heights)
+        if (!std::isfinite(h))
+            return;
+    const float length = Magnitude(rotation);
+    if (!(length > 1e-6f) || !std::isfinite(length))
+        return;
+    m_HeightFields.push_back({position, rotation / length, rows, columns, rowSpacing, columnSpacing, std::move(heights), body});
+}
+
 void KitCloth::ClearColliders()
 {
     m_Spheres.clear();
     m_Capsules.clear();
     m_Boxes.clear();
     m_TriangleColliders.clear();
+    m_Convexes.clear();
+    m_ConvexNormals.clear();
+    m_ConvexOffsets.clear();
+    m_HeightFields.clear();
     m_BodyImpulses.clear();
 }
 
@@ -325,6 +357,60 @@ void KitCloth::Collide(bool last, float dt)
         p = onPlane + t.normal * (side * std::max(thickness, 1e-4f));
         moved(i, before, t.normal * side, t.body);
     };
+    // Out through the face the vertex is least deep behind.
+    auto pushOutOfConvex = [&](size_t i, const Convex& hull) {
+        Vector3f& p = m_Positions[i];
+        float shallowest = -std::numeric_limits<float>::infinity();
+        uint32_t face = 0;
+        for (uint32_t k = 0; k < hull.planeCount; ++k)
+        {
+            const uint32_t plane = hull.firstPlane + k;
+            const float outside = Dot(m_ConvexNormals[plane], p) - m_ConvexOffsets[plane] - thickness;
+            if (outside >= 0.0f)
+                return;
+            if (outside > shallowest)
+            {
+                shallowest = outside;
+                face = plane;
+            }
+        }
+        const Vector3f before = p;
+        p -= m_ConvexNormals[face] * shallowest;
+        moved(i, before, m_ConvexNormals[face], hull.body);
+    };
+    // Straight up in the grid's frame onto the surface of the cell below.
+    auto pushOntoHeightField = [&](size_t i, const HeightField& field) {
+        Vector3f& p = m_Positions[i];
+        const Vector3f local = RotateVectorByQuat(Inverse(field.rotation), p - field.position);
+        const float u = local.x / field.rowSpacing, v = local.z / field.columnSpacing;
+        if (!(u >= 0.0f && v >= 0.0f && u <= float(field.rows - 1) && v <= float(field.columns - 1)))
+            return;
+        const int r = std::min(int(u), field.rows - 2), c = std::min(int(v), field.columns - 2);
+        const float fu = u - float(r), fv = v - float(c);
+        auto height = [&](int row, int column) { return field.heights[size_t(row) * size_t(field.columns) + size_t(column)]; };
+        const float h00 = height(r, c), h10 = height(r + 1, c), h01 = height(r, c + 1), h11 = height(r + 1, c + 1);
+        float surface;
+        Vector3f normal;
+        if (fu >= fv)
+        {
+            // (r, c), (r + 1, c), (r + 1, c + 1)
+            surface = h00 + (h10 - h00) * fu + (h11 - h10) * fv;
+            normal = Vector3f(-(h10 - h00) / field.rowSpacing, 1.0f, -(h11 - h10) / field.columnSpacing);
+        }
+        else
+        {
+            // (r, c), (r + 1, c + 1), (r, c + 1)
+            surface = h00 + (h11 - h01) * fu + (h01 - h00) * fv;
+            normal = Vector3f(-(h11 - h01) / field.rowSpacing, 1.0f, -(h01 - h00) / field.columnSpacing);
+        }
+        const float depth = surface + thickness - local.y;
+        if (!(depth > 0.0f))
+            return;
+        const Vector3f up = RotateVectorByQuat(field.rotation, Vector3f(0, 1, 0));
+        const Vector3f before = p;
+        p += up * depth;
+        moved(i, before, RotateVectorByQuat(field.rotation, NormalizeSafe(normal)), field.body);
+    };
     for (size_t i = 0; i < m_Positions.size(); ++i)
     {
         if (m_InverseMass[i] == 0.0f)
@@ -342,6 +428,10 @@ void KitCloth::Collide(bool last, float dt)
             pushOutOfBox(i, b);
         for (const Triangle& t : m_TriangleColliders)
             pushOffTriangle(i, t);
+        for (const Convex& hull : m_Convexes)
+            pushOutOfConvex(i, hull);
+        for (const HeightField& field : m_HeightFields)
+            pushOntoHeightField(i, field);
     }
 }
 

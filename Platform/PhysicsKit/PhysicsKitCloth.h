@@ -9,7 +9,8 @@
 // stretch constraints along the edges and bending constraints across
 // shared edges, gravity, damping, external and random acceleration,
 // pinned (attached) vertices that may tear loose and pull their bodies,
-// sphere, capsule, box and triangle colliders with friction and two-way impulses, pressure
+// sphere, capsule, box, triangle, convex and height-field colliders with
+// friction and two-way impulses, pressure
 // in a closed mesh, tearing and self-collision between vertices. The
 // simulation is deterministic: the same mesh, settings and steps give the
 // same positions bit for bit.
@@ -149,6 +150,19 @@ public:
     // One triangle of a mesh, in world space; vertices stay on the side they
     // started the step on.
     void AddTriangleCollider(const Vector3f& a, const Vector3f& b, const Vector3f& c, int body = -1);
+    // A convex hull given by its face planes in world space (dot(normal, p)
+    // <= offset inside, unit normals pointing out); a vertex inside the hull
+    // grown by the thickness leaves through the plane it is least deep
+    // behind. Fewer than four planes, or a plane that is not finite, adds
+    // nothing.
+    void AddConvexCollider(const Vector3f* normals, const float* offsets, uint32_t planeCount, int body = -1);
+    // A grid of heights: `heights` holds rows × columns samples, row major,
+    // already scaled; sample (r, c) stands at (r × rowSpacing, height,
+    // c × columnSpacing) in the frame of `pose`, each cell split along its
+    // (r, c) to (r + 1, c + 1) diagonal, solid below. A vertex over the grid
+    // and below the surface grown by the thickness goes up to it.
+    void AddHeightFieldCollider(const Vector3f& position, const Quaternionf& rotation, int rows, int columns, float rowSpacing, float columnSpacing,
+                                std::vector<float> heights, int body = -1);
     void ClearColliders();
     // Per body tag, in the order the tags were first added, the impulse of
     // the last step (already scaled by the collision response).
@@ -230,6 +244,20 @@ private:
         Vector3f a, b, c, normal;
         int body;
     };
+    struct Convex
+    {
+        uint32_t firstPlane, planeCount;
+        int body;
+    };
+    struct HeightField
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        int rows, columns;
+        float rowSpacing, columnSpacing;
+        std::vector<float> heights;
+        int body;
+    };
     void AddImpulse(int body, const Vector3f& impulse);
 
     const KitClothMesh& m_Mesh;
@@ -254,6 +282,10 @@ private:
     std::vector<Capsule> m_Capsules;
     std::vector<Box> m_Boxes;
     std::vector<Triangle> m_TriangleColliders;
+    std::vector<Convex> m_Convexes;
+    std::vector<Vector3f> m_ConvexNormals;
+    std::vector<float> m_ConvexOffsets;
+    std::vector<HeightField> m_HeightFields;
     void Constrain();
 
     std::vector<Vector3f> m_ConstrainTargets;

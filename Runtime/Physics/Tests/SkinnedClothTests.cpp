@@ -246,9 +246,13 @@ TEST_P(SkinnedClothCoefficientsTest, TheStoredBiasAndCollisionSphereShapeTheDroo
         Frame(cloth);
     const float far = OwnPosition(n - 1).y;
     if (c.droops)
+    {
         EXPECT_LT(far, -0.1f);
+    }
     else
+    {
         EXPECT_GT(far, -0.04f);
+    }
     for (uint32_t v = 0; v < n; ++v)
     {
         const Vector3f target(float(v % (kCells + 1)) * 0.5f, 0.0f, float(v / (kCells + 1)) * 0.5f);
