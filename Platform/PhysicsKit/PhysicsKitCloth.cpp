@@ -1,5 +1,6 @@
 #include "Platform/PhysicsKit/PhysicsKitCloth.h"
 
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Core/JobScheduler.h"
 
 #include <algorithm>
@@ -203,7 +204,28 @@ void KitCloth::AddHeightFieldCollider(const Vector3f& position, const Quaternion
     const float length = Magnitude(rotation);
     if (!(length > 1e-6f) || !std::isfinite(length))
         return;
-    m_HeightFields.push_back({position, rotation / length, rows, columns, rowSpacing, columnSpacing, std::move(heights), body});
+    m_HeightFields.push_back({position, rotation / length, rows, columns, rowSpacing, columnSpacing, std::move(heights), nullptr, body});
+}
+
+void KitCloth::AddHeightFieldCollider(const KitShape& shape, int body)
+{
+    int rows = 0, columns = 0;
+    Vector3f scale;
+    if (!shape.GetHeightFieldGrid(rows, columns, scale) || rows < 2 || columns < 2 || !(scale.x > 0.0f) || !(scale.z > 0.0f) ||
+        !std::isfinite(scale.x) || !std::isfinite(scale.z))
+        return;
+    const KitPose pose = shape.GetGlobalPose();
+    const float length = Magnitude(pose.rotation);
+    if (!Finite(pose.position) || !(length > 1e-6f) || !std::isfinite(length))
+        return;
+    m_HeightFields.push_back({pose.position, pose.rotation / length, rows, columns, scale.x, scale.z, {}, &shape, body});
+}
+
+float KitCloth::HeightField::Height(int row, int column) const
+{
+    if (shape != nullptr)
+        return shape->GetHeightFieldHeight(row, column);
+    return heights[size_t(row) * size_t(columns) + size_t(column)];
 }
 
 void KitCloth::ClearColliders()
@@ -387,8 +409,7 @@ void KitCloth::Collide(bool last, float dt)
             return;
         const int r = std::min(int(u), field.rows - 2), c = std::min(int(v), field.columns - 2);
         const float fu = u - float(r), fv = v - float(c);
-        auto height = [&](int row, int column) { return field.heights[size_t(row) * size_t(field.columns) + size_t(column)]; };
-        const float h00 = height(r, c), h10 = height(r + 1, c), h01 = height(r, c + 1), h11 = height(r + 1, c + 1);
+        const float h00 = field.Height(r, c), h10 = field.Height(r + 1, c), h01 = field.Height(r, c + 1), h11 = field.Height(r + 1, c + 1);
         float surface;
         Vector3f normal;
         if (fu >= fv)

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/Vector3.h"
 
+class KitShape;
+
 // Our own cloth model: a position-based solver over a triangle mesh with
 // stretch constraints along the edges and bending constraints across
 // shared edges, gravity, damping, external and random acceleration,
@@ -163,6 +165,11 @@ public:
     // and below the surface grown by the thickness goes up to it.
     void AddHeightFieldCollider(const Vector3f& position, const Quaternionf& rotation, int rows, int columns, float rowSpacing, float columnSpacing,
                                 std::vector<float> heights, int body = -1);
+    // The same over a height-field shape of a scene, read where it lies
+    // without a copy of its grid: the shape must outlive the next step or
+    // the next ClearColliders, whichever comes first. Other shapes add
+    // nothing.
+    void AddHeightFieldCollider(const KitShape& shape, int body = -1);
     void ClearColliders();
     // Per body tag, in the order the tags were first added, the impulse of
     // the last step (already scaled by the collision response).
@@ -255,8 +262,11 @@ private:
         Quaternionf rotation;
         int rows, columns;
         float rowSpacing, columnSpacing;
+        // Row major; empty when `shape` gives the heights.
         std::vector<float> heights;
+        const KitShape* shape;
         int body;
+        float Height(int row, int column) const;
     };
     void AddImpulse(int body, const Vector3f& impulse);
 

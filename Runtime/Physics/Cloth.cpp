@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -1032,42 +1031,6 @@ void AddConvexShape(KitCloth& cloth, const KitShape& shape, const KitPose& pose,
     cloth.AddConvexCollider(normals.data(), offsets.data(), uint32_t(normals.size()), body);
 }
 
-// The part of the grid under the cloth's widened bounds (`mn`, `mx`), one
-// cell beyond on every side so a vertex at the edge of the part finds its
-// cell.
-void AddHeightFieldShape(KitCloth& cloth, const KitShape& shape, const KitPose& pose, const Vector3f& mn, const Vector3f& mx, int body)
-{
-    int rows = 0, columns = 0;
-    Vector3f scale;
-    if (!shape.GetHeightFieldGrid(rows, columns, scale) || rows < 2 || columns < 2 || !(scale.x > 0.0f) || !(scale.z > 0.0f))
-        return;
-    const Quaternionf toLocal = Inverse(pose.rotation);
-    Vector3f lo(std::numeric_limits<float>::infinity(), 0, std::numeric_limits<float>::infinity());
-    Vector3f hi(-std::numeric_limits<float>::infinity(), 0, -std::numeric_limits<float>::infinity());
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const Vector3f world((corner & 1) != 0 ? mx.x : mn.x, (corner & 2) != 0 ? mx.y : mn.y, (corner & 4) != 0 ? mx.z : mn.z);
-        const Vector3f local = RotateVectorByQuat(toLocal, world - pose.position);
-        lo = Min(lo, local);
-        hi = Max(hi, local);
-    }
-    auto cellRange = [](float from, float to, float spacing, int count, int& first, int& last) {
-        const double a = std::floor(double(from) / double(spacing)) - 1.0, b = std::ceil(double(to) / double(spacing)) + 1.0;
-        first = int(std::clamp(a, 0.0, double(count - 1)));
-        last = int(std::clamp(b, 0.0, double(count - 1)));
-        return b >= 0.0 && a <= double(count - 1) && last > first;
-    };
-    int r0 = 0, r1 = 0, c0 = 0, c1 = 0;
-    if (!cellRange(lo.x, hi.x, scale.x, rows, r0, r1) || !cellRange(lo.z, hi.z, scale.z, columns, c0, c1))
-        return;
-    const int partRows = r1 - r0 + 1, partColumns = c1 - c0 + 1;
-    std::vector<float> heights(size_t(partRows) * size_t(partColumns));
-    for (int r = 0; r < partRows; ++r)
-        for (int c = 0; c < partColumns; ++c)
-            heights[size_t(r) * size_t(partColumns) + size_t(c)] = shape.GetHeightFieldHeight(r0 + r, c0 + c);
-    const Vector3f origin = TransformPoint(pose, Vector3f(float(r0) * scale.x, 0.0f, float(c0) * scale.z));
-    cloth.AddHeightFieldCollider(origin, pose.rotation, partRows, partColumns, scale.x, scale.z, std::move(heights), body);
-}
 } // namespace
 
 void InteractiveCloth::GatherColliders()
@@ -1153,7 +1116,7 @@ void InteractiveCloth::GatherColliders()
             cloth->AddSphereCollider(pose.position - up * suspension, shape->GetWheel().radius, body);
         }
         else if (kind == kKitShapeHeightField)
-            AddHeightFieldShape(*cloth, *shape, pose, mn, mx, body);
+            cloth->AddHeightFieldCollider(*shape, body);
     }
 }
 
