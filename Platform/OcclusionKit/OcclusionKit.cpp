@@ -34,6 +34,11 @@ public:
         return kResultNotAvailable;
     }
     bool IsBoxVisible(const float*, const float*) const override { return true; }
+    int QueryVisibleLights(const View&, const float*, size_t, int32_t*, size_t, size_t& count) override
+    {
+        count = 0;
+        return kResultNotAvailable;
+    }
     int QueryShadowCasters(const View&, ShadowCasterQuery& query) override
     {
         query.staticCount = query.boxCasterCount = 0;
@@ -139,6 +144,20 @@ public:
             if (Inside(minimum, maximum, box))
                 return false;
         return true;
+    }
+    int QueryVisibleLights(const View&, const float* spheres, size_t sphereCount, int32_t* visible, size_t capacity, size_t& count) override
+    {
+        ++m_Kit.m_LightQueries;
+        count = 0;
+        for (size_t i = 0; i < sphereCount && count < capacity; ++i)
+        {
+            const float* s = spheres + i * 4;
+            const float minimum[3] = {s[0] - s[3], s[1] - s[3], s[2] - s[3]};
+            const float maximum[3] = {s[0] + s[3], s[1] + s[3], s[2] + s[3]};
+            if (IsBoxVisible(minimum, maximum))
+                visible[count++] = int32_t(i);
+        }
+        return kResultOK;
     }
     int QueryShadowCasters(const View& view, ShadowCasterQuery& query) override
     {

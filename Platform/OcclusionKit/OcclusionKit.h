@@ -49,6 +49,12 @@ public:
     // Whether a box (minimum and maximum corners) can be seen past the
     // occluders of the last query.
     virtual bool IsBoxVisible(const float minimum[3], const float maximum[3]) const = 0;
+    // Of `sphereCount` light spheres (centre xyz and radius, four floats
+    // each), the indices of those that light something the camera of the
+    // last query sees, into `visible` (at most `capacity`); kResultOK or
+    // kResultNotAvailable.
+    virtual int QueryVisibleLights(const View& view, const float* spheres, size_t sphereCount, int32_t* visible, size_t capacity,
+                                   size_t& count) = 0;
 
     // The casters of a directional light (`lightDirection`, unit) whose
     // shadows can fall on what the camera of the last query saw: the static
@@ -130,15 +136,19 @@ public:
     // Writes the format above.
     static std::vector<uint8_t> Write(const std::vector<Object>& objects, const std::vector<int32_t>& gates, const std::vector<Box>& hidden,
                                       bool deprecated = false);
-    // Queries run through this kit so far; shadow-caster queries apart.
+    // Its light query: the spheres whose box is not inside a hidden box.
+    // Queries run through this kit so far; shadow-caster and light queries
+    // apart.
     // Its casters: the static objects the camera query would see, and the
     // boxes not inside a hidden box.
     int GetQueryCount() const { return m_Queries; }
     int GetShadowQueryCount() const { return m_ShadowQueries; }
+    int GetLightQueryCount() const { return m_LightQueries; }
 
 private:
     int m_Queries = 0;
     int m_ShadowQueries = 0;
+    int m_LightQueries = 0;
     friend class TestQuery;
 };
 } // namespace OcclusionKit

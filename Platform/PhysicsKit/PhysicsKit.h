@@ -385,6 +385,9 @@ public:
     // (0, 0, 0) for an index out of range.
     Vector3f GetVertex(int index) const;
     int GetPlaneCount() const;
+    // A face plane in the hull's frame: dot(normal, p) <= offset inside, the
+    // normal of unit length pointing out; false for an index out of range.
+    bool GetPlane(int index, Vector3f& normal, float& offset) const;
 
 protected:
     KitConvexMesh() = default;
@@ -690,6 +693,12 @@ public:
     KitConvexMesh* GetConvexMesh() const;
     KitTriangleMesh* GetTriangleMesh() const;
     uint32_t GetMeshFlags() const;
+    // Height-field shapes: the grid the shape collides with, its rows and
+    // columns and its scales (row, height, column); false for other shapes.
+    bool GetHeightFieldGrid(int& rows, int& columns, Vector3f& scale) const;
+    // The height of one sample in the shape's frame (sample × height
+    // scale); 0 out of range or for other shapes.
+    float GetHeightFieldHeight(int row, int column) const;
 
     // Wheel.
     KitWheelDesc GetWheel() const;

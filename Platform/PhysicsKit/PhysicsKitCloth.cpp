@@ -1,10 +1,12 @@
 #include "Platform/PhysicsKit/PhysicsKitCloth.h"
 
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Core/JobScheduler.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -178,12 +180,64 @@ void KitCloth::AddTriangleCollider(const Vector3f& a, const Vector3f& b, const V
     m_TriangleColliders.push_back({a, b, c, n / length, body});
 }
 
+void KitCloth::AddConvexCollider(const Vector3f* normals, const float* offsets, uint32_t planeCount, int body)
+{
+    if (normals == nullptr || offsets == nullptr || planeCount < 4)
+        return;
+    for (uint32_t i = 0; i < planeCount; ++i)
+        if (!Finite(normals[i]) || !std::isfinite(offsets[i]) || !(SqrMagnitude(normals[i]) > 0.5f))
+            return;
+    m_Convexes.push_back({uint32_t(m_ConvexNormals.size()), planeCount, body});
+    m_ConvexNormals.insert(m_ConvexNormals.end(), normals, normals + planeCount);
+    m_ConvexOffsets.insert(m_ConvexOffsets.end(), offsets, offsets + planeCount);
+}
+
+void KitCloth::AddHeightFieldCollider(const Vector3f& position, const Quaternionf& rotation, int rows, int columns, float rowSpacing, float columnSpacing,
+                                      std::vector<float> heights, int body)
+{
+    if (rows < 2 || columns < 2 || heights.size() != size_t(rows) * size_t(columns) || !(rowSpacing > 0.0f) || !(columnSpacing > 0.0f) ||
+        !std::isfinite(rowSpacing) || !std::isfinite(columnSpacing) || !Finite(position))
+        return;
+    for (float h : heights)
+        if (!std::isfinite(h))
+            return;
+    const float length = Magnitude(rotation);
+    if (!(length > 1e-6f) || !std::isfinite(length))
+        return;
+    m_HeightFields.push_back({position, rotation / length, rows, columns, rowSpacing, columnSpacing, std::move(heights), nullptr, body});
+}
+
+void KitCloth::AddHeightFieldCollider(const KitShape& shape, int body)
+{
+    int rows = 0, columns = 0;
+    Vector3f scale;
+    if (!shape.GetHeightFieldGrid(rows, columns, scale) || rows < 2 || columns < 2 || !(scale.x > 0.0f) || !(scale.z > 0.0f) ||
+        !std::isfinite(scale.x) || !std::isfinite(scale.z))
+        return;
+    const KitPose pose = shape.GetGlobalPose();
+    const float length = Magnitude(pose.rotation);
+    if (!Finite(pose.position) || !(length > 1e-6f) || !std::isfinite(length))
+        return;
+    m_HeightFields.push_back({pose.position, pose.rotation / length, rows, columns, scale.x, scale.z, {}, &shape, body});
+}
+
+float KitCloth::HeightField::Height(int row, int column) const
+{
+    if (shape != nullptr)
+        return shape->GetHeightFieldHeight(row, column);
+    return heights[size_t(row) * size_t(columns) + size_t(column)];
+}
+
 void KitCloth::ClearColliders()
 {
     m_Spheres.clear();
     m_Capsules.clear();
     m_Boxes.clear();
     m_TriangleColliders.clear();
+    m_Convexes.clear();
+    m_ConvexNormals.clear();
+    m_ConvexOffsets.clear();
+    m_HeightFields.clear();
     m_BodyImpulses.clear();
 }
 
@@ -325,6 +379,59 @@ void KitCloth::Collide(bool last, float dt)
         p = onPlane + t.normal * (side * std::max(thickness, 1e-4f));
         moved(i, before, t.normal * side, t.body);
     };
+    // Out through the face the vertex is least deep behind.
+    auto pushOutOfConvex = [&](size_t i, const Convex& hull) {
+        Vector3f& p = m_Positions[i];
+        float shallowest = -std::numeric_limits<float>::infinity();
+        uint32_t face = 0;
+        for (uint32_t k = 0; k < hull.planeCount; ++k)
+        {
+            const uint32_t plane = hull.firstPlane + k;
+            const float outside = Dot(m_ConvexNormals[plane], p) - m_ConvexOffsets[plane] - thickness;
+            if (outside >= 0.0f)
+                return;
+            if (outside > shallowest)
+            {
+                shallowest = outside;
+                face = plane;
+            }
+        }
+        const Vector3f before = p;
+        p -= m_ConvexNormals[face] * shallowest;
+        moved(i, before, m_ConvexNormals[face], hull.body);
+    };
+    // Straight up in the grid's frame onto the surface of the cell below.
+    auto pushOntoHeightField = [&](size_t i, const HeightField& field) {
+        Vector3f& p = m_Positions[i];
+        const Vector3f local = RotateVectorByQuat(Inverse(field.rotation), p - field.position);
+        const float u = local.x / field.rowSpacing, v = local.z / field.columnSpacing;
+        if (!(u >= 0.0f && v >= 0.0f && u <= float(field.rows - 1) && v <= float(field.columns - 1)))
+            return;
+        const int r = std::min(int(u), field.rows - 2), c = std::min(int(v), field.columns - 2);
+        const float fu = u - float(r), fv = v - float(c);
+        const float h00 = field.Height(r, c), h10 = field.Height(r + 1, c), h01 = field.Height(r, c + 1), h11 = field.Height(r + 1, c + 1);
+        float surface;
+        Vector3f normal;
+        if (fu >= fv)
+        {
+            // (r, c), (r + 1, c), (r + 1, c + 1)
+            surface = h00 + (h10 - h00) * fu + (h11 - h10) * fv;
+            normal = Vector3f(-(h10 - h00) / field.rowSpacing, 1.0f, -(h11 - h10) / field.columnSpacing);
+        }
+        else
+        {
+            // (r, c), (r + 1, c + 1), (r, c + 1)
+            surface = h00 + (h11 - h01) * fu + (h01 - h00) * fv;
+            normal = Vector3f(-(h11 - h01) / field.rowSpacing, 1.0f, -(h01 - h00) / field.columnSpacing);
+        }
+        const float depth = surface + thickness - local.y;
+        if (!(depth > 0.0f))
+            return;
+        const Vector3f up = RotateVectorByQuat(field.rotation, Vector3f(0, 1, 0));
+        const Vector3f before = p;
+        p += up * depth;
+        moved(i, before, RotateVectorByQuat(field.rotation, NormalizeSafe(normal)), field.body);
+    };
     for (size_t i = 0; i < m_Positions.size(); ++i)
     {
         if (m_InverseMass[i] == 0.0f)
@@ -342,6 +449,10 @@ void KitCloth::Collide(bool last, float dt)
             pushOutOfBox(i, b);
         for (const Triangle& t : m_TriangleColliders)
             pushOffTriangle(i, t);
+        for (const Convex& hull : m_Convexes)
+            pushOutOfConvex(i, hull);
+        for (const HeightField& field : m_HeightFields)
+            pushOntoHeightField(i, field);
     }
 }
 
@@ -539,14 +650,103 @@ bool KitCloth::SetConstrainPositions(const Vector3f* targets, const float* maxDi
     if (count == 0)
     {
         m_ConstrainTargets.clear();
-        m_ConstrainDistances.clear();
+        m_ConstrainCoefficients.clear();
+        m_ConstrainNormals.clear();
         return true;
     }
     if (targets == nullptr || maxDistance == nullptr || count != m_Positions.size())
         return false;
     m_ConstrainTargets.assign(targets, targets + count);
-    m_ConstrainDistances.assign(maxDistance, maxDistance + count);
+    m_ConstrainCoefficients.assign(count, KitClothConstrainCoefficients());
+    for (uint32_t i = 0; i < count; ++i)
+        m_ConstrainCoefficients[i].maxDistance = maxDistance[i];
+    m_ConstrainNormals.clear();
     return true;
+}
+
+bool KitCloth::SetConstrainPositions(const Vector3f* targets, uint32_t count)
+{
+    if (count == 0)
+    {
+        m_ConstrainTargets.clear();
+        return true;
+    }
+    if (targets == nullptr || count != m_Positions.size())
+        return false;
+    m_ConstrainTargets.assign(targets, targets + count);
+    return true;
+}
+
+bool KitCloth::SetConstrainCoefficients(const KitClothConstrainCoefficients* coefficients, uint32_t count)
+{
+    if (count == 0)
+    {
+        m_ConstrainCoefficients.clear();
+        return true;
+    }
+    if (coefficients == nullptr || count != m_Positions.size())
+        return false;
+    m_ConstrainCoefficients.assign(coefficients, coefficients + count);
+    return true;
+}
+
+bool KitCloth::SetConstrainNormals(const Vector3f* normals, uint32_t count)
+{
+    if (count == 0)
+    {
+        m_ConstrainNormals.clear();
+        return true;
+    }
+    if (normals == nullptr || count != m_Positions.size())
+        return false;
+    m_ConstrainNormals.assign(normals, normals + count);
+    return true;
+}
+
+void KitCloth::Constrain()
+{
+    const size_t n = m_Positions.size();
+    if (m_ConstrainTargets.size() != n || m_ConstrainCoefficients.size() != n)
+        return;
+    const bool haveNormals = m_ConstrainNormals.size() == n;
+    auto finite = [](const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Vector3f& target = m_ConstrainTargets[i];
+        const KitClothConstrainCoefficients& c = m_ConstrainCoefficients[i];
+        if (!finite(target))
+            continue;
+        Vector3f normal(0, 0, 0);
+        if (haveNormals && finite(m_ConstrainNormals[i]))
+        {
+            const float length = Magnitude(m_ConstrainNormals[i]);
+            if (length > 1e-5f)
+                normal = m_ConstrainNormals[i] / length;
+        }
+        const bool oriented = SqrMagnitude(normal) > 0.0f;
+        Vector3f& p = m_Positions[i];
+        // The backstop first, so that the maximum distance, applied last,
+        // holds exactly whatever the sphere asked for.
+        const float radius = c.collisionSphereRadius;
+        if (oriented && radius > 0.0f && std::isfinite(radius) && std::isfinite(c.collisionSphereDistance))
+        {
+            const Vector3f centre = target - normal * (radius + c.collisionSphereDistance);
+            const Vector3f d = p - centre;
+            const float length = Magnitude(d);
+            if (length < radius)
+                p = centre + (length > 1e-6f ? d * (radius / length) : normal * radius);
+        }
+        const float limit = c.maxDistance;
+        if (!(limit >= 0.0f) || !std::isfinite(limit))
+            continue;
+        const float bias = oriented && std::isfinite(c.maxDistanceBias) ? std::clamp(c.maxDistanceBias, -1.0f, 1.0f) : 0.0f;
+        const Vector3f centre = target + normal * (bias * limit * 0.5f);
+        const float reach = limit * (1.0f - std::fabs(bias) * 0.5f);
+        const Vector3f d = p - centre;
+        const float length = Magnitude(d);
+        if (length > reach)
+            p = centre + (length > 0.0f ? d * (reach / length) : Vector3f(0, 0, 0));
+    }
 }
 
 void KitCloth::Simulate(float dt)
@@ -588,17 +788,7 @@ void KitCloth::Simulate(float dt)
         Collide(k + 1 == iterations, dt);
     }
     ApplyFriction();
-    if (m_ConstrainTargets.size() == m_Positions.size())
-        for (size_t i = 0; i < m_Positions.size(); ++i)
-        {
-            const float limit = m_ConstrainDistances[i];
-            if (!(limit >= 0.0f) || !std::isfinite(m_ConstrainTargets[i].x + m_ConstrainTargets[i].y + m_ConstrainTargets[i].z))
-                continue;
-            const Vector3f d = m_Positions[i] - m_ConstrainTargets[i];
-            const float length = Magnitude(d);
-            if (length > limit)
-                m_Positions[i] = m_ConstrainTargets[i] + (length > 0.0f ? d * (limit / length) : Vector3f(0, 0, 0));
-        }
+    Constrain();
     Attachments(dt);
     Tear();
 }

@@ -5,11 +5,14 @@
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/Vector3.h"
 
+class KitShape;
+
 // Our own cloth model: a position-based solver over a triangle mesh with
 // stretch constraints along the edges and bending constraints across
 // shared edges, gravity, damping, external and random acceleration,
 // pinned (attached) vertices that may tear loose and pull their bodies,
-// sphere, capsule, box and triangle colliders with friction and two-way impulses, pressure
+// sphere, capsule, box, triangle, convex and height-field colliders with
+// friction and two-way impulses, pressure
 // in a closed mesh, tearing and self-collision between vertices. The
 // simulation is deterministic: the same mesh, settings and steps give the
 // same positions bit for bit.
@@ -26,6 +29,24 @@ enum
 {
     kKitClothMesh16BitIndices = 2,
     kKitClothMeshTearable = 0x100,
+};
+
+// How far one constrained vertex may stray from its target, and where it may
+// not go. The allowed region is a sphere inside the one of radius
+// `maxDistance` around the target: `maxDistanceBias` (-1..1) moves it along
+// the constrain normal by bias x maxDistance / 2 and shrinks its radius to
+// maxDistance x (1 - |bias| / 2), so -1 keeps the vertex on the inner half
+// and 1 on the outer half. The collision sphere, centred at
+// target - normal x (collisionSphereRadius + collisionSphereDistance) with
+// radius collisionSphereRadius, is a region the vertex is pushed out of (a
+// backstop that touches the target at distance 0). Without a usable normal
+// neither the bias nor the sphere acts.
+struct KitClothConstrainCoefficients
+{
+    float maxDistance = 0.0f;
+    float maxDistanceBias = 0.0f;
+    float collisionSphereRadius = 0.0f;
+    float collisionSphereDistance = 0.0f;
 };
 
 struct KitClothMeshDesc
@@ -131,6 +152,24 @@ public:
     // One triangle of a mesh, in world space; vertices stay on the side they
     // started the step on.
     void AddTriangleCollider(const Vector3f& a, const Vector3f& b, const Vector3f& c, int body = -1);
+    // A convex hull given by its face planes in world space (dot(normal, p)
+    // <= offset inside, unit normals pointing out); a vertex inside the hull
+    // grown by the thickness leaves through the plane it is least deep
+    // behind. Fewer than four planes, or a plane that is not finite, adds
+    // nothing.
+    void AddConvexCollider(const Vector3f* normals, const float* offsets, uint32_t planeCount, int body = -1);
+    // A grid of heights: `heights` holds rows × columns samples, row major,
+    // already scaled; sample (r, c) stands at (r × rowSpacing, height,
+    // c × columnSpacing) in the frame of `pose`, each cell split along its
+    // (r, c) to (r + 1, c + 1) diagonal, solid below. A vertex over the grid
+    // and below the surface grown by the thickness goes up to it.
+    void AddHeightFieldCollider(const Vector3f& position, const Quaternionf& rotation, int rows, int columns, float rowSpacing, float columnSpacing,
+                                std::vector<float> heights, int body = -1);
+    // The same over a height-field shape of a scene, read where it lies
+    // without a copy of its grid: the shape must outlive the next step or
+    // the next ClearColliders, whichever comes first. Other shapes add
+    // nothing.
+    void AddHeightFieldCollider(const KitShape& shape, int body = -1);
     void ClearColliders();
     // Per body tag, in the order the tags were first added, the impulse of
     // the last step (already scaled by the collision response).
@@ -142,7 +181,18 @@ public:
     // Each vertex stays within `maxDistance[i]` of `targets[i]` after every
     // step (a negative distance leaves the vertex free); an empty set turns
     // the constraint off. False when the counts do not match the vertices.
+    // The same as setting the targets and coefficients with no bias and no
+    // collision sphere.
     bool SetConstrainPositions(const Vector3f* targets, const float* maxDistance, uint32_t count);
+    // The three parts of the constraint one by one: the targets (an empty
+    // set turns the constraint off), the coefficients and the normals the
+    // bias and the collision sphere go along. The constraint acts once
+    // targets and coefficients are both set for every vertex; normals are
+    // optional. False, with nothing changed, when a non-empty set's count is
+    // not the vertex count.
+    bool SetConstrainPositions(const Vector3f* targets, uint32_t count);
+    bool SetConstrainCoefficients(const KitClothConstrainCoefficients* coefficients, uint32_t count);
+    bool SetConstrainNormals(const Vector3f* normals, uint32_t count);
     // A sleeping cloth does not move until woken.
     void PutToSleep() { m_Sleeping = true; }
     void WakeUp() { m_Sleeping = false; }
@@ -201,6 +251,23 @@ private:
         Vector3f a, b, c, normal;
         int body;
     };
+    struct Convex
+    {
+        uint32_t firstPlane, planeCount;
+        int body;
+    };
+    struct HeightField
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        int rows, columns;
+        float rowSpacing, columnSpacing;
+        // Row major; empty when `shape` gives the heights.
+        std::vector<float> heights;
+        const KitShape* shape;
+        int body;
+        float Height(int row, int column) const;
+    };
     void AddImpulse(int body, const Vector3f& impulse);
 
     const KitClothMesh& m_Mesh;
@@ -225,8 +292,15 @@ private:
     std::vector<Capsule> m_Capsules;
     std::vector<Box> m_Boxes;
     std::vector<Triangle> m_TriangleColliders;
+    std::vector<Convex> m_Convexes;
+    std::vector<Vector3f> m_ConvexNormals;
+    std::vector<float> m_ConvexOffsets;
+    std::vector<HeightField> m_HeightFields;
+    void Constrain();
+
     std::vector<Vector3f> m_ConstrainTargets;
-    std::vector<float> m_ConstrainDistances;
+    std::vector<KitClothConstrainCoefficients> m_ConstrainCoefficients;
+    std::vector<Vector3f> m_ConstrainNormals;
     uint32_t m_Random;
     bool m_Sleeping = false;
 };

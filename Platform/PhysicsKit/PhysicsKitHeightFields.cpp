@@ -172,3 +172,37 @@ void kit::SmoothHeightFieldContact(btManifoldPoint& cp, const btCollisionShape* 
     btAdjustInternalEdgeContacts(cp, &view, other, partId, index);
     cp.m_localPointB = centring(cp.m_localPointB);
 }
+
+namespace
+{
+const kit::HeightFieldGrid* GridOf(const KitShape& kitShape, const KitShapeDesc*& desc)
+{
+    const kit::ShapeImpl& shape = static_cast<const kit::ShapeImpl&>(kitShape);
+    desc = &shape.desc;
+    if (shape.desc.kind != kKitShapeHeightField || shape.collision == nullptr)
+        return nullptr;
+    const auto* record = static_cast<const kit::HeightFieldCollision*>(shape.collision->getUserPointer());
+    return record != nullptr ? record->grid : nullptr;
+}
+} // namespace
+
+bool KitShape::GetHeightFieldGrid(int& rows, int& columns, Vector3f& scale) const
+{
+    const KitShapeDesc* desc = nullptr;
+    const kit::HeightFieldGrid* grid = GridOf(*this, desc);
+    if (grid == nullptr)
+        return false;
+    rows = grid->rows;
+    columns = grid->columns;
+    scale = Vector3f(desc->rowScale, desc->heightScale, desc->columnScale);
+    return true;
+}
+
+float KitShape::GetHeightFieldHeight(int row, int column) const
+{
+    const KitShapeDesc* desc = nullptr;
+    const kit::HeightFieldGrid* grid = GridOf(*this, desc);
+    if (grid == nullptr || row < 0 || column < 0 || row >= grid->rows || column >= grid->columns)
+        return 0.0f;
+    return float(grid->samples[size_t(column) * size_t(grid->rows) + size_t(row)]) * desc->heightScale;
+}

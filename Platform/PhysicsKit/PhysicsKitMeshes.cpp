@@ -383,6 +383,16 @@ void KitConvexMesh::Release(KitConvexMesh* kitMesh)
 int KitConvexMesh::GetVertexCount() const { return int(static_cast<const ConvexMeshImpl*>(this)->vertices.size()); }
 int KitConvexMesh::GetPlaneCount() const { return int(static_cast<const ConvexMeshImpl*>(this)->planes.size()); }
 
+bool KitConvexMesh::GetPlane(int index, Vector3f& normal, float& offset) const
+{
+    const ConvexMeshImpl* mesh = static_cast<const ConvexMeshImpl*>(this);
+    if (index < 0 || size_t(index) >= mesh->planes.size())
+        return false;
+    normal = mesh->planes[size_t(index)].normal;
+    offset = mesh->planes[size_t(index)].offset;
+    return true;
+}
+
 Vector3f KitConvexMesh::GetVertex(int index) const
 {
     const ConvexMeshImpl* mesh = static_cast<const ConvexMeshImpl*>(this);

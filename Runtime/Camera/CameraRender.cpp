@@ -143,8 +143,10 @@ void Camera::Render(CullResults& cull, int renderFlags)
 void Camera::DoRender(CullResults& cull)
 {
     SendCameraMessage(*this, kOnPreRender);
-    // No shadow maps are drawn before the scene, so the target is cleared
-    // here, before whatever draws it.
+    // The target is cleared once here, before whatever draws the scene. The
+    // forward loop's shadow maps come after this clear: they go into textures
+    // of their own and the loop binds the camera target again, whose contents
+    // a re-bind keeps on the devices this runs on.
     Clear(false);
     if (CameraSceneDrawer drawer = g_SceneDrawer.load(std::memory_order_acquire))
         drawer(*this, cull);

@@ -184,6 +184,41 @@ bool CullSceneOcclusion(SceneCullingParameters& parameters, CullResults& results
 
 } // namespace
 
+void CullLightSpheresOcclusion(const SceneCullingParameters& parameters, const std::vector<float>& spheres, std::vector<int>& visible)
+{
+    const size_t count = spheres.size() / 4;
+    visible.clear();
+    OcclusionKit::Query* query = GetRendererScene().GetOcclusionQuery();
+    std::vector<float> open;
+    std::vector<int> openIndex;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float* s = spheres.data() + i * 4;
+        const float minimum[3] = {s[0] - s[3], s[1] - s[3], s[2] - s[3]};
+        const float maximum[3] = {s[0] + s[3], s[1] + s[3], s[2] + s[3]};
+        if (query != nullptr && !query->IsBoxVisible(minimum, maximum))
+            continue;
+        open.insert(open.end(), s, s + 4);
+        openIndex.push_back(int(i));
+    }
+    if (query == nullptr || openIndex.empty())
+    {
+        visible = std::move(openIndex);
+        return;
+    }
+    std::vector<int32_t> lit(openIndex.size());
+    size_t litCount = 0;
+    if (query->QueryVisibleLights(OcclusionViewOf(parameters), open.data(), openIndex.size(), lit.data(), lit.size(), litCount) ==
+        OcclusionKit::kResultNotAvailable)
+    {
+        visible = std::move(openIndex);
+        return;
+    }
+    for (size_t k = 0; k < std::min(litCount, lit.size()); ++k)
+        if (lit[k] >= 0 && size_t(lit[k]) < openIndex.size())
+            visible.push_back(openIndex[size_t(lit[k])]);
+}
+
 bool CullShadowCastersOcclusion(const SceneCullingParameters& parameters, const CullResults* camera, CullResults& out)
 {
     for (std::vector<int>& list : out.visibleIndices)

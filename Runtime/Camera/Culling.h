@@ -183,6 +183,11 @@ void CullSceneFrustum(const SceneCullingParameters& parameters, CullResults& res
 // the light vector of `parameters`; then the visibility rules of each node.
 // False when the kit cannot answer (the caller culls by the planes).
 bool CullShadowCastersOcclusion(const SceneCullingParameters& parameters, const CullResults* camera, CullResults& out);
+// Of the light spheres (centre xyz and radius, four floats each) of a cull
+// that uses occlusion culling, the indices, in order, of those the camera's
+// occluders leave: a sphere whose box is hidden is dropped, then the kit's
+// light query filters the rest. Every index when the kit cannot answer.
+void CullLightSpheresOcclusion(const SceneCullingParameters& parameters, const std::vector<float>& spheres, std::vector<int>& visible);
 
 // The frustum planes of a camera and the distance of a plane through it
 // perpendicular to its view (the far base), so a layer distance d is the plane

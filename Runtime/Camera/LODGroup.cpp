@@ -237,7 +237,7 @@ template<class T>
 void LODGroup::TransferFields(T& transfer)
 {
     Component::Transfer(transfer);
-    transfer.Transfer(m_LocalReferencePoint, "m_LocalReferencePoint");
+    transfer.Transfer(m_LocalReferencePoint, "m_LocalReferencePoint", kCompactValueMask);
     transfer.Transfer(m_Size, "m_Size");
     transfer.Transfer(m_ScreenRelativeTransitionHeight, "m_ScreenRelativeTransitionHeight");
     transfer.Transfer(m_LODs, "m_LODs");

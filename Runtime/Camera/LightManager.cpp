@@ -385,6 +385,32 @@ void CullLights(const CullResults& cull, const ShadowCullData& shadowCull, Activ
             default: ErrorStringObject("Unsupported light type", light.GetInstanceID()); break;
         }
     }
+    if (scene.useOcclusionCulling)
+    {
+        // Lights whose reach the camera's occluders hide light nothing it
+        // sees; lights beside the view keep their fade band.
+        std::vector<float> spheres;
+        std::vector<size_t> at;
+        for (size_t i = 0; i < locals.size(); ++i)
+            if (!locals[i].offScreen)
+            {
+                const Sphere& s = locals[i].sphere;
+                spheres.insert(spheres.end(), {s.m_Center.x, s.m_Center.y, s.m_Center.z, s.m_Radius});
+                at.push_back(i);
+            }
+        std::vector<int> visible;
+        CullLightSpheresOcclusion(scene, spheres, visible);
+        std::vector<uint8_t> keep(locals.size(), 1);
+        for (size_t i : at)
+            keep[i] = 0;
+        for (int v : visible)
+            keep[at[size_t(v)]] = 1;
+        size_t kept = 0;
+        for (size_t i = 0; i < locals.size(); ++i)
+            if (keep[i] != 0)
+                locals[kept++] = locals[i];
+        locals.resize(kept);
+    }
     out.lights.reserve(directional.size() + locals.size());
     // The main light: the greatest weight, the earliest on ties, never a
     // weight of 0.

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/OcclusionData.h"
 
+#include <type_traits>
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Meshes/Renderer.h"
@@ -156,6 +157,8 @@ template<class T>
 void OcclusionArea::TransferFields(T& transfer)
 {
     Component::Transfer(transfer);
+    if constexpr (std::is_same_v<T, TypeTreeTransfer>)
+        transfer.SetVersion(2);
     transfer.Transfer(m_Size, "m_Size");
     transfer.Transfer(m_Center, "m_Center");
     transfer.Transfer(m_IsViewVolume, "m_IsViewVolume");

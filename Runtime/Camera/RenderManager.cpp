@@ -140,15 +140,11 @@ void RenderManager::RenderOffscreenCameras()
     m_InsideRender = true;
     const RectInt saved = m_CurrentViewport;
     const CameraIDList cameras = m_Offscreen;
-    RendererScene& scene = GetRendererScene();
+    // The renderer scene's camera brackets belong to the on-screen cameras:
+    // renderer removals deferred while an off-screen camera culls wait for
+    // the next on-screen camera, which also honours a rebuild request first.
     for (int id : cameras)
-    {
-        // Renderer removals deferred during an off-screen camera are applied
-        // after it too: a frame with only off-screen cameras applies them.
-        scene.BeginCameraRender();
         RenderOneCamera(*this, id);
-        scene.EndCameraRender();
-    }
     m_CurrentViewport = saved;
     m_InsideRender = false;
     AddRemovePendingCameras();

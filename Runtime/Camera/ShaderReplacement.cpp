@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Meshes/IntermediateRenderer.h"
@@ -28,6 +29,8 @@ struct ShaderReplaceData
     uint32_t sortingKey;
     int16_t distanceSortOrder;
 };
+// Lives for one draw call only: the per-frame temporary memory.
+using ShaderReplaceList = std::vector<ShaderReplaceData, StlAllocatorWithLabel<ShaderReplaceData, kMemTempAlloc>>;
 
 bool ReplaceLess(const ShaderReplaceData& a, const ShaderReplaceData& b)
 {
@@ -47,7 +50,7 @@ bool ReplaceLess(const ShaderReplaceData& a, const ShaderReplaceData& b)
     return a.node < b.node || (a.node == b.node && a.materialIndex < b.materialIndex);
 }
 
-void AddShaderReplaceData(std::vector<ShaderReplaceData>& out, Material* material, Shader& replacement, bool hasTag, int32_t tagID,
+void AddShaderReplaceData(ShaderReplaceList& out, Material* material, Shader& replacement, bool hasTag, int32_t tagID,
                           const VisibleNode& node, int materialIndex, uint32_t sortingKey, int16_t distanceSortOrder, float depth)
 {
     if (material == nullptr)
@@ -62,7 +65,7 @@ void AddShaderReplaceData(std::vector<ShaderReplaceData>& out, Material* materia
 
 Material* MaterialOf(BaseRenderer& renderer, int index) { return renderer.GetMaterialAt(index); }
 
-void DrawShaderReplaceData(const Matrix4x4f& worldToCamera, std::vector<ShaderReplaceData>& entries)
+void DrawShaderReplaceData(const Matrix4x4f& worldToCamera, ShaderReplaceList& entries)
 {
     if (!IsGfxDevice())
         return;
@@ -113,7 +116,7 @@ void RenderSceneShaderReplacementByTag(const std::vector<VisibleNode>& nodes, Sh
     const Matrix4x4f worldToCamera = camera->GetWorldToCameraMatrix();
     const bool hasTag = !tag.empty();
     const int32_t tagID = hasTag ? Prismcode::GetTagID(tag) : 0;
-    std::vector<ShaderReplaceData> entries;
+    ShaderReplaceList entries;
     entries.reserve(nodes.size() / 4);
     for (const VisibleNode& node : nodes)
     {
@@ -133,7 +136,7 @@ void RenderShaderReplacementObjects(const RenderObjectDataList& records, Shader*
         return;
     const bool hasTag = !tag.empty();
     const int32_t tagID = hasTag ? Prismcode::GetTagID(tag) : 0;
-    std::vector<ShaderReplaceData> entries;
+    ShaderReplaceList entries;
     entries.reserve(records.size() / 4);
     for (const RenderObjectData& record : records)
     {

@@ -1008,6 +1008,31 @@ void InteractiveCloth::ResumeSimulation()
     SetFlag(kClothStatic | kClothDisableCollision, false);
 }
 
+namespace
+{
+// The hull's face planes carried into the world.
+void AddConvexShape(KitCloth& cloth, const KitShape& shape, const KitPose& pose, int body)
+{
+    const KitConvexMesh* hull = shape.GetConvexMesh();
+    if (hull == nullptr)
+        return;
+    std::vector<Vector3f> normals;
+    std::vector<float> offsets;
+    for (int k = 0; k < hull->GetPlaneCount(); ++k)
+    {
+        Vector3f normal;
+        float offset = 0.0f;
+        if (!hull->GetPlane(k, normal, offset))
+            continue;
+        const Vector3f world = RotateVectorByQuat(pose.rotation, normal);
+        normals.push_back(world);
+        offsets.push_back(offset + Dot(world, pose.position));
+    }
+    cloth.AddConvexCollider(normals.data(), offsets.data(), uint32_t(normals.size()), body);
+}
+
+} // namespace
+
 void InteractiveCloth::GatherColliders()
 {
     KitCloth* cloth = GetKitCloth();
@@ -1040,8 +1065,6 @@ void InteractiveCloth::GatherColliders()
     for (KitShape* shape : shapes)
     {
         const int kind = shape->GetKind();
-        if (kind != kKitShapeSphere && kind != kKitShapeCapsule && kind != kKitShapeBox && kind != kKitShapeMesh)
-            continue;
         // A dynamic body takes back what the cloth gives it.
         int body = -1;
         if (twoWay && shape->GetActor().IsDynamic())
@@ -1075,11 +1098,25 @@ void InteractiveCloth::GatherColliders()
                 cloth->AddTriangleCollider(c[0], c[1], c[2], body);
             }
         }
-        else
+        else if (kind == kKitShapeCapsule)
         {
             const float h = shape->GetHeight() * 0.5f;
             cloth->AddCapsuleCollider(TransformPoint(pose, Vector3f(0, h, 0)), TransformPoint(pose, Vector3f(0, -h, 0)), shape->GetRadius(), body);
         }
+        else if (kind == kKitShapeConvex)
+            AddConvexShape(*cloth, *shape, pose, body);
+        else if (kind == kKitShapeWheel)
+        {
+            // The tyre as a ball of the wheel's radius where the suspension
+            // holds the wheel now.
+            Vector3f point, normal;
+            float suspension = 0.0f;
+            shape->GetWheelContact(point, normal, suspension);
+            const Vector3f up = RotateVectorByQuat(pose.rotation, Vector3f(0, 1, 0));
+            cloth->AddSphereCollider(pose.position - up * suspension, shape->GetWheel().radius, body);
+        }
+        else if (kind == kKitShapeHeightField)
+            cloth->AddHeightFieldCollider(*shape, body);
     }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Transfer/SerializeTraits.h"
+#include <type_traits>
+
+class TypeTreeTransfer;
 
 // How the joint records are serialized: member by member, in the order the
 // files hold them (limits: min, max, minBounce, maxBounce; the hardness
@@ -28,6 +31,8 @@ struct SerializeTraits<JointDrive>
     template<class T>
     static void Transfer(JointDrive& d, T& transfer)
     {
+        if constexpr (std::is_same_v<T, TypeTreeTransfer>)
+            transfer.SetVersion(2);
         transfer.Transfer(d.mode, "mode", 0x800);
         transfer.Transfer(d.positionSpring, "positionSpring", 0x800);
         transfer.Transfer(d.positionDamper, "positionDamper", 0x800);

@@ -46,7 +46,7 @@ void PhysicMaterial::TransferFields(TransferFunction& transfer)
     transfer.Transfer(bounciness, "bounciness", 0x800);
     transfer.Transfer(frictionCombine, "frictionCombine");
     transfer.Transfer(bounceCombine, "bounceCombine");
-    transfer.Transfer(frictionDirection2, "frictionDirection2");
+    transfer.Transfer(frictionDirection2, "frictionDirection2", kCompactValueMask);
     transfer.Transfer(dynamicFriction2, "dynamicFriction2");
     transfer.Transfer(staticFriction2, "staticFriction2");
 }

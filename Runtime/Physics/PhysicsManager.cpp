@@ -232,7 +232,7 @@ void PhysicsManager::TransferFields(TransferFunction& transfer)
     float sleepAngular = std::sqrt(std::max(0.0f, kit.sleepAngularVelocitySquared));
     float maxAngular = kit.maxAngularVelocity;
     float skin = g_KitAvailable ? kit.skinWidth : 1.0f;
-    transfer.Transfer(m_Gravity, "m_Gravity", 0x800);
+    transfer.Transfer(m_Gravity, "m_Gravity", 0x800 | kCompactValueMask);
     transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", 0x800);
     transfer.Transfer(bounce, "m_BounceThreshold");
     transfer.Transfer(sleep, "m_SleepVelocity");

@@ -165,11 +165,15 @@ void SkinnedCloth::ApplyCoefficients()
     KitCloth* cloth = GetKitCloth();
     if (cloth == nullptr)
         return;
-    std::vector<Vector3f> targets(m_Vertices.begin(), m_Vertices.begin() + std::min<size_t>(m_NumVertices, m_Vertices.size()));
-    std::vector<float> distances(m_Coefficients.size());
-    for (size_t i = 0; i < distances.size(); ++i)
-        distances[i] = m_Coefficients[i].maxDistance * m_BlendCurrent;
-    cloth->SetConstrainPositions(targets.data(), distances.data(), uint32_t(targets.size()));
+    // Only the maximum distances follow the blend; the bias and the
+    // collision sphere go to the kit as stored.
+    std::vector<KitClothConstrainCoefficients> coefficients(m_Coefficients.size());
+    for (size_t i = 0; i < coefficients.size(); ++i)
+    {
+        const ClothConstrainCoefficients& c = m_Coefficients[i];
+        coefficients[i] = {c.maxDistance * m_BlendCurrent, c.maxDistanceBias, c.collisionSphereRadius, c.collisionSphereDistance};
+    }
+    cloth->SetConstrainCoefficients(coefficients.data(), uint32_t(coefficients.size()));
 }
 
 void SkinnedCloth::SetUpSkinnedBuffers(uint8_t* positions, uint8_t* normals, uint8_t* tangents, int stride, uint32_t vertexCount)
@@ -200,7 +204,9 @@ void SkinnedCloth::SetUpSkinnedBuffers(uint8_t* positions, uint8_t* normals, uin
         m_FirstFrame = false;
         cloth->SetPositions(m_Vertices.data(), m_NumVertices);
     }
-    ApplyCoefficients();
+    cloth->SetConstrainPositions(m_Vertices.data(), m_NumVertices);
+    if (normals != nullptr)
+        cloth->SetConstrainNormals(m_Normals.data(), m_NumVertices);
     m_OutPositions = positions;
     m_OutNormals = normals;
     m_OutTangents = tangents;

@@ -35,6 +35,9 @@ enum TransferMetaFlags : uint32_t
     kAnyChildUsesAlignBytesFlag = 0x8000,
     // Changes to the field are not recorded for undo (hierarchy links).
     kIgnoreInUndoMask = 0x10000,
+    // A small value record (vector, quaternion, colour) the editor shows as
+    // one compact row; the stored bytes do not depend on it.
+    kCompactValueMask = 0x200000,
 };
 
 // The target platform that serialized files of this system are built for, and

@@ -18,6 +18,10 @@ TEST(OcclusionKit, TheDefaultKitKeepsTheBytesAndAnswersNotAvailable)
     size_t count = 7;
     EXPECT_EQ(query->QueryVisibleObjects(View(), visible, 4, count), kResultNotAvailable);
     EXPECT_EQ(count, 0u);
+    const float sphere[4] = {0, 0, 0, 1};
+    count = 7;
+    EXPECT_EQ(query->QueryVisibleLights(View(), sphere, 1, visible, 4, count), kResultNotAvailable);
+    EXPECT_EQ(count, 0u);
 }
 
 TEST(OcclusionKit, TheTestKitGatesObjectsAndHidesBoxes)
@@ -45,6 +49,16 @@ TEST(OcclusionKit, TheTestKitGatesObjectsAndHidesBoxes)
     const float inMin[3] = {-0.5f, -0.5f, -0.5f}, inMax[3] = {0.5f, 0.5f, 0.5f}, outMax[3] = {2, 0.5f, 0.5f};
     EXPECT_FALSE(query->IsBoxVisible(inMin, inMax));
     EXPECT_TRUE(query->IsBoxVisible(inMin, outMax));
+    // Light spheres: the hidden one (its box inside the hidden box) is left
+    // out, within the capacity.
+    const float spheres[] = {0, 0, 0, 0.5f, 3, 0, 0, 1, 0, 0, 0, 2};
+    ASSERT_EQ(query->QueryVisibleLights(View(), spheres, 3, visible, 8, count), kResultOK);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(visible[0], 1);
+    EXPECT_EQ(visible[1], 2);
+    ASSERT_EQ(query->QueryVisibleLights(View(), spheres, 3, visible, 1, count), kResultOK);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(kit.GetLightQueryCount(), 2);
 }
 
 TEST(OcclusionKit, DamagedTestDataLoadsAsNothing)

@@ -281,6 +281,137 @@ TEST(KitCloth, SleepingClothsStayAndConstrainedVerticesKeepNearTheirTargets)
         cloth.Simulate(0.02f);
     EXPECT_LT(cloth.GetPositions()[n - 1].y, 0.8f);
 }
+
+// A square dropped on a floor made as a convex hull (the planes of a slab)
+// or as a height field lands on its top; a hull of fewer than four planes or
+// a grid with a height that is not finite adds nothing, and the square falls
+// through where the floor would be.
+TEST(KitCloth, ConvexAndHeightFieldFloorsHoldAFallingSquare)
+{
+    Square square(4, 2.0f, 1.0f);
+    KitClothMesh mesh;
+    std::string error;
+    ASSERT_TRUE(CookKitClothMesh(square.Desc(), mesh, error)) << error;
+    // The slab -5..5 x -1..0 x -5..5: dot(n, p) <= offset inside.
+    const Vector3f normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const float offsets[6] = {5, 5, 0, 1, 5, 5};
+    // A 3 x 3 grid over -1..3 at height 0 (rows along x, columns along z).
+    const std::vector<float> flat(9, 0.0f);
+    std::vector<float> broken(flat);
+    broken[4] = std::nanf("");
+    struct Case
+    {
+        const char* name;
+        int kind; // 0 convex, 1 height field
+        uint32_t planes;
+        const std::vector<float>* heights;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"slab", 0, 6, nullptr, true},
+        {"three planes", 0, 3, nullptr, false},
+        {"flat grid", 1, 0, &flat, true},
+        {"a height that is not a number", 1, 0, &broken, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KitCloth cloth(mesh, KitClothSettings());
+        const float thickness = cloth.GetSettings().thickness;
+        for (int i = 0; i < 60; ++i)
+        {
+            cloth.ClearColliders();
+            if (c.kind == 0)
+                cloth.AddConvexCollider(normals, offsets, c.planes);
+            else
+                cloth.AddHeightFieldCollider(Vector3f(-1, 0, -1), Quaternionf::identity(), 3, 3, 2.0f, 2.0f, *c.heights);
+            cloth.Simulate(0.02f);
+        }
+        for (size_t i = 0; i < cloth.GetPositions().size(); ++i)
+        {
+            const float y = cloth.GetPositions()[i].y;
+            if (c.holds)
+            {
+                EXPECT_GE(y, thickness - 1e-4f) << i;
+                EXPECT_LT(y, 0.1f) << i;
+            }
+            else
+            {
+                EXPECT_LT(y, -1.0f) << i;
+            }
+        }
+    }
+}
+
+// The bias moves the allowed sphere along the constrain normal without
+// letting a vertex stray past its maximum distance, and the collision sphere
+// is a backstop behind the target. A flat square with normals up, its first
+// vertex pinned, falls under gravity against each setting.
+TEST(KitCloth, TheBiasAndTheCollisionSphereShapeWhereConstrainedVerticesGo)
+{
+    Square square(4, 2.0f, 0.0f);
+    KitClothMesh mesh;
+    std::string error;
+    ASSERT_TRUE(CookKitClothMesh(square.Desc(), mesh, error)) << error;
+    const uint32_t n = uint32_t(square.points.size());
+    const std::vector<Vector3f> up(n, Vector3f(0, 1, 0));
+    struct Case
+    {
+        const char* name;
+        KitClothConstrainCoefficients c;
+        bool normals;
+        bool droops; // the far corner ends clearly below its target
+    };
+    const Case cases[] = {
+        {"sphere", {0.3f, 0.0f, 0.0f, 0.0f}, true, true},
+        {"outer half", {0.3f, 1.0f, 0.0f, 0.0f}, true, false},
+        {"inner half", {0.3f, -1.0f, 0.0f, 0.0f}, true, true},
+        {"backstop at the skin", {0.3f, 0.0f, 0.5f, 0.0f}, true, false},
+        {"backstop further in", {0.3f, 0.0f, 0.5f, 0.1f}, true, true},
+        {"no normals: plain sphere", {0.3f, 1.0f, 0.5f, 0.0f}, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KitCloth cloth(mesh, KitClothSettings());
+        std::vector<KitClothConstrainCoefficients> coefficients(n, c.c);
+        coefficients[0].maxDistance = 0.0f;
+        EXPECT_FALSE(cloth.SetConstrainCoefficients(coefficients.data(), n - 1));
+        EXPECT_FALSE(cloth.SetConstrainNormals(up.data(), n + 1));
+        ASSERT_TRUE(cloth.SetConstrainPositions(square.points.data(), n));
+        ASSERT_TRUE(cloth.SetConstrainCoefficients(coefficients.data(), n));
+        if (c.normals)
+        {
+            ASSERT_TRUE(cloth.SetConstrainNormals(up.data(), n));
+        }
+        for (int i = 0; i < 60; ++i)
+            cloth.Simulate(0.02f);
+        const float bias = c.normals ? c.c.maxDistanceBias : 0.0f;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            SCOPED_TRACE(i);
+            const Vector3f p = cloth.GetPositions()[i];
+            const Vector3f& t = square.points[i];
+            const float m = coefficients[i].maxDistance;
+            EXPECT_LE(Magnitude(p - t), m + 1e-5f);
+            EXPECT_LE(Magnitude(p - (t + Vector3f(0, 1, 0) * (bias * m * 0.5f))), m * (1.0f - std::fabs(bias) * 0.5f) + 1e-5f);
+            if (c.normals && c.c.collisionSphereRadius > 0.0f)
+            {
+                const Vector3f centre = t - Vector3f(0, 1, 0) * (c.c.collisionSphereRadius + c.c.collisionSphereDistance);
+                EXPECT_GE(Magnitude(p - centre), c.c.collisionSphereRadius - 0.01f);
+            }
+        }
+        const float far = cloth.GetPositions()[n - 1].y;
+        if (c.droops)
+        {
+            EXPECT_LT(far, -0.08f);
+        }
+        else
+        {
+            EXPECT_GT(far, -0.04f);
+        }
+    }
+}
 } // namespace
 
 namespace

@@ -19,6 +19,7 @@
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/OcclusionData.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -45,6 +46,7 @@
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/LightmapSettings.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Transfer/FieldNameConversion.h"
 
 namespace
@@ -407,6 +409,54 @@ TEST_F(SceneTest, OcclusionDataDrivesTheStaticNodesThroughTheKit)
     scene.BeginCameraRender();
 }
 
+// With occlusion data a point light whose reach lies wholly behind the
+// occluders (the test kit's hidden box) lights nothing the camera sees and
+// is not among its active lights; the others pass the kit's light query.
+// Without the camera's occlusion culling the frustum alone decides.
+TEST_F(SceneTest, LightsTheOccludersHideAreNotActive)
+{
+    Camera& camera = MakeCamera();
+    MakeRenderer("seen", Vector3f(0, 0, 5));
+    auto makeLight = [&](const char* name, Vector3f position) {
+        GameObject& go = MakeObject(name, "Light", position);
+        auto* light = dynamic_cast<Light*>(go.QueryComponent(Light::kClassID));
+        EXPECT_NE(light, nullptr);
+        light->SetType(Light::kPoint);
+        light->SetRange(1.0f);
+    };
+    makeLight("behind the wall", Vector3f(0, 0, 20));
+    makeLight("in the open", Vector3f(2, 0, 5));
+    Renderer::UpdateAllQueuedRenderers();
+    OcclusionKit::TestKit kit;
+    OcclusionKit::SetKit(&kit);
+    SceneSettings* settings = Produce<SceneSettings>();
+    ASSERT_NE(settings, nullptr);
+    GetManagerTable().SetManager(kSceneSettingsSlot, settings);
+    settings->SetOcclusionBytes(OcclusionKit::TestKit::Write({}, {}, {OcclusionKit::TestKit::Box{{-5, -5, 15}, {5, 5, 25}}}));
+    RendererScene& scene = GetRendererScene();
+    scene.InvalidateOcclusionData();
+    scene.BeginCameraRender();
+    ASSERT_TRUE(scene.HasOcclusionData());
+    auto activeLights = [&camera] {
+        CullResults cull;
+        camera.Cull(cull);
+        std::vector<std::string> names;
+        if (cull.activeLights != nullptr)
+            for (const ActiveLight& a : cull.activeLights->lights)
+                names.push_back(a.light->GetGameObject().GetName());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(activeLights(), (std::vector<std::string>{"in the open"}));
+    EXPECT_GE(kit.GetLightQueryCount(), 1);
+    camera.SetUseOcclusionCulling(false);
+    EXPECT_EQ(activeLights(), (std::vector<std::string>{"behind the wall", "in the open"}));
+    camera.SetUseOcclusionCulling(true);
+    settings->SetOcclusionBytes({});
+    scene.InvalidateOcclusionData();
+    scene.BeginCameraRender();
+}
+
 // A directional light's casters with occlusion data come from the kit: a
 // caster the occluders hide from everything the camera sees (the test
 // kit's hidden box) casts no shadow map draw, where the caster planes alone
@@ -563,7 +613,8 @@ TEST_F(SceneTest, RemovalsDuringACameraWaitForItsEnd)
     GetRenderManager().RenderCameras();
     EXPECT_EQ(GetRendererScene().GetNodeCount(), 1);
     EXPECT_FALSE(a.IsInScene());
-    // A frame with only an off-screen camera applies them as well.
+    // Removed during an off-screen camera, it waits for the next on-screen
+    // camera: the off-screen pass has no camera brackets of the scene.
     Renderer& b = *dynamic_cast<Renderer*>(GetRendererScene().GetNode(0).renderer);
     s_Removed = &b;
     auto* target = Produce<RenderTexture>();
@@ -574,8 +625,12 @@ TEST_F(SceneTest, RemovalsDuringACameraWaitForItsEnd)
     GetRenderManager().RenderOffscreenCameras();
     SetCameraSceneDrawer(nullptr);
     InstallCameraModule();
-    EXPECT_EQ(GetRendererScene().GetNodeCount(), 0);
+    EXPECT_EQ(GetRendererScene().GetNodeCount(), 1);
+    EXPECT_TRUE(GetRendererScene().GetNode(0).disabled);
+    EXPECT_FALSE(b.IsInScene());
     offscreen.SetTargetTexture(nullptr);
+    GetRenderManager().RenderCameras();
+    EXPECT_EQ(GetRendererScene().GetNodeCount(), 0);
 }
 
 TEST(RenderSettingsValues, ResetClampAndFogAmount)
@@ -1013,3 +1068,42 @@ TEST(CullResultsScope, HandsBackClearedResultsAndNestedRendersTheirOwn)
     EXPECT_EQ(r.shadowCullData, nullptr);
 }
 } // namespace
+
+// What a data file's description says of the culling components: the LOD
+// group's reference point is a compact vector row and occlusion areas are
+// described at version 2.
+TEST(CullingComponentTypeTrees, CarryTheirVersionsAndVectorFlags)
+{
+    EnsureEngine();
+    auto child = [](const TypeTree& node, const char* name) -> const TypeTree* {
+        for (const TypeTree& c : node.m_Children)
+            if (c.m_Name == name)
+                return &c;
+        return nullptr;
+    };
+    Object* group = Object::Produce(LODGroup::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* area = Object::Produce(OcclusionArea::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(area, nullptr);
+    TypeTree groupTree;
+    GenerateObjectTypeTree(*group, groupTree, 0);
+    const TypeTree* point = child(groupTree, "m_LocalReferencePoint");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->m_Type, "Vector3f");
+    EXPECT_EQ(point->m_MetaFlag & 0x200000u, 0x200000u);
+    for (const char* plain : {"m_Size", "m_ScreenRelativeTransitionHeight"})
+    {
+        ASSERT_NE(child(groupTree, plain), nullptr) << plain;
+        EXPECT_EQ(child(groupTree, plain)->m_MetaFlag & 0x200000u, 0u) << plain;
+    }
+    EXPECT_EQ(groupTree.m_Version, 1);
+
+    TypeTree areaTree;
+    GenerateObjectTypeTree(*area, areaTree, 0);
+    EXPECT_EQ(areaTree.m_Type, "OcclusionArea");
+    EXPECT_EQ(areaTree.m_Version, 2);
+    ASSERT_NE(child(areaTree, "m_Size"), nullptr);
+    EXPECT_EQ(child(areaTree, "m_Size")->m_Version, 1);
+    Object::DestroyImmediate(group);
+    Object::DestroyImmediate(area);
+}

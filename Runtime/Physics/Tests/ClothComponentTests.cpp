@@ -17,6 +17,7 @@
 #include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/DataBuilder/ClothSceneBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
@@ -753,6 +754,72 @@ Mesh& CubeSurfaceMesh(std::vector<int>& owned)
     mesh->SetNormals(normals.data(), uint32_t(normals.size()));
     mesh->SetTriangles(triangles.data(), uint32_t(triangles.size()), 0);
     return *mesh;
+}
+
+// A free cloth dropped on a convex mesh collider (a cube scaled into a slab)
+// lands on its top as on a box.
+TEST_F(ClothMeshTest, AFreeClothLandsOnAConvexFloor)
+{
+    GameObject& floor = Make("Slab", Vector3f(2, -0.5f, 2));
+    floor.QueryTransform()->SetLocalScale(Vector3f(8, 1, 8));
+    MeshCollider& slab = Add<MeshCollider>(floor);
+    slab.SetConvex(true);
+    slab.SetSharedMesh(PPtr<Mesh>(&CubeSurfaceMesh(meshes)));
+    ASSERT_NE(slab.GetShape(), nullptr);
+    ASSERT_EQ(slab.GetShape()->GetKind(), kKitShapeConvex);
+    InteractiveCloth& cloth = NewCloth(Grid(4, true));
+    cloth.GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 2, 0));
+    cloth.Create();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    for (int i = 0; i < 150; ++i)
+    {
+        cloth.FixedUpdate();
+        manager->FixedUpdateWith(0.02f);
+    }
+    const std::vector<Vector3f>& p = cloth.GetKitPositions();
+    for (uint32_t i = 0; i < cloth.GetVertexCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_GE(p[i].y, -1e-3f) << "not through the slab";
+        EXPECT_LT(p[i].y, 0.3f) << "landed";
+    }
+}
+
+// A wheel stops a cloth as a ball of its radius around the wheel's centre,
+// which the suspension holds below the collider's own centre: the cloth
+// falling on it drapes over it, its middle resting on top.
+TEST_F(ClothMeshTest, AFallingClothDrapesOverAWheel)
+{
+    GameObject& car = Make("Car", Vector3f(2, 0, 2));
+    Add<Rigidbody>(car).SetUseGravity(false);
+    WheelCollider& wheel = Add<WheelCollider>(car);
+    wheel.SetRadius(1.0f);
+    wheel.SetSuspensionDistance(0.5f);
+    ASSERT_NE(wheel.GetShape(), nullptr);
+    manager->FixedUpdateWith(0.02f);
+    // Nothing under the wheel: the suspension is fully out.
+    Vector3f point, normal;
+    float suspension = 0.0f;
+    EXPECT_FALSE(wheel.GetShape()->GetWheelContact(point, normal, suspension));
+    EXPECT_FLOAT_EQ(suspension, 0.5f);
+    const Vector3f centre(2, -0.5f, 2);
+    InteractiveCloth& cloth = NewCloth(Grid(4, true));
+    cloth.GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 2, 0));
+    cloth.Create();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    for (int i = 0; i < 100; ++i)
+    {
+        cloth.FixedUpdate();
+        manager->FixedUpdateWith(0.02f);
+    }
+    const std::vector<Vector3f>& p = cloth.GetKitPositions();
+    const float reach = 1.0f + cloth.GetThickness();
+    for (uint32_t i = 0; i < cloth.GetVertexCount(); ++i)
+        EXPECT_GE(Magnitude(p[i] - centre), reach - 1e-3f) << i << " not inside the wheel";
+    // The middle vertex of the 5 x 5 grid rests on top.
+    EXPECT_NEAR(p[12].y, centre.y + reach, 0.05f);
+    EXPECT_NEAR(p[12].x, 2.0f, 0.3f);
+    EXPECT_NEAR(p[12].z, 2.0f, 0.3f);
 }
 
 // The interactive cloth hands its pressure, friction, density and

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -98,6 +99,19 @@ protected:
         SkinnedCloth::EndClothSimulation();
     }
 
+    // The first row held on the skin, the rest free within 0.4 and with no
+    // collision sphere: the grid's normals point up, so the default sphere
+    // would keep it from drooping below its skin.
+    static void HangFromTheFirstRow(SkinnedCloth& cloth)
+    {
+        for (uint32_t v = 0; v < cloth.GetCoefficients().size(); ++v)
+        {
+            cloth.GetCoefficients()[v].maxDistance = v <= kCells ? 0.0f : 0.4f;
+            cloth.GetCoefficients()[v].collisionSphereRadius = 0.0f;
+        }
+        cloth.ApplyCoefficients();
+    }
+
     Vector3f OwnPosition(uint32_t v) const { return OwnVector(v, 0); }
 
     Vector3f OwnVector(uint32_t v, int offset) const
@@ -124,9 +138,7 @@ TEST_F(SkinnedClothTest, TheClothDroopsWithinItsMaximumDistancesAndGoesBackIntoT
     ASSERT_EQ(cloth.GetCoefficients().size(), n);
     EXPECT_FLOAT_EQ(cloth.GetCoefficients()[3].maxDistance, 0.05f);
     EXPECT_FLOAT_EQ(cloth.GetCoefficients()[3].collisionSphereRadius, 0.5f);
-    for (uint32_t v = 0; v < n; ++v)
-        cloth.GetCoefficients()[v].maxDistance = v <= kCells ? 0.0f : 0.4f;
-    cloth.ApplyCoefficients();
+    HangFromTheFirstRow(cloth);
 
     // The maximum distances blend in from 0 over 0.1 seconds.
     EXPECT_EQ(cloth.GetBlendScale(), 0.0f);
@@ -191,9 +203,7 @@ TEST_F(SkinnedClothTest, TheClothFollowsALaterGravityChange)
     SkinnedCloth& cloth = Build();
     ASSERT_NE(cloth.GetKitCloth(), nullptr);
     const uint32_t n = (kCells + 1) * (kCells + 1);
-    for (uint32_t v = 0; v < n; ++v)
-        cloth.GetCoefficients()[v].maxDistance = v <= kCells ? 0.0f : 0.4f;
-    cloth.ApplyCoefficients();
+    HangFromTheFirstRow(cloth);
     for (int i = 0; i < 30; ++i)
         Frame(cloth);
     EXPECT_LT(OwnPosition(n - 1).y, -0.1f) << "droops under the first gravity";
@@ -203,6 +213,59 @@ TEST_F(SkinnedClothTest, TheClothFollowsALaterGravityChange)
         Frame(cloth);
     EXPECT_GT(OwnPosition(n - 1).y, 0.1f) << "rises under the new one";
 }
+
+// The stored bias and collision sphere of every vertex reach the kit with
+// the skinned normals: the grid's normals point up, so the default sphere is
+// a backstop under the skin and a bias of 1 keeps the vertices above it,
+// while a bias of -1 lets the free edge droop as far as its maximum distance.
+struct StoredCoefficientsCase
+{
+    const char* name;
+    float bias;
+    float sphereRadius;
+    float sphereDistance;
+    bool droops;
+};
+
+void PrintTo(const StoredCoefficientsCase& c, std::ostream* os) { *os << c.name; }
+
+class SkinnedClothCoefficientsTest : public SkinnedClothTest, public ::testing::WithParamInterface<StoredCoefficientsCase>
+{
+};
+
+TEST_P(SkinnedClothCoefficientsTest, TheStoredBiasAndCollisionSphereShapeTheDroop)
+{
+    const StoredCoefficientsCase& c = GetParam();
+    SkinnedCloth& cloth = Build();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    const uint32_t n = (kCells + 1) * (kCells + 1);
+    for (uint32_t v = 0; v < n; ++v)
+        cloth.GetCoefficients()[v] = {v <= kCells ? 0.0f : 0.4f, c.bias, c.sphereRadius, c.sphereDistance};
+    cloth.ApplyCoefficients();
+    for (int i = 0; i < 60; ++i)
+        Frame(cloth);
+    const float far = OwnPosition(n - 1).y;
+    if (c.droops)
+    {
+        EXPECT_LT(far, -0.1f);
+    }
+    else
+    {
+        EXPECT_GT(far, -0.04f);
+    }
+    for (uint32_t v = 0; v < n; ++v)
+    {
+        const Vector3f target(float(v % (kCells + 1)) * 0.5f, 0.0f, float(v / (kCells + 1)) * 0.5f);
+        EXPECT_LE(Magnitude(OwnPosition(v) - target), cloth.GetCoefficients()[v].maxDistance + 1e-4f) << v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Coefficients, SkinnedClothCoefficientsTest,
+                         ::testing::Values(StoredCoefficientsCase{"DefaultSphere", 0.0f, 0.5f, 0.0f, false},
+                                           StoredCoefficientsCase{"SphereFurtherIn", 0.0f, 0.5f, 0.2f, true},
+                                           StoredCoefficientsCase{"OuterHalf", 1.0f, 0.0f, 0.0f, false},
+                                           StoredCoefficientsCase{"InnerHalf", -1.0f, 0.0f, 0.0f, true}),
+                         [](const ::testing::TestParamInfo<StoredCoefficientsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SkinnedClothTest, DisablingUnlinksTheRendererAndEnablingBlendsInAgain)
 {
@@ -227,6 +290,7 @@ namespace
 TEST_F(SkinnedClothTest, ALevelChangeReleasesTheClothScenes)
 {
     SkinnedCloth& cloth = Build();
+    HangFromTheFirstRow(cloth);
     for (int i = 0; i < 3; ++i)
         Frame(cloth);
     ASSERT_NE(cloth.GetInstance(), nullptr);

@@ -1,10 +1,13 @@
 #include <cmath>
 #include <string>
+#include <vector>
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
@@ -167,4 +170,58 @@ TEST_F(TerrainColliderTest, WithoutTreeCollidersOnlyTheGround)
     EXPECT_NE(collider.GetShape(), nullptr);
     collider.SetTerrainData(PPtr<TerrainData>());
     EXPECT_EQ(collider.GetShape(), nullptr);
+}
+
+// A free cloth dropped on a terrain lands on the heightmap's surface (a
+// gentle ramp here, so the two ways of splitting a cell give one surface)
+// and rests there: the terrain collider is a collider for cloth too.
+TEST_F(TerrainColliderTest, AFreeClothLandsOnTheTerrain)
+{
+    TerrainData& data = MakeTerrain("Ramp", 2, Vector3f(1, 40, 1), [](int x, int) { return 16384 + 64 * x; });
+    GameObject& terrain = MakeGameObject("Terrain");
+    Collider(terrain, data, false);
+
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    m_Objects.push_back(mesh->GetInstanceID());
+    constexpr int kCells = 4;
+    std::vector<Vector3f> points, normals;
+    std::vector<int32_t> triangles;
+    for (int z = 0; z <= kCells; ++z)
+        for (int x = 0; x <= kCells; ++x)
+        {
+            points.emplace_back(float(x), 0.0f, float(z));
+            normals.emplace_back(0.0f, 1.0f, 0.0f);
+        }
+    for (int z = 0; z < kCells; ++z)
+        for (int x = 0; x < kCells; ++x)
+        {
+            const int a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 1, d = c + 1;
+            triangles.insert(triangles.end(), {a, c, b, b, c, d});
+        }
+    mesh->SetVertices(points.data(), uint32_t(points.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh->SetTriangles(triangles.data(), uint32_t(triangles.size()), 0);
+    GameObject& holder = MakeGameObject("Cloth");
+    holder.QueryTransform()->SetPosition(Vector3f(30, 25, 30));
+    std::string error;
+    auto* cloth = static_cast<Tevlo::InteractiveCloth*>(AddComponentToGameObject(holder, Tevlo::InteractiveCloth::kClassID, nullptr, nullptr, &error));
+    ASSERT_NE(cloth, nullptr) << error;
+    cloth->SetMesh(PPtr<Mesh>(mesh));
+    cloth->Create();
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    for (int i = 0; i < 150; ++i)
+    {
+        cloth->FixedUpdate();
+        manager->FixedUpdateWith(0.02f);
+    }
+    const std::vector<Vector3f>& p = cloth->GetKitPositions();
+    for (uint32_t i = 0; i < cloth->GetVertexCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const float ground = DownAt(p[i].x, p[i].z);
+        ASSERT_FALSE(std::isnan(ground)) << "over the terrain";
+        EXPECT_GE(p[i].y, ground - 1e-3f) << "not through the terrain";
+        EXPECT_LT(p[i].y, ground + 0.3f) << "landed";
+    }
 }
