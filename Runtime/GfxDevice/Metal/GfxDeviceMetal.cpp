@@ -956,6 +956,8 @@ bool GfxDeviceMetal::PrepareDraw(const MetalVertexDescriptorEntry* entry, const 
     MetalContext& c = GetMetalContext();
     m_VertexColor = channels.GetSource(kVertexCompColor) == kShaderChannelColor;
     const int32_t fogMode = (m_ActivePrograms[kShaderVertex] && m_FogParams.fogMode > 0 && m_FogParams.fogMode <= 3) ? m_FogParams.fogMode : 0;
+    // Generated programs are picked again on every fixed-function draw: a colour, material, light or stage change
+    // between two such draws would otherwise keep the first draw's program and constants.
     if (m_Programs[kShaderVertex] == nullptr || m_Programs[kShaderFragment] == nullptr || m_FFBound)
         SetupFixedFunctionPrograms(channels);
     // A program that failed to build draws nothing.
