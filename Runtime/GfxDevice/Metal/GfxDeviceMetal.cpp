@@ -1168,8 +1168,9 @@ void GfxDeviceMetal::BeforeDrawCall(bool)
         if (block != nullptr && scale.gpuIndex >= 0)
         {
             const int n = std::clamp<int>(scale.cols, 1, 4);
+            const float* vector = GetBuiltinParamValues().lodFade;
             for (int i = 0; i < n && scale.gpuIndex + (i + 1) * 4 <= size; ++i)
-                std::memcpy(block + scale.gpuIndex + i * 4, &invScale, 4);
+                std::memcpy(block + scale.gpuIndex + i * 4, &vector[i], 4);
         }
         if (encoder != nullptr)
             m_ConstantRing.Bind(k, *encoder);
