@@ -101,7 +101,8 @@ struct BuiltinShaderParamValues
     // The device's built-in texture environments; the shader runtime creates
     // and binds them (null until it does).
     Prismcode::TexEnv* texEnvs[kShaderTexEnvCount];
-    // z = fade value, w = the value given to SetLODFade.
+    // The per-object scale vector programs read as tevlo_Scale: the render
+    // loops write (0, 0, LOD fade, inverse scale), SetLODFade (0, 0, 0, value).
     float lodFade[4];
 };
 

@@ -314,8 +314,9 @@ void TevloPropertySheet::ApplyToSheet(Prismcode::PropertySheet& sheet) const
             sheet.SetTextureWithScaleOffset(id, texture, saved.m_Scale.x, saved.m_Scale.y, saved.m_Offset.x, saved.m_Offset.y);
         else
         {
-            // No texture: the declared default stays bound, with the saved
-            // tiling.
+            // No texture: the declared default stays bound with its declared
+            // dimension and the saved tiling; clearing the texture would drop
+            // the dimension and bind a cube default as a 2D texture.
             sheet.SetTextureScale(id, saved.m_Scale.x, saved.m_Scale.y);
             sheet.SetTextureOffset(id, saved.m_Offset.x, saved.m_Offset.y);
         }

@@ -168,6 +168,11 @@ void UniformCache::Create(const GpuProgramParameters& params, int32_t extra0, in
     for (const auto& p : params.GetValueParams())
         if (p.rowCount == 1)
             highest = std::max(highest, p.index);
+    // The per-object scale vector is bound as a built-in, not a value, yet the
+    // draw sends it through this cache: without a slot it would never arrive.
+    const BuiltinParamIndex& scale = params.GetBuiltinParams().entries[kShaderInstanceVecScale];
+    if (scale.cbID < 0)
+        highest = std::max(highest, scale.gpuIndex);
     m_Count = std::max(highest + 1, 1);
     const size_t bytes = size_t(m_Count) * 16;
     m_Slots = static_cast<float*>(TEVLO_MALLOC_ALIGNED(kMemShader, bytes, 16));

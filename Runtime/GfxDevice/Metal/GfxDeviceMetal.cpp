@@ -956,6 +956,8 @@ bool GfxDeviceMetal::PrepareDraw(const MetalVertexDescriptorEntry* entry, const 
     MetalContext& c = GetMetalContext();
     m_VertexColor = channels.GetSource(kVertexCompColor) == kShaderChannelColor;
     const int32_t fogMode = (m_ActivePrograms[kShaderVertex] && m_FogParams.fogMode > 0 && m_FogParams.fogMode <= 3) ? m_FogParams.fogMode : 0;
+    // Generated programs are picked again on every fixed-function draw: a colour, material, light or stage change
+    // between two such draws would otherwise keep the first draw's program and constants.
     if (m_Programs[kShaderVertex] == nullptr || m_Programs[kShaderFragment] == nullptr || m_FFBound)
         SetupFixedFunctionPrograms(channels);
     // A program that failed to build draws nothing.
@@ -1166,8 +1168,9 @@ void GfxDeviceMetal::BeforeDrawCall(bool)
         if (block != nullptr && scale.gpuIndex >= 0)
         {
             const int n = std::clamp<int>(scale.cols, 1, 4);
+            const float* vector = GetBuiltinParamValues().lodFade;
             for (int i = 0; i < n && scale.gpuIndex + (i + 1) * 4 <= size; ++i)
-                std::memcpy(block + scale.gpuIndex + i * 4, &invScale, 4);
+                std::memcpy(block + scale.gpuIndex + i * 4, &vector[i], 4);
         }
         if (encoder != nullptr)
             m_ConstantRing.Bind(k, *encoder);

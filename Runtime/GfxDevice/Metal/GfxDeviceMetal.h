@@ -125,6 +125,7 @@ public:
     void GetViewport(int32_t outValues[4]) const override;
     void SetScissorRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
     void DisableScissor() override;
+    // The tracked state, not a constant false: the forward loop saves and restores an outer scissor by this answer.
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     void GetScissorRect(int32_t outValues[4]) const override;
     void DisableLights(int32_t startLight) override;

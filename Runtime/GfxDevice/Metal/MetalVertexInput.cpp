@@ -75,6 +75,8 @@ const MetalVertexDescriptorEntry* GfxDeviceMetal::GetVertexDescriptor(const Vert
             else if (m_TexGenNormalMask & unit)
                 source = kShaderChannelNormal;
         }
+        // Only inputs the generated program declares take a number: a bound but undeclared channel (colour under
+        // plain lighting, a stage without texture) would shift every later number off the program's attributes.
         if (source < 0 || (fixedFunction && !(key.inputMask & (1u << t))))
             continue;
         ChannelInfo info = layout[source];

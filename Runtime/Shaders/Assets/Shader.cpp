@@ -552,4 +552,7 @@ void CleanupShaderAssets()
 {
     ReleaseErrorShaderRuntime();
     CleanupPrismcode();
+    // The parser's name goes with the runtime's globals, but the parser builds
+    // on the runtime, so the runtime's cleanup cannot reach it: emptied here.
+    CurrentShaderName.clear();
 }

@@ -241,6 +241,38 @@ TEST_F(MetalPrograms, TextureItemsSetTheStageAndBuiltInMatricesFollowTheNormaliz
     device->DeleteVBO(mesh);
 }
 
+// A program declaring tevlo_Scale gets the per-object scale vector the render
+// loops leave in the built-in block, as many components as it declares, not
+// the inverse scale the matrices use.
+TEST_F(MetalPrograms, AProgramDeclaringTheScaleVectorReceivesThePerObjectScaleVector)
+{
+    const float vector[4] = {0.125f, 0.25f, 0.375f, 0.625f};
+    for (int components : {4, 2})
+    {
+        GpuProgramParameters fparams;
+        const int32_t cb = fparams.AddConstantBuffer(-1, 32, 0);
+        fparams.AddVectorParam(0, kMetalParamFloat, 4, "_Color", 1234, cb, nullptr);
+        ASSERT_TRUE(fparams.AddVectorParam(16, kMetalParamFloat, components, "tevlo_Scale", -1, cb, nullptr));
+        fparams.AddTextureParam(0, 0, 99, kTexDim2D, nullptr);
+        fparams.MakeReady();
+        const float color[4] = {1, 1, 1, 1};
+        Bind(fparams, color);
+        device->SetObjectInverseScale(0.5f);
+        std::memcpy(device->GetBuiltinParamValues().lodFade, vector, sizeof(vector));
+        VBO* mesh = MakeMesh(false);
+        mesh->DrawVBO(Bindings({{kShaderChannelVertex, kVertexCompAttrib0}}), 0, 3, kPrimitiveTriangles, 0, 3);
+        int32_t size = 0;
+        const UInt8* block = device->GetConstantRing().StageData(kShaderFragment, size);
+        ASSERT_NE(block, nullptr);
+        ASSERT_GE(size, 32);
+        float written[4];
+        std::memcpy(written, block + 16, sizeof(written));
+        for (int i = 0; i < components; ++i)
+            EXPECT_FLOAT_EQ(written[i], vector[i]) << components << " components, component " << i;
+        device->DeleteVBO(mesh);
+    }
+}
+
 TEST_F(MetalPrograms, PerDrawPropertiesReachTheProgramsThatReadThem)
 {
     GpuProgramParameters fparams;

@@ -2,12 +2,14 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Assets/BuiltinShaders.h"
 #include "Runtime/Shaders/Assets/Tests/ShaderAssetFixture.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderLanguage/ShaderParser.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
@@ -94,6 +96,26 @@ TEST_F(ShaderAssetTest, BadTextFallsBackToTheErrorShader)
     EXPECT_FALSE(shader->IsSupported());
     EXPECT_TRUE(shader->SetScriptText(Plain("Later")));
     EXPECT_NE(shader->GetRuntimeShader(), Shader::GetErrorRuntimeShader());
+}
+
+// The engine's shutdown of the shader module forgets the name of the last
+// shader parsed. In a child process: the module is not started again for the
+// tests that follow.
+TEST_F(ShaderAssetTest, ShuttingDownTheShaderModuleEmptiesTheCurrentShaderName)
+{
+    testing::FLAGS_gtest_death_test_style = "fast";
+    EXPECT_EXIT(
+        {
+            MakeShader(Plain("Named/AtShutdown"), false);
+            if (Prismcode::CurrentShaderName != "Named/AtShutdown")
+                _exit(2);
+            void (*cleanup)() = GetEngineServices().cleanupShaderModule;
+            if (cleanup == nullptr)
+                _exit(3);
+            cleanup();
+            _exit(Prismcode::CurrentShaderName.empty() ? 0 : 4);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // Names, old names, hidden engine-made shaders against project shaders,

@@ -355,6 +355,33 @@ TEST_P(GlslMaterialPixels, AKeywordSelectsTheGlslVariant)
     EXPECT_TRUE(ScreenIs({191, 128, 0, 255}, "with-keyword"));
 }
 
+// The per-object scale vector the render loops leave in the built-in block
+// (0, 0, LOD fade, inverse scale) reaches a program that declares it, not the
+// device's inverse scale alone.
+TEST_P(GlslMaterialPixels, AProgramDeclaringTheScaleVectorReceivesThePerObjectScaleVector)
+{
+    PassText t;
+    t.declarationsES2 = t.declarationsES3 = "uniform highp vec4 tevlo_Scale;\n";
+    t.color = "vec4(tevlo_Scale.w, tevlo_Scale.z, tevlo_Scale.x, 1.0)";
+    Material* material = MakeMaterial(t);
+    Device().SetObjectInverseScale(0.5f);
+    Device().SetLODFade(0.75f);
+    BeginFrame();
+    DrawPass(*material);
+    EXPECT_TRUE(ScreenIs({191, 0, 0, 255}, "scale-vector-lod-fade"));
+    // A render loop's write into the block stays on the client side of the
+    // threaded device; only the queued LOD-fade call crosses.
+    if (!IsGLESTestDeviceWrapped())
+    {
+        float* vector = Device().GetBuiltinParamValues().lodFade;
+        vector[0] = 0.0f, vector[1] = 0.0f, vector[2] = 0.5f, vector[3] = 0.25f;
+        BeginFrame();
+        DrawPass(*material);
+        EXPECT_TRUE(ScreenIs({64, 128, 0, 255}, "scale-vector-render-loop"));
+    }
+    EXPECT_EQ(m_Log.Count(), 0u) << (m_Log.Count() ? m_Log.Messages().front() : "");
+}
+
 // The shader system frees a pass's program sets when the shader goes; the
 // device must not draw through the program it had current.
 TEST_P(GlslMaterialPixels, AfterTheShaderIsDestroyedNoProgramOfItIsDrawnWith)
