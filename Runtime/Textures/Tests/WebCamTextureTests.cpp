@@ -178,7 +178,7 @@ TEST_F(WebCam, DevicesGetUniqueNamesAndAreFoundByName)
 {
     FakeCameras cameras;
     cameras.devices = {{"Cam", false}, {"Cam", true}, {"Cam", false}, {"Back", false}};
-    const std::vector<WebCamTexture::Device> devices = WebCamTexture::GetDevices();
+    const WebCamTexture::DeviceList devices = WebCamTexture::GetDevices();
     ASSERT_EQ(devices.size(), 4u);
     EXPECT_EQ(devices[0].name, "Cam");
     EXPECT_EQ(devices[1].name, "Cam 1");
