@@ -257,6 +257,10 @@ bool WebCamTexture::Play()
             if (!m_Capturing)
                 Stop();
         }
+        // The Metal device would otherwise keep drawing whatever texture it
+        // held under this id until the first frame arrives.
+        if (m_Capturing && IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererMetal)
+            GetGfxDevice().RegisterNativeTexture(m_Capture->textureID, nullptr);
     }
     if (m_Capturing && g_Capture.start != nullptr)
         g_Capture.start(m_Capture->controller);
