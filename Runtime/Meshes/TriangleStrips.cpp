@@ -1,7 +1,7 @@
 #include "Runtime/Meshes/TriangleStrips.h"
 #include <algorithm>
-#include <numeric>
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Meshes/RadixSorter.h"
 
 namespace
 {
@@ -79,25 +79,31 @@ bool BuildAdjacency(const int32_t* indices, uint32_t faceCount, TempVector<Face>
         edges.push_back({std::min(a, c), std::max(a, c), int32_t(f)});
         edges.push_back({std::min(b, c), std::max(b, c), int32_t(f)});
     }
-    std::stable_sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
-        if (x.larger != y.larger)
-            return x.larger < y.larger;
-        if (x.smaller != y.smaller)
-            return x.smaller < y.smaller;
-        return x.face < y.face;
-    });
-    for (size_t i = 0; i < edges.size();)
+    // Three chained sorts (by face, by smaller vertex, by larger vertex) make
+    // equal edges neighbours, in face order.
+    const uint32_t edgeCount = uint32_t(edges.size());
+    TempVector<uint32_t> keys(edgeCount);
+    RadixSorter sorter;
+    const uint32_t* ranks = nullptr;
+    for (int32_t Edge::*field : {&Edge::face, &Edge::smaller, &Edge::larger})
     {
+        for (uint32_t i = 0; i < edgeCount; ++i)
+            keys[i] = uint32_t(edges[i].*field);
+        ranks = sorter.Sort(keys.data(), edgeCount, true);
+    }
+    for (size_t i = 0; i < edgeCount;)
+    {
+        const Edge& run = edges[ranks[i]];
         size_t end = i + 1;
-        while (end < edges.size() && edges[end].smaller == edges[i].smaller && edges[end].larger == edges[i].larger)
+        while (end < edgeCount && edges[ranks[end]].smaller == run.smaller && edges[ranks[end]].larger == run.larger)
             ++end;
         if (end - i >= 3)
             return false;
         if (end - i == 2)
         {
-            const int32_t a = edges[i].face, b = edges[i + 1].face;
-            const int ea = FindEdge(faces[size_t(a)], edges[i].smaller, edges[i].larger);
-            const int eb = FindEdge(faces[size_t(b)], edges[i].smaller, edges[i].larger);
+            const int32_t a = run.face, b = edges[ranks[i + 1]].face;
+            const int ea = FindEdge(faces[size_t(a)], run.smaller, run.larger);
+            const int eb = FindEdge(faces[size_t(b)], run.smaller, run.larger);
             if (ea < 0 || eb < 0)
                 return false;
             faces[size_t(a)].link[ea] = int32_t(uint32_t(b) | (uint32_t(eb) << 30));
@@ -116,12 +122,11 @@ public:
     bool Compute(std::vector<int32_t>& out)
     {
         const size_t count = m_Faces.size();
-        TempVector<int> connectivity(count);
+        TempVector<uint32_t> connectivity(count);
         for (size_t f = 0; f < count; ++f)
-            connectivity[f] = int(m_Faces[f].link[0] != kNoLink) + int(m_Faces[f].link[1] != kNoLink) + int(m_Faces[f].link[2] != kNoLink);
-        TempVector<uint32_t> order(count);
-        std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return connectivity[a] < connectivity[b]; });
+            connectivity[f] = uint32_t(m_Faces[f].link[0] != kNoLink) + uint32_t(m_Faces[f].link[1] != kNoLink) + uint32_t(m_Faces[f].link[2] != kNoLink);
+        RadixSorter sorter;
+        const uint32_t* order = sorter.Sort(connectivity.data(), uint32_t(count), false);
         size_t used = 0;
         for (size_t next = 0; used < count && next < count; ++next)
             if (!m_Used[order[next]])
