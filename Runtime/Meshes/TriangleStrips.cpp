@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/TriangleStrips.h"
 #include <algorithm>
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Meshes/ChunkedIntArray.h"
 #include "Runtime/Meshes/RadixSorter.h"
 
 namespace
@@ -131,7 +132,7 @@ public:
         for (size_t next = 0; used < count && next < count; ++next)
             if (!m_Used[order[next]])
                 used += ComputeBestStrip(order[next]);
-        ConnectAllStrips(out);
+        ConnectAllStrips(m_Lengths.Collapse(), m_Lengths.GetCount(), m_Indices.Collapse(), out);
         return true;
     }
 
@@ -202,37 +203,45 @@ private:
                     bestIndices.insert(bestIndices.begin(), bestIndices.front());
             }
         }
-        m_Strips.emplace_back(bestIndices.begin(), bestIndices.end());
+        m_Indices.Append(bestIndices.data(), bestIndices.size());
+        m_Lengths.Append(int32_t(bestIndices.size()));
         return bestLength - 2;
     }
 
-    void ConnectAllStrips(std::vector<int32_t>& out)
+    // The strips one after the other in `indices`, their lengths in order.
+    static void ConnectAllStrips(const int32_t* lengths, size_t stripCount, const int32_t* indices, std::vector<int32_t>& out)
     {
         out.clear();
-        for (size_t s = 0; s < m_Strips.size(); ++s)
+        const int32_t* previous = nullptr;
+        size_t previousLength = 0;
+        for (size_t s = 0; s < stripCount; ++s)
         {
-            const TempVector<int32_t>& strip = m_Strips[s];
+            const int32_t* strip = indices;
+            const size_t length = size_t(lengths[s]);
+            indices += length;
             size_t first = 0;
-            if (s > 0)
+            if (previous != nullptr)
             {
                 const bool odd = out.size() % 2 == 1;
-                out.push_back(m_Strips[s - 1].back());
-                out.push_back(strip.front());
+                out.push_back(previous[previousLength - 1]);
+                out.push_back(strip[0]);
                 if (odd)
                 {
-                    if (strip.size() > 1 && strip[1] == strip[0])
+                    if (length > 1 && strip[1] == strip[0])
                         first = 1;
                     else
-                        out.push_back(strip.front());
+                        out.push_back(strip[0]);
                 }
             }
-            out.insert(out.end(), strip.begin() + ptrdiff_t(first), strip.end());
+            out.insert(out.end(), strip + first, strip + length);
+            previous = strip;
+            previousLength = length;
         }
     }
 
     TempVector<Face>& m_Faces;
     TempVector<uint8_t> m_Used;
-    std::vector<TempVector<int32_t>> m_Strips;
+    ChunkedIntArray m_Lengths, m_Indices;
 };
 } // namespace
 

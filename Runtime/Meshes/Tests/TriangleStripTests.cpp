@@ -3,6 +3,7 @@
 #include <array>
 #include <random>
 #include <vector>
+#include "Runtime/Meshes/ChunkedIntArray.h"
 #include "Runtime/Meshes/RadixSorter.h"
 #include "Runtime/Meshes/TriangleStrips.h"
 
@@ -169,4 +170,27 @@ TEST(RadixSorter, RanksMatchAStableSortAndChainedSortsKeepTies)
     const std::vector<uint32_t> two = {9, 4};
     ranks = sorter.Sort(two.data(), 2, false);
     EXPECT_EQ(std::vector<uint32_t>(ranks, ranks + 2), (std::vector<uint32_t>{1, 0}));
+}
+
+// Values appended across several cells come back in order from one block;
+// a later collapse holds what was appended since as well.
+TEST(ChunkedIntArray, CollapseGivesEveryValueInOrder)
+{
+    ChunkedIntArray array;
+    EXPECT_EQ(array.Collapse(), nullptr);
+    // 1024 values fill the first cell; the next ones go to cells of 2048 and 4096.
+    for (int32_t i = 0; i < 5000; ++i)
+        array.Append(i * 3 - 7);
+    ASSERT_EQ(array.GetCount(), 5000u);
+    const int32_t* block = array.Collapse();
+    ASSERT_NE(block, nullptr);
+    for (int32_t i = 0; i < 5000; ++i)
+        ASSERT_EQ(block[i], i * 3 - 7) << i;
+    const int32_t more[3] = {11, 12, 13};
+    array.Append(more, 3);
+    block = array.Collapse();
+    ASSERT_EQ(array.GetCount(), 5003u);
+    EXPECT_EQ(block[4999], 4999 * 3 - 7);
+    EXPECT_EQ(block[5000], 11);
+    EXPECT_EQ(block[5002], 13);
 }
