@@ -428,6 +428,7 @@ int TestKit::SwitchHardware(Handle* handle, const HardwareResources& resources)
     if (handle == nullptr)
         return kErrorState;
     handle->budget = resources.memoryBudget;
+    m_LastAllowedProcessors.store(int(std::count(std::begin(resources.processors), std::end(resources.processors), uint8_t(0x09))));
     return kOK;
 }
 

@@ -63,6 +63,9 @@ public:
     int GetValuePushCount() const { return m_ValuePushes.load(); }
     // Engine handles alive now.
     int GetLiveHandleCount() const { return m_LiveHandles.load(); }
+    // How many processors the last hardware switch let a handle use (-1
+    // before any).
+    int GetLastAllowedProcessorCount() const { return m_LastAllowedProcessors.load(); }
     // The memory an output's computation asks of the budget when it needs
     // more than its pixels (a heavy graph); 0, the start, asks for the
     // pixels only. Only the budget check sees it.
@@ -104,5 +107,6 @@ private:
     std::atomic<int> m_Hints{0};
     std::atomic<int> m_ValuePushes{0};
     std::atomic<int> m_LiveHandles{0};
+    std::atomic<int> m_LastAllowedProcessors{-1};
 };
 } // namespace ProceduralKit

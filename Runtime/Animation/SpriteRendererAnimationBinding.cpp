@@ -29,14 +29,14 @@ bool SpriteRendererAnimationBinding::GenerateBinding(const char* name, bool obje
 {
     if (!objectReferenceCurve || name == nullptr || std::strcmp(name, "m_Sprite") != 0)
         return false;
-    attribute = AnimationAttributeHash(name);
+    // The binding type alone says what is animated.
+    attribute = 0;
     return true;
 }
 
-int SpriteRendererAnimationBinding::BindAttribute(Object& target, uint32_t attribute, bool objectReferenceCurve, uint32_t& boundAttribute) const
+int SpriteRendererAnimationBinding::BindAttribute(Object& target, uint32_t, bool objectReferenceCurve, uint32_t&) const
 {
-    if (!objectReferenceCurve || attribute != AnimationAttributeHash("m_Sprite") || AsSpriteRenderer(&target) == nullptr)
+    if (!objectReferenceCurve || AsSpriteRenderer(&target) == nullptr)
         return -1;
-    boundAttribute = attribute;
     return kSpriteClassID;
 }

@@ -60,6 +60,12 @@ void RendererLODFields(const Renderer& renderer, int& index, uint32_t& mask)
         group->GetLODGroupIndexAndMask(renderer, index, mask);
 }
 
+void RemoveRendererFromLODGroup(Renderer& renderer)
+{
+    if (auto* group = dynamic_cast<LODGroup*>(Object::FindObjectByInstanceID(renderer.GetLODGroup())))
+        group->RemoveRenderer(renderer);
+}
+
 void WriteNodeLOD(Renderer& renderer, int index, uint32_t mask)
 {
     if (!renderer.IsInScene())
@@ -381,7 +387,12 @@ void LODGroup::GetLODGroupIndexAndMask(const Renderer& renderer, int& index, uin
 
 void LODGroup::RemoveRenderer(Renderer& renderer)
 {
-    auto it = std::find(m_CachedRenderers.begin(), m_CachedRenderers.end(), renderer.GetInstanceID());
+    const int id = renderer.GetInstanceID();
+    // A renderer being destroyed has already left the instance-ID map: its
+    // entry is the one that no longer resolves.
+    auto it = id != 0 ? std::find(m_CachedRenderers.begin(), m_CachedRenderers.end(), id)
+                      : std::find_if(m_CachedRenderers.begin(), m_CachedRenderers.end(),
+                            [](int entry) { return Object::FindObjectByInstanceID(entry) == nullptr; });
     if (it == m_CachedRenderers.end())
         return;
     *it = m_CachedRenderers.back();
@@ -401,4 +412,5 @@ void LODGroup::OnTransformChanged(int changeMask)
 void InstallLODGroupHooks()
 {
     SetRendererLODFieldsFunction(&RendererLODFields);
+    SetRendererLODRemoveFunction(&RemoveRendererFromLODGroup);
 }

@@ -46,6 +46,8 @@ public:
     // The group's index and the LODs listing the renderer.
     void GetLODGroupIndexAndMask(const Renderer& renderer, int& index, uint32_t& mask) const;
     void RemoveRenderer(Renderer& renderer);
+    // Instance IDs of the renderers this group registered itself with.
+    const std::vector<int>& GetRegisteredRenderers() const { return m_CachedRenderers; }
     void OnTransformChanged(int changeMask);
 
     const std::vector<LOD>& GetLODs() const { return m_LODs; }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/ProcessorCount.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Core/Thread.h"
 
@@ -92,20 +93,6 @@ constexpr int kMaxJobsPerGroup = INT32_MAX / kJobCapacityStep * kJobCapacityStep
 constexpr int kMaxWorkers = 128;
 std::atomic<JobScheduler*> g_JobScheduler{nullptr};
 
-// Processors this process may run on, which is what the pool should fill.
-int GetProcessorCount()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-    {
-        const int count = CPU_COUNT(&set);
-        if (count > 0)
-            return count;
-    }
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? int(std::min<long>(online, 1 << 20)) : 1;
-}
 }
 
 int JobSchedulerWorkerCountForProcessors(int processorCount)

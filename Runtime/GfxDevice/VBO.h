@@ -104,6 +104,10 @@ public:
         return stream < kMaxVertexStreams ? StreamMode(m_StreamModes[stream]) : kStreamModeNoAccess;
     }
     bool GetIndicesDynamic() const { return m_IndicesDynamic; }
+    // Set by the mesh that owns the buffer when it is made; the devices of
+    // this build only keep it.
+    void SetBufferFlag(bool flag) { m_BufferFlag = flag ? 1 : 0; }
+    bool GetBufferFlag() const { return m_BufferFlag != 0; }
     const StreamInfo& GetStream(unsigned stream) const { return m_Streams[stream]; }
 
     // Some stream with channels has this mode.
@@ -123,7 +127,7 @@ protected:
     StreamInfo m_Streams[kMaxVertexStreams];
     UInt8 m_StreamModes[kMaxVertexStreams];
     bool m_IsStreamMapped[kMaxVertexStreams];
-    UInt8 m_ReservedFlag = 0;
+    UInt8 m_BufferFlag = 0;
     bool m_IndicesDynamic = false;
 };
 

@@ -1,7 +1,6 @@
 #include "Runtime/Image/BlitFloat.h"
 #include <algorithm>
 #include <cstring>
-#include "Runtime/Core/Half.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -327,23 +326,9 @@ uint16_t FloatToHalfSlow(uint32_t bits)
     return uint16_t(s | uint32_t(h) << 10 | (m >> 13));
 }
 
-uint16_t FloatToHalf(float x)
+namespace
 {
-    uint32_t bits;
-    std::memcpy(&bits, &x, 4);
-    if ((bits & 0x7FFFFFFF) == 0)
-        return 0;
-    const uint32_t E = (bits >> 23) & 0xFF;
-    // Normal halves: the table's exponent base plus the mantissa rounded to ten bits.
-    if (E >= 113 && E <= 141)
-    {
-        const FloatToHalfConverter& table = GetFloatToHalfConverter();
-        return uint16_t(((bits >> 16) & 0x8000) | (table.m_Base[E] + (((bits & 0x7FFFFF) + 0x1000) >> 13)));
-    }
-    return FloatToHalfSlow(bits);
-}
-
-float HalfToFloat(uint16_t h)
+float HalfToFloatExact(uint16_t h)
 {
     const uint32_t s = uint32_t(h & 0x8000) << 16;
     uint32_t e = (h >> 10) & 0x1F;
@@ -371,7 +356,44 @@ float HalfToFloat(uint16_t h)
     return f;
 }
 
-void InitHalfTables()
+// A quarter of a megabyte of static storage, filled once.
+HalfTables g_HalfTables;
+
+const HalfTables& BuildHalfTables()
 {
-    GetFloatToHalfConverter();
+    for (uint32_t h = 0; h < 65536; ++h)
+        g_HalfTables.halfToFloat[h] = HalfToFloatExact(uint16_t(h));
+    for (uint32_t i = 0; i < 512; ++i)
+    {
+        const uint32_t E = i & 0xFF;
+        g_HalfTables.exponent[i] = E >= 113 && E <= 141 ? uint16_t(((E - 112) << 10) | ((i & 0x100) != 0 ? 0x8000 : 0)) : 0;
+    }
+    return g_HalfTables;
 }
+
+// Built before main, so blits never pay for it; a conversion run by another
+// start-up initialiser still finds the tables built.
+[[maybe_unused]] const HalfTables& g_HalfTablesAtStartup = GetHalfTables();
+} // namespace
+
+const HalfTables& GetHalfTables()
+{
+    static const HalfTables& tables = BuildHalfTables();
+    return tables;
+}
+
+uint16_t FloatToHalf(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    if ((bits & 0x7FFFFFFF) == 0)
+        return 0;
+    const uint16_t e = GetHalfTables().exponent[bits >> 23];
+    if (e != 0)
+        return uint16_t(e + (((bits & 0x7FFFFF) + 0x1000) >> 13));
+    return FloatToHalfSlow(bits);
+}
+
+float HalfToFloat(uint16_t h) { return GetHalfTables().halfToFloat[h]; }
+
+void InitHalfTables() { GetHalfTables(); }

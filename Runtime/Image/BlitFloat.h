@@ -21,8 +21,18 @@ void ConvertHalfToFloat(BlitImage& destination, const BlitImage& source);
 void ConvertFloatToHalf(BlitImage& destination, const BlitImage& source);
 void ConvertFloatToFloat(BlitImage& destination, const BlitImage& source);
 
-// Round to nearest, ties away from zero. The common range goes through the
-// exponent table of Runtime/Core; the rest through FloatToHalfSlow.
+// Read-only after start-up: the float of every half, and for every sign and
+// float exponent (the float's top nine bits) the half's sign and exponent
+// bits, 0 where the value needs FloatToHalfSlow.
+struct HalfTables
+{
+    float halfToFloat[65536];
+    uint16_t exponent[512];
+};
+const HalfTables& GetHalfTables();
+
+// Round to nearest, ties away from zero. The common range costs one lookup in
+// the exponent table; the rest goes through FloatToHalfSlow.
 uint16_t FloatToHalf(float x);
 uint16_t FloatToHalfSlow(uint32_t floatBits);
 float HalfToFloat(uint16_t h);

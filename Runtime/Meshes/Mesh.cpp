@@ -902,6 +902,8 @@ void Mesh::CreateSharedVBO(uint32_t wanted)
     if (m_VBO == nullptr)
     {
         m_VBO = device.CreateVBO();
+        if (m_VBO != nullptr)
+            m_VBO->SetBufferFlag(m_BufferFlag);
         m_BufferChannels = 0;
         m_VerticesDirty = true;
         m_IndicesDirty = true;

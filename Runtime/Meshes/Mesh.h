@@ -142,6 +142,10 @@ public:
     void FillIndexDataView(IndexBufferData& out) const;
     void CopyToVBO(uint32_t channels, VBO& buffer);
     void MarkDynamic() { m_Dynamic = true; }
+    // Copied into the device buffer when it is made (the text-mesh generator
+    // sets it on its meshes).
+    void SetBufferFlag(bool flag) { m_BufferFlag = flag; }
+    bool GetBufferFlag() const { return m_BufferFlag; }
     bool IsDynamic() const { return m_Dynamic; }
     void UploadMeshData();
     uint32_t GetBufferChannels() const { return m_BufferChannels; }
@@ -226,6 +230,7 @@ private:
     bool m_VerticesDirty = true;
     bool m_IndicesDirty = true;
     bool m_Dynamic = false;
+    bool m_BufferFlag = false;
     // Indices freed after upload of a non-readable mesh: the buffer still
     // holds them, so a later refresh must not take the mesh for one without
     // indices.

@@ -31,6 +31,7 @@
 namespace
 {
 RendererLODFieldsFunction g_LODFields = nullptr;
+RendererLODRemoveFunction g_LODRemove = nullptr;
 // A script on the object answers "OnWillRenderObject".
 constexpr int kWillRenderMessageBit = 16;
 
@@ -153,6 +154,7 @@ Renderer::Renderer(RendererType type, MemoryLabel label, ObjectCreationMode mode
 }
 
 void SetRendererLODFieldsFunction(RendererLODFieldsFunction function) { g_LODFields = function; }
+void SetRendererLODRemoveFunction(RendererLODRemoveFunction function) { g_LODRemove = function; }
 
 Renderer::~Renderer()
 {
@@ -165,6 +167,8 @@ Renderer::~Renderer()
         m_OwnedProperties = nullptr;
         m_CustomProperties = nullptr;
     }
+    if (m_LODGroup != 0 && g_LODRemove != nullptr)
+        g_LODRemove(*this);
 }
 
 void Renderer::InitializeClass()
@@ -202,9 +206,9 @@ void Renderer::TransferFields(TransferFunction& transfer)
 
 TEVLO_IMPLEMENT_TRANSFERS(Renderer);
 
-void Renderer::Reset()
+void Renderer::ResetFromContext()
 {
-    Component::Reset();
+    Component::ResetFromContext();
     // Added components start with one empty material slot.
     SetMaterialCount(1);
 }
@@ -497,13 +501,40 @@ Transform& Renderer::GetRenderingTransform() const
     return GetStaticBatchFallbackTransform();
 }
 
-Transform& Renderer::GetStaticBatchFallbackTransform()
+namespace
+{
+// A hidden game object that is never saved, with its transform appended
+// quietly: made before the message dispatcher starts.
+Transform* MakeStaticBatchFallback()
+{
+    auto* go = static_cast<GameObject*>(ProduceObjectOfClass<GameObject>(kMemBaseObject, kCreateObjectDefault));
+    Object::AssignRunTimeInstanceID(go);
+    go->Reset();
+    go->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    auto* transform = static_cast<Transform*>(ProduceObjectOfClass<Transform>(kMemBaseObject, kCreateObjectDefault));
+    Object::AssignRunTimeInstanceID(transform);
+    transform->Reset();
+    transform->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    go->AppendComponentNoNotify(*transform);
+    go->SetHideFlags(kHideAndDontSave);
+    return transform;
+}
+} // namespace
+
+void Renderer::PostInitializeClass()
 {
     if (s_StaticBatchFallback.IsNull())
-    {
-        GameObject& go = CreateGameObjectWithComponentList("", true, kHideAndDontSave, "Transform", nullptr);
-        s_StaticBatchFallback = go.QueryTransform();
-    }
+        s_StaticBatchFallback = MakeStaticBatchFallback();
+}
+
+Transform* Renderer::PeekStaticBatchFallbackTransform() { return s_StaticBatchFallback; }
+
+Transform& Renderer::GetStaticBatchFallbackTransform()
+{
+    // Also made here when graphics never started (a headless run) or the
+    // object was destroyed since.
+    if (s_StaticBatchFallback.IsNull())
+        s_StaticBatchFallback = MakeStaticBatchFallback();
     return *s_StaticBatchFallback;
 }
 

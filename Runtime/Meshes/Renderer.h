@@ -33,7 +33,7 @@ public:
 
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;
-    void Reset() override;
+    void ResetFromContext() override;
     void SupportedMessagesDidChange(int newMask) override;
     void Deactivate(int deactivateMode) override;
     TEVLO_DECLARE_TRANSFERS();
@@ -122,8 +122,11 @@ public:
     void OnTransformChanged();
     void OnLayersChanged();
     static void InitializeClass();
+    static void PostInitializeClass();
     static void CleanupClass();
     static Transform& GetStaticBatchFallbackTransform();
+    // The fallback's transform when it exists (made once graphics start).
+    static Transform* PeekStaticBatchFallbackTransform();
 
     // The LOD group that lists this renderer (instance ID, 0 for none); its
     // node's LOD fields come from the group when the renderer enters the
@@ -171,3 +174,7 @@ private:
 // index and the mask of the LODs that list it.
 using RendererLODFieldsFunction = void (*)(const Renderer& renderer, int& groupIndex, uint32_t& mask);
 void SetRendererLODFieldsFunction(RendererLODFieldsFunction function);
+// The LOD module's removal of a renderer that goes away from its group's
+// list (the renderer's LOD group is not 0 when it is called).
+using RendererLODRemoveFunction = void (*)(Renderer& renderer);
+void SetRendererLODRemoveFunction(RendererLODRemoveFunction function);

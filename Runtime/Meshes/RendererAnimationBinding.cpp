@@ -49,14 +49,17 @@ bool RendererAnimationBinding::GenerateBinding(const char* name, bool objectRefe
     const size_t prefix = sizeof(kMaterialsPrefix) - 1;
     if (std::strncmp(name, kMaterialsPrefix, prefix) != 0 || !objectReferenceCurve)
         return false;
-    // The index as written, range-checked: digits that overflow, or no
-    // digits at all, bind nothing.
+    // The index as written, read up to the first non-digit (none reads as
+    // slot 0). Digits that overflow, and negative indices, bind nothing: they
+    // would name a slot far past any list.
     const char* begin = name + prefix;
     const char* end = begin + std::strlen(begin);
     int32_t index = 0;
     const std::from_chars_result r = std::from_chars(begin, end, index);
-    if (r.ec != std::errc() || r.ptr == begin || index < 0)
+    if (r.ec == std::errc::result_out_of_range || index < 0)
         return false;
+    if (r.ec != std::errc())
+        index = 0;
     attribute = uint32_t(index);
     return true;
 }

@@ -14,7 +14,7 @@
 void InstallRendererModule()
 {
     RegisterEngineClasses({
-        EngineClass<Renderer>({.initialize = &Renderer::InitializeClass, .cleanup = &Renderer::CleanupClass}),
+        EngineClass<Renderer>({.initialize = &Renderer::InitializeClass, .postInitialize = &Renderer::PostInitializeClass, .cleanup = &Renderer::CleanupClass}),
         EngineClass<SpriteRenderer>({.initialize = &SpriteRenderer::InitializeClass, .cleanup = &SpriteRenderer::CleanupClass}),
         EngineClass<Mesh>(),
         EngineClass<MeshFilter>({.initialize = &MeshFilter::InitializeClass}),

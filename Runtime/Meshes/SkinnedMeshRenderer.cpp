@@ -37,7 +37,7 @@ void HandleBecameInvisible(Object* receiver, int, MessageData&) { static_cast<Sk
 void HandleMeshDelete(Object* receiver, int, MessageData&) { static_cast<SkinnedMeshRenderer*>(receiver)->OnMeshDeleted(); }
 void HandleMeshModified(Object* receiver, int, MessageData&) { static_cast<SkinnedMeshRenderer*>(receiver)->OnMeshModified(); }
 
-struct SerializedAABB
+struct SerializedBoundsAABB
 {
     Vector3f m_Center, m_Extent;
     static const char* GetTypeString() { return "AABB"; }
@@ -132,7 +132,7 @@ void SkinnedMeshRenderer::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_RootBone, "m_RootBone");
     if constexpr (!kRemap)
     {
-        SerializedAABB box{m_AABB.m_Center, m_AABB.m_Extent};
+        SerializedBoundsAABB box{m_AABB.m_Center, m_AABB.m_Extent};
         transfer.Transfer(box, "m_AABB");
         m_AABB = AABB(box.m_Center, box.m_Extent);
         transfer.Transfer(m_DirtyAABB, "m_DirtyAABB", 1);

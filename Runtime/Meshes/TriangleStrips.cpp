@@ -1,7 +1,8 @@
 #include "Runtime/Meshes/TriangleStrips.h"
 #include <algorithm>
-#include <numeric>
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Meshes/ChunkedIntArray.h"
+#include "Runtime/Meshes/RadixSorter.h"
 
 namespace
 {
@@ -79,25 +80,31 @@ bool BuildAdjacency(const int32_t* indices, uint32_t faceCount, TempVector<Face>
         edges.push_back({std::min(a, c), std::max(a, c), int32_t(f)});
         edges.push_back({std::min(b, c), std::max(b, c), int32_t(f)});
     }
-    std::stable_sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
-        if (x.larger != y.larger)
-            return x.larger < y.larger;
-        if (x.smaller != y.smaller)
-            return x.smaller < y.smaller;
-        return x.face < y.face;
-    });
-    for (size_t i = 0; i < edges.size();)
+    // Three chained sorts (by face, by smaller vertex, by larger vertex) make
+    // equal edges neighbours, in face order.
+    const uint32_t edgeCount = uint32_t(edges.size());
+    TempVector<uint32_t> keys(edgeCount);
+    RadixSorter sorter;
+    const uint32_t* ranks = nullptr;
+    for (int32_t Edge::*field : {&Edge::face, &Edge::smaller, &Edge::larger})
     {
+        for (uint32_t i = 0; i < edgeCount; ++i)
+            keys[i] = uint32_t(edges[i].*field);
+        ranks = sorter.Sort(keys.data(), edgeCount, true);
+    }
+    for (size_t i = 0; i < edgeCount;)
+    {
+        const Edge& run = edges[ranks[i]];
         size_t end = i + 1;
-        while (end < edges.size() && edges[end].smaller == edges[i].smaller && edges[end].larger == edges[i].larger)
+        while (end < edgeCount && edges[ranks[end]].smaller == run.smaller && edges[ranks[end]].larger == run.larger)
             ++end;
         if (end - i >= 3)
             return false;
         if (end - i == 2)
         {
-            const int32_t a = edges[i].face, b = edges[i + 1].face;
-            const int ea = FindEdge(faces[size_t(a)], edges[i].smaller, edges[i].larger);
-            const int eb = FindEdge(faces[size_t(b)], edges[i].smaller, edges[i].larger);
+            const int32_t a = run.face, b = edges[ranks[i + 1]].face;
+            const int ea = FindEdge(faces[size_t(a)], run.smaller, run.larger);
+            const int eb = FindEdge(faces[size_t(b)], run.smaller, run.larger);
             if (ea < 0 || eb < 0)
                 return false;
             faces[size_t(a)].link[ea] = int32_t(uint32_t(b) | (uint32_t(eb) << 30));
@@ -116,17 +123,16 @@ public:
     bool Compute(std::vector<int32_t>& out)
     {
         const size_t count = m_Faces.size();
-        TempVector<int> connectivity(count);
+        TempVector<uint32_t> connectivity(count);
         for (size_t f = 0; f < count; ++f)
-            connectivity[f] = int(m_Faces[f].link[0] != kNoLink) + int(m_Faces[f].link[1] != kNoLink) + int(m_Faces[f].link[2] != kNoLink);
-        TempVector<uint32_t> order(count);
-        std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return connectivity[a] < connectivity[b]; });
+            connectivity[f] = uint32_t(m_Faces[f].link[0] != kNoLink) + uint32_t(m_Faces[f].link[1] != kNoLink) + uint32_t(m_Faces[f].link[2] != kNoLink);
+        RadixSorter sorter;
+        const uint32_t* order = sorter.Sort(connectivity.data(), uint32_t(count), false);
         size_t used = 0;
         for (size_t next = 0; used < count && next < count; ++next)
             if (!m_Used[order[next]])
                 used += ComputeBestStrip(order[next]);
-        ConnectAllStrips(out);
+        ConnectAllStrips(m_Lengths.Collapse(), m_Lengths.GetCount(), m_Indices.Collapse(), out);
         return true;
     }
 
@@ -197,37 +203,45 @@ private:
                     bestIndices.insert(bestIndices.begin(), bestIndices.front());
             }
         }
-        m_Strips.emplace_back(bestIndices.begin(), bestIndices.end());
+        m_Indices.Append(bestIndices.data(), bestIndices.size());
+        m_Lengths.Append(int32_t(bestIndices.size()));
         return bestLength - 2;
     }
 
-    void ConnectAllStrips(std::vector<int32_t>& out)
+    // The strips one after the other in `indices`, their lengths in order.
+    static void ConnectAllStrips(const int32_t* lengths, size_t stripCount, const int32_t* indices, std::vector<int32_t>& out)
     {
         out.clear();
-        for (size_t s = 0; s < m_Strips.size(); ++s)
+        const int32_t* previous = nullptr;
+        size_t previousLength = 0;
+        for (size_t s = 0; s < stripCount; ++s)
         {
-            const TempVector<int32_t>& strip = m_Strips[s];
+            const int32_t* strip = indices;
+            const size_t length = size_t(lengths[s]);
+            indices += length;
             size_t first = 0;
-            if (s > 0)
+            if (previous != nullptr)
             {
                 const bool odd = out.size() % 2 == 1;
-                out.push_back(m_Strips[s - 1].back());
-                out.push_back(strip.front());
+                out.push_back(previous[previousLength - 1]);
+                out.push_back(strip[0]);
                 if (odd)
                 {
-                    if (strip.size() > 1 && strip[1] == strip[0])
+                    if (length > 1 && strip[1] == strip[0])
                         first = 1;
                     else
-                        out.push_back(strip.front());
+                        out.push_back(strip[0]);
                 }
             }
-            out.insert(out.end(), strip.begin() + ptrdiff_t(first), strip.end());
+            out.insert(out.end(), strip + first, strip + length);
+            previous = strip;
+            previousLength = length;
         }
     }
 
     TempVector<Face>& m_Faces;
     TempVector<uint8_t> m_Used;
-    std::vector<TempVector<int32_t>> m_Strips;
+    ChunkedIntArray m_Lengths, m_Indices;
 };
 } // namespace
 

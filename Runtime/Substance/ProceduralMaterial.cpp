@@ -385,11 +385,13 @@ void ProceduralMaterial::SetInputValue(const std::string& name, const SubstanceV
 
 void ProceduralMaterial::QueueInputValue(const std::string& name, float x, float y, float z, float w)
 {
-    {
-        Mutex::AutoLock lock(GetProceduralInputLock());
-        if (FindInput(name) == nullptr)
-            return;
-    }
+    // Held for the whole hand-over, so no other thread writes the input
+    // records meanwhile. Queueing takes only the queue, parked and pending
+    // locks, none of which is held while this one is taken, so the order
+    // cannot invert.
+    Mutex::AutoLock lock(GetProceduralInputLock());
+    if (FindInput(name) == nullptr)
+        return;
     SubstanceValue value;
     value.scalar[0] = x;
     value.scalar[1] = y;

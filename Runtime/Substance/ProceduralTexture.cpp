@@ -210,17 +210,15 @@ ProceduralTexture* ProceduralTexture::Clone(ProceduralMaterial* material)
 
 void ProceduralTexture::RebindMaterialTextures()
 {
-    if (m_Material != nullptr)
+    // A source that never reached the device has no ID, which every empty
+    // property also shows: nothing to move then.
+    if (m_Material != nullptr && m_SourceTextureID != 0)
     {
-        m_Material->GetProperties();
-        // The saved entries name the textures the sheet shows.
         std::vector<int32_t> names;
-        for (const auto& entry : m_Material->GetSavedProperties().m_TexEnvs)
-        {
-            Texture* shown = InstanceIDToObjectOfClass<Texture>(entry.second.m_Texture);
-            if (shown != nullptr && shown->GetTextureID() == m_SourceTextureID)
-                names.push_back(entry.first);
-        }
+        if (const Prismcode::PropertySheet* sheet = m_Material->GetProperties())
+            for (const auto& entry : sheet->GetTexEnvs())
+                if (entry.second.texEnv != nullptr && entry.second.texEnv->GetAssignedTextureID() == m_SourceTextureID)
+                    names.push_back(entry.first);
         for (int32_t name : names)
             m_Material->SetTexture(name, this);
     }

@@ -1,9 +1,9 @@
 #include "Runtime/Substance/SubstanceSystem.h"
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/ProcessorCount.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Player/TimeManager.h"
@@ -53,7 +53,7 @@ SubstanceSystem::~SubstanceSystem()
     if (m_ThreadStarted)
     {
         m_Thread.SignalQuit();
-        m_Wake.release();
+        m_Wake.Signal();
         m_Thread.WaitForExit(false);
     }
     if (m_Context != nullptr)
@@ -91,7 +91,7 @@ void* SubstanceSystem::ThreadMain(void* self)
         return nullptr;
     for (;;)
     {
-        system.m_Wake.acquire();
+        system.m_Wake.WaitForSignal();
         if (system.m_Thread.IsQuitSignaled())
             break;
         system.RunPass();
@@ -197,7 +197,7 @@ void SubstanceSystem::LinkAndQueuePending()
 void SubstanceSystem::SignalWake()
 {
     m_WakeSignals.fetch_add(1);
-    m_Wake.release();
+    m_Wake.Signal();
 }
 
 void SubstanceSystem::Update(bool flushQueued)
@@ -601,7 +601,7 @@ void SubstanceSystem::UpdateMemoryBudget(ProceduralMaterial* material, bool prio
     if (material == nullptr || !HasHandle(material))
         return;
     ProceduralKit::HardwareResources resources;
-    FillProcessorEntries(m_ProcessorUsage, int(std::max(1u, std::thread::hardware_concurrency())), resources.processors);
+    FillProcessorEntries(m_ProcessorUsage, GetProcessorCount(), resources.processors);
     if (raiseLevel)
         material->SetBudgetLevel(material->GetBudgetLevel() + 1);
     resources.memoryBudget = prioritized ? GetBudgetOfLevel(material->GetBudgetLevel(), true)

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <list>
 #include <map>
-#include <semaphore>
 #include <string>
 #include <vector>
 #include "Runtime/Core/Mutex.h"
+#include "Runtime/Core/Semaphore.h"
 #include "Runtime/Core/Thread.h"
 #include "Runtime/Substance/SubstanceTypes.h"
 
@@ -126,7 +126,7 @@ private:
     Mutex m_LinkingLock;
     Mutex m_AnimatedLock;
     std::atomic<bool> m_Waiting{false};
-    std::counting_semaphore<> m_Wake{0};
+    Semaphore m_Wake;
     std::atomic<int> m_WakePending{0};
     std::atomic<int> m_WakeSignals{0};
 };

@@ -151,6 +151,7 @@ void TextMeshGenerator::Generate(Font& font)
         m_Mesh->Reset();
         m_Mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         m_Mesh->SetHideFlags(13);
+        m_Mesh->SetBufferFlag(true);
     }
     else
         m_Mesh->Clear(true);

@@ -46,11 +46,6 @@ bool Cubemap::ValidateReadDescription(int64_t dataBytes) const
 
 void Cubemap::UploadTexture(bool dontUseSubImage)
 {
-    if (m_Data == nullptr)
-    {
-        ErrorStringObject("No Texture memory available to upload", GetInstanceID());
-        return;
-    }
     // Six square faces are what the device reads: anything else would make
     // it read past the pixels, so it is not uploaded.
     if (GetGLWidth() != GetGLHeight() || m_ImageCount != kFaceCount)
@@ -61,6 +56,8 @@ void Cubemap::UploadTexture(bool dontUseSubImage)
     if (m_Width == 0 || !IsGfxDevice())
         return;
     EnsureTextureID();
+    // A non-readable cube map has no pixels after its first upload: a reupload
+    // hands the device no data (which it refuses) but still applies settings.
     const UInt32 options = (dontUseSubImage || !m_TextureUploaded) ? 1u : 0u;
     GetGfxDevice().UploadTextureCube(m_TexID, m_Data, m_CompleteImageSize * kFaceCount, m_CompleteImageSize, GetGLWidth(),
                                      m_TextureFormat, CountMipmaps(), options, GetDeviceColorSpace());

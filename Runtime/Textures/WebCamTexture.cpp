@@ -113,8 +113,21 @@ void BaseVideoTexture::CreateGfxTextureAndUploadData(bool uploadFrame)
             UploadTextureData(m_ImageBuffer);
         else
         {
-            std::vector<uint32_t, StlAllocatorWithLabel<uint32_t, kMemTempAlloc>> fill(size_t(m_TextureWidth) * size_t(m_TextureHeight), kOpaqueFill);
-            UploadTextureData(fill.data());
+            const size_t count = size_t(m_TextureWidth) * size_t(m_TextureHeight);
+            // Small textures are filled from the stack, the rest from the
+            // frame's temporary memory.
+            constexpr size_t kStackFillPixels = 500;
+            if (count < kStackFillPixels)
+            {
+                uint32_t fill[kStackFillPixels];
+                std::fill_n(fill, count, kOpaqueFill);
+                UploadTextureData(fill);
+            }
+            else
+            {
+                std::vector<uint32_t, StlAllocatorWithLabel<uint32_t, kMemTempAlloc>> fill(count, kOpaqueFill);
+                UploadTextureData(fill.data());
+            }
             if (uploadFrame)
                 UploadFrame();
         }
@@ -186,13 +199,13 @@ TEVLO_IMPLEMENT_TRANSFERS(WebCamTexture);
 
 int WebCamTexture::GetBufferTextureFormat() const { return kTexFormatBGRA32; }
 
-std::vector<WebCamTexture::Device> WebCamTexture::GetDevices()
+WebCamTexture::DeviceList WebCamTexture::GetDevices()
 {
-    std::vector<Device> devices;
+    DeviceList devices;
     if (g_Capture.enumerateDevices == nullptr)
         return devices;
     g_Capture.enumerateDevices(&devices, [](void* consumer, const char* name, bool frontFacing) {
-        auto& list = *static_cast<std::vector<Device>*>(consumer);
+        auto& list = *static_cast<DeviceList*>(consumer);
         std::string unique = name != nullptr ? name : "";
         // Repeated names get a number appended, to the name built so far.
         for (int counter = 1;; ++counter)
@@ -209,7 +222,7 @@ std::vector<WebCamTexture::Device> WebCamTexture::GetDevices()
 
 int WebCamTexture::FindDevice(const std::string& name)
 {
-    const std::vector<Device> devices = GetDevices();
+    const DeviceList devices = GetDevices();
     if (!name.empty())
     {
         for (size_t i = 0; i < devices.size(); ++i)
@@ -244,6 +257,10 @@ bool WebCamTexture::Play()
             if (!m_Capturing)
                 Stop();
         }
+        // The Metal device would otherwise keep drawing whatever texture it
+        // held under this id until the first frame arrives.
+        if (m_Capturing && IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererMetal)
+            GetGfxDevice().RegisterNativeTexture(m_Capture->textureID, nullptr);
     }
     if (m_Capturing && g_Capture.start != nullptr)
         g_Capture.start(m_Capture->controller);

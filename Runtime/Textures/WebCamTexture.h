@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Textures/Texture.h"
 
 // A texture whose pixels change while it plays: an optional CPU image padded
@@ -152,8 +153,9 @@ public:
         std::string name;
         int flags = 0;
     };
+    using DeviceList = std::vector<Device, StlAllocatorWithLabel<Device, kMemWebCam>>;
     // The cameras with unique names (" 1", " 2" appended to repeats).
-    static std::vector<Device> GetDevices();
+    static DeviceList GetDevices();
     // The index of the named camera (the first for an empty name), or -1
     // with an error.
     static int FindDevice(const std::string& name);

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/GameObject.h"
@@ -116,6 +117,9 @@ void AddAnimatedScriptReferenceScene(DataFolderBuilder& builder, const std::stri
     animator->SetRuntimeAnimatorController(controller);
     go.AppendComponentNoNotify(*animator);
     renderer->Reset();
+    // As a component added in a scene: its one empty material slot.
+    if (auto* added = dynamic_cast<Renderer*>(renderer))
+        added->SetMaterialCount(1);
     go.AppendComponentNoNotify(*renderer);
     behaviour->SetScriptReference(asset->GetInstanceID());
     go.AppendComponentNoNotify(*behaviour);

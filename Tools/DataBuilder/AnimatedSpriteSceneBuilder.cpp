@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
@@ -95,6 +96,9 @@ void AddAnimatedSpriteScene(DataFolderBuilder& builder, const std::string& scene
     if (controller == nullptr || body == nullptr || renderer == nullptr || animator == nullptr)
         return;
     renderer->Reset();
+    // As a component added in a scene: its one empty material slot.
+    if (auto* added = dynamic_cast<Renderer*>(renderer))
+        added->SetMaterialCount(1);
     body->GetGameObjectPtr()->AppendComponentNoNotify(*renderer);
     animator->Reset();
     animator->SetRuntimeAnimatorController(controller);

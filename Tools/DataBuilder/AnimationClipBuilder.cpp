@@ -8,6 +8,7 @@
 #include <zlib.h>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Kinetra/ClipConstantBuilder.h"
+#include "Runtime/Animation/SpriteRendererAnimationBinding.h"
 #include "Runtime/Meshes/BlendShapeBinding.h"
 #include "Runtime/Meshes/RendererAnimationBinding.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
@@ -295,8 +296,11 @@ bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& d, 
         p.binding.script.SetInstanceID(c.scriptInstanceID);
         p.binding.isPPtrCurve = 1;
         uint32_t generated = 0;
-        if (c.classID == kSpriteRendererClassID)
+        if (c.classID == kSpriteRendererClassID && SpriteRendererAnimationBinding().GenerateBinding(c.attribute.c_str(), true, generated))
+        {
             p.binding.customType = kSpriteBinding;
+            p.binding.attribute = generated;
+        }
         else if (RendererAnimationBinding().GenerateBinding(c.attribute.c_str(), true, generated))
         {
             p.binding.customType = uint8_t(RendererAnimationBinding::kBindingType);

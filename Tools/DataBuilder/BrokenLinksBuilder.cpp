@@ -25,6 +25,8 @@ void AddRendererAndListener(DataFolderBuilder& builder, const std::string& fileN
     if (renderer == nullptr || listener == nullptr || owner == nullptr)
         return;
     renderer->Reset();
+    // As a component added in a scene: its one empty material slot.
+    renderer->SetMaterialCount(1);
     listener->Reset();
     if (listed)
     {

@@ -247,6 +247,8 @@ MonoBehaviour* AddGlyphwellTextObject(DataFolderBuilder& builder, MonoManager& m
     if (renderer == nullptr || filter == nullptr || script == nullptr || text == nullptr)
         return nullptr;
     renderer->Reset();
+    // As a component added in a scene: its one empty material slot.
+    renderer->SetMaterialCount(1);
     filter->Reset();
     go.AppendComponentNoNotify(*renderer);
     go.AppendComponentNoNotify(*filter);

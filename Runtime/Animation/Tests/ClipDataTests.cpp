@@ -291,6 +291,7 @@ TEST(ClipData, TheBuilderWritesAPlayableClip)
     EXPECT_EQ(bindings[2].classID, 212);
     EXPECT_EQ(bindings[2].customType, 23);
     EXPECT_EQ(bindings[2].isPPtrCurve, 1);
+    EXPECT_EQ(bindings[2].attribute, 0u) << "the sprite binding's type says what it animates";
     EXPECT_EQ(bindings[3].attribute, BitwiseCrc32("m_Color.a"));
     EXPECT_EQ(bindings[3].path, BitwiseCrc32("Body/Sprite"));
     EXPECT_EQ(bindings[4].attribute, 3u);

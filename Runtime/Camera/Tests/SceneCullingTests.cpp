@@ -950,6 +950,30 @@ TEST_F(SceneTest, ALODGroupSelectsItsRenderersByDistance)
     group->SetEnabled(true);
     EXPECT_EQ(Culled(camera), (std::vector<std::string>{"near"}));
 }
+// A renderer that goes is taken off its LOD group's list; the group keeps
+// the others.
+TEST_F(SceneTest, ADestroyedRendererLeavesItsLODGroup)
+{
+    Renderer& nearRenderer = MakeRenderer("near", Vector3f(0, 0, 0));
+    Renderer& farRenderer = MakeRenderer("far", Vector3f(0, 0, 0));
+    GameObject& go = MakeObject("group", "LODGroup", Vector3f(0, 0, 0));
+    auto* group = dynamic_cast<LODGroup*>(go.QueryComponent(LODGroup::kClassID));
+    ASSERT_NE(group, nullptr);
+    std::vector<LODGroup::LOD> lods(2);
+    lods[0].screenRelativeHeight = 0.6f;
+    lods[0].renderers.push_back({PPtr<Renderer>(&nearRenderer)});
+    lods[1].screenRelativeHeight = 0.3f;
+    lods[1].renderers.push_back({PPtr<Renderer>(&farRenderer)});
+    group->SetLODs(lods);
+    if (group->GetLODGroupIndex() == -1)
+        group->RegisterWithManager();
+    const int farID = farRenderer.GetInstanceID();
+    ASSERT_EQ(group->GetRegisteredRenderers().size(), 2u);
+    DestroyObjectChecked(&nearRenderer, true);
+    EXPECT_EQ(group->GetRegisteredRenderers(), std::vector<int>{farID});
+    EXPECT_EQ(farRenderer.GetLODGroup(), group->GetInstanceID());
+}
+
 // On the null device: the per-object scale and LOD fade values, the fog
 // values render settings write, and the camera's temporary textures (at most
 // eight; a ninth goes straight back to the pool).

@@ -50,6 +50,39 @@ TEST(HalfFloat, HalfToFloatIsExact)
     }
 }
 
+// The tables hold the exact float of every half and the exponent bits of
+// every float that rounds to a normal half; FloatToHalf and HalfToFloat read
+// them.
+TEST(HalfFloat, TablesHoldEveryHalfAndTheNormalExponents)
+{
+    const HalfTables& tables = GetHalfTables();
+    for (uint32_t h = 0; h < 0x10000; ++h)
+    {
+        const uint32_t e = (h >> 10) & 0x1F, m = h & 0x3FF;
+        const float sign = (h & 0x8000) != 0 ? -1.0f : 1.0f;
+        const float value = tables.halfToFloat[h];
+        if (e == 31)
+            ASSERT_TRUE(m == 0 ? value == sign * std::numeric_limits<float>::infinity() : std::isnan(value)) << std::hex << h;
+        else
+        {
+            const float expected = sign * (e == 0 ? std::ldexp(float(m), -24) : std::ldexp(1.0f + float(m) / 1024.0f, int(e) - 15));
+            ASSERT_EQ(value, expected) << std::hex << h;
+            ASSERT_EQ(std::signbit(value), (h & 0x8000) != 0) << std::hex << h;
+        }
+        uint32_t a, b;
+        const float viaCall = HalfToFloat(uint16_t(h));
+        std::memcpy(&a, &value, 4);
+        std::memcpy(&b, &viaCall, 4);
+        ASSERT_EQ(a, b) << std::hex << h;
+    }
+    for (uint32_t i = 0; i < 512; ++i)
+    {
+        const uint32_t E = i & 0xFF;
+        const uint16_t expected = E >= 113 && E <= 141 ? uint16_t(((E - 112) << 10) | ((i & 0x100) != 0 ? 0x8000 : 0)) : 0;
+        EXPECT_EQ(tables.exponent[i], expected) << i;
+    }
+}
+
 Image MakeFloatPixel(float a, float r, float g, float b)
 {
     Image image(1, 1, kTexFormatARGBFloat);

@@ -253,6 +253,18 @@ TEST_F(MeshTest, TwoBoneWeightsAreNormalisedAndZeroSumsGoToTheFirstBone)
     EXPECT_TRUE(log.Contains("Mesh.boneWeights is out of bounds"));
 }
 
+TEST_F(MeshTest, TheBufferFlagIsCopiedIntoANewBuffer)
+{
+    for (bool flag : {true, false})
+    {
+        Mesh& m = GridMesh(2, 2);
+        m.SetBufferFlag(flag);
+        VBO* vbo = m.GetSharedVBO(ChannelBit(kChannelVertex));
+        ASSERT_NE(vbo, nullptr);
+        EXPECT_EQ(vbo->GetBufferFlag(), flag);
+    }
+}
+
 TEST_F(MeshTest, BufferGrowsItsChannelsAndUploadsOnlyWhatIsMissing)
 {
     Mesh& m = GridMesh(2, 2);

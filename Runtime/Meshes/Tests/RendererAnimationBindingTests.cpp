@@ -64,7 +64,10 @@ TEST(RendererAnimationBinding, MaterialSlotsBindOnObjectCurvesWithinRange)
         {"m_Materials.Array.data[0]", true, true, 0},
         {"m_Materials.Array.data[2]", false, false, 0},
         {"m_Materials.Array.data[-1]", true, false, 0},
-        {"m_Materials.Array.data[]", true, false, 0},
+        {"m_Materials.Array.data[]", true, true, 0},   // no digits: slot 0
+        {"m_Materials.Array.data[x1]", true, true, 0},
+        {"m_Materials.Array.data[-2]", true, false, 0},
+        {"m_Materials.Array.data[12]x", true, true, 12},
         {"m_Materials.Array.data[123456789012345678901234567890]", true, false, 0}, // overflows
         {"m_Materials.Array.data2]", true, false, 0},
         {"m_Materials.Array.data[3", true, false, 0},

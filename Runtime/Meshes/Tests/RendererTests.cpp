@@ -37,6 +37,43 @@ TEST_F(RendererTest, AddedRendererHasOneEmptyMaterialAndJoinsTheSceneOnTheQueueP
     EXPECT_EQ(m_Scene.GetNode(r.GetSceneHandle()).renderer, &r);
 }
 
+// Only adding a component gives it the empty slot: a renderer reset from
+// code (as the data builder does) starts with no materials.
+TEST_F(RendererTest, OnlyAnAddedRendererGetsItsFirstMaterialSlot)
+{
+    auto* loose = dynamic_cast<Renderer*>(Object::Produce(BoxRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(loose, nullptr);
+    loose->Reset();
+    EXPECT_EQ(loose->GetMaterialCount(), 0);
+    loose->ResetFromContext();
+    EXPECT_EQ(loose->GetMaterialCount(), 1);
+    Object::DestroyImmediate(loose);
+}
+
+// The engine's post-initialise pass, run when graphics start, makes the
+// static-batch fallback: a hidden, unsaved game object holding only a
+// transform.
+TEST_F(RendererTest, GraphicsStartMakesTheStaticBatchFallback)
+{
+    const ClassCallbacks* callbacks = Object::GetClassCallbacks(Renderer::kClassID);
+    ASSERT_NE(callbacks, nullptr);
+    ASSERT_NE(callbacks->postInitialize, nullptr);
+    Renderer::CleanupClass();
+    EXPECT_EQ(Renderer::PeekStaticBatchFallbackTransform(), nullptr);
+    callbacks->postInitialize();
+    Transform* fallback = Renderer::PeekStaticBatchFallbackTransform();
+    ASSERT_NE(fallback, nullptr);
+    GameObject* go = fallback->GetGameObjectPtr();
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->GetHideFlags(), int(kHideAndDontSave));
+    EXPECT_EQ(go->GetComponentCount(), 1);
+    EXPECT_EQ(go->QueryTransform(), fallback);
+    EXPECT_EQ(&Renderer::GetStaticBatchFallbackTransform(), fallback);
+    // Running the pass again keeps the one object.
+    callbacks->postInitialize();
+    EXPECT_EQ(Renderer::PeekStaticBatchFallbackTransform(), fallback);
+}
+
 TEST_F(RendererTest, TheMostRecentlyQueuedRendererIsUpdatedFirst)
 {
     BoxRenderer& a = Make("A");

@@ -3,6 +3,8 @@
 #include <array>
 #include <random>
 #include <vector>
+#include "Runtime/Meshes/ChunkedIntArray.h"
+#include "Runtime/Meshes/RadixSorter.h"
 #include "Runtime/Meshes/TriangleStrips.h"
 
 namespace
@@ -115,4 +117,80 @@ TEST(TriangleStrips, GridsOfAnySizeRoundTrip)
             ASSERT_TRUE(Stripify(tris.data(), uint32_t(tris.size()), strip)) << w << "x" << h;
             EXPECT_EQ(Sorted(StripBack(strip)), Sorted(tris)) << w << "x" << h;
         }
+}
+
+// The sorter's ranks against a stable comparison sort of the same keys,
+// signed and unsigned; chained sorts order by the last key, ties by the
+// earlier ones.
+TEST(RadixSorter, RanksMatchAStableSortAndChainedSortsKeepTies)
+{
+    std::mt19937 random(7);
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> keys;
+        bool isSigned;
+    };
+    std::vector<Case> cases = {
+        {"empty", {}, false},
+        {"one", {5}, false},
+        {"sorted", {1, 2, 2, 3, 90000}, false},
+        {"one byte differs", {0x300, 0x100, 0x200, 0x100}, false},
+        {"high bytes", {0x80000000u, 1, 0xFFFFFFFFu, 0x7FFFFFFFu, 0}, false},
+        {"negatives first", {0x80000000u, 1, 0xFFFFFFFFu, 0x7FFFFFFFu, 0, uint32_t(-5)}, true},
+    };
+    std::vector<uint32_t> big(3000);
+    for (uint32_t& k : big)
+        k = random() % 700;
+    cases.push_back({"many ties", big, false});
+    for (uint32_t& k : big)
+        k = uint32_t(int32_t(random() % 2000) - 1000);
+    cases.push_back({"many signed", big, true});
+    for (const Case& c : cases)
+    {
+        RadixSorter sorter;
+        const uint32_t count = uint32_t(c.keys.size());
+        const uint32_t* ranks = sorter.Sort(c.keys.data(), count, c.isSigned);
+        std::vector<uint32_t> expected(count);
+        for (uint32_t i = 0; i < count; ++i)
+            expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+            return c.isSigned ? int32_t(c.keys[a]) < int32_t(c.keys[b]) : c.keys[a] < c.keys[b];
+        });
+        EXPECT_EQ(std::vector<uint32_t>(ranks, ranks + count), expected) << c.name;
+    }
+
+    // (minor, major) pairs: sorted by minor, then by major.
+    const std::vector<uint32_t> minor = {3, 1, 2, 1, 3, 2}, major = {1, 0, 1, 0, 0, 1};
+    RadixSorter sorter;
+    sorter.Sort(minor.data(), 6, false);
+    const uint32_t* ranks = sorter.Sort(major.data(), 6, false);
+    EXPECT_EQ(std::vector<uint32_t>(ranks, ranks + 6), (std::vector<uint32_t>{1, 3, 4, 2, 5, 0}));
+    // A sort of fewer keys starts afresh: its ranks name only its own keys.
+    const std::vector<uint32_t> two = {9, 4};
+    ranks = sorter.Sort(two.data(), 2, false);
+    EXPECT_EQ(std::vector<uint32_t>(ranks, ranks + 2), (std::vector<uint32_t>{1, 0}));
+}
+
+// Values appended across several cells come back in order from one block;
+// a later collapse holds what was appended since as well.
+TEST(ChunkedIntArray, CollapseGivesEveryValueInOrder)
+{
+    ChunkedIntArray array;
+    EXPECT_EQ(array.Collapse(), nullptr);
+    // 1024 values fill the first cell; the next ones go to cells of 2048 and 4096.
+    for (int32_t i = 0; i < 5000; ++i)
+        array.Append(i * 3 - 7);
+    ASSERT_EQ(array.GetCount(), 5000u);
+    const int32_t* block = array.Collapse();
+    ASSERT_NE(block, nullptr);
+    for (int32_t i = 0; i < 5000; ++i)
+        ASSERT_EQ(block[i], i * 3 - 7) << i;
+    const int32_t more[3] = {11, 12, 13};
+    array.Append(more, 3);
+    block = array.Collapse();
+    ASSERT_EQ(array.GetCount(), 5003u);
+    EXPECT_EQ(block[4999], 4999 * 3 - 7);
+    EXPECT_EQ(block[5000], 11);
+    EXPECT_EQ(block[5002], 13);
 }

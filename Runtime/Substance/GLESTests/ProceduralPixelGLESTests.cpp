@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
@@ -166,6 +167,41 @@ TEST_P(ProceduralPixels, GeneratedOutputsAreDrawnAndRedrawnAfterAnInputChange)
     m_System->WaitForCompletion(nullptr);
     EXPECT_TRUE(ShowsFlat(Draw(*material), 0, 255, 0, "regenerated"));
     EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+}
+
+// A clone's texture properties that show the source's output move to the
+// clone's own output when it first gets pixels: the main texture, and a
+// property set on the clone from code that its saved list does not name.
+TEST_P(ProceduralPixels, AClonesPropertiesMoveToItsOwnOutputs)
+{
+    StartSystem(true);
+    ProceduralMaterial* material = BuildAndLoad({});
+    ASSERT_NE(material, nullptr);
+    m_System->WaitForCompletion(nullptr);
+    ProceduralTexture* source = material->GetOutputs().at(0);
+    ProceduralMaterial* clone = material->Clone();
+    ASSERT_NE(clone, nullptr);
+    // The copy is drawn with the source's shader; both properties show the
+    // shared output.
+    clone->SetShader(material->GetShader());
+    const int32_t mainTex = FastPropertyName("_MainTex").index;
+    const int32_t extra = FastPropertyName("_ExtraTex").index;
+    clone->SetTexture(mainTex, source);
+    clone->SetTexture(extra, source);
+    ASSERT_NE(clone->GetProperties()->GetTexEnv(extra), nullptr);
+    EXPECT_EQ(clone->GetSavedProperties().m_TexEnvs.count(extra), 0u) << "set on the sheet only";
+    clone->QueueInputValue("Tint", 0.0f, 1.0f, 0.0f, 1.0f);
+    clone->RebuildTextures();
+    m_System->WaitForCompletion(nullptr);
+    ProceduralTexture* own = clone->GetOutputs().at(0);
+    ASSERT_NE(own, source);
+    const Prismcode::PropertySheet* sheet = clone->GetProperties();
+    ASSERT_NE(sheet, nullptr);
+    const Prismcode::TexEnv* env = sheet->GetTexEnv(extra);
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->GetAssignedTextureID(), own->GetTextureID());
+    EXPECT_TRUE(ShowsFlat(Draw(*clone), 0, 255, 0, "clone"));
+    EXPECT_TRUE(ShowsFlat(Draw(*material), 128, 64, 255, "source"));
 }
 
 TEST_P(ProceduralPixels, WithoutAKitTheBakedPixelsAreDrawn)

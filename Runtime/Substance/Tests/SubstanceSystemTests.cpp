@@ -2,6 +2,7 @@
 // finished requests, queueing, the memory budget and its processors, and a
 // generation thread that runs while the main thread changes inputs.
 #include <cstring>
+#include <sched.h>
 #include "Runtime/Substance/Tests/SubstanceTestSupport.h"
 
 using namespace substancetest;
@@ -128,6 +129,31 @@ TEST(SubstanceSystem, BudgetsAndProcessorsFollowTheirTables)
         for (int j = 0; j < 32; ++j)
             EXPECT_EQ(entries[j], j < p.allowed ? 0x09 : 0x01) << p.usage << " " << p.count << " " << j;
     }
+}
+
+// The processor count is the number of processors this thread may run on,
+// not the machine's: pinned to one, usage 2 lets the kit use that one only.
+TEST(SubstanceSystem, TheBudgetCountsTheProcessorsThisProcessMayUse)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &saved))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    int allowed = -2;
+    {
+        SubstanceScope scope("processors", true, false);
+        scope.system->SetProcessorUsage(2);
+        ProceduralMaterial* material = LoadLinked(scope);
+        if (material != nullptr)
+            allowed = scope.kit->GetLastAllowedProcessorCount();
+    }
+    sched_setaffinity(0, sizeof(saved), &saved);
+    EXPECT_EQ(allowed, 1);
 }
 
 TEST(SubstanceSystem, ProgressOfAnEmptyWaitIsComplete)

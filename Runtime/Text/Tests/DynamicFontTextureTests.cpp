@@ -12,6 +12,7 @@
 
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/Tests/TextTestFonts.h"
 
@@ -192,6 +193,8 @@ TEST_F(DynamicTexture, ARebuildGrowsFlushesRefreshesAndCallsBackOnce)
     TextMeshGenerator* cached = TextMeshGenerator::Get(u"cached", font, 0, 0, 0.0f, 4.0f, 1.0f, true, false,
                                                        ColorRGBA32(255, 255, 255, 255), 0, 0);
     ASSERT_NE(cached, nullptr);
+    ASSERT_NE(cached->GetMesh(), nullptr);
+    EXPECT_TRUE(cached->GetMesh()->GetBufferFlag()) << "text meshes mark their device buffers";
     ASSERT_EQ(TextMeshGenerator::GetCacheSize(), 3u);
     const std::vector<int> appliesBefore = {g_Meshes[0]->GetApplyCount(), g_Meshes[1]->GetApplyCount()};
     EXPECT_EQ(g_Rebuilt, 0);

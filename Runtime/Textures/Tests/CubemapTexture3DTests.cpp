@@ -48,6 +48,36 @@ TEST(Cubemap, UploadsSixFacesClamped)
     EXPECT_TRUE(scope.device->uploads.empty()) << "no 2D copies of a cube map";
 }
 
+// A non-readable cube map, whose pixels went at its first upload, reaches
+// the device again without data when it is applied once more, and its
+// settings are applied.
+TEST(Cubemap, ANonReadableCubeMapIsReuploadedWithoutPixels)
+{
+    TextureDeviceScope scope;
+    TextureObjects objects;
+    Cubemap* cube = objects.Make<Cubemap>();
+    ASSERT_TRUE(cube->InitTexture(8, 8, kTexFormatRGBA32, 0, 6, 0));
+    cube->SetIsReadable(false);
+    cube->UpdateImageData();
+    ASSERT_EQ(scope.device->cubeUploads.size(), 1u);
+    EXPECT_FALSE(cube->HasPixelData());
+    EXPECT_EQ(cube->GetCompleteImageSize(), 0);
+    cube->SetWrapMode(kTexWrapRepeat);
+    const size_t paramsBefore = scope.device->params.size();
+    LogCapture log;
+    cube->UpdateImageData();
+    EXPECT_FALSE(log.Contains("No Texture memory available to upload"));
+    ASSERT_EQ(scope.device->cubeUploads.size(), 2u);
+    const UploadRecord& u = scope.device->cubeUploads[1];
+    EXPECT_EQ(u.size, 0);
+    EXPECT_EQ(u.height, 0) << "no bytes per face";
+    EXPECT_EQ(u.width, 8);
+    EXPECT_EQ(u.options, 0u) << "uploaded before";
+    EXPECT_EQ(cube->GetWrapMode(), kTexWrapClamp);
+    ASSERT_GT(scope.device->params.size(), paramsBefore);
+    EXPECT_EQ(scope.device->params.back().wrap, kTexWrapClamp);
+}
+
 TEST(Texture3D, SizesAndFormats)
 {
     TextureDeviceScope scope;

@@ -178,7 +178,7 @@ TEST_F(WebCam, DevicesGetUniqueNamesAndAreFoundByName)
 {
     FakeCameras cameras;
     cameras.devices = {{"Cam", false}, {"Cam", true}, {"Cam", false}, {"Back", false}};
-    const std::vector<WebCamTexture::Device> devices = WebCamTexture::GetDevices();
+    const WebCamTexture::DeviceList devices = WebCamTexture::GetDevices();
     ASSERT_EQ(devices.size(), 4u);
     EXPECT_EQ(devices[0].name, "Cam");
     EXPECT_EQ(devices[1].name, "Cam 1");
@@ -286,6 +286,35 @@ TEST_F(WebCam, FramesMarkTheTextureUpdatedOncePerFrameAndReachMemoryOnRequest)
     EXPECT_EQ(t->GetImageBuffer(), nullptr);
     t->Play();
     EXPECT_EQ(cameras.created, 2);
+}
+
+// On Metal a capture that starts drops the native texture the device holds
+// under the texture's id; the other devices are left alone.
+TEST_F(WebCam, StartingACaptureOnMetalDropsTheNativeTextureOfItsID)
+{
+    FakeCameras cameras;
+    cameras.devices = {{"Cam", false}};
+    for (GfxDeviceRenderer renderer : {kGfxRendererMetal, kGfxRendererNone})
+    {
+        scope.device->SetRenderer(renderer);
+        scope.device->ClearRecords();
+        WebCamTexture* t = Make();
+        ASSERT_TRUE(t->Play());
+        ASSERT_TRUE(t->IsCapturing());
+        if (renderer == kGfxRendererMetal)
+        {
+            ASSERT_EQ(scope.device->registered.size(), 1u);
+            EXPECT_EQ(scope.device->registered[0], std::make_pair(t->GetTextureID(), static_cast<void*>(nullptr)));
+        }
+        else
+            EXPECT_TRUE(scope.device->registered.empty());
+        // Playing again after a pause does not drop it a second time.
+        t->Pause();
+        const size_t before = scope.device->registered.size();
+        t->Play();
+        EXPECT_EQ(scope.device->registered.size(), before);
+    }
+    scope.device->SetRenderer(kGfxRendererNone);
 }
 
 TEST_F(WebCam, ACaptureThatCannotBeMadeEndsStoppedAndTheEngineStopsThemAll)

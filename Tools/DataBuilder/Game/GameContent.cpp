@@ -291,6 +291,8 @@ MonoBehaviour* GameBuild::AddText(const std::string& file, const char* name, con
     if (renderer == nullptr || filter == nullptr || script == nullptr || component == nullptr)
         return nullptr;
     renderer->Reset();
+    // As a component added in a scene: its one empty material slot.
+    renderer->SetMaterialCount(1);
     // Where the text draws is in the data as the text sets it when it wakes.
     renderer->SetSortingLayerUniqueID(uint32_t(text.sortingLayerID));
     renderer->SetSortingOrder(int16_t(text.sortingOrder));
