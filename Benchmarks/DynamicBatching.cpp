@@ -11,7 +11,7 @@
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/VBO.h"
 
@@ -45,7 +45,7 @@ struct Scene
     VBO* vbo = nullptr;
     VertexBufferData data;
     IndexBufferData ib;
-    VertexChannelMap bindings;
+    ChannelBindings bindings;
     std::vector<std::vector<float>> worlds;
 };
 

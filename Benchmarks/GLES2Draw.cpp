@@ -10,7 +10,7 @@
 #include "Benchmarks/GLESBenchScene.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 namespace
@@ -67,7 +67,7 @@ struct Scene
 
     GfxDeviceGLES* device = nullptr;
     VBO* vbo = nullptr;
-    VertexChannelMap bindings;
+    ChannelBindings bindings;
     std::vector<std::vector<float>> worlds;
     std::vector<GLint> matrixUniforms;
     GLuint program = 0, vertexBuffer = 0, indexBuffer = 0;

@@ -81,7 +81,7 @@ inline VBO* CreateColorQuadVBO(GfxDevice& device)
 
 // One frame of the device's draw path: a world matrix and a draw of the VBO
 // per matrix, then the frame's end and a finish, so GL's work is timed too.
-inline void DrawDeviceFrame(GfxDevice& device, VBO& vbo, const VertexChannelMap& bindings, const std::vector<std::vector<float>>& worlds)
+inline void DrawDeviceFrame(GfxDevice& device, VBO& vbo, const ChannelBindings& bindings, const std::vector<std::vector<float>>& worlds)
 {
     device.BeginFrame();
     for (const std::vector<float>& world : worlds)

@@ -11,7 +11,7 @@
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
@@ -69,7 +69,7 @@ struct Scene
 
     GfxDeviceGLES* device = nullptr;
     VBO* vbo = nullptr;
-    VertexChannelMap bindings;
+    ChannelBindings bindings;
     std::vector<std::vector<float>> worlds;
     GLuint program = 0, vertexBuffer = 0, indexBuffer = 0, uniformBuffer = 0;
     GLint blockSize = 0;

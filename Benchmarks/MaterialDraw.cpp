@@ -17,7 +17,7 @@
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -121,7 +121,7 @@ struct Scene
 
         // The baseline's GL objects, taken from what one device draw leaves
         // bound: the program and its uniform block.
-        const VertexChannelMap* channels = material->SetPass(0, 0);
+        const ChannelBindings* channels = material->SetPass(0, 0);
         vbo->DrawVBO(*channels, 0, 6, kPrimitiveTriangles, 0, 4);
         GLint current = 0;
         gGL.GetIntegerv(GL_CURRENT_PROGRAM, &current);
@@ -174,7 +174,7 @@ struct Scene
             for (int i = 0; i < 2; ++i)
             {
                 device->SetWorldMatrix(worlds[size_t(i)].data());
-                const VertexChannelMap* c = material->SetPass(0, 0);
+                const ChannelBindings* c = material->SetPass(0, 0);
                 vbo->DrawVBO(*c, 0, 6, kPrimitiveTriangles, 0, 4);
             }
             StopGLESTrace();
@@ -237,7 +237,7 @@ void BM_MaterialSetPassDraws(benchmark::State& state)
         for (int i = 0; i < kDraws; ++i)
         {
             s.device->SetWorldMatrix(s.worlds[size_t(i)].data());
-            const VertexChannelMap* channels = s.material->SetPass(0, 0);
+            const ChannelBindings* channels = s.material->SetPass(0, 0);
             s.vbo->DrawVBO(*channels, 0, 6, kPrimitiveTriangles, 0, 4);
         }
         s.device->EndFrame();

@@ -15,7 +15,7 @@
 #include "Benchmarks/RendererBench.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -116,7 +116,7 @@ struct Scene
         for (const MeshBatchInstance& i : instances)
         {
             SetupObjectMatrix(i.xform, i.transformType);
-            const VertexChannelMap* channels = material->SetPass(0, 0);
+            const ChannelBindings* channels = material->SetPass(0, 0);
             static_cast<MeshRenderer*>(i.renderer)->Render(0, *channels);
         }
         device->EndFrame();
@@ -126,7 +126,7 @@ struct Scene
     void DrawBatched()
     {
         device->BeginFrame();
-        const VertexChannelMap* channels = material->SetPass(0, 0);
+        const ChannelBindings* channels = material->SetPass(0, 0);
         MeshRenderer::DrawBatch(instances.data(), instances.size(), *channels);
         device->EndFrame();
         gGL.Finish();

@@ -121,7 +121,7 @@ void BM_BareDeviceCalls(benchmark::State& state)
         params[kind] = &variant->GetParams(0);
         buffers[kind] = values[kind - 1];
     }
-    const VertexChannelMap* channels = &f.pass->GetState().programs[kShaderVertex]->GetVariant(0)->channels;
+    const ChannelBindings* channels = &f.pass->GetState().programs[kShaderVertex]->GetVariant(0)->channels;
     const float color[4] = {0, 0, 0, 1};
     GfxThreadableDevice& device = *f.device;
     for (auto _ : state)

@@ -17,7 +17,7 @@
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"
@@ -103,7 +103,7 @@ struct TerrainScene
         {
             BaseRenderer* node = queued.GetNodes()[k].renderer;
             SetupObjectMatrix(node->GetWorldMatrix(), node->GetTransformType());
-            const VertexChannelMap* channels = material->SetPass(0, 0);
+            const ChannelBindings* channels = material->SetPass(0, 0);
             node->Render(0, *channels);
         }
         device->EndFrame();

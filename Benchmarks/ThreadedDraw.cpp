@@ -11,7 +11,7 @@
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -67,7 +67,7 @@ struct Scene
     GfxDeviceClient* client = nullptr;
     VBO* proxy = nullptr;
     VBO* direct = nullptr;
-    VertexChannelMap bindings;
+    ChannelBindings bindings;
     std::vector<std::vector<float>> worlds;
 };
 

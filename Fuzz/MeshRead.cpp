@@ -16,7 +16,7 @@
 #include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -46,7 +46,7 @@ void Check(Mesh& mesh)
     for (const SubMesh& s : mesh.GetSubMeshes())
         if (uint64_t(s.firstByte) + 2ull * s.indexCount > uint64_t(mesh.GetTotalIndexCount()) * 2 && mesh.GetIsReadable())
             std::abort();
-    VertexChannelMap channels;
+    ChannelBindings channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     for (uint32_t mask : {0u, 1u, 0x3fu, 0x0bu})
     {

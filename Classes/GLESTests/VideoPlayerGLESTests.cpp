@@ -117,7 +117,7 @@ protected:
         GfxDevice& device = *m_Scope->device;
         device.BeginFrame();
         ClearForScreenQuad(device);
-        const VertexChannelMap* channels = material.SetPass(0, 0);
+        const ChannelBindings* channels = material.SetPass(0, 0);
         EXPECT_NE(channels, nullptr);
         if (channels != nullptr)
             DrawTexturedQuad(device, *channels);

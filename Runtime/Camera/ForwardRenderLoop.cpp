@@ -313,7 +313,7 @@ void DrawForwardAddPasses(RenderLoop& loop, const RenderObjectData& record, cons
         }
         CustomPropertiesOverride lent;
         record.visibleNode->renderer->ApplyCustomProperties(*record.material, record.shader, subShader, lent);
-        if (const VertexChannelMap* channels = record.material->SetPassWithShader(pass, record.shader, subShader))
+        if (const ChannelBindings* channels = record.material->SetPassWithShader(pass, record.shader, subShader))
         {
             batcher.Add(*record.visibleNode->renderer, record.subsetIndex, channels, record.visibleNode->worldMatrix, record.visibleNode->transformType);
             batcher.Flush();
@@ -526,7 +526,7 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     RendererBatcher batcher;
     ForwardBatchState previous;
-    const VertexChannelMap* channels = nullptr;
+    const ChannelBindings* channels = nullptr;
     int lastQueue = loop.GetQueueStart();
     bool renderablesBefore = true;
     for (const RenderPassData& entry : passes)

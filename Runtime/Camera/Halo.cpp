@@ -183,7 +183,7 @@ void HaloManager::Render(CullResults& cull)
     vbo.ReleaseChunk(uint32_t(vertices.size()), 0);
     DeviceMVPMatricesState saved(device);
     device.SetViewMatrix(Matrix4x4f::identity().GetPtr());
-    if (const VertexChannelMap* channels = material->SetPass(0))
+    if (const ChannelBindings* channels = material->SetPass(0))
         vbo.DrawChunk(*channels);
 }
 

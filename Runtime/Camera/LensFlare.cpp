@@ -341,7 +341,7 @@ void FlareManager::RenderFlares()
     device.SetViewMatrix(Matrix4x4f::identity().GetPtr());
     device.SetWorldMatrix(Matrix4x4f::identity().GetPtr());
     const Matrix4x4f worldToCamera = camera->GetWorldToCameraMatrix();
-    const VertexChannelMap* channels = nullptr;
+    const ChannelBindings* channels = nullptr;
     Texture* lastTexture = nullptr;
     std::vector<FlareVertex> vertices;
     for (size_t i = 0; i < m_Entries.size() && i < visibilities->size(); ++i)

@@ -353,7 +353,7 @@ void DrawQuadInFrontOfCamera(GfxDevice& device, const Camera& camera)
     device.ImmediateEnd();
 }
 
-void DrawLightVolume(GfxDevice& device, const Camera& camera, const ActiveLight& active, const VertexChannelMap& channels, bool asQuad)
+void DrawLightVolume(GfxDevice& device, const Camera& camera, const ActiveLight& active, const ChannelBindings& channels, bool asQuad)
 {
     const Light& light = *active.light;
     if (!asQuad && active.lightType == Light::kPoint)
@@ -583,7 +583,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
         bool havePrevious = false;
         int lastPass = -1;
         uint32_t lastRef = 0;
-        const VertexChannelMap* batchChannels = nullptr;
+        const ChannelBindings* batchChannels = nullptr;
         for (int i : drawn)
         {
             const RenderObjectData& record = opaque[size_t(i)];
@@ -612,7 +612,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
                         continue;
                     CustomPropertiesOverride lent;
                     node.renderer->ApplyCustomProperties(*record.material, record.shader, subShaders[size_t(i)], lent);
-                    const VertexChannelMap* channels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
+                    const ChannelBindings* channels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
                     if (channels == nullptr)
                         continue;
                     SetupObjectMatrix(node.worldMatrix, node.transformType);
@@ -799,7 +799,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
         if (mark)
         {
             Material* defaultMaterial = Material::GetDefaultMaterial();
-            const VertexChannelMap* channels = defaultMaterial != nullptr ? defaultMaterial->SetPass(0) : nullptr;
+            const ChannelBindings* channels = defaultMaterial != nullptr ? defaultMaterial->SetPass(0) : nullptr;
             if (channels != nullptr)
             {
                 const LightPassStencil s = GetLightVolumeMarkStencil(excluded);
@@ -871,7 +871,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
         const int materialPass = hdr && lighting->GetPassCount() >= 2 ? 1 : 0;
         for (int i = 0; i < count; ++i)
         {
-            const VertexChannelMap* channels = lighting->SetPass(materialPass);
+            const ChannelBindings* channels = lighting->SetPass(materialPass);
             if (channels == nullptr)
                 continue;
             const LightPassStencil& s = passes[i];
@@ -953,7 +953,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     PrePassBatchState previous;
     bool havePrevious = false;
     int lastPass = -1;
-    const VertexChannelMap* batchChannels = nullptr;
+    const ChannelBindings* batchChannels = nullptr;
     for (int i : drawn)
     {
         const RenderObjectData& record = opaque[size_t(i)];

@@ -260,7 +260,7 @@ void Projector::Render(CullResults& cull)
         SetupObjectMatrix(node.worldMatrix, node.transformType);
         for (int pass = 0; pass < m.passCount; ++pass)
         {
-            const VertexChannelMap* channels = material->SetPassWithShader(pass, m.shader, m.subShaderIndex);
+            const ChannelBindings* channels = material->SetPassWithShader(pass, m.shader, m.subShaderIndex);
             if (channels == nullptr)
                 continue;
             for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)

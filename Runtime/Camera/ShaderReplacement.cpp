@@ -81,7 +81,7 @@ void DrawShaderReplaceData(const Matrix4x4f& worldToCamera, ShaderReplaceList& e
         {
             CustomPropertiesOverride lent;
             renderer.ApplyCustomProperties(*e.material, e.shader, e.subShaderIndex, lent);
-            const VertexChannelMap* channels = e.material->SetPassWithShader(p, e.shader, e.subShaderIndex);
+            const ChannelBindings* channels = e.material->SetPassWithShader(p, e.shader, e.subShaderIndex);
             if (channels == nullptr)
                 continue;
             device.SetWorldMatrixAndType(e.node->worldMatrix.GetPtr(), e.node->transformType);

@@ -126,7 +126,7 @@ void DrawShadowCasters(int split, const std::vector<ShadowCaster>& casters, cons
     }
     std::sort(items, items + count, [](const ShadowCasterSortItem& a, const ShadowCasterSortItem& b) { return a.SortKey() < b.SortKey(); });
     RendererBatcher batcher;
-    const VertexChannelMap* channels = nullptr;
+    const ChannelBindings* channels = nullptr;
     bool first = true;
     uint32_t lastPass = 0, lastKey = 0, lastHash = 0;
     for (size_t i = 0; i < count; ++i)

@@ -232,7 +232,7 @@ void RenderVertexLit(RenderLoop& loop, const RenderObjectDataList& records, bool
     const RenderSettings* settings = GetRenderSettingsPtr();
     RendererBatcher batcher;
     VertexBatchState previous;
-    const VertexChannelMap* channels = nullptr;
+    const ChannelBindings* channels = nullptr;
     bool havePrevious = false;
     int lastQueue = loop.GetQueueStart();
     bool renderablesBefore = true;

@@ -7,7 +7,7 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/GfxDevice/BatchVertexTransform.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Skinning/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/SpriteVertex.h"
@@ -145,7 +145,7 @@ struct GfxDevice::BatchingState
     bool skinning = false;
 
     UInt16* staticIndices = nullptr;
-    VertexChannelMap staticChannels;
+    ChannelBindings staticChannels;
     int64_t staticStart = 0;
     UInt32 staticIndexCount = 0;
     UInt32 staticVertexCount = 0;
@@ -155,7 +155,7 @@ struct GfxDevice::BatchingState
     UInt32 staticVertexEnd = 0;
     bool staticActive = false;
 
-    VertexChannelMap dynamicChannels;
+    ChannelBindings dynamicChannels;
     UInt32 dynamicMask = 0;
     UInt32 dynamicMaxVertices = 0;
     UInt32 dynamicMaxIndices = 0;
@@ -289,7 +289,7 @@ void GfxDevice::EndSkinning()
 // ---------------------------------------------------------------------------
 // Static batching
 
-void GfxDevice::BeginStaticBatching(const VertexChannelMap& channels, GfxPrimitiveType topology)
+void GfxDevice::BeginStaticBatching(const ChannelBindings& channels, GfxPrimitiveType topology)
 {
     BatchingState& state = GetBatchingState();
     state.staticActive = false;
@@ -363,7 +363,7 @@ void GfxDevice::EndStaticBatching(VBO& vbo, const float matrix[16], int32_t tran
 // ---------------------------------------------------------------------------
 // Dynamic batching
 
-void GfxDevice::BeginDynamicBatching(const VertexChannelMap& channels, UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices,
+void GfxDevice::BeginDynamicBatching(const ChannelBindings& channels, UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices,
     GfxPrimitiveType topology)
 {
     BatchingState& state = GetBatchingState();

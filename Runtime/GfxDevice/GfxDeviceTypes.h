@@ -39,7 +39,7 @@ class VBO;
 class DynamicVBO;
 struct VertexBufferData;
 struct IndexBufferData;
-struct VertexChannelMap;
+struct ChannelBindings;
 struct ColorRGBA32;
 class RenderSurfaceBase;
 

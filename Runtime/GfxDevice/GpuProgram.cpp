@@ -2,7 +2,7 @@
 #include <cstring>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
@@ -38,8 +38,8 @@ CreateGpuProgramOutput::~CreateGpuProgramOutput()
 {
     if (m_Params != nullptr)
         TEVLO_DELETE(m_Params, kMemShader);
-    if (m_VertexChannelMap != nullptr)
-        TEVLO_DELETE(m_VertexChannelMap, kMemShader);
+    if (m_ChannelBindings != nullptr)
+        TEVLO_DELETE(m_ChannelBindings, kMemShader);
 }
 
 GpuProgramParameters& CreateGpuProgramOutput::CreateParams()
@@ -49,11 +49,11 @@ GpuProgramParameters& CreateGpuProgramOutput::CreateParams()
     return *m_Params;
 }
 
-VertexChannelMap& CreateGpuProgramOutput::CreateVertexChannelMap()
+ChannelBindings& CreateGpuProgramOutput::CreateChannelBindings()
 {
-    if (m_VertexChannelMap == nullptr)
-        m_VertexChannelMap = TEVLO_NEW(VertexChannelMap, kMemShader)();
-    return *m_VertexChannelMap;
+    if (m_ChannelBindings == nullptr)
+        m_ChannelBindings = TEVLO_NEW(ChannelBindings, kMemShader)();
+    return *m_ChannelBindings;
 }
 
 GpuProgramParameters* CreateGpuProgramOutput::DetachParams()
@@ -63,10 +63,10 @@ GpuProgramParameters* CreateGpuProgramOutput::DetachParams()
     return params;
 }
 
-VertexChannelMap* CreateGpuProgramOutput::DetachVertexChannelMap()
+ChannelBindings* CreateGpuProgramOutput::DetachChannelBindings()
 {
-    VertexChannelMap* bindings = m_VertexChannelMap;
-    m_VertexChannelMap = nullptr;
+    ChannelBindings* bindings = m_ChannelBindings;
+    m_ChannelBindings = nullptr;
     return bindings;
 }
 

@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GpuProgramParameters;
-struct VertexChannelMap;
+struct ChannelBindings;
 
 // A compiled program of one shader stage. Back ends derive their program
 // classes from it.
@@ -61,12 +61,12 @@ struct CreateGpuProgramOutput
     CreateGpuProgramOutput& operator=(const CreateGpuProgramOutput&) = delete;
 
     GpuProgramParameters& CreateParams();
-    VertexChannelMap& CreateVertexChannelMap();
+    ChannelBindings& CreateChannelBindings();
     GpuProgramParameters* GetParams() const { return m_Params; }
-    VertexChannelMap* GetVertexChannelMap() const { return m_VertexChannelMap; }
+    ChannelBindings* GetChannelBindings() const { return m_ChannelBindings; }
     // Ownership passes to the caller.
     GpuProgramParameters* DetachParams();
-    VertexChannelMap* DetachVertexChannelMap();
+    ChannelBindings* DetachChannelBindings();
 
     void SetErrorSink(GpuProgramErrorSink* sink) { m_Errors = sink; }
     GpuProgramErrorSink* GetErrorSink() const { return m_Errors; }
@@ -78,7 +78,7 @@ struct CreateGpuProgramOutput
 private:
     GpuProgramParameters* m_Params = nullptr;
     GpuProgramErrorSink* m_Errors = nullptr;
-    VertexChannelMap* m_VertexChannelMap = nullptr;
+    ChannelBindings* m_ChannelBindings = nullptr;
 };
 
 // Whether the current renderer can run program text, by the tag it starts

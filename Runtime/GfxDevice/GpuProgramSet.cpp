@@ -10,11 +10,11 @@ GpuProgramSet::GpuProgramSet(const std::string& programText, GpuProgramErrorSink
     AllocateParameterSets(output.perFogModeParamsEnabled);
     if (GpuProgramParameters* created = output.GetParams())
         *params[0] = *created;
-    if (VertexChannelMap* bindings = output.GetVertexChannelMap())
+    if (ChannelBindings* bindings = output.GetChannelBindings())
         channels = *bindings;
 }
 
-GpuProgramSet::GpuProgramSet(GpuProgram* prog, GpuProgramParameters* initial, const VertexChannelMap* bindings, int32_t perFogMode)
+GpuProgramSet::GpuProgramSet(GpuProgram* prog, GpuProgramParameters* initial, const ChannelBindings* bindings, int32_t perFogMode)
     : program(prog)
 {
     AllocateParameterSets(perFogMode);

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
@@ -14,7 +14,7 @@ struct GpuProgramSet
     GpuProgramSet(const std::string& programText, GpuProgramErrorSink* errors);
     // Takes a program that already exists (allocated under kMemShader; the
     // set deletes it), with its parameters (null: an empty set) and bindings.
-    GpuProgramSet(GpuProgram* program, GpuProgramParameters* params, const VertexChannelMap* channels, int32_t perFogMode = 0);
+    GpuProgramSet(GpuProgram* program, GpuProgramParameters* params, const ChannelBindings* channels, int32_t perFogMode = 0);
     ~GpuProgramSet();
     GpuProgramSet(const GpuProgramSet&) = delete;
     GpuProgramSet& operator=(const GpuProgramSet&) = delete;
@@ -27,7 +27,7 @@ struct GpuProgramSet
     }
 
     GpuProgramParameters* params[kFogModeCount] = {nullptr, nullptr, nullptr, nullptr};
-    VertexChannelMap channels;
+    ChannelBindings channels;
     GpuProgram* program = nullptr;
 
 private:

@@ -31,12 +31,12 @@ public:
 
     void UpdateVertexData(const VertexBufferData& buffer) override { BufferVertexData(buffer); }
     void UpdateIndexData(const IndexBufferData& buffer) override { m_IndexCount = buffer.count > 0 ? buffer.count : 0; }
-    void DrawVBO(const VertexChannelMap&, UInt32, UInt32 indexCount, GfxPrimitiveType topology, UInt32, UInt32 vertexCount) override
+    void DrawVBO(const ChannelBindings&, UInt32, UInt32 indexCount, GfxPrimitiveType topology, UInt32, UInt32 vertexCount) override
     {
         m_Device.BeforeDrawCall(false);
         m_Device.CountDraw(int32_t(indexCount), int32_t(vertexCount), topology);
     }
-    void DrawCustomIndexed(const VertexChannelMap&, void*, UInt32 indexCount, GfxPrimitiveType topology, UInt32, UInt32,
+    void DrawCustomIndexed(const ChannelBindings&, void*, UInt32 indexCount, GfxPrimitiveType topology, UInt32, UInt32,
         UInt32 drawVertexCount) override
     {
         m_Device.BeforeDrawCall(false);
@@ -88,7 +88,7 @@ public:
         m_LastChunkVertices = std::min(actualVertices, m_MaxVertices);
         m_LastChunkIndices = std::min(actualIndices, m_MaxIndices);
     }
-    void DrawChunk(const VertexChannelMap&) override
+    void DrawChunk(const ChannelBindings&) override
     {
         if (m_LendedChunk || m_LastChunkVertices == 0)
             return;
@@ -311,7 +311,7 @@ void NullGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& textureCombin
 
 bool NullGfxDevice::IsShaderActive(ShaderType type) const { return type >= 0 && type < kShaderTypeCount && m_ActiveShaders[type]; }
 
-void NullGfxDevice::SetShadersThreadable(const VertexChannelMap*, GpuProgram* const programs[kShaderTypeCount],
+void NullGfxDevice::SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
     const GpuProgramParameters* const[kShaderTypeCount], const UInt8* const[kShaderTypeCount])
 {
     for (int i = 0; i < kShaderTypeCount; ++i)

@@ -144,7 +144,7 @@ public:
         const float texColors[][4]) override
     {
     }
-    void SetShadersThreadable(const VertexChannelMap* channels, GpuProgram* const programs[kShaderTypeCount],
+    void SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
         const GpuProgramParameters* const params[kShaderTypeCount], const UInt8* const paramsBuffer[kShaderTypeCount]) override;
 
     // What the null device was asked, for tests and the headless player.

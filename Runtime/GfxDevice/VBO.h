@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/LinkedList.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 enum { kMaxVertexStreams = 4 };
@@ -78,9 +78,9 @@ public:
 
     virtual void UpdateVertexData(const VertexBufferData& buffer) = 0;
     virtual void UpdateIndexData(const IndexBufferData& buffer) = 0;
-    virtual void DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology,
+    virtual void DrawVBO(const ChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology,
         UInt32 firstVertex, UInt32 vertexCount) = 0;
-    virtual void DrawCustomIndexed(const VertexChannelMap& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
+    virtual void DrawCustomIndexed(const ChannelBindings& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
         UInt32 vertexRangeBegin, UInt32 vertexRangeEnd, UInt32 drawVertexCount) = 0;
     virtual void Recreate() {}
     virtual bool MapVertexStream(VertexStreamData& outData, unsigned stream) = 0;
@@ -201,7 +201,7 @@ public:
     virtual bool GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices, DynamicVBORenderMode renderMode,
         void** outVertices, void** outIndices) = 0;
     virtual void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) = 0;
-    virtual void DrawChunk(const VertexChannelMap& channels) = 0;
+    virtual void DrawChunk(const ChannelBindings& channels) = 0;
     virtual void Recreate() {}
 
     static bool RenderModeNeedsIndices(DynamicVBORenderMode mode) { return mode != kDrawTriangleStrip && mode != kDrawQuads; }

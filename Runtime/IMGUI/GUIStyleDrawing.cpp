@@ -125,7 +125,7 @@ void DrawText(const Rectf& textRect, TextMeshGenerator& layout, const GUIStyle& 
     device.SetViewMatrix(translate.GetPtr());
     const int passes = material->GetPassCount();
     for (int pass = 0; pass < passes; ++pass)
-        if (const VertexChannelMap* channels = material->SetPass(pass))
+        if (const ChannelBindings* channels = material->SetPass(pass))
             layout.Render(*channels);
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Core/LogAssert.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -225,7 +225,7 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     SetMainTexture(*used, *texture);
     const int passes = used->GetPassCount();
     for (int pass = 0; pass < passes; ++pass)
-        if (const VertexChannelMap* channels = used->SetPass(pass))
+        if (const ChannelBindings* channels = used->SetPass(pass))
             vbo.DrawChunk(*channels);
 }
 

@@ -10,7 +10,7 @@
 class Material;
 class Shader;
 class ShaderPropertyBlock;
-struct VertexChannelMap;
+struct ChannelBindings;
 
 // The values a renderer's property block lends a material for one pass
 // set-up. The material takes its own back when this ends, so the other
@@ -64,7 +64,7 @@ public:
 
     // Draws one subset with the channels the applied pass reads; the caller
     // has set the object matrix.
-    virtual void Render(int subsetIndex, const VertexChannelMap& channels) = 0;
+    virtual void Render(int subsetIndex, const ChannelBindings& channels) = 0;
     virtual void UpdateTransformInfo() = 0;
     virtual void RendererBecameVisible() { m_IsVisibleInScene = true; }
     virtual void RendererBecameInvisible() { m_IsVisibleInScene = false; }

@@ -120,7 +120,7 @@ void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, 
     IntermediateRenderer::Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
 }
 
-void MeshIntermediateRenderer::Render(int, const VertexChannelMap& channels)
+void MeshIntermediateRenderer::Render(int, const ChannelBindings& channels)
 {
     if (m_Mesh == nullptr)
         return;
@@ -175,7 +175,7 @@ void SpriteIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Sprite* sp
     IntermediateRenderer::Initialize(matrix, sprite != nullptr ? sprite->GetBounds() : AABB::zero, material, layer, false, false);
 }
 
-void SpriteIntermediateRenderer::Render(int, const VertexChannelMap& channels)
+void SpriteIntermediateRenderer::Render(int, const ChannelBindings& channels)
 {
     if (const Sprite* sprite = m_Sprite)
         DrawSpriteInLocalSpace(*sprite, m_Color, m_CustomProperties, channels);

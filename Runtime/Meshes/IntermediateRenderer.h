@@ -56,7 +56,7 @@ public:
     void Initialize(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Material> material, int layer, bool castShadows,
                     bool receiveShadows, int subMeshIndex);
 
-    void Render(int subsetIndex, const VertexChannelMap& channels) override;
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
     int GetSubsetIndex(int) const override { return m_SubMeshIndex; }
     void OnAssetDeleted() override { m_Mesh = nullptr; }
     Mesh* GetMesh() const { return m_Mesh; }
@@ -98,7 +98,7 @@ public:
     ~SpriteIntermediateRenderer() override;
     void Initialize(const Matrix4x4f& matrix, Sprite* sprite, PPtr<Material> material, int layer, ColorRGBA32 color);
 
-    void Render(int subsetIndex, const VertexChannelMap& channels) override;
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
     void OnAssetDeleted() override { m_Sprite = PPtr<Sprite>(); }
     PPtr<Sprite> GetSprite() const { return m_Sprite; }
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Objects/GameObject.h"
@@ -144,7 +144,7 @@ void LineRenderer::UpdateTransformInfo()
     }
 }
 
-void LineRenderer::Render(int, const VertexChannelMap& channels)
+void LineRenderer::Render(int, const ChannelBindings& channels)
 {
     const int n = int(m_Positions.size());
     if (n < 2)

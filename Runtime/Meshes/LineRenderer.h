@@ -17,7 +17,7 @@ public:
 
     void UpdateTransformInfo() override;
     void UpdateRenderer() override;
-    void Render(int subsetIndex, const VertexChannelMap& channels) override;
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
 
     void SetVertexCount(int count);
     int GetVertexCount() const { return int(m_Positions.size()); }

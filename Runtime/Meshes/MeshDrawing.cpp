@@ -2,7 +2,7 @@
 #include "Runtime/Meshes/LineBuilder.h"
 
 #include <cstring>
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -12,7 +12,7 @@ void SetupObjectMatrix(const Matrix4x4f& matrix, int transformType)
     GetGfxDevice().SetWorldMatrixAndType(matrix.GetPtr(), transformType);
 }
 
-void DrawVBOSubset(VBO& vbo, const Mesh& mesh, const VertexChannelMap& channels, int subMeshIndex)
+void DrawVBOSubset(VBO& vbo, const Mesh& mesh, const ChannelBindings& channels, int subMeshIndex)
 {
     const uint32_t count = uint32_t(mesh.GetSubMeshCount());
     if (count == 0)
@@ -24,13 +24,13 @@ void DrawVBOSubset(VBO& vbo, const Mesh& mesh, const VertexChannelMap& channels,
     vbo.DrawVBO(channels, s.firstByte, s.indexCount, GfxPrimitiveType(s.topology), s.firstVertex, s.vertexCount);
 }
 
-void DrawMeshSubset(const VertexChannelMap& channels, Mesh& mesh, int subMeshIndex)
+void DrawMeshSubset(const ChannelBindings& channels, Mesh& mesh, int subMeshIndex)
 {
     if (VBO* vbo = mesh.GetSharedVBO(channels.GetSourceMask()))
         DrawVBOSubset(*vbo, mesh, channels, subMeshIndex);
 }
 
-void DrawMeshNow(const VertexChannelMap& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex, int matrixMode)
+void DrawMeshNow(const ChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex, int matrixMode)
 {
     GfxDevice& device = GetGfxDevice();
     float savedView[16], savedWorld[16];
@@ -51,12 +51,12 @@ void DrawMeshNow(const VertexChannelMap& channels, Mesh& mesh, const Matrix4x4f&
     device.SetWorldMatrix(savedWorld);
 }
 
-void DrawMeshNow(const VertexChannelMap& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex)
+void DrawMeshNow(const ChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex)
 {
     DrawMeshNow(channels, mesh, matrix, subMeshIndex, 1);
 }
 
-void DrawMeshNow(const VertexChannelMap& channels, Mesh& mesh, const Vector3f& position, const Quaternionf& rotation, int subMeshIndex)
+void DrawMeshNow(const ChannelBindings& channels, Mesh& mesh, const Vector3f& position, const Quaternionf& rotation, int subMeshIndex)
 {
     Matrix4x4f m;
     m.SetTranslateRotate(position, rotation);

@@ -3,7 +3,7 @@
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/Vector3.h"
 
-struct VertexChannelMap;
+struct ChannelBindings;
 class Mesh;
 class VBO;
 class GfxDevice;
@@ -14,11 +14,11 @@ void SetupObjectMatrix(const Matrix4x4f& matrix, int transformType);
 // Draws one sub-mesh from the buffer; an index past the last (compared
 // unsigned, so -1 too) draws the last, and a mesh without sub-meshes draws
 // nothing.
-void DrawVBOSubset(VBO& vbo, const Mesh& mesh, const VertexChannelMap& channels, int subMeshIndex);
+void DrawVBOSubset(VBO& vbo, const Mesh& mesh, const ChannelBindings& channels, int subMeshIndex);
 // Through the mesh's shared buffer for the channels; nothing without one.
-void DrawMeshSubset(const VertexChannelMap& channels, Mesh& mesh, int subMeshIndex);
+void DrawMeshSubset(const ChannelBindings& channels, Mesh& mesh, int subMeshIndex);
 // Draws at once with an object matrix (-1: every sub-mesh), leaving the
 // device's view and world matrices as they were.
-void DrawMeshNow(const VertexChannelMap& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex, int matrixMode);
-void DrawMeshNow(const VertexChannelMap& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex);
-void DrawMeshNow(const VertexChannelMap& channels, Mesh& mesh, const Vector3f& position, const Quaternionf& rotation, int subMeshIndex);
+void DrawMeshNow(const ChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex, int matrixMode);
+void DrawMeshNow(const ChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex);
+void DrawMeshNow(const ChannelBindings& channels, Mesh& mesh, const Vector3f& position, const Quaternionf& rotation, int subMeshIndex);

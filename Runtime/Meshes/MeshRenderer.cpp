@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -226,7 +226,7 @@ void MeshRenderer::UpdateLocalAABB()
     m_LocalAABB = box.ToAABB();
 }
 
-void MeshRenderer::Render(int subsetIndex, const VertexChannelMap& channels)
+void MeshRenderer::Render(int subsetIndex, const ChannelBindings& channels)
 {
     Mesh* m = GetMeshForRendering();
     if (m == nullptr)
@@ -279,7 +279,7 @@ Resolved Resolve(const MeshBatchInstance& instance, uint32_t mask)
     return r;
 }
 
-void DrawOneByOne(const MeshBatchInstance* instances, size_t count, const VertexChannelMap& channels, float inverseScale)
+void DrawOneByOne(const MeshBatchInstance* instances, size_t count, const ChannelBindings& channels, float inverseScale)
 {
     GfxDevice& device = GetGfxDevice();
     const ShaderPropertyBlock* block = count > 0 ? instances[0].renderer->GetCustomProperties() : nullptr;
@@ -299,7 +299,7 @@ void DrawOneByOne(const MeshBatchInstance* instances, size_t count, const Vertex
 uint32_t StripExtra(int topology, bool first) { return topology == kTopologyTriangleStrip ? (first ? 1u : 3u) : 0u; }
 } // namespace
 
-void MeshRenderer::DrawBatch(const MeshBatchInstance* instances, size_t count, const VertexChannelMap& channels)
+void MeshRenderer::DrawBatch(const MeshBatchInstance* instances, size_t count, const ChannelBindings& channels)
 {
     GfxDevice& device = GetGfxDevice();
     const float inverseScale = device.GetObjectInverseScale();

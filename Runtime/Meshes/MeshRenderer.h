@@ -4,7 +4,7 @@
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/RendererBatcher.h"
 
-struct VertexChannelMap;
+struct ChannelBindings;
 class Mesh;
 class MeshRenderer;
 
@@ -28,7 +28,7 @@ public:
     int GetStaticBatchMeshID() const override;
     int GetMeshID() const override;
 
-    void Render(int subsetIndex, const VertexChannelMap& channels) override;
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
     void SetSharedMesh(PPtr<Mesh> mesh);
     PPtr<Mesh> GetSharedMesh() const { return m_SharedMesh; }
     Mesh* GetCachedMesh() const { return m_CachedMesh; }
@@ -39,7 +39,7 @@ public:
 
     // Draws two or more queued instances of the same channels, batching what
     // can be batched.
-    static void DrawBatch(const MeshBatchInstance* instances, size_t count, const VertexChannelMap& channels);
+    static void DrawBatch(const MeshBatchInstance* instances, size_t count, const ChannelBindings& channels);
     static bool CanDynamicBatch(const Mesh& mesh, uint32_t channelMask, uint32_t vertexCount);
 
     void OnTransformChangedMesh(int mask);

@@ -23,7 +23,7 @@ RendererBatchDrawer GetRendererBatchDrawer(RendererType kind) { return s_Drawers
 
 RendererBatcher::RendererBatcher() { m_Instances.reserve(128); }
 
-void RendererBatcher::Add(BaseRenderer& renderer, int subsetIndex, const VertexChannelMap* channels, const Matrix4x4f& matrix, int transformType)
+void RendererBatcher::Add(BaseRenderer& renderer, int subsetIndex, const ChannelBindings* channels, const Matrix4x4f& matrix, int transformType)
 {
     const RendererType kind = renderer.GetRendererType();
     // Pointers differ for equal bindings of different passes; equal values
@@ -102,7 +102,7 @@ void DrawRenderersInSortingOrder(Renderer* const* renderers, size_t count, Rende
     const Material* lastMaterial = nullptr;
     int32_t lastMaterialID = 0;
     uint32_t lastProperties = 0;
-    const VertexChannelMap* channels = nullptr;
+    const ChannelBindings* channels = nullptr;
     const size_t drawn = order.size();
     for (size_t i = 0; i < drawn; ++i)
     {

@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Meshes/MeshDrawing.h"
 
@@ -21,7 +21,7 @@ struct BatchInstanceData
 
 // Draws two or more queued instances of one renderer kind with one set of
 // channel bindings.
-using RendererBatchDrawer = void (*)(const BatchInstanceData* instances, size_t count, const VertexChannelMap& channels);
+using RendererBatchDrawer = void (*)(const BatchInstanceData* instances, size_t count, const ChannelBindings& channels);
 
 // The drawer of a kind; null (the default) draws a kind's instances one by
 // one. Sprite renderers register theirs with the renderer module; mesh and
@@ -40,7 +40,7 @@ public:
     RendererBatcher& operator=(const RendererBatcher&) = delete;
 
     // `channels` must stay valid until the next Add or Flush.
-    void Add(BaseRenderer& renderer, int subsetIndex, const VertexChannelMap* channels, const Matrix4x4f& matrix, int transformType);
+    void Add(BaseRenderer& renderer, int subsetIndex, const ChannelBindings* channels, const Matrix4x4f& matrix, int transformType);
     void Flush();
 
     size_t GetQueuedCount() const { return m_Instances.size(); }
@@ -50,7 +50,7 @@ public:
 
 private:
     std::vector<BatchInstanceData, StlAllocatorWithLabel<BatchInstanceData, kMemRenderer>> m_Instances;
-    const VertexChannelMap* m_Channels = nullptr;
+    const ChannelBindings* m_Channels = nullptr;
     RendererType m_Kind = kRendererUnknown;
     bool m_BatchingEnabled = true;
 };

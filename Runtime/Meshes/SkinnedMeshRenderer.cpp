@@ -574,7 +574,7 @@ bool SkinnedMeshRenderer::EnsureVertexBuffer(bool hasBoneWeights, bool usesBlend
 
 // ---- drawing
 
-void SkinnedMeshRenderer::Render(int subsetIndex, const VertexChannelMap& channels)
+void SkinnedMeshRenderer::Render(int subsetIndex, const ChannelBindings& channels)
 {
     Mesh* mesh = m_CachedMesh;
     if (mesh == nullptr)

@@ -40,7 +40,7 @@ public:
 
     void UpdateTransformInfo() override;
     void UpdateRenderer() override;
-    void Render(int subsetIndex, const VertexChannelMap& channels) override;
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
     int GetMeshID() const override;
     virtual void BecameVisible();
     virtual void BecameInvisible();

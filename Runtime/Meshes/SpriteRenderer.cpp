@@ -146,13 +146,13 @@ void SpriteRenderer::GetGeometryData(const SpriteVertex*& vertices, const uint16
     }
 }
 
-void SpriteRenderer::Render(int, const VertexChannelMap& channels)
+void SpriteRenderer::Render(int, const ChannelBindings& channels)
 {
     if (const Sprite* sprite = DrawableSprite(*this))
         DrawSpriteInLocalSpace(*sprite, GetActiveColor(), m_CustomProperties, channels);
 }
 
-void DrawSpriteInLocalSpace(const Sprite& sprite, ColorRGBA32 color, const ShaderPropertyBlock* properties, const VertexChannelMap& channels)
+void DrawSpriteInLocalSpace(const Sprite& sprite, ColorRGBA32 color, const ShaderPropertyBlock* properties, const ChannelBindings& channels)
 {
     const SpriteRenderData& rd = sprite.GetRenderData();
     const uint32_t indexCount = uint32_t(rd.indices.size()), vertexCount = uint32_t(rd.vertices.size());
@@ -194,7 +194,7 @@ struct ResolvedSprites
 
 // One dynamic batch of sprites resolved by the caller.
 void DrawResolvedSprites(const BatchInstanceData* instances, Sprite* const* sprites, const ColorRGBA32* colors, size_t count,
-                         uint32_t indexCount, uint32_t vertexCount, const VertexChannelMap& channels)
+                         uint32_t indexCount, uint32_t vertexCount, const ChannelBindings& channels)
 {
     GfxDevice& device = GetGfxDevice();
     if (count != 0)
@@ -238,7 +238,7 @@ ResolvedSprites ResolveSprites(const BatchInstanceData* instances, size_t count)
 }
 } // namespace
 
-void SpriteRenderer::DrawBatch(const BatchInstanceData* instances, size_t count, const VertexChannelMap& channels)
+void SpriteRenderer::DrawBatch(const BatchInstanceData* instances, size_t count, const ChannelBindings& channels)
 {
     // Each renderer's sprite is resolved once for the sizes and the drawing.
     const ResolvedSprites resolved = ResolveSprites(instances, count);
@@ -254,7 +254,7 @@ void SpriteRenderer::DrawBatch(const BatchInstanceData* instances, size_t count,
 }
 
 void SpriteRenderer::DrawSpriteBatch(const BatchInstanceData* instances, size_t count, uint32_t indexCount, uint32_t vertexCount,
-                                     const VertexChannelMap& channels)
+                                     const ChannelBindings& channels)
 {
     const ResolvedSprites resolved = ResolveSprites(instances, count);
     DrawResolvedSprites(instances, resolved.sprites.data(), resolved.colors.data(), count, indexCount, vertexCount, channels);

@@ -23,7 +23,7 @@ public:
     void UpdateLocalAABB() override;
     // One sprite through the dynamic buffer in local space; the caller has
     // set the object matrix.
-    void Render(int subsetIndex, const VertexChannelMap& channels) override;
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
     // After the component is added: one material slot holding the default
     // sprite material.
     void ResetFromContext() override;
@@ -51,9 +51,9 @@ public:
 
     // Two or more queued sprite renderers with one set of channels: runs of
     // at most 2048 indices, each one dynamic batch.
-    static void DrawBatch(const BatchInstanceData* instances, size_t count, const VertexChannelMap& channels);
+    static void DrawBatch(const BatchInstanceData* instances, size_t count, const ChannelBindings& channels);
     static void DrawSpriteBatch(const BatchInstanceData* instances, size_t count, uint32_t indexCount, uint32_t vertexCount,
-                                const VertexChannelMap& channels);
+                                const ChannelBindings& channels);
 
     // The built-in "Sprites-Default.mat", looked up once graphics are up.
     static Material* GetDefaultSpriteMaterial();
@@ -75,4 +75,4 @@ float SpriteGammaToLinear(float c);
 // One sprite's geometry through the dynamic buffer in local space, with the
 // vertex colour given and the renderer's properties (or none); the caller
 // has set the object matrix. Nothing for a sprite without geometry.
-void DrawSpriteInLocalSpace(const Sprite& sprite, ColorRGBA32 color, const ShaderPropertyBlock* properties, const VertexChannelMap& channels);
+void DrawSpriteInLocalSpace(const Sprite& sprite, ColorRGBA32 color, const ShaderPropertyBlock* properties, const ChannelBindings& channels);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/LogAssert.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Meshes/LineSerialization.h"
@@ -149,7 +149,7 @@ void TrailRenderer::UpdateTransformInfo()
     InverseTransformAABB(m_WorldAABB, t.GetPosition(), t.GetRotation(), m_LocalAABB);
 }
 
-void TrailRenderer::Render(int, const VertexChannelMap& channels)
+void TrailRenderer::Render(int, const ChannelBindings& channels)
 {
     const int n = int(m_Points.size());
     if (n < 2)

@@ -17,7 +17,7 @@ public:
 
     void UpdateTransformInfo() override;
     void UpdateRenderer() override;
-    void Render(int subsetIndex, const VertexChannelMap& channels) override;
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
 
     void OnTransformChangedTrail();
     float GetTime() const { return m_Time; }

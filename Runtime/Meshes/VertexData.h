@@ -6,7 +6,7 @@
 #include "Runtime/Core/Vector2.h"
 #include "Runtime/Core/Vector3.h"
 #include "Runtime/Core/Vector4.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 class BinaryReadTransfer;

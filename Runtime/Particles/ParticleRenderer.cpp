@@ -7,7 +7,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/AABB.h"
 #include "Runtime/Core/Quaternion.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Objects/GameObject.h"
@@ -329,7 +329,7 @@ void ParticleRenderer::GenerateVertices(const LegacyParticleDrawParams& params, 
     }
 }
 
-void ParticleRenderer::Render(int, const VertexChannelMap& channels)
+void ParticleRenderer::Render(int, const ChannelBindings& channels)
 {
     ParticleEmitter* emitter = GetEmitter();
     if (emitter == nullptr || emitter->GetParticles().empty())

@@ -76,7 +76,7 @@ public:
 
     void UpdateTransformInfo() override;
     void UpdateRenderer() override;
-    void Render(int subsetIndex, const VertexChannelMap& channels) override;
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
 
     void GenerateUVFrames();
     int GetFrameCount() const { return int(m_Frames.size()); }

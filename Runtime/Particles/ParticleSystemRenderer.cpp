@@ -8,7 +8,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/SaturatingConversion.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -287,7 +287,7 @@ int ParticleSystemRenderer::ChooseMesh(uint32_t randomSeed, int recordCount)
     return recordCount - 1;
 }
 
-ParticleMeshFormat ParticleSystemRenderer::ChooseMeshFormat(const VertexChannelMap& channels)
+ParticleMeshFormat ParticleSystemRenderer::ChooseMeshFormat(const ChannelBindings& channels)
 {
     const uint32_t mask = channels.GetSourceMask();
     if (mask & (1u << kShaderChannelTangent))
@@ -359,7 +359,7 @@ Matrix4x4f ParticleSystemRenderer::MeshParticleMatrix(const Vector3f& position, 
 }
 
 void ParticleSystemRenderer::DrawMeshParticles(ParticleSystem&, const ParticleBuffer& ps, const ParticleRenderData& data,
-    const Matrix4x4f& view, const Matrix4x4f& local, const VertexChannelMap& channels)
+    const Matrix4x4f& view, const Matrix4x4f& local, const ChannelBindings& channels)
 {
     ParticleMeshRecord records[4];
     const int k = BuildMeshRecords(records);
@@ -764,7 +764,7 @@ bool ParticleSystemRenderer::GenerateQuadVertices(const ParticleRenderParams& p,
     return true;
 }
 
-void ParticleSystemRenderer::Render(int, const VertexChannelMap& channels)
+void ParticleSystemRenderer::Render(int, const ChannelBindings& channels)
 {
     m_LastChunks = 0;
     ParticleSystem::SyncJobs();
@@ -782,7 +782,7 @@ ParticleSystem* ParticleSystemRenderer::GetSystem() const
 
 bool ParticleSystemRenderer::DrawsQuads() const { return m_RenderMode >= kParticleRenderBillboard && m_RenderMode <= kParticleRenderVertical; }
 
-void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const VertexChannelMap& channels, ParticleQuadVertex* target)
+void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const ChannelBindings& channels, ParticleQuadVertex* target)
 {
     // An unknown mode has no vertex writer: it takes no chunk.
     const bool meshes = m_RenderMode == kParticleRenderMesh;
@@ -886,7 +886,7 @@ size_t CountFor(const BatchInstanceData& record)
 }
 
 // One chunk, one draw for the records' quads together.
-void DrawBatchRun(const BatchInstanceData* records, size_t n, size_t total, const VertexChannelMap& channels)
+void DrawBatchRun(const BatchInstanceData* records, size_t n, size_t total, const ChannelBindings& channels)
 {
     if (n == 0 || total == 0)
         return;
@@ -924,7 +924,7 @@ void DrawBatchRun(const BatchInstanceData* records, size_t n, size_t total, cons
 
 int ParticleSystemRenderer::GetLastBatchRunCount() { return g_LastBatchRuns; }
 
-void ParticleSystemRenderer::RenderBatch(const BatchInstanceData* records, size_t count, const VertexChannelMap& channels)
+void ParticleSystemRenderer::RenderBatch(const BatchInstanceData* records, size_t count, const ChannelBindings& channels)
 {
     ParticleSystem::SyncJobs();
     g_LastBatchRuns = 0;

@@ -99,7 +99,7 @@ public:
     void UpdateRenderer() override;
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
-    void Render(int subsetIndex, const VertexChannelMap& channels) override;
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
     float GetSortingFudge() const override { return m_SortingFudge; }
 
     // The particle bounds in the renderer's local space.
@@ -127,14 +127,14 @@ public:
     int GetLastChunkCount() const { return m_LastChunks; }
     // The batcher's drawer for runs of particle renderers: quads of several
     // renderers share one chunk of at most 5333 particles and one draw.
-    static void RenderBatch(const BatchInstanceData* records, size_t count, const VertexChannelMap& channels);
+    static void RenderBatch(const BatchInstanceData* records, size_t count, const ChannelBindings& channels);
     // Shared draws made by the last RenderBatch.
     static int GetLastBatchRunCount();
     ParticleSystem* GetSystem() const;
     bool DrawsQuads() const;
     // Writes the quads into `target` when given (part of a shared chunk),
     // else draws them through chunks of its own.
-    void DrawParticles(ParticleSystem& system, const VertexChannelMap& channels, ParticleQuadVertex* target);
+    void DrawParticles(ParticleSystem& system, const ChannelBindings& channels, ParticleQuadVertex* target);
 
     // The mesh cache: slot i holds the i-th usable mesh of m_Meshes (one
     // sub-mesh) with its first sub-mesh as a triangle list; each cached mesh
@@ -148,7 +148,7 @@ public:
     int BuildMeshRecords(ParticleMeshRecord* records) const;
     // The record a particle draws: from its seed, the same every frame.
     static int ChooseMesh(uint32_t randomSeed, int recordCount);
-    static ParticleMeshFormat ChooseMeshFormat(const VertexChannelMap& channels);
+    static ParticleMeshFormat ChooseMeshFormat(const ChannelBindings& channels);
     static uint32_t GetMeshFormatStride(ParticleMeshFormat format);
     static uint32_t GetMeshFormatChannels(ParticleMeshFormat format);
     // One particle's copy of a mesh: positions by m, normals and tangents
@@ -174,7 +174,7 @@ private:
     void TransferFields(TransferFunction& transfer);
 
     void DrawMeshParticles(ParticleSystem& system, const ParticleBuffer& ps, const ParticleRenderData& data, const Matrix4x4f& view,
-        const Matrix4x4f& local, const VertexChannelMap& channels);
+        const Matrix4x4f& local, const ChannelBindings& channels);
 
     AABB m_Bounds;
     int m_LastChunks = 0;

@@ -230,7 +230,7 @@ bool ClothRenderer::UpdateVertexBuffer(uint32_t requested)
     return true;
 }
 
-void ClothRenderer::Render(int, const VertexChannelMap& channels)
+void ClothRenderer::Render(int, const ChannelBindings& channels)
 {
     Tevlo::InteractiveCloth* cloth = GetCloth();
     if (cloth == nullptr || (cloth->GetVertexCount() == 0 && cloth->GetKitVertexCount() == 0))

@@ -22,7 +22,7 @@ public:
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
     void UpdateTransformInfo() override;
-    void Render(int subsetIndex, const VertexChannelMap& channels) override;
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
 
     bool GetPauseWhenNotVisible() const { return m_PauseWhenNotVisible; }
     void SetPauseWhenNotVisible(bool pause) { m_PauseWhenNotVisible = pause; }

@@ -84,7 +84,7 @@ ParserProperty::ParserProperty(const std::string& n, const std::string& d, int32
     }
 }
 
-void ParserVertexChannelMap::Clear()
+void ParserChannelBindings::Clear()
 {
     for (int32_t& s : sources)
         s = -1;

@@ -48,9 +48,9 @@ struct ParserProperty
 };
 
 // Which source channel feeds which target slot, as written (-1 unbound).
-struct ParserVertexChannelMap
+struct ParserChannelBindings
 {
-    ParserVertexChannelMap() { Clear(); }
+    ParserChannelBindings() { Clear(); }
     void Clear();
 
     int32_t sources[kVertexCompCount];
@@ -91,7 +91,7 @@ struct ParserShaderState
     int32_t fogMode = -1;
     int32_t gpuProgramID = -1;
     int32_t colorMaterial = 0;
-    ParserVertexChannelMap channels;
+    ParserChannelBindings channels;
     ShaderTagMap tags;
     int32_t lod = 0;
 };
@@ -124,7 +124,7 @@ struct ParserSubProgram
     };
 
     std::string programText;
-    ParserVertexChannelMap channels;
+    ParserChannelBindings channels;
     ShaderKeywordSet keywords;
     std::vector<Parameter> vectorParams;
     std::vector<Parameter> matrixParams;

@@ -37,7 +37,7 @@ private:
 
 // Texture-coordinate generation modes 1, 4 and 5 read normals; 2 reads
 // nothing; anything else reads the first texture coordinate set.
-void BindForTexGen(VertexChannelMap& channels, int32_t texGen, int unit)
+void BindForTexGen(ChannelBindings& channels, int32_t texGen, int unit)
 {
     if (texGen == 1 || texGen == 4 || texGen == 5)
         channels.Bind(kShaderChannelNormal, kVertexCompNormal);
@@ -151,7 +151,7 @@ void ResetGrabPassTextures()
     g_Grab.named.clear();
 }
 
-const VertexChannelMap* Pass::ApplyPass(uint32_t stateKey, const PropertySheet* sheet, Shader* shader)
+const ChannelBindings* Pass::ApplyPass(uint32_t stateKey, const PropertySheet* sheet, Shader* shader)
 {
     if (!IsGfxDevice())
         return nullptr;
@@ -162,7 +162,7 @@ const VertexChannelMap* Pass::ApplyPass(uint32_t stateKey, const PropertySheet* 
     }
     if (m_Kind != kPassNormal)
         return nullptr; // use-pass placeholders draw nothing
-    const VertexChannelMap* result = m_State.ApplyState(stateKey, sheet, shader);
+    const ChannelBindings* result = m_State.ApplyState(stateKey, sheet, shader);
     GfxDevice& device = GetGfxDevice();
     if (!device.IsShaderActive(kShaderFragment))
     {
@@ -176,7 +176,7 @@ const VertexChannelMap* Pass::ApplyPass(uint32_t stateKey, const PropertySheet* 
 void ComputeFixedFunctionChannels(Pass& pass, const PropertySheet* sheet)
 {
     const PropertySheet& values = sheet != nullptr ? *sheet : *GetGlobalProperties();
-    VertexChannelMap& channels = pass.GetChannels();
+    ChannelBindings& channels = pass.GetChannels();
     const PassState& state = pass.GetState();
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     if (state.lighting)
@@ -206,7 +206,7 @@ void ComputeFixedFunctionChannels(Pass& pass, const PropertySheet* sheet)
 
 uint32_t GetPassChannelMask(Pass& pass, const PropertySheet* sheet)
 {
-    VertexChannelMap& channels = pass.GetChannels();
+    ChannelBindings& channels = pass.GetChannels();
     if (channels.GetTargetMask() != 0)
     {
         if (!pass.HasVertexProgram())

@@ -314,7 +314,7 @@ void PassState::ChoosePrograms(Shader* shader, GpuProgramSet* out[kShaderTypeCou
         g_AddToFailedList(shader);
 }
 
-const VertexChannelMap* PassState::ApplyState(uint32_t key, const PropertySheet* sheet, Shader* shader)
+const ChannelBindings* PassState::ApplyState(uint32_t key, const PropertySheet* sheet, Shader* shader)
 {
     if (!IsGfxDevice())
         return nullptr;
@@ -374,7 +374,7 @@ const VertexChannelMap* PassState::ApplyState(uint32_t key, const PropertySheet*
             params[k] = &p;
             buffers[k] = owned[k];
         }
-        const VertexChannelMap* channels = chosen[kShaderVertex] != nullptr ? &chosen[kShaderVertex]->channels : nullptr;
+        const ChannelBindings* channels = chosen[kShaderVertex] != nullptr ? &chosen[kShaderVertex]->channels : nullptr;
         threadable->SetShadersThreadable(channels, gpuPrograms, params, buffers);
         for (UInt8* b : owned)
             if (b != nullptr)

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderState.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -82,7 +82,7 @@ struct PassState
     // The error shader replaces every variant when a fragment program of
     // type 6 has no vertex variant to run with.
     void ChoosePrograms(Shader* shader, GpuProgramSet* out[kShaderTypeCount]) const;
-    const VertexChannelMap* ApplyState(uint32_t key, const PropertySheet* sheet, Shader* shader);
+    const ChannelBindings* ApplyState(uint32_t key, const PropertySheet* sheet, Shader* shader);
     const CacheEntry* FindCacheEntry(uint32_t key) const;
 
     ShaderArray<CacheEntry> cache;
@@ -167,11 +167,11 @@ public:
 
     // Puts the pass on the device for a draw; the bindings the draw must use,
     // or null.
-    const VertexChannelMap* ApplyPass(uint32_t stateKey, const PropertySheet* sheet, Shader* shader);
+    const ChannelBindings* ApplyPass(uint32_t stateKey, const PropertySheet* sheet, Shader* shader);
 
     PassState& GetState() { return m_State; }
     const PassState& GetState() const { return m_State; }
-    VertexChannelMap& GetChannels() { return m_Channels; }
+    ChannelBindings& GetChannels() { return m_Channels; }
     uint32_t GetProgramChannelMask() const { return m_ProgramChannelMask; }
     void SetProgramChannelMask(uint32_t mask) { m_ProgramChannelMask = mask; }
     const std::string& GetName() const { return m_Name; }
@@ -199,7 +199,7 @@ private:
     bool CreateCombiners(const PropertySheet* sheet);
 
     PassState m_State;
-    VertexChannelMap m_Channels;
+    ChannelBindings m_Channels;
     uint32_t m_ProgramChannelMask = 0;
     std::string m_Name;
     PassKind m_Kind;

@@ -528,7 +528,7 @@ void TerrainRenderer::UnloadVBOs()
     DeleteFreeVertexBuffers();
 }
 
-void QuadTreeNodeRenderer::Render(int, const VertexChannelMap& channels)
+void QuadTreeNodeRenderer::Render(int, const ChannelBindings& channels)
 {
     if (m_TerrainRenderer == nullptr || m_Patch == nullptr)
         return;

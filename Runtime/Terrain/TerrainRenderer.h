@@ -175,7 +175,7 @@ public:
         m_TerrainRenderer = renderer;
         m_Patch = patch;
     }
-    void Render(int subsetIndex, const VertexChannelMap& channels) override;
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
     TerrainPatch* GetPatch() const { return m_Patch; }
 
     static void* operator new(size_t size) noexcept;

@@ -247,7 +247,7 @@ void TreeImposterAtlas::RenderPrototype(int index)
             continue;
         const int passes = material->GetPassCount();
         for (int pass = 0; pass < passes; ++pass)
-            if (const VertexChannelMap* channels = material->SetPass(pass))
+            if (const ChannelBindings* channels = material->SetPass(pass))
                 DrawMeshNow(*channels, *mesh, identity, int(k));
     }
 }

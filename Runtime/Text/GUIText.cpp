@@ -172,7 +172,7 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect)
     device.SetViewMatrix(matrix.GetPtr());
     const int passes = material->GetPassCount();
     for (int pass = 0; pass < passes; ++pass)
-        if (const VertexChannelMap* channels = material->SetPass(pass, 0))
+        if (const ChannelBindings* channels = material->SetPass(pass, 0))
             record->Render(*channels);
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/RenderUtilities.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -214,6 +214,6 @@ void GUITexture::RenderGUIElement(const Rectf& cameraRect)
     vbo.ReleaseChunk(16, 54);
     const int passes = shader->GetPassCount(0);
     for (int pass = 0; pass < passes; ++pass)
-        if (const VertexChannelMap* channels = shader->ApplyPass(0, pass, 0, m_Sheet))
+        if (const ChannelBindings* channels = shader->ApplyPass(0, pass, 0, m_Sheet))
             vbo.DrawChunk(*channels);
 }

@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/AABB.h"
 #include "Runtime/Core/LogAssert.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -217,7 +217,7 @@ Vector2f TextMeshGenerator::GetCursorPosition(const Rectf& rect, int index) cons
     return Vector2f(offset.x + m_Cursor[size_t(index)].x, offset.y + m_Cursor[size_t(index)].y);
 }
 
-void TextMeshGenerator::Render(const VertexChannelMap& channels)
+void TextMeshGenerator::Render(const ChannelBindings& channels)
 {
     m_LastUsed = GetTextFrameCount();
     if (m_Mesh == nullptr || !IsGfxDevice())

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Vector2.h"
 #include "Runtime/Text/TextLayout.h"
 
-struct VertexChannelMap;
+struct ChannelBindings;
 class Font;
 class Mesh;
 
@@ -49,7 +49,7 @@ public:
     Vector2f GetCursorPosition(const Rectf& rect, int index) const;
     // Draws the mesh through the device's dynamic vertex buffer and stamps
     // the record as used.
-    void Render(const VertexChannelMap& channels);
+    void Render(const ChannelBindings& channels);
 
 private:
     TextMeshGenerator() = default;

@@ -928,7 +928,7 @@ void Canvas::DrawBatchSubMesh(const CanvasBatch& batch, int subMesh) const
     {
         if (sub.GetPass(pass)->GetLightMode() != Prismcode::kLightModeAlways)
             continue;
-        const VertexChannelMap* channels = material->SetPass(pass, runtime->GetActiveSubShaderIndex());
+        const ChannelBindings* channels = material->SetPass(pass, runtime->GetActiveSubShaderIndex());
         if (channels == nullptr)
             continue;
         if (subMesh < int(batch.propertyBlocks.size()) && batch.propertyBlocks[size_t(subMesh)] != nullptr)

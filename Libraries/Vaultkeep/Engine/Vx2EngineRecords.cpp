@@ -4,7 +4,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/VectorKernels.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/Image/ImageEncodePNG.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"

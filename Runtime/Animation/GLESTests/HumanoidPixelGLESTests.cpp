@@ -234,7 +234,7 @@ protected:
         device.SetViewMatrix(view.GetPtr());
         device.SetProjectionMatrix(projection.GetPtr());
         renderer->GetWorldAABB();
-        const VertexChannelMap* channels = static_cast<Material*>(renderer->GetMaterial(0))->SetPass(0, 0);
+        const ChannelBindings* channels = static_cast<Material*>(renderer->GetMaterial(0))->SetPass(0, 0);
         EXPECT_NE(channels, nullptr);
         if (channels != nullptr)
         {

@@ -281,7 +281,7 @@ void DrawMaterialQuad(Camera&)
     device.SetViewMatrix(identity);
     device.SetProjectionMatrix(identity);
     device.SetWorldMatrix(identity);
-    const VertexChannelMap* channels = g_QuadMaterial->SetPass(0, 0);
+    const ChannelBindings* channels = g_QuadMaterial->SetPass(0, 0);
     ASSERT_NE(channels, nullptr);
     DrawTexturedQuad(device, *channels);
 }
@@ -409,7 +409,7 @@ TEST_P(CameraPixels, AGrabPassCopiesWhatTheCameraBeingRenderedSees)
         device.SetWorldMatrix(identity);
         // The grab pass draws nothing itself.
         EXPECT_EQ(s_Material->SetPass(0, 0), nullptr);
-        const VertexChannelMap* channels = s_Material->SetPass(1, 0);
+        const ChannelBindings* channels = s_Material->SetPass(1, 0);
         ASSERT_NE(channels, nullptr);
         DrawTexturedQuad(device, *channels);
         s_Drawn = true;

@@ -60,7 +60,7 @@ public:
         m_WorldAABB = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
         m_TransformDirty = m_BoundsDirty = false;
     }
-    void Render(int, const VertexChannelMap&) override {}
+    void Render(int, const ChannelBindings&) override {}
     void UpdateTransformInfo() override {}
     void RendererBecameVisible() override { log.push_back("visible " + m_Name); }
     void RendererBecameInvisible() override { log.push_back("invisible " + m_Name); }

@@ -428,7 +428,7 @@ bool GfxDeviceGLES::IsNormalRequiredForTexGenAny() const { return m_Draw->ff.nor
 
 // ---- programs
 
-void GfxDeviceGLES::SetShadersThreadable(const VertexChannelMap*, GpuProgram* const programs[kShaderTypeCount],
+void GfxDeviceGLES::SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
     const GpuProgramParameters* const params[kShaderTypeCount], const UInt8* const paramsBuffer[kShaderTypeCount])
 {
     GLESDrawState& d = *m_Draw;

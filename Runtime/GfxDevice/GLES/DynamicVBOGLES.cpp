@@ -329,7 +329,7 @@ void DynamicGLES2VBO::ReleaseChunk(UInt32 vertices, UInt32 indices)
     GetChunkLayoutGLES(m_LastChunkChannels, m_Offsets);
 }
 
-void DynamicGLES2VBO::DrawChunk(const VertexChannelMap& channels)
+void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels)
 {
     if (m_LastChunkChannels == 0 || m_LastChunkVertices == 0)
         return;
@@ -581,7 +581,7 @@ DataBufferGLES30* DynamicGLES3VBO::GetQuadIndexBufferGLES3(UInt32 vertices)
     return m_QuadBuffer;
 }
 
-void DynamicGLES3VBO::DrawChunk(const VertexChannelMap& channels)
+void DynamicGLES3VBO::DrawChunk(const ChannelBindings& channels)
 {
     const UInt32 v = m_LastChunkVertices, i = m_LastChunkIndices;
     if (v == 0 || m_LastChunkChannels == 0)

@@ -44,7 +44,7 @@ public:
     bool GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices, DynamicVBORenderMode renderMode, void** outVertices,
         void** outIndices) override;
     void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) override;
-    void DrawChunk(const VertexChannelMap& channels) override;
+    void DrawChunk(const ChannelBindings& channels) override;
     void Recreate() override;
 
     // Transient memory for the vertex buffers' quad conversion and custom
@@ -84,7 +84,7 @@ public:
     bool GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices, DynamicVBORenderMode renderMode, void** outVertices,
         void** outIndices) override;
     void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) override;
-    void DrawChunk(const VertexChannelMap& channels) override;
+    void DrawChunk(const ChannelBindings& channels) override;
     void Recreate() override;
 
     bool IsVertexChunkInBuffer() const { return m_VertexBuffer != nullptr; }

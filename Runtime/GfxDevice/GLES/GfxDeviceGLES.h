@@ -106,7 +106,7 @@ public:
     void SetTextureCombiners(TextureCombinersHandle textureCombiners, const Prismcode::PropertySheet* props) override;
     void SetTextureCombinersThreadable(const TextureCombinersHandle& textureCombiners, const Prismcode::TextureBinding* texEnvData,
         const float texColors[][4]) override;
-    void SetShadersThreadable(const VertexChannelMap* channels, GpuProgram* const programs[kShaderTypeCount],
+    void SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
         const GpuProgramParameters* const params[kShaderTypeCount], const UInt8* const paramsBuffer[kShaderTypeCount]) override;
     bool IsShaderActive(ShaderType type) const override;
     // Programs made here create their uniform-block buffers on this device.

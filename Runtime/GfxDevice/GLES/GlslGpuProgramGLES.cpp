@@ -14,7 +14,7 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GLSLFogPatching.h"
 #include "Runtime/GfxDevice/GLES/ConstantBuffersGLES.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -459,7 +459,7 @@ bool WriteGlslProgramBinary(const std::string& path, uint32_t format, const uint
 
 // ---- attributes and parameters
 
-bool BindVertexAttributes(const std::string& vertexText, VertexChannelMap& bindings, GLuint program)
+bool BindVertexAttributes(const std::string& vertexText, ChannelBindings& bindings, GLuint program)
 {
     for (const AttributeRow& row : kAttributes)
     {
@@ -770,7 +770,7 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& text, CreateGpuProgram
     if (text.empty())
         return;
     SetNotSupported(true);
-    VertexChannelMap& bindings = output.CreateVertexChannelMap();
+    ChannelBindings& bindings = output.CreateChannelBindings();
     if (!Create(text, bindings))
     {
         ConsolePrintf("Warning: Creation of shader '%s' failed.\n", g_ShaderName.c_str());
@@ -805,7 +805,7 @@ GlslGpuProgramGLES::~GlslGpuProgramGLES()
     }
 }
 
-bool GlslGpuProgramGLES::Create(const std::string& text, VertexChannelMap& bindings)
+bool GlslGpuProgramGLES::Create(const std::string& text, ChannelBindings& bindings)
 {
     m_Programs[0] = gGL.CreateProgram();
     std::string shared = text;
@@ -823,7 +823,7 @@ bool GlslGpuProgramGLES::Create(const std::string& text, VertexChannelMap& bindi
     return true;
 }
 
-bool GlslGpuProgramGLES::CompileGlslProgram(int32_t f, const std::string& vertex, const std::string& fragment, VertexChannelMap& bindings)
+bool GlslGpuProgramGLES::CompileGlslProgram(int32_t f, const std::string& vertex, const std::string& fragment, ChannelBindings& bindings)
 {
     const GLuint program = m_Programs[f];
     std::string cachePath;
@@ -968,7 +968,7 @@ void GlslGpuProgramGLES::FillFallbackParams(GfxDevice* device, GpuProgramParamet
     params.MakeReady();
 }
 
-int32_t GlslGpuProgramGLES::CreateFogVariant(int32_t fogMode, GpuProgramParameters& params, VertexChannelMap& bindings, GfxDevice* device)
+int32_t GlslGpuProgramGLES::CreateFogVariant(int32_t fogMode, GpuProgramParameters& params, ChannelBindings& bindings, GfxDevice* device)
 {
     const int32_t f = ClampFogMode(fogMode);
     if (f == 0 || m_FogFailed[f] || m_Source.empty() || m_Programs[0] == 0)

@@ -143,7 +143,7 @@ public:
     int32_t ApplyGpuProgramES(GfxDevice* device, const GfxFogParams& fog, GpuProgramParameters& params, const UInt8* values);
     // Builds the fog mode's program and fills its list; the device makes the
     // programs' uniform-block buffers.
-    int32_t CreateFogVariant(int32_t fogMode, GpuProgramParameters& params, VertexChannelMap& bindings, GfxDevice* device = nullptr);
+    int32_t CreateFogVariant(int32_t fogMode, GpuProgramParameters& params, ChannelBindings& bindings, GfxDevice* device = nullptr);
     // Fills a fog mode's list from the no-fog program, for a mode whose
     // variant could not be built: such draws go without fog, with the
     // program's values.
@@ -159,8 +159,8 @@ public:
     static void SetCurrentShaderName(const std::string& name);
 
 private:
-    bool Create(const std::string& text, VertexChannelMap& bindings);
-    bool CompileGlslProgram(int32_t fogMode, const std::string& vertex, const std::string& fragment, VertexChannelMap& bindings);
+    bool Create(const std::string& text, ChannelBindings& bindings);
+    bool CompileGlslProgram(int32_t fogMode, const std::string& vertex, const std::string& fragment, ChannelBindings& bindings);
     // Valid fog modes only; anything else (the -1 of a reset, data above 3)
     // is the no-fog program.
     static int32_t ClampFogMode(int32_t mode) { return mode >= 1 && mode <= 3 ? mode : 0; }
@@ -175,7 +175,7 @@ private:
     bool m_FogFailed[4] = {false, false, false, false};
 };
 
-bool BindVertexAttributes(const std::string& vertexText, VertexChannelMap& bindings, GLuint program);
+bool BindVertexAttributes(const std::string& vertexText, ChannelBindings& bindings, GLuint program);
 
 // Installs the GLSL program factory for the GLES renderers.
 void RegisterGlslGpuProgramGLES();

@@ -205,7 +205,7 @@ void GfxDeviceGLES::ImmediateEnd()
         gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadBuffer);
 
     // Attributes: 0 position, 2 normal, 1 colour, 3 + i coordinates i.
-    VertexChannelMap bindings;
+    ChannelBindings bindings;
     bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
     bindings.Bind(kShaderChannelNormal, kVertexCompNormal);
     bindings.Bind(kShaderChannelColor, kVertexCompColor);

@@ -156,7 +156,7 @@ void ResetVertexAttribStateGLES(GfxDeviceGLES& device)
     device.GetDrawState().enabledAttribs = 0;
 }
 
-void SetupVertexAttribsGLES(GfxDeviceGLES& device, const VertexChannelMap& bindings, const VertexChannelSourceGLES ch[kShaderChannelCount],
+void SetupVertexAttribsGLES(GfxDeviceGLES& device, const ChannelBindings& bindings, const VertexChannelSourceGLES ch[kShaderChannelCount],
     UInt32 presentMask)
 {
     const bool es3 = device.IsES3();
@@ -367,7 +367,7 @@ void GLES2VBO::UploadIndexBuffer()
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void GLES2VBO::DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32,
+void GLES2VBO::DrawVBO(const ChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32,
     UInt32 vertexCount)
 {
     if (!m_Valid || !CheckIndexRange(m_Indices.data(), m_Indices.size(), firstIndexByte, indexCount, UInt32(GetBufferedVertexCount()), m_MaxIndex))
@@ -400,7 +400,7 @@ void GLES2VBO::DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByte, 
         Draw(channels, 0, m_Indices.data() + firstIndexByte / 2, indexCount, topology, vertexCount);
 }
 
-void GLES2VBO::DrawCustomIndexed(const VertexChannelMap& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology, UInt32,
+void GLES2VBO::DrawCustomIndexed(const ChannelBindings& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology, UInt32,
     UInt32, UInt32 drawVertexCount)
 {
     const auto* src = static_cast<const UInt16*>(indices);
@@ -425,7 +425,7 @@ void GLES2VBO::DrawCustomIndexed(const VertexChannelMap& channels, void* indices
     Draw(channels, dynamic.CommitDynamicStagingGLES2(bytes, true), nullptr, indexCount, topology, drawVertexCount);
 }
 
-void GLES2VBO::Draw(const VertexChannelMap& channels, GLuint indexBuffer, const void* indices, UInt32 indexCount, GfxPrimitiveType type,
+void GLES2VBO::Draw(const ChannelBindings& channels, GLuint indexBuffer, const void* indices, UInt32 indexCount, GfxPrimitiveType type,
     UInt32 vertexCount)
 {
     const GLuint vertexBuffer = m_VerticesInBuffers ? m_VertexBuffers[m_CurrentBuffer] : 0;
@@ -656,7 +656,7 @@ void GLES3VBO::UpdateIndexData(const IndexBufferData& buffer)
     m_IndexBuffer->Upload(size, count != 0 ? m_Indices.data() : nullptr);
 }
 
-void GLES3VBO::DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32,
+void GLES3VBO::DrawVBO(const ChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32,
     UInt32 vertexCount)
 {
     if (!m_Valid || m_IndexBuffer == nullptr ||
@@ -678,7 +678,7 @@ void GLES3VBO::DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByte, 
     buffer->Release();
 }
 
-void GLES3VBO::DrawCustomIndexed(const VertexChannelMap& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
+void GLES3VBO::DrawCustomIndexed(const ChannelBindings& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
     UInt32 vertexRangeBegin, UInt32 vertexRangeEnd, UInt32)
 {
     const auto* src = static_cast<const UInt16*>(indices);
@@ -695,7 +695,7 @@ void GLES3VBO::DrawCustomIndexed(const VertexChannelMap& channels, void* indices
     buffer->Release();
 }
 
-void GLES3VBO::Draw(const VertexChannelMap& channels, DataBufferGLES30* indexBuffer, size_t indexOffset, UInt32 indexCount,
+void GLES3VBO::Draw(const ChannelBindings& channels, DataBufferGLES30* indexBuffer, size_t indexOffset, UInt32 indexCount,
     GfxPrimitiveType type, UInt32 vertexCount)
 {
     // Written only for the channels that are present, the only ones the

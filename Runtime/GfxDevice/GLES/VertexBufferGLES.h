@@ -23,7 +23,7 @@ struct VertexChannelSourceGLES
 // Enables and feeds the attribute arrays of the bindings' slots from the
 // present channels (bit n of presentMask: channel n), texture-coordinate
 // generation inputs included, and disables the rest.
-void SetupVertexAttribsGLES(GfxDeviceGLES& device, const VertexChannelMap& bindings, const VertexChannelSourceGLES channels[kShaderChannelCount],
+void SetupVertexAttribsGLES(GfxDeviceGLES& device, const ChannelBindings& bindings, const VertexChannelSourceGLES channels[kShaderChannelCount],
     UInt32 presentMask);
 // Disables every attribute array the vertex-buffer code enabled.
 void ResetVertexAttribStateGLES(GfxDeviceGLES& device);
@@ -43,9 +43,9 @@ public:
 
     void UpdateVertexData(const VertexBufferData& buffer) override;
     void UpdateIndexData(const IndexBufferData& buffer) override;
-    void DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32 firstVertex,
+    void DrawVBO(const ChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32 firstVertex,
         UInt32 vertexCount) override;
-    void DrawCustomIndexed(const VertexChannelMap& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
+    void DrawCustomIndexed(const ChannelBindings& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
         UInt32 vertexRangeBegin, UInt32 vertexRangeEnd, UInt32 drawVertexCount) override;
     void Recreate() override;
     bool MapVertexStream(VertexStreamData& outData, unsigned stream) override;
@@ -69,7 +69,7 @@ private:
     bool ShouldUseIndexBuffer() const;
     void UploadVertexBuffers(bool full);
     void UploadIndexBuffer();
-    void Draw(const VertexChannelMap& channels, GLuint indexBuffer, const void* indices, UInt32 indexCount, GfxPrimitiveType type,
+    void Draw(const ChannelBindings& channels, GLuint indexBuffer, const void* indices, UInt32 indexCount, GfxPrimitiveType type,
         UInt32 vertexCount);
 
     GfxDeviceGLES& m_Device;
@@ -95,9 +95,9 @@ public:
 
     void UpdateVertexData(const VertexBufferData& buffer) override;
     void UpdateIndexData(const IndexBufferData& buffer) override;
-    void DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32 firstVertex,
+    void DrawVBO(const ChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32 firstVertex,
         UInt32 vertexCount) override;
-    void DrawCustomIndexed(const VertexChannelMap& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
+    void DrawCustomIndexed(const ChannelBindings& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
         UInt32 vertexRangeBegin, UInt32 vertexRangeEnd, UInt32 drawVertexCount) override;
     void Recreate() override;
     bool MapVertexStream(VertexStreamData& outData, unsigned stream) override;
@@ -119,7 +119,7 @@ private:
         std::vector<UInt8, StlAllocatorWithLabel<UInt8, kMemVertexData>> copy;
         bool mappedInGL = false;
     };
-    void Draw(const VertexChannelMap& channels, DataBufferGLES30* indexBuffer, size_t indexOffset, UInt32 indexCount, GfxPrimitiveType type,
+    void Draw(const ChannelBindings& channels, DataBufferGLES30* indexBuffer, size_t indexOffset, UInt32 indexCount, GfxPrimitiveType type,
         UInt32 vertexCount);
     void FreeStreams();
 

@@ -949,7 +949,7 @@ MTLRef<MTLDepthStencilState> GfxDeviceMetal::GetDepthStencilState(const MetalDep
     return state;
 }
 
-bool GfxDeviceMetal::PrepareDraw(const MetalVertexDescriptorEntry* entry, const VertexChannelMap& channels)
+bool GfxDeviceMetal::PrepareDraw(const MetalVertexDescriptorEntry* entry, const ChannelBindings& channels)
 {
     if (entry == nullptr || !EnsureRenderPass())
         return false;
@@ -1036,10 +1036,10 @@ bool GfxDeviceMetal::PrepareDraw(const MetalVertexDescriptorEntry* entry, const 
 
 // ---- Programs and constants
 
-void GfxDeviceMetal::SetShadersThreadable(const VertexChannelMap* channels, GpuProgram* const programs[kShaderTypeCount],
+void GfxDeviceMetal::SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
     const GpuProgramParameters* const params[kShaderTypeCount], const UInt8* const paramsBuffer[kShaderTypeCount])
 {
-    m_ImmediateChannels = channels != nullptr ? *channels : VertexChannelMap();
+    m_ImmediateChannels = channels != nullptr ? *channels : ChannelBindings();
     m_FFBound = false;
     EnsureRenderPass();
     m_ConstantRing.BeginBlock();
@@ -1271,7 +1271,7 @@ void GfxDeviceMetal::ApplyMaterialProperties()
     }
 }
 
-MetalFixedFunctionKey GfxDeviceMetal::BuildFixedFunctionKey(const VertexChannelMap& channels) const
+MetalFixedFunctionKey GfxDeviceMetal::BuildFixedFunctionKey(const ChannelBindings& channels) const
 {
     MetalFixedFunctionKey key;
     std::memset(&key, 0, sizeof(key));
@@ -1322,7 +1322,7 @@ MetalFixedFunctionKey GfxDeviceMetal::BuildFixedFunctionKey(const VertexChannelM
     return key;
 }
 
-void GfxDeviceMetal::SetupFixedFunctionPrograms(const VertexChannelMap& channels)
+void GfxDeviceMetal::SetupFixedFunctionPrograms(const ChannelBindings& channels)
 {
     const MetalFixedFunctionKey key = BuildFixedFunctionKey(channels);
     m_LastFFKey = key;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/Metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
@@ -56,7 +56,7 @@ struct MetalVertexDescriptorEntry
 
 struct MetalVertexDescriptorKey
 {
-    VertexChannelMap channels;
+    ChannelBindings channels;
     ChannelInfo layout[kShaderChannelCount];
     UInt32 strideMask;
     UInt32 texGenPositionMask;
@@ -171,7 +171,7 @@ public:
     void DisableFog() override;
 
     // ---- Programs (7.214)
-    void SetShadersThreadable(const VertexChannelMap* channels, GpuProgram* const programs[kShaderTypeCount],
+    void SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
         const GpuProgramParameters* const params[kShaderTypeCount], const UInt8* const paramsBuffer[kShaderTypeCount]) override;
     bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(GpuProgramSet* subprogram) override;
@@ -240,16 +240,16 @@ public:
     void SetVertexBuffer(const MTLRef<MTLBuffer>& buffer, int32_t offset, int32_t stream);
     void BindDefaultAttributeBuffer();
     // The per-draw preparation every draw path calls; false skips the draw.
-    bool PrepareDraw(const MetalVertexDescriptorEntry* entry, const VertexChannelMap& channels);
-    void SetupFixedFunctionPrograms(const VertexChannelMap& channels);
-    const MetalVertexDescriptorEntry* GetVertexDescriptor(const VertexChannelMap& channels, const ChannelInfo layout[kShaderChannelCount],
+    bool PrepareDraw(const MetalVertexDescriptorEntry* entry, const ChannelBindings& channels);
+    void SetupFixedFunctionPrograms(const ChannelBindings& channels);
+    const MetalVertexDescriptorEntry* GetVertexDescriptor(const ChannelBindings& channels, const ChannelInfo layout[kShaderChannelCount],
         UInt32 strideMask);
-    const MetalVertexDescriptorEntry* GetVertexDescriptorForDefaultLayout(const VertexChannelMap& channels, UInt32 channelMask);
+    const MetalVertexDescriptorEntry* GetVertexDescriptorForDefaultLayout(const ChannelBindings& channels, UInt32 channelMask);
     const MetalVertexDescriptorEntry* GetImmediateVertexDescriptor(int32_t texCoordCount, UInt32 sourceMask);
     // Index scratch memory of the current frame; null (with an error) above
     // its capacity.
     UInt16* AllocateIndexScratch(int32_t indexCount, int32_t& outBytes);
-    void DrawImmediate(GfxPrimitiveType type, int32_t texCoordCount, const VertexChannelMap& channels, int32_t vertexCount,
+    void DrawImmediate(GfxPrimitiveType type, int32_t texCoordCount, const ChannelBindings& channels, int32_t vertexCount,
         const MetalImmediateVertex* vertices);
 
     MTLDevice& GetMTLDevice() { return *GetMetalContext().device; }
@@ -300,10 +300,10 @@ private:
     void ClearWithQuad(UInt32 clearFlags, const float color[4], float depth);
     void ResetEncoderBindings();
     void ApplyMaterialProperties();
-    MetalFixedFunctionKey BuildFixedFunctionKey(const VertexChannelMap& channels) const;
+    MetalFixedFunctionKey BuildFixedFunctionKey(const ChannelBindings& channels) const;
     // The input slots the vertex program of the next draw declares: all for
     // a bound program, those the generated program declares otherwise.
-    UInt32 GetVertexInputMask(const VertexChannelMap& channels) const;
+    UInt32 GetVertexInputMask(const ChannelBindings& channels) const;
 
     std::string m_RendererName;
 
@@ -332,7 +332,7 @@ private:
     GpuProgramMetal* m_Programs[kShaderTypeCount] = {};
     const GpuProgramParameters* m_Params[kShaderTypeCount] = {};
     bool m_ActivePrograms[kShaderTypeCount] = {};
-    VertexChannelMap m_ImmediateChannels;
+    ChannelBindings m_ImmediateChannels;
     TextureID m_BoundTextures[kShaderTypeCount][32];
 
     // Encoder binding caches.

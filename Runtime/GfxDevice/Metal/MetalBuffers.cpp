@@ -218,7 +218,7 @@ void MetalVBO::UpdateIndexData(const IndexBufferData& data)
     }
 }
 
-bool MetalVBO::BindAndPrepare(const VertexChannelMap& channels)
+bool MetalVBO::BindAndPrepare(const ChannelBindings& channels)
 {
     for (int s = 0; s < kMaxVertexStreams; ++s)
         if (m_StreamBuffers[s])
@@ -229,7 +229,7 @@ bool MetalVBO::BindAndPrepare(const VertexChannelMap& channels)
     return m_Device.PrepareDraw(entry, channels);
 }
 
-void MetalVBO::DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32,
+void MetalVBO::DrawVBO(const ChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32,
     UInt32 vertexCount)
 {
     if (m_IndexLength == 0)
@@ -269,7 +269,7 @@ void MetalVBO::DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByte, 
     m_Device.GetFrameStats().AddDrawCall(int32_t(indexCount), int32_t(vertexCount), topology);
 }
 
-void MetalVBO::DrawCustomIndexed(const VertexChannelMap& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology, UInt32,
+void MetalVBO::DrawCustomIndexed(const ChannelBindings& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology, UInt32,
     UInt32, UInt32 drawVertexCount)
 {
     if (!m_StreamBuffers[0])
@@ -405,7 +405,7 @@ void DynamicMetalVBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
         m_LastChunkChannels = 0;
 }
 
-void DynamicMetalVBO::DrawChunk(const VertexChannelMap& channels)
+void DynamicMetalVBO::DrawChunk(const ChannelBindings& channels)
 {
     if (m_LastChunkChannels == 0 || !m_CurrentVertex->buffer)
         return;
@@ -464,7 +464,7 @@ void DynamicMetalVBO::DrawChunk(const VertexChannelMap& channels)
     }
 }
 
-void DynamicMetalVBO::DrawImmediate(GfxPrimitiveType type, int32_t texCoordCount, const VertexChannelMap& channels, int32_t vertexCount,
+void DynamicMetalVBO::DrawImmediate(GfxPrimitiveType type, int32_t texCoordCount, const ChannelBindings& channels, int32_t vertexCount,
     const void* vertices)
 {
     if (vertexCount <= 0 || vertices == nullptr)

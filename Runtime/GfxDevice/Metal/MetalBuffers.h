@@ -56,9 +56,9 @@ public:
     explicit MetalVBO(GfxDeviceMetal& device) : m_Device(device) {}
     void UpdateVertexData(const VertexBufferData& buffer) override;
     void UpdateIndexData(const IndexBufferData& buffer) override;
-    void DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32 firstVertex,
+    void DrawVBO(const ChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32 firstVertex,
         UInt32 vertexCount) override;
-    void DrawCustomIndexed(const VertexChannelMap& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
+    void DrawCustomIndexed(const ChannelBindings& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
         UInt32 vertexRangeBegin, UInt32 vertexRangeEnd, UInt32 drawVertexCount) override;
     bool MapVertexStream(VertexStreamData& outData, unsigned stream) override;
     void UnmapVertexStream(unsigned) override {}
@@ -69,7 +69,7 @@ public:
     const MTLRef<MTLBuffer>& GetIndexBuffer() const { return m_IndexBuffer; }
 
 private:
-    bool BindAndPrepare(const VertexChannelMap& channels);
+    bool BindAndPrepare(const ChannelBindings& channels);
 
     GfxDeviceMetal& m_Device;
     MTLRef<MTLBuffer> m_StreamBuffers[kMaxVertexStreams];
@@ -94,10 +94,10 @@ public:
     bool GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices, DynamicVBORenderMode renderMode, void** outVertices,
         void** outIndices) override;
     void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) override;
-    void DrawChunk(const VertexChannelMap& channels) override;
+    void DrawChunk(const ChannelBindings& channels) override;
     void SetFrame(int32_t frameNumber, int32_t completedFrame);
     // Copies immediate-mode vertices into the frame's memory and draws them.
-    void DrawImmediate(GfxPrimitiveType type, int32_t texCoordCount, const VertexChannelMap& channels, int32_t vertexCount,
+    void DrawImmediate(GfxPrimitiveType type, int32_t texCoordCount, const ChannelBindings& channels, int32_t vertexCount,
         const void* vertices);
     const MTLRef<MTLBuffer>& GetQuadIndexBuffer();
     const MetalScratchBuffer& GetVertexRecord(int i) const { return m_VertexRecords[i]; }

@@ -23,7 +23,7 @@ MTLVertexFormat ToMetalVertexFormat(int format, int dimension)
 const ChannelInfo kDefaultAttribute = {4, 0, kChannelFormatFloat, 4};
 }
 
-UInt32 GfxDeviceMetal::GetVertexInputMask(const VertexChannelMap& channels) const
+UInt32 GfxDeviceMetal::GetVertexInputMask(const ChannelBindings& channels) const
 {
     if (m_ActivePrograms[kShaderVertex])
         return 0xFFFFFFFFu;
@@ -39,7 +39,7 @@ UInt32 GfxDeviceMetal::GetVertexInputMask(const VertexChannelMap& channels) cons
     return mask;
 }
 
-const MetalVertexDescriptorEntry* GfxDeviceMetal::GetVertexDescriptor(const VertexChannelMap& channels,
+const MetalVertexDescriptorEntry* GfxDeviceMetal::GetVertexDescriptor(const ChannelBindings& channels,
     const ChannelInfo layout[kShaderChannelCount], UInt32 strideMask)
 {
     MetalVertexDescriptorKey key;
@@ -117,7 +117,7 @@ const MetalVertexDescriptorEntry* GfxDeviceMetal::GetVertexDescriptor(const Vert
     return &m_VertexDescriptors.emplace(key, entry).first->second;
 }
 
-const MetalVertexDescriptorEntry* GfxDeviceMetal::GetVertexDescriptorForDefaultLayout(const VertexChannelMap& channels, UInt32 channelMask)
+const MetalVertexDescriptorEntry* GfxDeviceMetal::GetVertexDescriptorForDefaultLayout(const ChannelBindings& channels, UInt32 channelMask)
 {
     ChannelInfo layout[kShaderChannelCount];
     int offset = 0;
@@ -267,7 +267,7 @@ void GfxDeviceMetal::ImmediateEnd()
     int32_t texCoordCount = 0;
     if (!m_ActivePrograms[kShaderVertex])
     {
-        m_ImmediateChannels = VertexChannelMap();
+        m_ImmediateChannels = ChannelBindings();
         m_ImmediateChannels.Bind(kShaderChannelVertex, kVertexCompVertex);
         texCoordCount = m_TextureStageCount;
     }

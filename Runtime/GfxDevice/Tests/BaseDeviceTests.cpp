@@ -171,8 +171,8 @@ TEST(VBOList, RecreateWalksNewestFirstAndLostMarksEvery)
         int id;
         void UpdateVertexData(const VertexBufferData&) override {}
         void UpdateIndexData(const IndexBufferData&) override {}
-        void DrawVBO(const VertexChannelMap&, UInt32, UInt32, GfxPrimitiveType, UInt32, UInt32) override {}
-        void DrawCustomIndexed(const VertexChannelMap&, void*, UInt32, GfxPrimitiveType, UInt32, UInt32, UInt32) override {}
+        void DrawVBO(const ChannelBindings&, UInt32, UInt32, GfxPrimitiveType, UInt32, UInt32) override {}
+        void DrawCustomIndexed(const ChannelBindings&, void*, UInt32, GfxPrimitiveType, UInt32, UInt32, UInt32) override {}
         bool IsVertexBufferLost() const override { return false; }
         void Recreate() override { order.push_back(id); }
         void MarkBuffersLost() override { order.push_back(-id); }

@@ -44,7 +44,7 @@ public:
         releasedVertices = actualVertices;
         releasedIndices = actualIndices;
     }
-    void DrawChunk(const VertexChannelMap&) override { ++draws; }
+    void DrawChunk(const ChannelBindings&) override { ++draws; }
 
     bool CanariesIntact() const
     {
@@ -81,8 +81,8 @@ public:
 
     void UpdateVertexData(const VertexBufferData& buffer) override { BufferVertexData(buffer); }
     void UpdateIndexData(const IndexBufferData&) override {}
-    void DrawVBO(const VertexChannelMap&, UInt32, UInt32, GfxPrimitiveType, UInt32, UInt32) override {}
-    void DrawCustomIndexed(const VertexChannelMap&, void* data, UInt32 indexCount, GfxPrimitiveType topology, UInt32 rangeBegin,
+    void DrawVBO(const ChannelBindings&, UInt32, UInt32, GfxPrimitiveType, UInt32, UInt32) override {}
+    void DrawCustomIndexed(const ChannelBindings&, void* data, UInt32 indexCount, GfxPrimitiveType topology, UInt32 rangeBegin,
         UInt32 rangeEnd, UInt32 drawVertexCount) override
     {
         const UInt16* p = static_cast<const UInt16*>(data);
@@ -156,7 +156,7 @@ protected:
     void TearDown() override { SetGfxStatsClock(nullptr); }
 
     BatchDevice device;
-    VertexChannelMap channels;
+    ChannelBindings channels;
 };
 
 IndexBufferData Indices(std::vector<UInt16>& data)

@@ -1,7 +1,7 @@
 #pragma once
 // The vertex most device tests draw: a position and a colour, in one stream.
 #include <vector>
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 namespace devicetest
@@ -26,9 +26,9 @@ inline VertexBufferData ColorVertexLayout(const std::vector<ColorVertex>& vertic
     return data;
 }
 
-inline VertexChannelMap ColorVertexBindings()
+inline ChannelBindings ColorVertexBindings()
 {
-    VertexChannelMap b;
+    ChannelBindings b;
     b.Bind(kShaderChannelVertex, kVertexCompVertex);
     b.Bind(kShaderChannelColor, kVertexCompColor);
     return b;

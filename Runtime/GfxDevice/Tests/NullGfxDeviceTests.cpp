@@ -118,7 +118,7 @@ TEST_F(NullGfxDeviceTest, DynamicChunksAreClampedToTheirReservation)
     EXPECT_FALSE(dynamic.GetChunk(1, 4, 6, kDrawIndexedTriangles, &vertices, &indices));
     dynamic.ReleaseChunk(100, 100);
     device.ResetFrameStats();
-    VertexChannelMap channels;
+    ChannelBindings channels;
     dynamic.DrawChunk(channels);
     EXPECT_EQ(device.GetFrameStats().GetDrawStats().vertices, 4);
     EXPECT_EQ(device.GetFrameStats().GetDrawStats().triangles, 2);

@@ -11,8 +11,8 @@ class TestVBO : public BufferedVBO
 public:
     void UpdateVertexData(const VertexBufferData&) override {}
     void UpdateIndexData(const IndexBufferData&) override {}
-    void DrawVBO(const VertexChannelMap&, UInt32, UInt32, GfxPrimitiveType, UInt32, UInt32) override {}
-    void DrawCustomIndexed(const VertexChannelMap&, void*, UInt32, GfxPrimitiveType, UInt32, UInt32, UInt32) override {}
+    void DrawVBO(const ChannelBindings&, UInt32, UInt32, GfxPrimitiveType, UInt32, UInt32) override {}
+    void DrawCustomIndexed(const ChannelBindings&, void*, UInt32, GfxPrimitiveType, UInt32, UInt32, UInt32) override {}
     bool IsVertexBufferLost() const override { return false; }
     using BufferedVBO::m_VertexData;
 };

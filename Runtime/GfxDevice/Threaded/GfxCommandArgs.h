@@ -3,7 +3,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/Threaded/GfxClientRecords.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"

@@ -175,7 +175,7 @@ bool ReplayDestroySubProgram(GfxDeviceWorker& w, GfxThreadableDevice& d, StreamB
 
 bool ReplaySetShaders(GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s)
 {
-    const VertexChannelMap* channels = Read<const VertexChannelMap*>(s);
+    const ChannelBindings* channels = Read<const ChannelBindings*>(s);
     GpuProgram* programs[kShaderTypeCount];
     const GpuProgramParameters* params[kShaderTypeCount];
     int32_t sizes[kShaderTypeCount];

@@ -880,13 +880,13 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgramSet* const programs[kShader
             context.activeShaders[kShaderVertex] = context.activeShaders[kShaderFragment] = true;
     }
     context.shadersSet = true;
-    const VertexChannelMap* channels = programs[kShaderVertex] != nullptr ? &programs[kShaderVertex]->channels : nullptr;
+    const ChannelBindings* channels = programs[kShaderVertex] != nullptr ? &programs[kShaderVertex]->channels : nullptr;
     const ShaderValueSource& sheet = SheetOrGlobal(props);
 
     if (m_Serializing)
     {
         StreamBuffer& s = BeginCommand(kGfxCmdSetShadersMainThread);
-        gfxstream::Write<const VertexChannelMap*>(s, channels);
+        gfxstream::Write<const ChannelBindings*>(s, channels);
         for (GpuProgram* g : gpu)
             gfxstream::Write<GpuProgram*>(s, g);
         for (GpuProgramParameters* p : params)
@@ -1037,7 +1037,7 @@ void GfxDeviceClient::EndSkinning()
     GfxDevice::EndSkinning();
 }
 
-void GfxDeviceClient::BeginStaticBatching(const VertexChannelMap& channels, GfxPrimitiveType topology)
+void GfxDeviceClient::BeginStaticBatching(const ChannelBindings& channels, GfxPrimitiveType topology)
 {
     if (!m_Threaded)
     {
@@ -1045,7 +1045,7 @@ void GfxDeviceClient::BeginStaticBatching(const VertexChannelMap& channels, GfxP
         return;
     }
     StreamBuffer& s = BeginCommand(kGfxCmdBeginStaticBatching);
-    gfxstream::Write<VertexChannelMap>(s, channels);
+    gfxstream::Write<ChannelBindings>(s, channels);
     gfxstream::Write<GfxPrimitiveType>(s, topology);
 }
 
@@ -1086,7 +1086,7 @@ void GfxDeviceClient::EndStaticBatching(VBO& vbo, const float matrix[16], int32_
     s.PublishWrites();
 }
 
-void GfxDeviceClient::BeginDynamicBatching(const VertexChannelMap& channels, UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices,
+void GfxDeviceClient::BeginDynamicBatching(const ChannelBindings& channels, UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices,
     GfxPrimitiveType topology)
 {
     if (!m_Threaded)
@@ -1095,7 +1095,7 @@ void GfxDeviceClient::BeginDynamicBatching(const VertexChannelMap& channels, UIn
         return;
     }
     StreamBuffer& s = BeginCommand(kGfxCmdBeginDynamicBatching);
-    gfxstream::Write<VertexChannelMap>(s, channels);
+    gfxstream::Write<ChannelBindings>(s, channels);
     gfxstream::Write<UInt32>(s, channelMask);
     gfxstream::Write<UInt32>(s, maxVertices);
     gfxstream::Write<UInt32>(s, maxIndices);

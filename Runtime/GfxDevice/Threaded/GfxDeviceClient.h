@@ -233,10 +233,10 @@ public:
     void BeginSkinning(int32_t maxSkinCount) override;
     bool SkinMesh(const SkinMeshInfo& skin, VBO* vbo) override;
     void EndSkinning() override;
-    void BeginStaticBatching(const VertexChannelMap& channels, GfxPrimitiveType topology) override;
+    void BeginStaticBatching(const ChannelBindings& channels, GfxPrimitiveType topology) override;
     void StaticBatchMesh(UInt32 firstVertex, UInt32 vertexCount, const IndexBufferData& indices, int32_t firstIndexByte, int32_t indexCount) override;
     void EndStaticBatching(VBO& vbo, const float matrix[16], int32_t transformType, int32_t sourceChannels) override;
-    void BeginDynamicBatching(const VertexChannelMap& channels, UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices, GfxPrimitiveType topology) override;
+    void BeginDynamicBatching(const ChannelBindings& channels, UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices, GfxPrimitiveType topology) override;
     void DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices, UInt32 firstVertex, UInt32 vertexCount, const IndexBufferData& indices,
         UInt32 firstIndexByte, UInt32 indexCount) override;
     void EndDynamicBatching(int32_t transformType) override;

@@ -105,7 +105,7 @@ void ThreadedVBO::UpdateIndexData(const IndexBufferData& buffer)
     m_IndexBufferLost = false;
 }
 
-void ThreadedVBO::DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32 firstVertex,
+void ThreadedVBO::DrawVBO(const ChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32 firstVertex,
     UInt32 vertexCount)
 {
     m_Client.BeforeDrawCall(false);
@@ -119,7 +119,7 @@ void ThreadedVBO::DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByt
         real->DrawVBO(channels, firstIndexByte, indexCount, topology, firstVertex, vertexCount);
 }
 
-void ThreadedVBO::DrawCustomIndexed(const VertexChannelMap& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
+void ThreadedVBO::DrawCustomIndexed(const ChannelBindings& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
     UInt32 vertexRangeBegin, UInt32 vertexRangeEnd, UInt32 drawVertexCount)
 {
     m_Client.BeforeDrawCall(false);
@@ -288,13 +288,13 @@ void ThreadedDynamicVBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndice
     s.PublishWrites();
 }
 
-void ThreadedDynamicVBO::DrawChunk(const VertexChannelMap& channels)
+void ThreadedDynamicVBO::DrawChunk(const ChannelBindings& channels)
 {
     if (!m_ChunkToDraw)
         return;
     m_Client.BeforeDrawCall(false);
     StreamBuffer& s = m_Client.BeginCommand(kGfxCmdDynamicVBODraw);
-    Write<VertexChannelMap>(s, channels);
+    Write<ChannelBindings>(s, channels);
     s.PublishWrites();
 }
 
@@ -477,7 +477,7 @@ bool ReplayVBOCommand(UInt32 command, GfxDeviceWorker& worker, GfxThreadableDevi
     }
     case kGfxCmdDynamicVBODraw:
     {
-        VertexChannelMap channels;
+        ChannelBindings channels;
         if (!ReadRecord(s, channels))
             return false;
         device.GetDynamicVBO().DrawChunk(channels);

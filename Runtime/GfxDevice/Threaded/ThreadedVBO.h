@@ -24,9 +24,9 @@ public:
 
     void UpdateVertexData(const VertexBufferData& buffer) override;
     void UpdateIndexData(const IndexBufferData& buffer) override;
-    void DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32 firstVertex,
+    void DrawVBO(const ChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32 firstVertex,
         UInt32 vertexCount) override;
-    void DrawCustomIndexed(const VertexChannelMap& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology, UInt32 vertexRangeBegin,
+    void DrawCustomIndexed(const ChannelBindings& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology, UInt32 vertexRangeBegin,
         UInt32 vertexRangeEnd, UInt32 drawVertexCount) override;
     void Recreate() override;
     bool MapVertexStream(VertexStreamData& outData, unsigned stream) override;
@@ -68,7 +68,7 @@ public:
     bool GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices, DynamicVBORenderMode renderMode, void** outVertices,
         void** outIndices) override;
     void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) override;
-    void DrawChunk(const VertexChannelMap& channels) override;
+    void DrawChunk(const ChannelBindings& channels) override;
 
 private:
     GfxDeviceClient& m_Client;
@@ -89,7 +89,7 @@ bool ReplayVBOCommand(UInt32 command, GfxDeviceWorker& worker, GfxThreadableDevi
 struct GfxVBODrawRecord
 {
     ThreadedVBOCell* cell;
-    VertexChannelMap channels;
+    ChannelBindings channels;
     UInt32 firstIndexByte;
     UInt32 indexCount;
     GfxPrimitiveType topology;
@@ -99,7 +99,7 @@ struct GfxVBODrawRecord
 struct GfxVBOCustomDrawRecord
 {
     ThreadedVBOCell* cell;
-    VertexChannelMap channels;
+    ChannelBindings channels;
     UInt32 indexCount;
     GfxPrimitiveType topology;
     UInt32 vertexRangeBegin;

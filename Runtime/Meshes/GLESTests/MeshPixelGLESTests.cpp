@@ -146,7 +146,7 @@ protected:
             size_t end = start + 1;
             while (end < queue.size() && queue[end].first == queue[start].first)
                 ++end;
-            const VertexChannelMap* channels = queue[start].first->SetPass(0, 0);
+            const ChannelBindings* channels = queue[start].first->SetPass(0, 0);
             EXPECT_NE(channels, nullptr);
             if (channels == nullptr)
                 return -1;

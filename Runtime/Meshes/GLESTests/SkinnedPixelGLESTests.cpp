@@ -159,7 +159,7 @@ protected:
         for (Renderer* r : m_Renderers)
         {
             r->GetWorldAABB();
-            const VertexChannelMap* channels = static_cast<Material*>(r->GetMaterial(0))->SetPass(0, 0);
+            const ChannelBindings* channels = static_cast<Material*>(r->GetMaterial(0))->SetPass(0, 0);
             ASSERT_NE(channels, nullptr);
             device.SetObjectInverseScale(r->GetInverseScale());
             SetupObjectMatrix(r->GetWorldMatrix(), r->GetTransformType());

@@ -123,7 +123,7 @@ std::vector<uint8_t> ExpectedImage()
 
 int s_BatchesDrawn = 0;
 int s_SpritesInBatches = 0;
-void CountingSpriteBatchDrawer(const BatchInstanceData* instances, size_t count, const VertexChannelMap& channels)
+void CountingSpriteBatchDrawer(const BatchInstanceData* instances, size_t count, const ChannelBindings& channels)
 {
     ++s_BatchesDrawn;
     s_SpritesInBatches += int(count);

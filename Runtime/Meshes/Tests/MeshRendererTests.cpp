@@ -49,9 +49,9 @@ protected:
         m.SetIndicesWithFlags(idx.data(), uint32_t(idx.size()), 0, topology, 0);
         return m;
     }
-    static VertexChannelMap Bindings(uint32_t mask)
+    static ChannelBindings Bindings(uint32_t mask)
     {
-        VertexChannelMap b;
+        ChannelBindings b;
         const int slots[6] = {kVertexCompVertex, kVertexCompNormal, kVertexCompColor, kVertexCompTexCoord0, kVertexCompTexCoord1, kVertexCompAttrib0};
         for (int c = 0; c < 6; ++c)
             if (mask & (1u << c))

@@ -27,12 +27,12 @@ public:
         ++indexUploads;
         indexCount = buffer.count;
     }
-    void DrawVBO(const VertexChannelMap&, UInt32 firstByte, UInt32 count, GfxPrimitiveType topology, UInt32 firstVertex, UInt32 vertexCount) override
+    void DrawVBO(const ChannelBindings&, UInt32 firstByte, UInt32 count, GfxPrimitiveType topology, UInt32 firstVertex, UInt32 vertexCount) override
     {
         m_Log.push_back(FormatString("DrawVBO %u %u %d %u %u", firstByte, count, int(topology), firstVertex, vertexCount));
         viewAtDraw = Matrix4x4f(GetGfxDevice().GetViewMatrix());
     }
-    void DrawCustomIndexed(const VertexChannelMap&, void*, UInt32 count, GfxPrimitiveType topology, UInt32 begin, UInt32 end, UInt32 vertices) override
+    void DrawCustomIndexed(const ChannelBindings&, void*, UInt32 count, GfxPrimitiveType topology, UInt32 begin, UInt32 end, UInt32 vertices) override
     {
         m_Log.push_back(FormatString("DrawCustomIndexed %u %d %u %u %u", count, int(topology), begin, end, vertices));
     }
@@ -67,7 +67,7 @@ public:
         TEVLO_DELETE(vbo, kMemGfxDevice);
         ++deleted;
     }
-    void BeginStaticBatching(const VertexChannelMap& channels, GfxPrimitiveType topology) override
+    void BeginStaticBatching(const ChannelBindings& channels, GfxPrimitiveType topology) override
     {
         log.push_back(FormatString("BeginStatic %d", int(topology)));
         NullGfxDevice::BeginStaticBatching(channels, topology);
@@ -82,7 +82,7 @@ public:
         log.push_back(FormatString("EndStatic %d", type));
         NullGfxDevice::EndStaticBatching(vbo, matrix, type, channels);
     }
-    void BeginDynamicBatching(const VertexChannelMap& channels, UInt32 mask, UInt32 maxVertices, UInt32 maxIndices, GfxPrimitiveType topology) override
+    void BeginDynamicBatching(const ChannelBindings& channels, UInt32 mask, UInt32 maxVertices, UInt32 maxIndices, GfxPrimitiveType topology) override
     {
         log.push_back(FormatString("BeginDynamic %u %u %u %d", mask, maxVertices, maxIndices, int(topology)));
         NullGfxDevice::BeginDynamicBatching(channels, mask, maxVertices, maxIndices, topology);

@@ -350,7 +350,7 @@ TEST_F(MeshTest, DrawHelpersClampTheSubMeshAndRestoreMatrices)
     m.SetSubMeshCount(3);
     const int32_t tri[3] = {0, 1, 2};
     m.SetTriangles(tri, 3, 2);
-    VertexChannelMap channels;
+    ChannelBindings channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     VBO* vbo = m.GetSharedVBO(1);
     ASSERT_NE(vbo, nullptr);

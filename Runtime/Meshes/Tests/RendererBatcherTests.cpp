@@ -3,7 +3,7 @@
 // single draws of sprites through the dynamic buffer, and batches split at
 // the index limit.
 #include "Runtime/GfxDevice/BatchVertexTransform.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -38,7 +38,7 @@ struct DrawRecord
 class BatchRecordingDevice : public NullGfxDevice
 {
 public:
-    void BeginDynamicBatching(const VertexChannelMap& channels, UInt32 mask, UInt32 maxVertices, UInt32 maxIndices, GfxPrimitiveType topology) override
+    void BeginDynamicBatching(const ChannelBindings& channels, UInt32 mask, UInt32 maxVertices, UInt32 maxIndices, GfxPrimitiveType topology) override
     {
         NullGfxDevice::BeginDynamicBatching(channels, mask, maxVertices, maxIndices, topology);
         draws.push_back(DrawRecord{true, 0, maxIndices, maxVertices, 0});
@@ -86,7 +86,7 @@ public:
         releasedVertices = v;
         releasedIndices = i;
     }
-    void DrawChunk(const VertexChannelMap&) override { ++drawn; }
+    void DrawChunk(const ChannelBindings&) override { ++drawn; }
     UInt32 channelMask = 0;
     std::vector<uint8_t> vertexBytes;
     std::vector<UInt16> indices;
@@ -101,9 +101,9 @@ public:
     KeepingDynamicVBO vbo;
 };
 
-VertexChannelMap SpriteChannels()
+ChannelBindings SpriteChannels()
 {
-    VertexChannelMap channels;
+    ChannelBindings channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     channels.Bind(kShaderChannelColor, kVertexCompColor);
     channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
@@ -147,7 +147,7 @@ protected:
         }
         return sprite;
     }
-    void AddAll(RendererBatcher& batcher, const std::vector<SpriteRenderer*>& renderers, const VertexChannelMap& channels)
+    void AddAll(RendererBatcher& batcher, const std::vector<SpriteRenderer*>& renderers, const ChannelBindings& channels)
     {
         for (SpriteRenderer* r : renderers)
             batcher.Add(*r, 0, &channels, r->GetWorldMatrix(), 2);
@@ -175,10 +175,10 @@ TEST_F(RendererBatcherTest, RunsEndWhenTheKindOrTheBindingsChange)
     SpriteRenderer& b = MakeSpriteRenderer(&quad);
     SpriteRenderer& c = MakeSpriteRenderer(&quad);
     BoxRenderer& box = Make("Box");
-    const VertexChannelMap channels = SpriteChannels();
-    VertexChannelMap withNormals = SpriteChannels();
+    const ChannelBindings channels = SpriteChannels();
+    ChannelBindings withNormals = SpriteChannels();
     withNormals.Bind(kShaderChannelNormal, kVertexCompNormal);
-    VertexChannelMap noPosition;
+    ChannelBindings noPosition;
     noPosition.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
 
     RendererBatcher batcher;
@@ -194,7 +194,7 @@ TEST_F(RendererBatcherTest, RunsEndWhenTheKindOrTheBindingsChange)
     EXPECT_EQ(box.renderCount, 1);
     EXPECT_EQ(batcher.GetQueuedCount(), 0u);
     // Equal bindings of another pass stay in one run; other bindings do not.
-    const VertexChannelMap copy = channels;
+    const ChannelBindings copy = channels;
     batcher.Add(a, 0, &channels, m, 2);
     batcher.Add(b, 0, &copy, m, 2);
     batcher.Add(c, 0, &withNormals, m, 2);
@@ -233,7 +233,7 @@ TEST_F(RendererBatcherTest, SpriteBatchesSplitAtTheIndexLimit)
         {"400 quads", std::vector<int>(400, 1), {341, 59}, {2046, 354}},
         {"3000 indices between two quads", {1, 500, 1}, {1, 1, 1}, {6, 3000, 6}},
     };
-    const VertexChannelMap channels = SpriteChannels();
+    const ChannelBindings channels = SpriteChannels();
     for (const Case& c : cases)
     {
         device->draws.clear();
@@ -260,7 +260,7 @@ TEST_F(RendererBatcherTest, ASingleSpriteWritesItsGeometryAndPropertyBlock)
     Sprite& sprite = MakeSprite(64, 32);
     SpriteRenderer& r = MakeSpriteRenderer(&sprite);
     r.SetColor(ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
-    const VertexChannelMap channels = SpriteChannels();
+    const ChannelBindings channels = SpriteChannels();
     r.Render(0, channels);
     KeepingDynamicVBO& vbo = device->vbo;
     ASSERT_EQ(vbo.drawn, 1);

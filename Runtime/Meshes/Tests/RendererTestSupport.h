@@ -19,7 +19,7 @@ public:
     BoxRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(kRendererParticle, label, mode) {}
     int GetClassID() const override { return kClassID; }
     void UpdateLocalAABB() override { m_LocalAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)); }
-    void Render(int, const VertexChannelMap&) override { ++renderCount; }
+    void Render(int, const ChannelBindings&) override { ++renderCount; }
     int renderCount = 0;
 };
 

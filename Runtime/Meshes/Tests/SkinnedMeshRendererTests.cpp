@@ -442,7 +442,7 @@ TEST_F(SkinnedMeshRendererTest, BecomingVisibleAfterThePassSkinsWhenDrawn)
     EXPECT_EQ(rig.renderer->GetVertexBuffer(), nullptr);
     rig.renderer->BecameVisible();
     ASSERT_TRUE(rig.renderer->NeedsSkinning());
-    VertexChannelMap channels;
+    ChannelBindings channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     Device().log.clear();
     rig.renderer->Render(0, channels);

@@ -1,6 +1,6 @@
 #include <cmath>
 #include <cstring>
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Objects/GameObjectUtility.h"
@@ -466,7 +466,7 @@ TEST_F(ParticleRendererTest, MeshParticleTables)
     ExpectNear(none.MultiplyPoint3(Vector3f(1.0f, 0.0f, 0.0f)), Vector3f(-1.0f, 0.0f, 0.0f));
 
     // The formats from what the shader reads.
-    VertexChannelMap normalOnly, tangent, plain;
+    ChannelBindings normalOnly, tangent, plain;
     normalOnly.Bind(kShaderChannelVertex, kVertexCompVertex);
     normalOnly.Bind(kShaderChannelNormal, kVertexCompNormal);
     tangent.Bind(kShaderChannelTangent, kVertexCompTexCoord1);

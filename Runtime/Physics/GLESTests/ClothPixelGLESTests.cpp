@@ -121,7 +121,7 @@ protected:
         device.SetViewMatrix(view.GetPtr());
         device.SetProjectionMatrix(projection.GetPtr());
         renderer.UpdateTransformInfo();
-        const VertexChannelMap* channels = static_cast<Material*>(renderer.GetMaterial(0))->SetPass(0, 0);
+        const ChannelBindings* channels = static_cast<Material*>(renderer.GetMaterial(0))->SetPass(0, 0);
         ASSERT_NE(channels, nullptr);
         device.SetObjectInverseScale(renderer.GetInverseScale());
         SetupObjectMatrix(renderer.GetWorldMatrix(), renderer.GetTransformType());

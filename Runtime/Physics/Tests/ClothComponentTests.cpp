@@ -875,12 +875,12 @@ public:
         BufferVertexData(buffer);
     }
     void UpdateIndexData(const IndexBufferData& buffer) override { indexCount = buffer.count; }
-    void DrawVBO(const VertexChannelMap&, UInt32, UInt32 count, GfxPrimitiveType, UInt32, UInt32) override
+    void DrawVBO(const ChannelBindings&, UInt32, UInt32 count, GfxPrimitiveType, UInt32, UInt32) override
     {
         ++draws;
         drawnIndices = count;
     }
-    void DrawCustomIndexed(const VertexChannelMap&, void*, UInt32, GfxPrimitiveType, UInt32, UInt32, UInt32) override {}
+    void DrawCustomIndexed(const ChannelBindings&, void*, UInt32, GfxPrimitiveType, UInt32, UInt32, UInt32) override {}
     bool MapVertexStream(VertexStreamData& out, unsigned stream) override
     {
         ++maps;
@@ -938,7 +938,7 @@ TEST_F(ClothBufferTest, TheRenderersBufferIsRebuiltOnlyWhenItMustBe)
     ASSERT_NE(renderer, nullptr);
     ASSERT_NE(renderer->GetVertexBuffer(), nullptr) << "made at load with a device";
     auto& vbo = *static_cast<CountingVBO*>(renderer->GetVertexBuffer());
-    VertexChannelMap plain, tangents;
+    ChannelBindings plain, tangents;
     plain.Bind(kShaderChannelVertex, kVertexCompVertex);
     plain.Bind(kShaderChannelNormal, kVertexCompNormal);
     tangents = plain;

@@ -364,7 +364,7 @@ Pass* Shader::GetPass(int subShaderIndex, int passIndex) const
     return PassAt(m_RuntimeShader->GetSubShader(subShaderIndex), passIndex);
 }
 
-const VertexChannelMap* Shader::ApplyPass(int subShaderIndex, int passIndex, uint32_t propertyHash, const PropertySheet* sheet)
+const ChannelBindings* Shader::ApplyPass(int subShaderIndex, int passIndex, uint32_t propertyHash, const PropertySheet* sheet)
 {
     Pass* pass = GetPass(subShaderIndex, passIndex);
     return pass != nullptr ? pass->ApplyPass(propertyHash, sheet, this) : nullptr;

@@ -6,7 +6,7 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 
-struct VertexChannelMap;
+struct ChannelBindings;
 
 // A text asset holding shader-language text, parsed into a runtime shader on
 // load and whenever the text is set. A shader that cannot be used draws with
@@ -69,7 +69,7 @@ public:
     Prismcode::Pass* GetPass(int subShaderIndex, int passIndex) const;
     // Puts one pass on the device; the channel bindings the draw must use,
     // or null (also for indices out of range).
-    const VertexChannelMap* ApplyPass(int subShaderIndex, int passIndex, uint32_t propertyHash, const Prismcode::PropertySheet* sheet);
+    const ChannelBindings* ApplyPass(int subShaderIndex, int passIndex, uint32_t propertyHash, const Prismcode::PropertySheet* sheet);
     Prismcode::Pass* GetShadowCasterPass(int subShaderIndex) const;
     Prismcode::Pass* GetShadowCollectorPass(int subShaderIndex) const;
     // The first pass of the whole shader with light mode ShadowCaster

@@ -588,7 +588,7 @@ void Material::EnableKeyword(const std::string& keyword)
 
 // --- passes ---------------------------------------------------------------
 
-const VertexChannelMap* Material::SetPass(int passIndex, int subShaderIndex)
+const ChannelBindings* Material::SetPass(int passIndex, int subShaderIndex)
 {
     MaterialKeywordScope keywords(m_KeywordSet);
     Shader* shader = GetShader();
@@ -601,7 +601,7 @@ const VertexChannelMap* Material::SetPass(int passIndex, int subShaderIndex)
     return shader->ApplyPass(subShaderIndex, passIndex, m_PropertyHash, m_RuntimeSheet);
 }
 
-const VertexChannelMap* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)
+const ChannelBindings* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)
 {
     if (shader == nullptr || shader == GetShader())
         return SetPass(passIndex, subShaderIndex);
@@ -611,7 +611,7 @@ const VertexChannelMap* Material::SetPassWithShader(int passIndex, Shader* shade
     return shader->ApplyPass(subShaderIndex, passIndex, m_PropertyHash, m_RuntimeSheet);
 }
 
-const VertexChannelMap* Material::ApplyPassOf(Shader* shader, Pass* pass)
+const ChannelBindings* Material::ApplyPassOf(Shader* shader, Pass* pass)
 {
     // The shader answers no pass for a subshader without one: nothing is
     // applied.
@@ -620,9 +620,9 @@ const VertexChannelMap* Material::ApplyPassOf(Shader* shader, Pass* pass)
     return pass->ApplyPass(m_PropertyHash, m_RuntimeSheet, shader);
 }
 
-const VertexChannelMap* Material::SetShadowCasterPass(int subShaderIndex) { return SetShadowCasterPassWithShader(GetShader(), subShaderIndex); }
+const ChannelBindings* Material::SetShadowCasterPass(int subShaderIndex) { return SetShadowCasterPassWithShader(GetShader(), subShaderIndex); }
 
-const VertexChannelMap* Material::SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex)
+const ChannelBindings* Material::SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex)
 {
     MaterialKeywordScope keywords(m_KeywordSet);
     if (m_RuntimeSheet == nullptr)
@@ -630,12 +630,12 @@ const VertexChannelMap* Material::SetShadowCasterPassWithShader(Shader* shader, 
     return ApplyPassOf(shader, shader != nullptr ? shader->GetShadowCasterPass(subShaderIndex) : nullptr);
 }
 
-const VertexChannelMap* Material::SetShadowCollectorPass(int subShaderIndex)
+const ChannelBindings* Material::SetShadowCollectorPass(int subShaderIndex)
 {
     return SetShadowCollectorPassWithShader(GetShader(), subShaderIndex);
 }
 
-const VertexChannelMap* Material::SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex)
+const ChannelBindings* Material::SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex)
 {
     MaterialKeywordScope keywords(m_KeywordSet);
     if (m_RuntimeSheet == nullptr)

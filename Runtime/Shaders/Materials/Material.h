@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/TevloPropertySheet.h"
 
-struct VertexChannelMap;
+struct ChannelBindings;
 class Shader;
 namespace Prismcode
 {
@@ -95,12 +95,12 @@ public:
 
     // Passes: the channel bindings the draw must use, or null. The
     // process-wide keywords carry this material's for the call only.
-    const VertexChannelMap* SetPass(int passIndex, int subShaderIndex = 0);
-    const VertexChannelMap* SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex = 0);
-    const VertexChannelMap* SetShadowCasterPass(int subShaderIndex);
-    const VertexChannelMap* SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex);
-    const VertexChannelMap* SetShadowCollectorPass(int subShaderIndex);
-    const VertexChannelMap* SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex);
+    const ChannelBindings* SetPass(int passIndex, int subShaderIndex = 0);
+    const ChannelBindings* SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex = 0);
+    const ChannelBindings* SetShadowCasterPass(int subShaderIndex);
+    const ChannelBindings* SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex);
+    const ChannelBindings* SetShadowCollectorPass(int subShaderIndex);
+    const ChannelBindings* SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex);
 
     // Housekeeping.
     void BuildProperties();
@@ -142,7 +142,7 @@ private:
     // The sheet for a setter: built when missing; null without a usable
     // shader, when only the saved value changes.
     Prismcode::PropertySheet* SheetForChange();
-    const VertexChannelMap* ApplyPassOf(Shader* shader, Prismcode::Pass* pass);
+    const ChannelBindings* ApplyPassOf(Shader* shader, Prismcode::Pass* pass);
     // The shader of the reference, with no default in its place.
     Shader* GetShaderReference() const;
 

@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderLanguage/ParserVertexChannelMapText.h"
+#include "Runtime/Shaders/ShaderLanguage/ParserChannelBindingsText.h"
 #include "Runtime/Shaders/ShaderLanguage/ShaderErrors.h"
 
 namespace Prismcode
@@ -110,7 +110,7 @@ GpuProgramSet* BuildSubProgram(const ParserSubProgram& parsed, ShaderErrors& err
     GpuProgramSet* set = TEVLO_NEW(GpuProgramSet, kMemShader)(parsed.programText, &errors);
     if (set->channels.GetTargetMask() == 0)
     {
-        CopyVertexChannelMap(set->channels, parsed.channels);
+        CopyChannelBindings(set->channels, parsed.channels);
         if (set->channels.GetTargetMask() == 0)
             set->channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     }

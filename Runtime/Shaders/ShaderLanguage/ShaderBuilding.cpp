@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/ShaderLanguage/ShaderBuilding.h"
 #include <algorithm>
 #include "Runtime/GfxDevice/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderLanguage/ParserVertexChannelMapText.h"
+#include "Runtime/Shaders/ShaderLanguage/ParserChannelBindingsText.h"
 #include "Runtime/Shaders/ShaderLanguage/ProgramBuilding.h"
 #include "Runtime/Shaders/ShaderLanguage/ShaderErrors.h"
 
@@ -117,7 +117,7 @@ Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors, ShaderArray<int3
     Pass* pass = TEVLO_NEW(Pass, kMemShader)(kPassNormal);
     PropertyNamesSet used;
     ConvertPassState(pass->GetState(), parsed.state, subIDs, used);
-    CopyVertexChannelMap(pass->GetChannels(), parsed.state.channels);
+    CopyChannelBindings(pass->GetChannels(), parsed.state.channels);
     pass->GetTags() = parsed.state.tags;
     pass->SetName(parsed.state.name);
     for (int kind = 0; kind < kShaderTypeCount; ++kind)

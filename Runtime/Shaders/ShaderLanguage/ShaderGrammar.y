@@ -13,7 +13,7 @@
 #include <csetjmp>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderLanguage/ParserVertexChannelMapText.h"
+#include "Runtime/Shaders/ShaderLanguage/ParserChannelBindingsText.h"
 #include "Runtime/Shaders/ShaderLanguage/ProgramBuilding.h"
 #include "Runtime/Shaders/ShaderValueConversion.h"
 
@@ -78,7 +78,7 @@ int32_t TextID(ShaderParseContext* ctx, char* text)
     ParserPropertyList* properties;
     Prismcode::ParserTextureDefaults* textureDefaults;
     ShaderTagMap* tags;
-    Prismcode::ParserVertexChannelMap* bindings;
+    Prismcode::ParserChannelBindings* bindings;
     ParserTextureStageList* stages;
     Prismcode::ParserTextureStage* stage;
     Prismcode::ParserProgram* program;
@@ -212,7 +212,7 @@ state_command
     | K_TAGS '{' tag_list '}'
         { for (const auto& tag : *$3) S().tags.insert(tag); TEVLO_DELETE($3, kMemShader); }
     | K_BINDCHANNELS '{' bind_list '}'
-        { MergeParserVertexChannelMap(S().channels, *$3); TEVLO_DELETE($3, kMemShader); }
+        { MergeParserChannelBindings(S().channels, *$3); TEVLO_DELETE($3, kMemShader); }
     | K_MATERIAL '{' { PushStateCopy(); } material_list '}'    { FinishScratchBlock(kScratchMaterial); }
     | K_FOG '{' { PushStateCopy(); } fog_list '}'              { FinishScratchBlock(kScratchFog); }
     | K_STENCIL '{' { PushStateCopy(); } stencil_list '}'      { FinishScratchBlock(kScratchStencil); }
@@ -304,7 +304,7 @@ tag_list
 bind_list
     : K_BIND STRING ',' VERTEX_CHANNEL
         {
-            $$ = TEVLO_NEW(ParserVertexChannelMap, kMemShader)();
+            $$ = TEVLO_NEW(ParserChannelBindings, kMemShader)();
             BindParserChannel(*$$, GetShaderChannelFromName($2), $4, true, ctx->errors);
             FreeText(ctx, $2);
         }

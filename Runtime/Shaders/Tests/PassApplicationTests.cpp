@@ -73,7 +73,7 @@ TEST(PassApplication, ProgramPassOnTheNullDevice)
     material.SetVectorXYZW(Id("_Color"), 0.1f, 0.2f, 0.3f, 0.4f);
     const uint32_t key = fixture.KeyFor(material);
 
-    const VertexChannelMap* channels = fixture.pass->ApplyPass(key, &material, nullptr);
+    const ChannelBindings* channels = fixture.pass->ApplyPass(key, &material, nullptr);
     ASSERT_NE(channels, nullptr);
     EXPECT_EQ(channels->GetSource(kVertexCompVertex), kShaderChannelVertex);
     const std::vector<std::string> expected = {
@@ -129,7 +129,7 @@ TEST(PassApplication, FixedFunctionPassOnTheNullDevice)
     pass->GetTextureStages().push_back(stage);
     s.GetStateForProperties(0, GetGlobalProperties());
 
-    const VertexChannelMap* channels = pass->ApplyPass(0, nullptr, nullptr);
+    const ChannelBindings* channels = pass->ApplyPass(0, nullptr, nullptr);
     EXPECT_EQ(channels, &pass->GetChannels());
     const std::vector<std::string> expected = {
         "EnableFog mode=1 start=2 end=9",
@@ -213,7 +213,7 @@ TEST(PassApplication, ChannelMaskWithExplicitBindings)
     sheet.SetTexture(stage1.textureName, nullptr);
     sheet.GetTexEnv(stage1.textureName)->SetTexGen(2);
     const uint32_t mask = GetPassChannelMask(*pass, &sheet);
-    const VertexChannelMap& ch = pass->GetChannels();
+    const ChannelBindings& ch = pass->GetChannels();
     EXPECT_EQ(ch.GetSource(kVertexCompTexCoord0), kShaderChannelTexCoord0);
     EXPECT_EQ(ch.GetSource(kVertexCompTexCoord1), -1);
     EXPECT_EQ(ch.GetSource(kVertexCompTexCoord), -1);

@@ -85,7 +85,7 @@ public:
     {
         calls.push_back(std::string("SetTextureCombiners ") + (combiners != nullptr ? "set" : "null"));
     }
-    void SetShadersThreadable(const VertexChannelMap* channels, GpuProgram* const programs[kShaderTypeCount],
+    void SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
         const GpuProgramParameters* const params[kShaderTypeCount], const UInt8* const buffers[kShaderTypeCount]) override
     {
         NullGfxDevice::SetShadersThreadable(channels, programs, params, buffers);

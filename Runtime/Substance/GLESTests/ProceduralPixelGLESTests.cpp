@@ -9,7 +9,7 @@
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Platform/ProceduralKit/TestKit.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
@@ -125,7 +125,7 @@ protected:
         GfxDevice& device = *m_Device;
         device.BeginFrame();
         ClearForScreenQuad(device);
-        const VertexChannelMap* channels = material.SetPass(0, 0);
+        const ChannelBindings* channels = material.SetPass(0, 0);
         EXPECT_NE(channels, nullptr);
         if (channels != nullptr)
             DrawTexturedQuad(device, *channels);

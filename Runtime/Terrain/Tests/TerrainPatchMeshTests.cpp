@@ -87,8 +87,8 @@ public:
         indices.assign(first, first + buffer.count);
         topologies = buffer.hasTopologies;
     }
-    void DrawVBO(const VertexChannelMap&, UInt32, UInt32, GfxPrimitiveType, UInt32, UInt32) override {}
-    void DrawCustomIndexed(const VertexChannelMap&, void*, UInt32, GfxPrimitiveType, UInt32, UInt32, UInt32) override {}
+    void DrawVBO(const ChannelBindings&, UInt32, UInt32, GfxPrimitiveType, UInt32, UInt32) override {}
+    void DrawCustomIndexed(const ChannelBindings&, void*, UInt32, GfxPrimitiveType, UInt32, UInt32, UInt32) override {}
     bool IsVertexBufferLost() const override { return false; }
 
     VertexBufferData layout;

@@ -256,7 +256,7 @@ TEST_F(TerrainRendererTest, BuffersAreRecycledThroughTheFreeList)
     Material* splats[2] = {splat0, splat1};
     {
         TerrainRenderer renderer(&data, Vector3f(0, 0, 0), 7);
-        const VertexChannelMap channels;
+        const ChannelBindings channels;
         auto frame = [&](const Vector3f& camera, float factor, float basemapDistance) {
             GetRendererScene().GetIntermediateRenderers().Clear(0);
             renderer.ComputeLOD(camera, factor, 0, basemapDistance);
@@ -345,7 +345,7 @@ TEST_F(TerrainRendererTest, ADeviceResourceReloadDropsTheBuffersOfActiveTerrains
     manager->AddTerrainAndSetActive(active);
     const int cameraA = MakeGameObject("Camera A").GetInstanceID();
     const int cameraB = MakeGameObject("Camera B").GetInstanceID();
-    const VertexChannelMap channels;
+    const ChannelBindings channels;
     auto draw = [&](TerrainRenderer& renderer) {
         GetRendererScene().GetIntermediateRenderers().Clear(0);
         renderer.ComputeLOD(Vector3f(30, 0, 30), INFINITY, 0, 0);

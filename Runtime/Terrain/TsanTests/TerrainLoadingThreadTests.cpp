@@ -202,7 +202,7 @@ TEST_F(TerrainLoadingThreadTest, AnAssetLoadsOnTheLoadingThreadWhileAnotherTerra
     cameraObject.QueryComponentOfType<Transform>()->SetRotation(Quaternionf(0.2588190f, 0, 0, 0.9659258f));
 
     int frame = 0;
-    const VertexChannelMap channels;
+    const ChannelBindings channels;
     const auto renderFrame = [&] {
         ++frame;
         // Moving sideways and back, so that patches leave and come back.

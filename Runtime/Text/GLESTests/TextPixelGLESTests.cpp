@@ -315,7 +315,7 @@ TEST_P(TextPixels, TextMeshDrawsFreeTypesCoverageAtItsPlace)
     projection.SetOrtho(0, float(kSize), 0, float(kSize), -1, 100);
     m_Device->SetViewMatrix(view.GetPtr());
     m_Device->SetProjectionMatrix(projection.GetPtr());
-    const VertexChannelMap* channels = material->SetPass(0, 0);
+    const ChannelBindings* channels = material->SetPass(0, 0);
     ASSERT_NE(channels, nullptr);
     // As a render loop does: the renderer's bounds and cached mesh first.
     renderer->GetWorldAABB();

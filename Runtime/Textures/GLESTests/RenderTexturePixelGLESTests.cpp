@@ -158,7 +158,7 @@ protected:
     {
         GfxDevice& device = *m_Device;
         ClearForScreenQuad(device);
-        const VertexChannelMap* channels = material.SetPass(pass, 0);
+        const ChannelBindings* channels = material.SetPass(pass, 0);
         ASSERT_NE(channels, nullptr);
         DrawTexturedQuad(device, *channels);
     }
@@ -312,7 +312,7 @@ TEST_P(RenderTexturePixels, AGrabPassShowsTheScreenItCopied)
     DrawQuad(*checker);
     // The grab pass draws nothing itself.
     EXPECT_EQ(grab->SetPass(0, 0), nullptr);
-    const VertexChannelMap* channels = grab->SetPass(1, 0);
+    const ChannelBindings* channels = grab->SetPass(1, 0);
     ASSERT_NE(channels, nullptr);
     DrawTexturedQuad(*m_Device, *channels);
     m_Device->EndFrame();

@@ -17,7 +17,7 @@
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
@@ -125,7 +125,7 @@ protected:
     {
         GfxDevice& device = *m_Device;
         ClearForScreenQuad(device);
-        const VertexChannelMap* channels = material.SetPass(0, 0);
+        const ChannelBindings* channels = material.SetPass(0, 0);
         ASSERT_NE(channels, nullptr);
         DrawTexturedQuad(device, *channels);
     }

@@ -150,7 +150,7 @@ protected:
                 auto* material = dynamic_cast<Material*>(InstanceIDToObject(batch.materials[size_t(i)]));
                 if (material == nullptr)
                     continue;
-                const VertexChannelMap* channels = material->SetPass(0);
+                const ChannelBindings* channels = material->SetPass(0);
                 ASSERT_NE(channels, nullptr);
                 if (batch.propertyBlocks[size_t(i)] != nullptr)
                     device.SetMaterialProperties(*batch.propertyBlocks[size_t(i)]);

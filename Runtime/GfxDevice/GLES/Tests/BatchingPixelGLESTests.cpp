@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/GfxDevice/Tests/ColorVertexLayout.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESDrawTestSupport.h"
 #include "Runtime/GfxDevice/VBO.h"
 
@@ -14,7 +14,7 @@ using namespace drawtest;
 
 using Vertex = devicetest::ColorVertex;
 inline VertexBufferData Layout(const std::vector<Vertex>& vertices) { return devicetest::ColorVertexLayout(vertices); }
-inline VertexChannelMap Bindings() { return devicetest::ColorVertexBindings(); }
+inline ChannelBindings Bindings() { return devicetest::ColorVertexBindings(); }
 
 // The unit square [0, 1]^2 in one colour, corners in strip order.
 std::vector<Vertex> Square(UInt8 r, UInt8 g, UInt8 b)

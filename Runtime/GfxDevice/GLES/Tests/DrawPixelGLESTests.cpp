@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GLES/DrawSetupGLES.h"
 #include "Runtime/GfxDevice/GLES/DynamicVBOGLES.h"
@@ -38,9 +38,9 @@ VertexBufferData Layout(const std::vector<Vertex>& vertices)
     return data;
 }
 
-VertexChannelMap Bindings(bool uv = false)
+ChannelBindings Bindings(bool uv = false)
 {
-    VertexChannelMap b;
+    ChannelBindings b;
     b.Bind(kShaderChannelVertex, kVertexCompVertex);
     b.Bind(kShaderChannelColor, kVertexCompColor);
     if (uv)

@@ -305,7 +305,7 @@ TEST(GLESVertexBuffers, AttributesFedFollowTheBoundSlots)
             std::vector<int> enabled;
             for (const Step& step : steps)
             {
-                VertexChannelMap bindings;
+                ChannelBindings bindings;
                 for (const auto& [source, slot] : step.bindings)
                     bindings.Bind(source, slot);
                 const Calls calls = fake.Calls([&] { vbo->DrawVBO(bindings, 0, 6, kPrimitiveTriangles, 0, 4); });
@@ -505,7 +505,7 @@ TEST(GLESVertexBuffers, InvalidLayoutsAreRefusedWithoutADraw)
             ib.indices = indices.data();
             ib.count = int32_t(indices.size());
             vbo->UpdateIndexData(ib);
-            VertexChannelMap bindings;
+            ChannelBindings bindings;
             bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
             bindings.Bind(kShaderChannelColor, kVertexCompColor);
             const Calls calls = fake.Calls([&] {
@@ -606,7 +606,7 @@ TEST(GLESVertexBuffers, DynamicRingsAndQuadIndicesAreAccounted)
         ASSERT_TRUE(dynamic.GetChunk(mask, 4, 0, kDrawQuads, &vertices, &indices));
         std::memset(vertices, 0, 4 * 12);
         dynamic.ReleaseChunk(4, 0);
-        VertexChannelMap bindings;
+        ChannelBindings bindings;
         bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
         dynamic.DrawChunk(bindings);
         quads = dynamic.GetQuadIndexBufferName();

@@ -10,7 +10,7 @@
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
@@ -88,7 +88,7 @@ struct TexturedQuadVertex
 };
 
 // The quad −1..1 at depth `z`, texture coordinates 0..1, as two triangles.
-inline void DrawTexturedQuad(GfxDevice& device, const VertexChannelMap& channels, float z = 0.5f)
+inline void DrawTexturedQuad(GfxDevice& device, const ChannelBindings& channels, float z = 0.5f)
 {
     const TexturedQuadVertex quad[4] = {{-1, -1, z, 0, 0}, {1, -1, z, 1, 0}, {1, 1, z, 1, 1}, {-1, 1, z, 0, 1}};
     VertexBufferData data;

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESDeviceTestSupport.h"
 
@@ -199,7 +199,7 @@ TEST(GlslAttributes, FixedLocationsTheTangentSlotAndTheAttributeLimit)
     FakeDevice fake(2, FakeDriver(2));
     gGraphicsCaps.vertexAttribLimit = 16;
     const std::string text = "attribute vec4 _glesVertex; attribute vec4 _glesMultiTexCoord2; attribute vec4 _glesTANGENT; // TANGENT\n";
-    VertexChannelMap bindings;
+    ChannelBindings bindings;
     Calls calls;
     bool ok = false;
     calls = fake.Calls([&] { ok = BindVertexAttributes(text, bindings, 7); });
@@ -210,13 +210,13 @@ TEST(GlslAttributes, FixedLocationsTheTangentSlotAndTheAttributeLimit)
     EXPECT_EQ(bindings.GetSource(kVertexCompTexCoord2), kShaderChannelTangent);
 
     // One mention of TANGENT binds no tangent.
-    VertexChannelMap once;
+    ChannelBindings once;
     calls = fake.Calls([&] { BindVertexAttributes("attribute vec4 _glesVertex; // TANGENT", once, 7); });
     EXPECT_EQ(calls, Calls{"glBindAttribLocation(7, 0, ptr)"});
     EXPECT_EQ(once.GetSource(kVertexCompTexCoord2), kShaderChannelNone);
 
     // The placeholder input binds nothing and stops nothing.
-    VertexChannelMap placeholder;
+    ChannelBindings placeholder;
     calls = fake.Calls([&] { ok = BindVertexAttributes("_glesVertex _gles_unused__ _glesMultiTexCoord0", placeholder, 7); });
     EXPECT_TRUE(ok);
     EXPECT_EQ(calls, (Calls{"glBindAttribLocation(7, 0, ptr)", "glBindAttribLocation(7, 3, ptr)"}));
@@ -225,7 +225,7 @@ TEST(GlslAttributes, FixedLocationsTheTangentSlotAndTheAttributeLimit)
 
     // Locations at or above the limit are refused with the error.
     gGraphicsCaps.vertexAttribLimit = 4;
-    VertexChannelMap limited;
+    ChannelBindings limited;
     calls = fake.Calls([&] { ok = BindVertexAttributes("_glesVertex _glesMultiTexCoord2", limited, 7); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(calls, Calls{"glBindAttribLocation(7, 0, ptr)"});
@@ -363,7 +363,7 @@ TEST_P(RealGlsl, UniformsAreEnumeratedWithArraysAndSamplersAndNoGLNames)
     EXPECT_NE(program->GetVertexText().find("#ifdef VERTEXLIGHT"), std::string::npos);
     EXPECT_EQ(program->GetVertexText().find("FRAGMENT"), std::string::npos);
     EXPECT_EQ(program->GetSource().find("_glesVertex"), std::string::npos);
-    EXPECT_EQ(out.GetVertexChannelMap()->GetSource(kVertexCompVertex), kShaderChannelVertex);
+    EXPECT_EQ(out.GetChannelBindings()->GetSource(kVertexCompVertex), kShaderChannelVertex);
     Delete(program);
 }
 
@@ -406,7 +406,7 @@ TEST_P(RealGlsl, FogVariantsBuildOnDemandAndBadModesDrawWithoutFog)
     for (int f = 1; f < 4; ++f)
     {
         GpuProgramParameters variantParams;
-        VertexChannelMap bindings;
+        ChannelBindings bindings;
         EXPECT_EQ(program->CreateFogVariant(f, variantParams, bindings), f) << log.AllText();
         EXPECT_NE(program->GetGLProgram(f), 0u);
         EXPECT_NE(program->GetGLProgram(f), program->GetGLProgram(0));
@@ -414,7 +414,7 @@ TEST_P(RealGlsl, FogVariantsBuildOnDemandAndBadModesDrawWithoutFog)
         EXPECT_TRUE(program->GetUniformCache(f).IsCreated());
     }
     GpuProgramParameters unused;
-    VertexChannelMap bindings;
+    ChannelBindings bindings;
     EXPECT_EQ(program->CreateFogVariant(0, unused, bindings), 0);
     EXPECT_EQ(program->CreateFogVariant(-1, unused, bindings), 0);
     EXPECT_EQ(program->CreateFogVariant(9, unused, bindings), 0);
@@ -455,7 +455,7 @@ TEST_P(RealGlsl, AVariantThatCannotBePatchedFailsOnceAndFallsBack)
     GlslGpuProgramGLES* program = Make(text, out);
     ASSERT_TRUE(program->IsSupported()) << log.AllText();
     GpuProgramParameters variantParams;
-    VertexChannelMap bindings;
+    ChannelBindings bindings;
     EXPECT_EQ(program->CreateFogVariant(2, variantParams, bindings), 0);
     EXPECT_TRUE(program->HasFogFailed(2));
     EXPECT_TRUE(log.Contains("failed to patch fog code into shader"));

@@ -72,14 +72,14 @@ struct MetalDeviceTest : ::testing::Test
         vbo->UpdateIndexData(ib);
         return vbo;
     }
-    static VertexChannelMap Bindings(std::initializer_list<std::pair<int, int>> pairs)
+    static ChannelBindings Bindings(std::initializer_list<std::pair<int, int>> pairs)
     {
-        VertexChannelMap b;
+        ChannelBindings b;
         for (auto [source, target] : pairs)
             b.Bind(source, target);
         return b;
     }
-    static VertexChannelMap PositionOnly() { return Bindings({{kShaderChannelVertex, kVertexCompVertex}}); }
+    static ChannelBindings PositionOnly() { return Bindings({{kShaderChannelVertex, kVertexCompVertex}}); }
 
     LogCapture log;
     MetalShellHarness shell;

@@ -103,7 +103,7 @@ TEST_F(MetalDeviceTest, DrawsAfterTheEncoderWasEndedAreRefused)
 TEST_F(MetalDeviceTest, PipelinesAndDepthStencilStatesAreCachedPerKey)
 {
     VBO* mesh = MakeMesh(false);
-    const VertexChannelMap channels = PositionOnly();
+    const ChannelBindings channels = PositionOnly();
     ClearLog();
     const int pipelinesBefore = mtl().pipelinesCreated();
     mesh->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);

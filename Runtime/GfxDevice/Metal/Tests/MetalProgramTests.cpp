@@ -62,7 +62,7 @@ struct MetalPrograms : MetalDeviceTest
         GpuProgram* programs[kShaderTypeCount] = {nullptr, vertex, fragment};
         const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, &vparams, &fparams};
         const UInt8* buffers[kShaderTypeCount] = {nullptr, nullptr, stream};
-        const VertexChannelMap channels = Bindings({{kShaderChannelVertex, kVertexCompAttrib0}});
+        const ChannelBindings channels = Bindings({{kShaderChannelVertex, kVertexCompAttrib0}});
         device->SetShadersThreadable(&channels, programs, params, buffers);
     }
     static void FragmentParams(GpuProgramParameters& p, int type, int dim)
@@ -296,7 +296,7 @@ TEST_F(MetalPrograms, PerDrawPropertiesReachTheProgramsThatReadThem)
 TEST_F(MetalDeviceTest, FixedFunctionProgramsAreCompiledOncePerKey)
 {
     VBO* mesh = MakeMesh(true);
-    const VertexChannelMap channels = Bindings({{kShaderChannelVertex, kVertexCompVertex}, {kShaderChannelNormal, kVertexCompNormal}});
+    const ChannelBindings channels = Bindings({{kShaderChannelVertex, kVertexCompVertex}, {kShaderChannelNormal, kVertexCompNormal}});
     const float gray[4] = {0.5f, 0.5f, 0.5f, 1};
     device->SetFFLighting(true, false, 0);
     device->SetMaterial(gray, gray, gray, gray, 0.5f);

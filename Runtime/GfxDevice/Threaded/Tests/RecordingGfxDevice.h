@@ -46,9 +46,9 @@ public:
     RecordingVBO(RecordingGfxDevice& d, int id) : m_Device(d), m_ID(id) {}
     void UpdateVertexData(const VertexBufferData& buffer) override;
     void UpdateIndexData(const IndexBufferData& buffer) override;
-    void DrawVBO(const VertexChannelMap& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32 firstVertex,
+    void DrawVBO(const ChannelBindings& channels, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology, UInt32 firstVertex,
         UInt32 vertexCount) override;
-    void DrawCustomIndexed(const VertexChannelMap& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology, UInt32 begin,
+    void DrawCustomIndexed(const ChannelBindings& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology, UInt32 begin,
         UInt32 end, UInt32 drawCount) override;
     bool MapVertexStream(VertexStreamData& out, unsigned stream) override;
     void UnmapVertexStream(unsigned stream) override;
@@ -78,7 +78,7 @@ public:
         return true;
     }
     void ReleaseChunk(UInt32 vertices, UInt32 indices) override;
-    void DrawChunk(const VertexChannelMap& channels) override;
+    void DrawChunk(const ChannelBindings& channels) override;
 
 private:
     RecordingGfxDevice& m_Device;
@@ -291,7 +291,7 @@ public:
         return true;
     }
     // The programs given and the values of each stage's block.
-    void SetShadersThreadable(const VertexChannelMap*, GpuProgram* const programs[kShaderTypeCount],
+    void SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
         const GpuProgramParameters* const params[kShaderTypeCount], const UInt8* const buffers[kShaderTypeCount]) override
     {
         std::string s = "SetShadersThreadable";
@@ -368,14 +368,14 @@ inline void RecordingVBO::UpdateIndexData(const IndexBufferData& b)
 {
     m_Device.Log(FormatString("vbo%d UpdateIndexData %d sum=%08x", m_ID, b.count, b.indices ? Checksum(b.indices, size_t(b.count) * 2) : 0));
 }
-inline void RecordingVBO::DrawVBO(const VertexChannelMap& c, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology,
+inline void RecordingVBO::DrawVBO(const ChannelBindings& c, UInt32 firstIndexByte, UInt32 indexCount, GfxPrimitiveType topology,
     UInt32 firstVertex, UInt32 vertexCount)
 {
     m_Device.Log(FormatString("vbo%d DrawVBO mask=%x %u %u %d %u %u", m_ID, c.GetTargetMask(), firstIndexByte, indexCount, topology, firstVertex,
         vertexCount));
     m_Device.GetFrameStats().AddDrawCall(int32_t(indexCount), int32_t(vertexCount), topology);
 }
-inline void RecordingVBO::DrawCustomIndexed(const VertexChannelMap& c, void* indices, UInt32 indexCount, GfxPrimitiveType topology, UInt32 begin,
+inline void RecordingVBO::DrawCustomIndexed(const ChannelBindings& c, void* indices, UInt32 indexCount, GfxPrimitiveType topology, UInt32 begin,
     UInt32 end, UInt32 drawCount)
 {
     m_Device.Log(FormatString("vbo%d DrawCustomIndexed mask=%x %u sum=%08x %d %u %u %u", m_ID, c.GetTargetMask(), indexCount,
@@ -407,5 +407,5 @@ inline void RecordingDynamicVBO::ReleaseChunk(UInt32 vertices, UInt32 indices)
     m_Device.Log(FormatString("dynamic ReleaseChunk %u %u mode=%d sum=%08x,%08x", vertices, indices, m_Mode,
         Checksum(m_Vertices.data(), size_t(vertices) * m_Stride), Checksum(m_Indices.data(), size_t(indices) * 2)));
 }
-inline void RecordingDynamicVBO::DrawChunk(const VertexChannelMap& c) { m_Device.Log(FormatString("dynamic DrawChunk mask=%x", c.GetTargetMask())); }
+inline void RecordingDynamicVBO::DrawChunk(const ChannelBindings& c) { m_Device.Log(FormatString("dynamic DrawChunk mask=%x", c.GetTargetMask())); }
 } // namespace threadedtest

@@ -71,7 +71,7 @@ struct DeviceRun
 
 using Vertex = devicetest::ColorVertex;
 inline VertexBufferData Layout(const std::vector<Vertex>& vertices) { return devicetest::ColorVertexLayout(vertices); }
-inline VertexChannelMap Bindings() { return devicetest::ColorVertexBindings(); }
+inline ChannelBindings Bindings() { return devicetest::ColorVertexBindings(); }
 
 std::vector<Vertex> Quad(float s, UInt8 r)
 {

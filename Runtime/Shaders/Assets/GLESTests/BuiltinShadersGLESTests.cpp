@@ -6,7 +6,7 @@
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -97,7 +97,7 @@ protected:
     }
     // The same quad as a mesh with green vertex colours, drawn with the
     // channel bindings the pass asked for.
-    static void DrawScreenMesh(const VertexChannelMap& bindings)
+    static void DrawScreenMesh(const ChannelBindings& bindings)
     {
         struct Vertex
         {
@@ -144,7 +144,7 @@ TEST_P(BuiltinShadersOnGLES, ErrorShaderDrawsMagenta)
     // The error shader is never "supported": its runtime shader is the error one.
     ASSERT_EQ(m_Error->GetRuntimeShader(), Shader::GetErrorRuntimeShader());
     ASSERT_NE(m_Error->GetRuntimeShader(), nullptr) << m_Log.AllText();
-    const VertexChannelMap* bindings = m_Error->ApplyPass(0, 0, 0, nullptr);
+    const ChannelBindings* bindings = m_Error->ApplyPass(0, 0, 0, nullptr);
     ASSERT_NE(bindings, nullptr);
     DrawScreenMesh(*bindings);
     EXPECT_TRUE(Near(Read(8, 8), {255, 0, 255}));

@@ -15,7 +15,7 @@
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
@@ -173,7 +173,7 @@ protected:
     // The pass, then an optional per-draw block, then the quad at depth 0.5.
     void DrawPass(Material& material, const ShaderPropertyBlock* block = nullptr)
     {
-        const VertexChannelMap* channels = material.SetPass(0, 0);
+        const ChannelBindings* channels = material.SetPass(0, 0);
         ASSERT_NE(channels, nullptr);
         if (block != nullptr)
             Device().SetMaterialProperties(*block);

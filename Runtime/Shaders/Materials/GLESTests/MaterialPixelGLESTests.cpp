@@ -11,7 +11,7 @@
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
@@ -115,7 +115,7 @@ protected:
         return m_Texture;
     }
 
-    void Draw(const VertexChannelMap& channels)
+    void Draw(const ChannelBindings& channels)
     {
         GfxDevice& device = *m_Scope.device;
         const Vertex quad[4] = {{-1, -1, 0.5f, 0, 0}, {1, -1, 0.5f, 1, 0}, {1, 1, 0.5f, 1, 1}, {-1, 1, 0.5f, 0, 1}};
@@ -172,7 +172,7 @@ TEST_P(MaterialPixels, AMaterialsColourAndTextureReachTheScreen)
     material->SetMainTexture(&texture);
 
     ClearForScreenQuad(device);
-    const VertexChannelMap* channels = material->SetPass(0, 0);
+    const ChannelBindings* channels = material->SetPass(0, 0);
     ASSERT_NE(channels, nullptr);
     Draw(*channels);
 

@@ -316,12 +316,12 @@ TEST(ShaderGrammar, StateCommandsWriteTheirFields)
     }
 }
 
-TEST(ShaderGrammar, InvalidVertexChannelMapAreReportedAndSkipped)
+TEST(ShaderGrammar, InvalidChannelBindingsAreReportedAndSkipped)
 {
     ParsedText p(InPass("BindChannels { Bind \"tangent\", normal Bind \"texcoord1\", color Bind \"bogus\", vertex Bind \"vertex\", vertex }"));
     ASSERT_NE(p.shader, nullptr);
     EXPECT_EQ(ErrorsText(p.errors), "E0:Invalid channel binding (-1 to 1)|E0:Invalid channel binding (4 to 2)|E0:Invalid channel binding (5 to 3)");
-    const ParserVertexChannelMap& c = p.Pass().state.channels;
+    const ParserChannelBindings& c = p.Pass().state.channels;
     EXPECT_EQ(c.sources[3], -1);
     EXPECT_EQ(c.sources[2], -1);
     EXPECT_EQ(c.sources[1], 0);

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/Shaders/ParserObjects.h"
 
 class ShaderErrors;
@@ -11,8 +11,8 @@ namespace Prismcode
 // error list is given.
 bool IsValidChannelBinding(int32_t source, int32_t target, ShaderErrors* errors);
 // Targets outside 0-28 are ignored; sources outside 0-31 set no mask bit.
-void BindParserChannel(ParserVertexChannelMap& bindings, int32_t source, int32_t target, bool validate, ShaderErrors* errors);
+void BindParserChannel(ParserChannelBindings& bindings, int32_t source, int32_t target, bool validate, ShaderErrors* errors);
 // Adds and overrides the bound slots of source; never unbinds.
-void MergeParserVertexChannelMap(ParserVertexChannelMap& destination, const ParserVertexChannelMap& source);
-void CopyVertexChannelMap(VertexChannelMap& out, const ParserVertexChannelMap& parsed);
+void MergeParserChannelBindings(ParserChannelBindings& destination, const ParserChannelBindings& source);
+void CopyChannelBindings(ChannelBindings& out, const ParserChannelBindings& parsed);
 }

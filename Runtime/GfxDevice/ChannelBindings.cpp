@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include <cstring>
 #include "Runtime/Core/LogAssert.h"
 
@@ -15,12 +15,12 @@ bool IsNaturalChannelPair(int sourceChannel, int targetSlot)
     return sourceChannel >= 0 && sourceChannel < kShaderChannelCount && kNaturalSlot[sourceChannel] == targetSlot;
 }
 
-VertexChannelMap::VertexChannelMap() : targetMask(0), sourceMask(0), directlyWired(true)
+ChannelBindings::ChannelBindings() : targetMask(0), sourceMask(0), directlyWired(true)
 {
     std::memset(sources, -1, sizeof(sources));
 }
 
-bool VertexChannelMap::Bind(int sourceChannel, int targetSlot)
+bool ChannelBindings::Bind(int sourceChannel, int targetSlot)
 {
     if (sourceChannel < 0 || sourceChannel >= kShaderChannelCount || targetSlot < 0 || targetSlot >= kVertexCompCount)
     {
@@ -38,7 +38,7 @@ bool VertexChannelMap::Bind(int sourceChannel, int targetSlot)
     return true;
 }
 
-void VertexChannelMap::Unbind(int targetSlot)
+void ChannelBindings::Unbind(int targetSlot)
 {
     if (targetSlot < 0 || targetSlot >= kVertexCompCount)
         return;
@@ -47,7 +47,7 @@ void VertexChannelMap::Unbind(int targetSlot)
     UpdateDirectlyWired();
 }
 
-void VertexChannelMap::UpdateDirectlyWired()
+void ChannelBindings::UpdateDirectlyWired()
 {
     directlyWired = true;
     for (int slot = 0; slot < kVertexCompCount && directlyWired; ++slot)
@@ -58,7 +58,7 @@ void VertexChannelMap::UpdateDirectlyWired()
     }
 }
 
-bool VertexChannelMap::operator==(const VertexChannelMap& o) const
+bool ChannelBindings::operator==(const ChannelBindings& o) const
 {
     return targetMask == o.targetMask && sourceMask == o.sourceMask && directlyWired == o.directlyWired &&
         std::memcmp(sources, o.sources, sizeof(sources)) == 0;

@@ -34,9 +34,9 @@ enum VertexComponent
 
 // Which vertex channel of a mesh feeds which input slot of a shader pass. A
 // plain value: copied, never shared.
-struct VertexChannelMap
+struct ChannelBindings
 {
-    VertexChannelMap();
+    ChannelBindings();
 
     // Binds source channel c to target slot t. Both come from shader text, so
     // a channel outside 0-5 or a slot outside 0-28 is refused (false, nothing
@@ -53,8 +53,8 @@ struct VertexChannelMap
     uint32_t GetTargetMask() const { return targetMask; }
     uint32_t GetSourceMask() const { return sourceMask; }
 
-    bool operator==(const VertexChannelMap& o) const;
-    bool operator!=(const VertexChannelMap& o) const { return !(*this == o); }
+    bool operator==(const ChannelBindings& o) const;
+    bool operator!=(const ChannelBindings& o) const { return !(*this == o); }
 
     uint32_t targetMask;
     uint32_t sourceMask;
@@ -73,4 +73,4 @@ std::string ToUpper(const std::string& text);
 
 // Copied whole into the threaded command stream: no pointers, same size on
 // every target.
-static_assert(sizeof(VertexChannelMap) == 40);
+static_assert(sizeof(ChannelBindings) == 40);

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/ShaderLanguage/ParserVertexChannelMapText.h"
+#include "Runtime/Shaders/ShaderLanguage/ParserChannelBindingsText.h"
 #include <cstdio>
 #include "Runtime/Shaders/ShaderLanguage/ShaderErrors.h"
 
@@ -22,7 +22,7 @@ bool IsValidChannelBinding(int32_t s, int32_t t, ShaderErrors* errors)
     return false;
 }
 
-void BindParserChannel(ParserVertexChannelMap& b, int32_t s, int32_t t, bool validate, ShaderErrors* errors)
+void BindParserChannel(ParserChannelBindings& b, int32_t s, int32_t t, bool validate, ShaderErrors* errors)
 {
     if (t < 0 || t >= kVertexCompCount)
         return;
@@ -37,7 +37,7 @@ void BindParserChannel(ParserVertexChannelMap& b, int32_t s, int32_t t, bool val
         b.sourceMask |= 1u << s;
 }
 
-void MergeParserVertexChannelMap(ParserVertexChannelMap& d, const ParserVertexChannelMap& src)
+void MergeParserChannelBindings(ParserChannelBindings& d, const ParserChannelBindings& src)
 {
     for (int t = 0; t < kVertexCompCount; ++t)
     {
@@ -54,7 +54,7 @@ void MergeParserVertexChannelMap(ParserVertexChannelMap& d, const ParserVertexCh
     }
 }
 
-void CopyVertexChannelMap(VertexChannelMap& out, const ParserVertexChannelMap& parsed)
+void CopyChannelBindings(ChannelBindings& out, const ParserChannelBindings& parsed)
 {
     for (int t = 0; t < kVertexCompCount; ++t)
         out.sources[t] = int8_t(uint8_t(parsed.sources[t] & 0xFF));

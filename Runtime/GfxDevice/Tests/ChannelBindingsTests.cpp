@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include "Runtime/GfxDevice/VertexChannelMap.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Tools/TestMain/LogCapture.h"
 
-TEST(VertexChannelMap, StartsEmptyAndDirectlyWired)
+TEST(ChannelBindings, StartsEmptyAndDirectlyWired)
 {
-    VertexChannelMap b;
+    ChannelBindings b;
     EXPECT_EQ(b.targetMask, 0u);
     EXPECT_EQ(b.sourceMask, 0u);
     EXPECT_TRUE(b.directlyWired);
@@ -12,20 +12,20 @@ TEST(VertexChannelMap, StartsEmptyAndDirectlyWired)
         EXPECT_EQ(b.GetSource(slot), -1);
 }
 
-TEST(VertexChannelMap, SlotZeroOnlyMarksTheSource)
+TEST(ChannelBindings, SlotZeroOnlyMarksTheSource)
 {
-    VertexChannelMap b;
+    ChannelBindings b;
     EXPECT_TRUE(b.Bind(kShaderChannelVertex, kVertexCompNone));
     EXPECT_EQ(b.sourceMask, 1u);
     EXPECT_EQ(b.targetMask, 0u);
     EXPECT_EQ(b.GetSource(0), -1);
 }
 
-TEST(VertexChannelMap, NaturalPairsStayDirectlyWired)
+TEST(ChannelBindings, NaturalPairsStayDirectlyWired)
 {
     const int pairs[][2] = {{kShaderChannelVertex, 1}, {kShaderChannelNormal, 3}, {kShaderChannelColor, 2},
         {kShaderChannelTexCoord0, 5}, {kShaderChannelTexCoord1, 6}, {kShaderChannelTangent, 7}};
-    VertexChannelMap b;
+    ChannelBindings b;
     for (const auto& p : pairs)
     {
         EXPECT_TRUE(b.Bind(p[0], p[1]));
@@ -35,9 +35,9 @@ TEST(VertexChannelMap, NaturalPairsStayDirectlyWired)
     EXPECT_EQ(b.targetMask, (1u << 1) | (1u << 2) | (1u << 3) | (1u << 5) | (1u << 6) | (1u << 7));
 }
 
-TEST(VertexChannelMap, RebindingASlotAndUnbindingIt)
+TEST(ChannelBindings, RebindingASlotAndUnbindingIt)
 {
-    VertexChannelMap b;
+    ChannelBindings b;
     b.Bind(kShaderChannelNormal, 3);
     b.Bind(kShaderChannelColor, 3);
     EXPECT_EQ(b.GetSource(3), kShaderChannelColor);
@@ -51,25 +51,25 @@ TEST(VertexChannelMap, RebindingASlotAndUnbindingIt)
     EXPECT_NE(b.sourceMask & (1u << kShaderChannelColor), 0u) << "Unbind leaves the source mask";
 }
 
-TEST(VertexChannelMap, OutOfRangeChannelsAndSlotsAreRefused)
+TEST(ChannelBindings, OutOfRangeChannelsAndSlotsAreRefused)
 {
     const int bad[][2] = {{-1, 1}, {6, 1}, {200, 3}, {0, -1}, {0, 29}, {3, 5 + 40}};
     for (const auto& p : bad)
     {
-        VertexChannelMap b;
+        ChannelBindings b;
         LogCapture log;
         EXPECT_FALSE(b.Bind(p[0], p[1])) << p[0] << " -> " << p[1];
         EXPECT_TRUE(log.Contains("Invalid vertex channel binding"));
-        EXPECT_EQ(b, VertexChannelMap());
+        EXPECT_EQ(b, ChannelBindings());
     }
-    VertexChannelMap b;
+    ChannelBindings b;
     EXPECT_TRUE(b.Bind(kShaderChannelTexCoord0, kVertexCompAttrib15));
     EXPECT_EQ(b.targetMask, 1u << 28);
     b.Unbind(64); // ignored
     EXPECT_EQ(b.targetMask, 1u << 28);
 }
 
-TEST(VertexChannelMap, ChannelNames)
+TEST(ChannelBindings, ChannelNames)
 {
     const struct
     {
