@@ -59,6 +59,15 @@ TEST(AudioKitThreads, MixerThreadRunsWhileTheCallerChangesTheGraph)
         ASSERT_EQ(system->PlaySound(stream, false, &b), kAudioKitOK);
         EXPECT_EQ(a.SetChannelGroup(group), kAudioKitOK);
         ASSERT_EQ(system->CaptureRead(block.data(), 1024), kAudioKitOK);
+        if (round == 0)
+        {
+            // The ring holds four blocks mixed before the unit came and the
+            // mixer may be inside a fifth: the sixth block read is one it
+            // mixed with the unit in place, however the threads were
+            // scheduled.
+            for (int i = 1; i < 6; ++i)
+                ASSERT_EQ(system->CaptureRead(block.data(), 1024), kAudioKitOK);
+        }
         EXPECT_EQ(unit->SetBypass(true), kAudioKitOK);
         EXPECT_EQ(a.SetVolume(0.5f), kAudioKitOK);
         ASSERT_EQ(system->CaptureRead(block.data(), 512), kAudioKitOK);
