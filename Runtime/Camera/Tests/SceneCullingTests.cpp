@@ -912,6 +912,24 @@ TEST_F(SceneTest, OneFrameRenderersQueuedDuringARenderDoNotMoveTheCull)
     GetPlayerLoopSteps().clearIntermediateRenderers();
     EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0u);
 }
+// The LOD group of `go` with `nearRenderer` at level 0 (down to 60 % of the
+// screen's height) and `farRenderer` at level 1 (down to 30 %), registered.
+LODGroup* GiveTwoLevels(GameObject& go, Renderer& nearRenderer, Renderer& farRenderer)
+{
+    auto* group = dynamic_cast<LODGroup*>(go.QueryComponent(LODGroup::kClassID));
+    if (group == nullptr)
+        return nullptr;
+    std::vector<LODGroup::LOD> lods(2);
+    lods[0].screenRelativeHeight = 0.6f;
+    lods[0].renderers.push_back({PPtr<Renderer>(&nearRenderer)});
+    lods[1].screenRelativeHeight = 0.3f;
+    lods[1].renderers.push_back({PPtr<Renderer>(&farRenderer)});
+    group->SetLODs(lods);
+    if (group->GetLODGroupIndex() == -1)
+        group->RegisterWithManager();
+    return group;
+}
+
 // A LOD group on a game object draws the renderers of the level its
 // distance selects: LOD 0 up close, LOD 1 farther, nothing past the last.
 // Disabled, it hides them all.
@@ -922,16 +940,8 @@ TEST_F(SceneTest, ALODGroupSelectsItsRenderersByDistance)
     Renderer& nearRenderer = MakeRenderer("near", Vector3f(0, 0, 0));
     Renderer& farRenderer = MakeRenderer("far", Vector3f(0, 0, 0));
     GameObject& go = MakeObject("group", "LODGroup", Vector3f(0, 0, 0));
-    auto* group = dynamic_cast<LODGroup*>(go.QueryComponent(LODGroup::kClassID));
+    LODGroup* group = GiveTwoLevels(go, nearRenderer, farRenderer);
     ASSERT_NE(group, nullptr);
-    std::vector<LODGroup::LOD> lods(2);
-    lods[0].screenRelativeHeight = 0.6f;
-    lods[0].renderers.push_back({PPtr<Renderer>(&nearRenderer)});
-    lods[1].screenRelativeHeight = 0.3f;
-    lods[1].renderers.push_back({PPtr<Renderer>(&farRenderer)});
-    group->SetLODs(lods);
-    if (group->GetLODGroupIndex() == -1)
-        group->RegisterWithManager();
     Renderer::UpdateAllQueuedRenderers();
     GetLODGroupManager().SetLODBias(1.0f);
     struct Case
@@ -957,16 +967,8 @@ TEST_F(SceneTest, ADestroyedRendererLeavesItsLODGroup)
     Renderer& nearRenderer = MakeRenderer("near", Vector3f(0, 0, 0));
     Renderer& farRenderer = MakeRenderer("far", Vector3f(0, 0, 0));
     GameObject& go = MakeObject("group", "LODGroup", Vector3f(0, 0, 0));
-    auto* group = dynamic_cast<LODGroup*>(go.QueryComponent(LODGroup::kClassID));
+    LODGroup* group = GiveTwoLevels(go, nearRenderer, farRenderer);
     ASSERT_NE(group, nullptr);
-    std::vector<LODGroup::LOD> lods(2);
-    lods[0].screenRelativeHeight = 0.6f;
-    lods[0].renderers.push_back({PPtr<Renderer>(&nearRenderer)});
-    lods[1].screenRelativeHeight = 0.3f;
-    lods[1].renderers.push_back({PPtr<Renderer>(&farRenderer)});
-    group->SetLODs(lods);
-    if (group->GetLODGroupIndex() == -1)
-        group->RegisterWithManager();
     const int farID = farRenderer.GetInstanceID();
     ASSERT_EQ(group->GetRegisteredRenderers().size(), 2u);
     DestroyObjectChecked(&nearRenderer, true);

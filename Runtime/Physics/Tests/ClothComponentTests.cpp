@@ -396,6 +396,24 @@ protected:
         return cloth;
     }
 
+    // Three seconds of the cloth falling (150 steps of 0.02 s): every vertex
+    // then rests on the floor at height 0, not through it and not above it.
+    void ExpectLandedOnTheFloor(InteractiveCloth& cloth, const char* through)
+    {
+        for (int i = 0; i < 150; ++i)
+        {
+            cloth.FixedUpdate();
+            manager->FixedUpdateWith(0.02f);
+        }
+        const std::vector<Vector3f>& p = cloth.GetKitPositions();
+        for (uint32_t i = 0; i < cloth.GetVertexCount(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_GE(p[i].y, -1e-3f) << through;
+            EXPECT_LT(p[i].y, 0.3f) << "landed";
+        }
+    }
+
     std::vector<int> meshes;
 };
 
@@ -693,18 +711,7 @@ TEST_F(ClothMeshTest, AFreeClothLandsOnBoxAndMeshFloors)
         cloth.GetGameObject().QueryTransform()->SetPosition(offset + Vector3f(0, 2, 0));
         cloth.Create();
         ASSERT_NE(cloth.GetKitCloth(), nullptr);
-        for (int i = 0; i < 150; ++i)
-        {
-            cloth.FixedUpdate();
-            manager->FixedUpdateWith(0.02f);
-        }
-        const std::vector<Vector3f>& p = cloth.GetKitPositions();
-        for (uint32_t i = 0; i < cloth.GetVertexCount(); ++i)
-        {
-            SCOPED_TRACE(i);
-            EXPECT_GE(p[i].y, -1e-3f) << "not through the floor";
-            EXPECT_LT(p[i].y, 0.3f) << "landed";
-        }
+        ExpectLandedOnTheFloor(cloth, "not through the floor");
     }
 }
 } // namespace
@@ -771,18 +778,7 @@ TEST_F(ClothMeshTest, AFreeClothLandsOnAConvexFloor)
     cloth.GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 2, 0));
     cloth.Create();
     ASSERT_NE(cloth.GetKitCloth(), nullptr);
-    for (int i = 0; i < 150; ++i)
-    {
-        cloth.FixedUpdate();
-        manager->FixedUpdateWith(0.02f);
-    }
-    const std::vector<Vector3f>& p = cloth.GetKitPositions();
-    for (uint32_t i = 0; i < cloth.GetVertexCount(); ++i)
-    {
-        SCOPED_TRACE(i);
-        EXPECT_GE(p[i].y, -1e-3f) << "not through the slab";
-        EXPECT_LT(p[i].y, 0.3f) << "landed";
-    }
+    ExpectLandedOnTheFloor(cloth, "not through the slab");
 }
 
 // A wheel stops a cloth as a ball of its radius around the wheel's centre,
