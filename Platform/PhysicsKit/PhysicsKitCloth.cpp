@@ -59,6 +59,21 @@ bool BuildClothConstraints(const std::vector<uint16_t>& triangles, const std::ve
     }
     return closed;
 }
+
+// One value per vertex, or none (count 0); any other count changes nothing.
+template<class T>
+bool AssignPerVertex(std::vector<T>& to, const T* from, uint32_t count, size_t vertices)
+{
+    if (count == 0)
+    {
+        to.clear();
+        return true;
+    }
+    if (from == nullptr || count != vertices)
+        return false;
+    to.assign(from, from + count);
+    return true;
+}
 } // namespace
 
 bool CookKitClothMesh(const KitClothMeshDesc& desc, KitClothMesh& out, std::string& error)
@@ -666,41 +681,17 @@ bool KitCloth::SetConstrainPositions(const Vector3f* targets, const float* maxDi
 
 bool KitCloth::SetConstrainPositions(const Vector3f* targets, uint32_t count)
 {
-    if (count == 0)
-    {
-        m_ConstrainTargets.clear();
-        return true;
-    }
-    if (targets == nullptr || count != m_Positions.size())
-        return false;
-    m_ConstrainTargets.assign(targets, targets + count);
-    return true;
+    return AssignPerVertex(m_ConstrainTargets, targets, count, m_Positions.size());
 }
 
 bool KitCloth::SetConstrainCoefficients(const KitClothConstrainCoefficients* coefficients, uint32_t count)
 {
-    if (count == 0)
-    {
-        m_ConstrainCoefficients.clear();
-        return true;
-    }
-    if (coefficients == nullptr || count != m_Positions.size())
-        return false;
-    m_ConstrainCoefficients.assign(coefficients, coefficients + count);
-    return true;
+    return AssignPerVertex(m_ConstrainCoefficients, coefficients, count, m_Positions.size());
 }
 
 bool KitCloth::SetConstrainNormals(const Vector3f* normals, uint32_t count)
 {
-    if (count == 0)
-    {
-        m_ConstrainNormals.clear();
-        return true;
-    }
-    if (normals == nullptr || count != m_Positions.size())
-        return false;
-    m_ConstrainNormals.assign(normals, normals + count);
-    return true;
+    return AssignPerVertex(m_ConstrainNormals, normals, count, m_Positions.size());
 }
 
 void KitCloth::Constrain()
