@@ -239,6 +239,12 @@ NavStatus dtNavMesh::init(const NavMeshParams& params, int maxTiles)
     m_tileBits = tileBits;
     m_polyBits = polyBits;
     m_saltBits = unsigned(saltBits > 31 ? 31 : saltBits);
+    const unsigned int saltShift = m_polyBits + m_tileBits;
+    m_saltShift = saltShift >= 32 ? 0u : saltShift;
+    m_saltMask = saltShift >= 32 ? 0u : Mask(m_saltBits);
+    m_tileShift = m_polyBits >= 32 ? 0u : m_polyBits;
+    m_tileMask = m_polyBits >= 32 ? 0u : Mask(m_tileBits);
+    m_polyMask = Mask(m_polyBits);
     return kNavSuccess;
 }
 

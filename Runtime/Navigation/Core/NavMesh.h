@@ -158,6 +158,13 @@ private:
     unsigned int m_saltBits = 0;
     unsigned int m_tileBits = 0;
     unsigned int m_polyBits = 0;
+    // The decode of a reference, worked out once from the bit counts: a
+    // field whose shift reaches 32 bits or more reads as 0.
+    unsigned int m_saltShift = 0;
+    unsigned int m_saltMask = 0;
+    unsigned int m_tileShift = 0;
+    unsigned int m_tileMask = 0;
+    unsigned int m_polyMask = 0;
     int m_changeStamp = 1;
     int m_minTileX = 2147483647;
     int m_minTileY = 2147483647;
@@ -177,21 +184,10 @@ NavStatus NavCheckTileData(const unsigned char* data, int64_t dataSize, unsigned
 
 // The reference look-ups of every search step, defined here so that the
 // search loops inline them.
-namespace NavRefBits
-{
-inline unsigned int ShiftRight(unsigned int v, unsigned int s) { return s >= 32 ? 0u : v >> s; }
-inline unsigned int Mask(unsigned int bits) { return bits >= 32 ? 0xffffffffu : (1u << bits) - 1u; }
-} // namespace NavRefBits
 
-inline unsigned int dtNavMesh::decodePolyIdSalt(unsigned int ref) const
-{
-    return NavRefBits::ShiftRight(ref, m_polyBits + m_tileBits) & NavRefBits::Mask(m_saltBits);
-}
-inline unsigned int dtNavMesh::decodePolyIdTile(unsigned int ref) const
-{
-    return NavRefBits::ShiftRight(ref, m_polyBits) & NavRefBits::Mask(m_tileBits);
-}
-inline unsigned int dtNavMesh::decodePolyIdPoly(unsigned int ref) const { return ref & NavRefBits::Mask(m_polyBits); }
+inline unsigned int dtNavMesh::decodePolyIdSalt(unsigned int ref) const { return (ref >> m_saltShift) & m_saltMask; }
+inline unsigned int dtNavMesh::decodePolyIdTile(unsigned int ref) const { return (ref >> m_tileShift) & m_tileMask; }
+inline unsigned int dtNavMesh::decodePolyIdPoly(unsigned int ref) const { return ref & m_polyMask; }
 
 inline const dtMeshTile* dtNavMesh::getTileByRef(unsigned int ref) const
 {

@@ -310,7 +310,12 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
                 *doneIters = iter;
             return m_query.status;
         }
-        const dtMeshTile* bestTile = tileOf(bestRef);
+        // One look-up of the best node serves the tile, the filter of its
+        // links and their walk; a connection's tile is found by reference.
+        const dtMeshTile* polyTile = nullptr;
+        const NavPoly* bestPoly = nullptr;
+        const bool bestIsPoly = !NavStatusFailed(m_nav->getTileAndPolyByRef(bestRef, &polyTile, &bestPoly));
+        const dtMeshTile* bestTile = bestIsPoly ? polyTile : m_nav->getTileByRef(bestRef);
         if (bestTile == nullptr)
         {
             m_query.status = kNavFailure;
@@ -322,8 +327,10 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         if (const NavNode* parent = m_nodePool->getNodeAtIdx(best->parentIndexPlusOne()))
         {
             parentRef = parent->id;
-            if (tileOf(parentRef) == nullptr ||
-                (!m_nav->isValidPolyRef(parentRef) && m_nav->getRunTimeConnection(parentRef) == nullptr))
+            const dtMeshTile* parentTile;
+            const NavPoly* parentPoly;
+            if (NavStatusFailed(m_nav->getTileAndPolyByRef(parentRef, &parentTile, &parentPoly)) &&
+                (m_nav->getTileByRef(parentRef) == nullptr || m_nav->getRunTimeConnection(parentRef) == nullptr))
             {
                 m_query.status = kNavFailure;
                 if (doneIters != nullptr)
@@ -335,15 +342,13 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         for (const NavRunTimeLink* link = m_nav->firstRunTimeLink(bestTile, bestRef); link != nullptr;
              link = m_nav->nextRunTimeLink(bestTile, link))
             expandNeighbour(link->ref, parentRef, best, bestCostFactor);
-        const dtMeshTile* tile;
-        const NavPoly* poly;
-        if (!NavStatusFailed(m_nav->getTileAndPolyByRef(bestRef, &tile, &poly)))
+        if (bestIsPoly)
         {
-            BestLink link{tile, poly, nullptr, false};
-            for (unsigned int i = poly->firstLink; i != kNavNullLink; i = tile->links[i].next)
+            BestLink link{polyTile, bestPoly, nullptr, false};
+            for (unsigned int i = bestPoly->firstLink; i != kNavNullLink; i = polyTile->links[i].next)
             {
-                link.link = &tile->links[i];
-                expandNeighbour(tile->links[i].ref, parentRef, best, bestCostFactor, &link);
+                link.link = &polyTile->links[i];
+                expandNeighbour(polyTile->links[i].ref, parentRef, best, bestCostFactor, &link);
             }
         }
     }

@@ -435,3 +435,97 @@ TEST(NavFindPath, OverflowingCostsKeepTheChainFromTheStart)
     destroyNavMeshQuery(query);
 }
 } // namespace
+
+// Corridors and straight paths of many queries over a mesh of four tiles
+// with hills, walls and costly ground, folded into one number: a change to
+// the search that should only make it faster must leave every corridor,
+// corner and status exactly as it was.
+TEST(NavFindPath, ManyQueriesKeepTheirPathsBitForBit)
+{
+    constexpr int kTilesPerSide = 2, kQuads = 8;
+    constexpr float kSize = 16.0f;
+    dtNavMesh mesh;
+    ASSERT_EQ(mesh.init(NavTestMeshParams(kSize, kTilesPerSide * kTilesPerSide, kQuads * kQuads), kTilesPerSide * kTilesPerSide),
+        kNavSuccess);
+    std::vector<unsigned int> refs;
+    for (int ty = 0; ty < kTilesPerSide; ++ty)
+        for (int tx = 0; tx < kTilesPerSide; ++tx)
+        {
+            NavTileBuildParams tile = NavTestGridTile(tx, ty, kSize, kQuads);
+            tile.bmin[1] = -4.0f;
+            tile.bmax[1] = 4.0f;
+            for (size_t p = 0; p < tile.polygons.size(); ++p)
+            {
+                NavBuildPolygon& poly = tile.polygons[p];
+                // A gentle hill, so that heights and 3D distances matter.
+                for (size_t v = 0; v < poly.points.size(); v += 3)
+                    poly.points[v + 1] = 0.125f * std::sin(poly.points[v] * 0.4f) * std::cos(poly.points[v + 2] * 0.3f);
+                const int i = int(p) % kQuads, j = int(p) / kQuads;
+                if (i == 3 && j != 5)
+                    poly.flags = 2; // a wall with one gap, left out by the filter
+                if ((i + j) % 5 == 0)
+                    poly.area = 1; // costly ground
+            }
+            unsigned int ref = 0;
+            ASSERT_EQ(NavTestAdd(mesh, NavTestBuild(tile), &ref), kNavSuccess);
+            for (int p = 0; p < kQuads * kQuads; ++p)
+                refs.push_back(ref | unsigned(p));
+        }
+    dtNavMeshQuery* query = createNavMeshQuery(&mesh, 2048);
+    ASSERT_NE(query, nullptr);
+    dtQueryFilter filter;
+    filter.setIncludeFlags(1);
+    filter.setAreaCost(1, 3.5f);
+
+    uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&](const void* data, size_t size) {
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    // A fixed sequence of pairs and points inside their quads.
+    uint32_t state = 12345u;
+    const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    int found = 0;
+    for (int q = 0; q < 200; ++q)
+    {
+        const unsigned int from = refs[next() % refs.size()], to = refs[next() % refs.size()];
+        float start[3], end[3];
+        const float offset[] = {float(next() % 1000) / 1000.0f, float(next() % 1000) / 1000.0f, float(next() % 1000) / 1000.0f,
+            float(next() % 1000) / 1000.0f};
+        const auto placeIn = [&](unsigned int ref, float u, float w, float* at) {
+            const dtMeshTile* tile;
+            const NavPoly* poly;
+            ASSERT_EQ(mesh.getTileAndPolyByRef(ref, &tile, &poly), kNavSuccess);
+            const float* a = &tile->verts[poly->verts[0] * 3];
+            const float* c = &tile->verts[poly->verts[2] * 3];
+            at[0] = a[0] + (c[0] - a[0]) * u;
+            at[1] = 0.0f;
+            at[2] = a[2] + (c[2] - a[2]) * w;
+        };
+        placeIn(from, offset[0], offset[1], start);
+        placeIn(to, offset[2], offset[3], end);
+        const FoundPath path = FindPath(*query, from, to, start, end, filter, 256);
+        mix(&path.initStatus, sizeof(path.initStatus));
+        mix(&path.updateStatus, sizeof(path.updateStatus));
+        mix(&path.status, sizeof(path.status));
+        mix(path.polys.data(), path.polys.size() * sizeof(unsigned int));
+        if (path.polys.empty())
+            continue;
+        float target[3];
+        std::memcpy(target, end, sizeof(target));
+        if (path.polys.back() != to)
+            ASSERT_EQ(query->closestPointOnPoly(path.polys.back(), end, target), kNavSuccess);
+        const Straight straight = StraightPath(*query, start, target, path.polys, 64);
+        mix(&straight.status, sizeof(straight.status));
+        mix(straight.points.data(), straight.points.size() * sizeof(float));
+        mix(straight.flags.data(), straight.flags.size());
+        mix(straight.refs.data(), straight.refs.size() * sizeof(unsigned int));
+        found += path.polys.back() == to ? 1 : 0;
+    }
+    destroyNavMeshQuery(query);
+    // The wall's gap and the costly ground leave some ends out of reach.
+    EXPECT_GT(found, 100) << found;
+    EXPECT_LT(found, 200) << found;
+    EXPECT_EQ(hash, 13196977371547636266ull);
+}
