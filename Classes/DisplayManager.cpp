@@ -262,6 +262,16 @@ void RebuildOnRenderThread(int32_t eventID)
 }
 } // namespace
 
+MainDisplayEngineBuffers GetMainDisplayEngineBuffersGLES()
+{
+    MainDisplayEngineBuffers buffers;
+    buffers.color = g_EngineBuffers.color;
+    buffers.depth = g_EngineBuffers.depth;
+    buffers.systemColor = g_EngineBuffers.systemColor;
+    buffers.systemDepth = g_EngineBuffers.systemDepth;
+    return buffers;
+}
+
 const TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecord() { return g_MainSurface; }
 TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecordForPlugins() { return g_MainSurface; }
 
