@@ -10,6 +10,8 @@
 #include <vector>
 #include "Classes/MetalSurface.h"
 #include "Classes/RenderPluginDelegate.h"
+#include "Classes/ScreenManagerIPhone.h"
+#include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TevloEntryPoints.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
@@ -239,6 +241,32 @@ TEST_F(MetalSurfaces, AFramesCompletionReportsItsOwnNumber)
     surface.device->completeCommittedBuffers();
     EXPECT_EQ(GetMetalContext().completedFrame.load(), 42);
     EXPECT_FALSE(MetalFrameMayBeInFlight(42, GetMetalContext().completedFrame.load()));
+}
+
+// Under Metal the main display's pair becomes the device's back buffer and
+// the screen renders at the colour surface's size.
+TEST_F(MetalSurfaces, TheMainBackBufferIsTheMetalPairAtItsSize)
+{
+    Make(8, 6, 4, 3, 0);
+    ResetRenderingAPISelection();
+    RenderingAPIBackends backends;
+    backends.metalEnabled = true;
+    backends.loadMetal = [] { return true; };
+    SetRenderingAPIBackends(backends);
+    ASSERT_EQ(SelectRenderingAPI(), apiMetal);
+    const IPhoneScreenState saved = GetIPhoneScreenState();
+    TevloSetMainBackBuffer(surface.tevloColorBuffer, surface.tevloDepthBuffer);
+    const MetalContext& c = GetMetalContext();
+    EXPECT_EQ(c.backBufferColor.texture, surface.renderColorTexture);
+    EXPECT_EQ(c.backBufferColor.width, 4);
+    EXPECT_EQ(c.backBufferDepth.texture, surface.depthTexture);
+    int width = 0, height = 0;
+    GetScreenRenderingSize(width, height);
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(height, 3);
+    GetIPhoneScreenState() = saved;
+    ResetRenderingAPISelection();
+    SetRenderingAPIBackends(DefaultRenderingAPIBackends());
 }
 
 // A surface made over a texture gives it a texture ID of the engine's (kept
