@@ -13,7 +13,9 @@
 #include "Classes/DisplaySurface.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/TevloAppControllerRendering.h"
+#include "Classes/TevloEntryPoints.h"
 #include "Platform/GLES/GLESContext.h"
+#include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/LogAssert.h"
@@ -111,6 +113,9 @@ int32_t g_RefusedHeight = 0;
 struct SurfaceRebuild
 {
     int32_t eventID = 0;
+    // Only the engine's surfaces around the display the device started
+    // with: its GL objects stay.
+    bool engineBuffersOnly = false;
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     int32_t renderWidth = 0;
@@ -145,6 +150,68 @@ void ReleaseCacheTarget(CacheTarget& target)
     target = CacheTarget();
 }
 
+// The main display's engine surfaces around its GL objects: the pair the
+// engine draws into and, while a screen surface of another size exists
+// (headless), the screen's pair. Touched only where the device draws.
+struct EngineBuffersGLES
+{
+    void* color = nullptr;
+    void* depth = nullptr;
+    void* systemColor = nullptr;
+    void* systemDepth = nullptr;
+    int api = apiNone;
+};
+EngineBuffersGLES g_EngineBuffers;
+
+void DestroySystemBuffersGLES(EngineBuffersGLES& buffers)
+{
+    TevloDestroyColorSurfaceGLES(buffers.api, buffers.systemColor);
+    TevloDestroyDepthSurfaceGLES(buffers.api, buffers.systemDepth);
+    buffers.systemColor = buffers.systemDepth = nullptr;
+}
+
+void DestroyTevloRenderBuffersGLES(EngineBuffersGLES& buffers)
+{
+    TevloDestroyColorSurfaceGLES(buffers.api, buffers.color);
+    TevloDestroyDepthSurfaceGLES(buffers.api, buffers.depth);
+    DestroySystemBuffersGLES(buffers);
+    buffers = EngineBuffersGLES();
+}
+
+// Wraps the display's GL objects in engine surfaces and makes the pair the
+// engine draws into the back buffer, bound.
+bool CreateTevloRenderBuffersGLES(const GLESDisplaySurface& display, const GLESDisplaySurface* screen)
+{
+    EngineBuffersGLES& b = g_EngineBuffers;
+    // The context's API picks the device version's functions.
+    const int api = GetGLESDispatchMajorVersion() >= 3 ? apiOpenGLES3 : apiOpenGLES2;
+    if (b.api != apiNone && b.api != api)
+        DestroyTevloRenderBuffersGLES(b);
+    b.api = api;
+    // The display's own formats: its buffers are what the context could make.
+    const bool color32 = display.GetColorFormat() == GL_RGBA8_OES;
+    const bool depth24 = display.GetDepthFormat() != GL_DEPTH_COMPONENT16;
+    b.color = TevloCreateColorSurfaceGLES(api, b.color, display.GetColorTexture(), display.GetColorRenderbuffer(), display.GetWidth(),
+                                          display.GetHeight(), color32, display.GetSampleCount(), 1);
+    b.depth = TevloCreateDepthSurfaceGLES(api, b.depth, 0, display.GetDepthRenderbuffer(), display.GetWidth(), display.GetHeight(),
+                                          depth24, display.GetSampleCount(), 1);
+    TevloCreateRenderTargetGLES(api, b.color, b.depth, display.GetFramebuffer());
+    if (screen != nullptr)
+    {
+        b.systemColor = TevloCreateColorSurfaceGLES(api, b.systemColor, 0, screen->GetColorRenderbuffer(), screen->GetWidth(),
+                                                    screen->GetHeight(), color32, 1, 1);
+        b.systemDepth = TevloCreateDepthSurfaceGLES(api, b.systemDepth, 0, 0, screen->GetWidth(), screen->GetHeight(), depth24, 1, 1);
+        TevloCreateRenderTargetGLES(api, b.systemColor, b.systemDepth, screen->GetFramebuffer());
+    }
+    else
+        DestroySystemBuffersGLES(b);
+    // Bound once here rather than at every frame start: the device's back
+    // buffer keeps its surfaces and binding until the next rebuild, nothing
+    // else makes another pair the back buffer, and behind a threaded device
+    // a per-frame binding would be a render event every frame.
+    return TevloSetBackBufferGLES(api, b.color, b.depth);
+}
+
 // On the thread the device draws on, inside the device's order of calls.
 void RebuildOnRenderThread(int32_t eventID)
 {
@@ -157,6 +224,13 @@ void RebuildOnRenderThread(int32_t eventID)
             return;
         rebuild = g_Rebuilds.front();
         g_Rebuilds.pop_front();
+    }
+    if (rebuild.engineBuffersOnly)
+    {
+        const GLESDisplaySurface* display = GetGLESMainDisplaySurface();
+        if (display == nullptr || !CreateTevloRenderBuffersGLES(*display, GetGLESMainScreenSurface()))
+            ErrorString("The display surface has no OpenGL ES device to be the back buffer of");
+        return;
     }
     // A target from the texture cache: its pixel buffer receives each
     // frame. Without a cache the target is a texture of the display's own.
@@ -183,10 +257,20 @@ void RebuildOnRenderThread(int32_t eventID)
     g_CacheTarget = made;
     g_CachePixelBuffer.store(made.pixelBuffer, std::memory_order_release);
     const GLESDisplaySurface* display = GetGLESMainDisplaySurface();
-    if (display == nullptr || !SetAndBindBackBufferSurfacesGLES(GetRealGfxDevice(), *display))
+    if (display == nullptr || !CreateTevloRenderBuffersGLES(*display, GetGLESMainScreenSurface()))
         ErrorString("The display surface has no OpenGL ES device to be the back buffer of");
 }
 } // namespace
+
+MainDisplayEngineBuffers GetMainDisplayEngineBuffersGLES()
+{
+    MainDisplayEngineBuffers buffers;
+    buffers.color = g_EngineBuffers.color;
+    buffers.depth = g_EngineBuffers.depth;
+    buffers.systemColor = g_EngineBuffers.systemColor;
+    buffers.systemDepth = g_EngineBuffers.systemDepth;
+    return buffers;
+}
 
 const TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecord() { return g_MainSurface; }
 TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecordForPlugins() { return g_MainSurface; }
@@ -197,6 +281,7 @@ void ResetMainDisplaySurfaceRecord()
 {
     g_CachePixelBuffer.store(nullptr, std::memory_order_release);
     ReleaseCacheTarget(g_CacheTarget);
+    DestroyTevloRenderBuffersGLES(g_EngineBuffers);
     g_MainSurface = g_BeforeRebuild = TevloDisplaySurfaceBase();
     g_RebuildFailed.store(false, std::memory_order_relaxed);
     g_RefusedWidth = g_RefusedHeight = 0;
@@ -225,7 +310,10 @@ void StartFrameRenderingGLES()
     // this side: read-backs and screenshots take their size from them. The
     // device's own records are set by the device.
     const bool client = dynamic_cast<GfxDeviceGLES*>(&device) == nullptr;
-    auto setRenderingSize = [&](uint32_t width, uint32_t height) {
+    // On this thread the main display's engine pair is the device's back
+    // buffer as this thread holds it; the render thread made it of the
+    // display's buffers. The screen manager then renders at its size.
+    auto setMainBackBuffer = [&](uint32_t width, uint32_t height) {
         if (client)
             for (RenderSurfaceBase* record : {color, depth})
                 if (record != nullptr)
@@ -233,22 +321,43 @@ void StartFrameRenderingGLES()
                     record->width = int32_t(width);
                     record->height = int32_t(height);
                 }
-        SetScreenRenderingSize(width, height);
+        g_MainSurface.tevloColorBuffer = color;
+        g_MainSurface.tevloDepthBuffer = depth;
+        TevloSetMainBackBuffer(color, depth);
+    };
+    auto issueRebuild = [&](SurfaceRebuild rebuild) {
+        if (!g_CallbackRegistered)
+        {
+            RegisterGfxRenderEventCallback(&RebuildOnRenderThread);
+            g_CallbackRegistered = true;
+        }
+        {
+            std::lock_guard<std::mutex> lock(g_RebuildLock);
+            rebuild.eventID = kSurfaceEventFirst + g_NextRebuild;
+            g_NextRebuild = (g_NextRebuild + 1) % kSurfaceEventCount;
+            g_Rebuilds.push_back(rebuild);
+        }
+        device.IssueRenderEvent(rebuild.eventID);
     };
     // A rebuild that failed left the display as it was: so are the record,
     // the client's records and the rendering size, and this frame tries again.
     if (g_RebuildFailed.exchange(false, std::memory_order_acquire))
     {
         g_MainSurface = g_BeforeRebuild;
-        setRenderingSize(g_MainSurface.renderWidth, g_MainSurface.renderHeight);
+        setMainBackBuffer(g_MainSurface.renderWidth, g_MainSurface.renderHeight);
     }
     if (g_MainSurface.screenWidth == 0)
     {
-        // The device's back buffer is what the shell made at start-up.
+        // The device's back buffer is what the shell made at start-up; the
+        // engine's surfaces are made around it.
         g_MainSurface.screenWidth = g_MainSurface.renderWidth = uint32_t(std::max(color->width, 0));
         g_MainSurface.screenHeight = g_MainSurface.renderHeight = uint32_t(std::max(color->height, 0));
         g_MainSurface.colorDepth32 = g_MainSurface.depth24 = 1;
         g_MainSurface.api = api;
+        SurfaceRebuild adopt;
+        adopt.engineBuffersOnly = true;
+        issueRebuild(adopt);
+        setMainBackBuffer(g_MainSurface.renderWidth, g_MainSurface.renderHeight);
     }
     const TevloDisplaySurfaceBase before = g_MainSurface;
     RenderingSurfaceParams params;
@@ -291,11 +400,6 @@ void StartFrameRenderingGLES()
     if (!r.system && !r.render && !r.depth && !r.engineBuffers)
         return;
     g_BeforeRebuild = before;
-    if (!g_CallbackRegistered)
-    {
-        RegisterGfxRenderEventCallback(&RebuildOnRenderThread);
-        g_CallbackRegistered = true;
-    }
     SurfaceRebuild rebuild;
     rebuild.screenWidth = int32_t(g_MainSurface.screenWidth);
     rebuild.screenHeight = int32_t(g_MainSurface.screenHeight);
@@ -303,20 +407,14 @@ void StartFrameRenderingGLES()
     rebuild.renderHeight = int32_t(g_MainSurface.renderHeight);
     rebuild.sampleCount = g_MainSurface.sampleCount;
     rebuild.useTextureCache = g_MainSurface.useTextureCache != 0;
-    {
-        std::lock_guard<std::mutex> lock(g_RebuildLock);
-        rebuild.eventID = kSurfaceEventFirst + g_NextRebuild;
-        g_NextRebuild = (g_NextRebuild + 1) % kSurfaceEventCount;
-        g_Rebuilds.push_back(rebuild);
-    }
-    device.IssueRenderEvent(rebuild.eventID);
+    issueRebuild(rebuild);
     // Without a render thread the rebuild has run already.
     if (!client && g_RebuildFailed.exchange(false, std::memory_order_acquire))
     {
         g_MainSurface = g_BeforeRebuild;
         return;
     }
-    setRenderingSize(g_MainSurface.renderWidth, g_MainSurface.renderHeight);
+    setMainBackBuffer(g_MainSurface.renderWidth, g_MainSurface.renderHeight);
 }
 
 int TevloGetMSAASampleCount(int fallback)

@@ -96,6 +96,18 @@ const GLESPixelBuffer* GetMainDisplayPixelBuffer();
 // rebuilds the target, the depth buffer and the engine's surfaces, not the
 // screen's.
 void StartFrameRenderingGLES();
+// Where the device draws (the render thread behind a threaded device): the
+// main display's engine surfaces around its GL objects, the pair the engine
+// draws into and, headless while it renders at another size than the
+// screen's, the screen's pair (else null). Null before the first frame.
+struct MainDisplayEngineBuffers
+{
+    void* color = nullptr;
+    void* depth = nullptr;
+    void* systemColor = nullptr;
+    void* systemDepth = nullptr;
+};
+MainDisplayEngineBuffers GetMainDisplayEngineBuffersGLES();
 // The current quality level's anti-aliasing samples, else `fallback`
 // without quality settings; clamped to 0..4.
 int TevloGetMSAASampleCount(int fallback);

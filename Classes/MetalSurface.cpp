@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/TevloAppControllerRendering.h"
+#include "Classes/TevloEntryPoints.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
@@ -12,8 +13,6 @@ std::atomic<int32_t> gFrameCounter{0};
 
 namespace
 {
-RenderSurfaceMetal* Engine(void* surface) { return static_cast<RenderSurfaceMetal*>(surface); }
-
 MetalSurfaceSize SizeOf(uint32_t width, uint32_t height, int32_t samples)
 {
     MetalSurfaceSize size;
@@ -25,30 +24,10 @@ MetalSurfaceSize SizeOf(uint32_t width, uint32_t height, int32_t samples)
 MetalSurfaceSize ScreenSize(const TevloDisplaySurfaceMTL& s) { return SizeOf(s.screenWidth, s.screenHeight, 1); }
 MetalSurfaceSize RenderSize(const TevloDisplaySurfaceMTL& s) { return SizeOf(s.renderWidth, s.renderHeight, s.sampleCount); }
 
-// An engine colour surface over `texture` (resolving into `resolve` when
-// given), reusing `existing`.
-void* ColorSurface(void* existing, const MTLRef<MTLTexture>& texture, const MTLRef<MTLTexture>& resolve, const MetalSurfaceSize& size)
-{
-    RenderSurfaceMetal* record = MetalInitRenderSurface(Engine(existing), true, 0, 0, size);
-    record->texture = texture;
-    record->secondTexture = resolve;
-    return record;
-}
-
-void* DummySurface(void* existing, bool color, const MetalSurfaceSize& size)
-{
-    MetalSurfaceSize one = size;
-    one.samples = 1;
-    RenderSurfaceMetal* record = MetalInitRenderSurface(Engine(existing), color, 0, kMetalSurfacePlaceholder, one);
-    record->texture.reset();
-    record->secondTexture.reset();
-    return record;
-}
-
 void DestroyEngineSurface(void*& surface)
 {
     if (surface != nullptr)
-        DestroyRenderSurfaceMetal(Engine(surface));
+        TevloDestroySurfaceMTL(surface);
     surface = nullptr;
 }
 
@@ -66,21 +45,6 @@ MTLRef<MTLTexture> NewTexture(TevloDisplaySurfaceMTL& s, MTLTextureType type, MT
     desc.mipmapLevelCount = 1;
     desc.sampleCount = uint64_t(std::max(samples, 1));
     return s.device->newTextureWithDescriptor(desc);
-}
-
-// Makes the engine pair the device's back buffer.
-void SetBackBuffer(void* color, void* depth) { MetalSetBackBufferSurfaces(Engine(color), Engine(depth)); }
-
-// Makes the pair the target the next pass draws into, at mip level 0.
-void SetRenderTarget(void* color, void* depth)
-{
-    MetalRenderTargetDesc desc{};
-    desc.colors[0] = Engine(color);
-    desc.depth = Engine(depth);
-    desc.colorCount = 1;
-    desc.mipLevel = 0;
-    desc.face = -1;
-    MetalSetRenderTargetDescriptor(desc);
 }
 
 // The pair the engine draws into: its own when both exist, else the screen's.
@@ -168,19 +132,16 @@ void CreateTevloRenderBuffersMTL(TevloDisplaySurfaceMTL* s)
 {
     const MetalSurfaceSize screen = ScreenSize(*s), render = RenderSize(*s);
     if (s->msaaColorTexture)
-        s->tevloColorBuffer = ColorSurface(s->tevloColorBuffer, s->msaaColorTexture, s->renderColorTexture, render);
+        s->tevloColorBuffer = TevloCreateColorSurfaceMTL(s->tevloColorBuffer, s->msaaColorTexture, s->renderColorTexture, render);
     else if (s->renderColorTexture)
-        s->tevloColorBuffer = ColorSurface(s->tevloColorBuffer, s->renderColorTexture, nullptr, render);
+        s->tevloColorBuffer = TevloCreateColorSurfaceMTL(s->tevloColorBuffer, s->renderColorTexture, nullptr, render);
     else
-        s->tevloColorBuffer = DummySurface(s->tevloColorBuffer, true, screen);
-    RenderSurfaceMetal* depth = MetalInitRenderSurface(Engine(s->tevloDepthBuffer), false, 0, 0, render);
-    depth->texture = s->depthTexture;
-    depth->secondTexture = s->stencilTexture;
-    s->tevloDepthBuffer = depth;
+        s->tevloColorBuffer = TevloCreateDummySurfaceMTL(s->tevloColorBuffer, true, screen);
+    s->tevloDepthBuffer = TevloCreateDepthSurfaceMTL(s->tevloDepthBuffer, s->depthTexture, s->stencilTexture, render);
     if (HasRenderingTarget(*s))
     {
-        s->systemColorBuffer = DummySurface(s->systemColorBuffer, true, screen);
-        s->systemDepthBuffer = DummySurface(s->systemDepthBuffer, false, screen);
+        s->systemColorBuffer = TevloCreateDummySurfaceMTL(s->systemColorBuffer, true, screen);
+        s->systemDepthBuffer = TevloCreateDummySurfaceMTL(s->systemDepthBuffer, false, screen);
     }
     else
     {
@@ -235,12 +196,12 @@ void StartFrameRenderingMTL(TevloDisplaySurfaceMTL* s)
         return;
     s->screenColorTexture = s->drawable->texture();
     if (HasRenderingTarget(*s))
-        s->systemColorBuffer = ColorSurface(s->systemColorBuffer, s->screenColorTexture, nullptr, ScreenSize(*s));
+        s->systemColorBuffer = TevloCreateColorSurfaceMTL(s->systemColorBuffer, s->screenColorTexture, nullptr, ScreenSize(*s));
     else if (s->msaaColorTexture)
-        s->tevloColorBuffer = ColorSurface(s->tevloColorBuffer, s->msaaColorTexture, s->screenColorTexture, RenderSize(*s));
+        s->tevloColorBuffer = TevloCreateColorSurfaceMTL(s->tevloColorBuffer, s->msaaColorTexture, s->screenColorTexture, RenderSize(*s));
     else
-        s->tevloColorBuffer = ColorSurface(s->tevloColorBuffer, s->screenColorTexture, nullptr, RenderSize(*s));
-    SetBackBuffer(s->tevloColorBuffer, s->tevloDepthBuffer);
+        s->tevloColorBuffer = TevloCreateColorSurfaceMTL(s->tevloColorBuffer, s->screenColorTexture, nullptr, RenderSize(*s));
+    TevloSetBackBufferMTL(s->tevloColorBuffer, s->tevloDepthBuffer);
 }
 
 void EndFrameRenderingMTL(TevloDisplaySurfaceMTL* s)
@@ -255,17 +216,17 @@ int32_t PrepareFrameRenderingMTL(TevloDisplaySurfaceMTL* mainSurface)
     void* color = nullptr;
     void* depth = nullptr;
     EnginePair(*mainSurface, color, depth);
-    MetalStartFrame(Engine(color), Engine(depth), frame);
+    TevloStartFrameMTL(color, depth, frame);
     return frame;
 }
 
 bool TeardownFrameRenderingMTL()
 {
-    MTLRef<MTLCommandBuffer> buffer = MetalReleaseCurrentCommandBuffer();
+    MTLRef<MTLCommandBuffer> buffer = TevloEndFrameMTL();
     if (!buffer)
         return false;
     const int32_t frame = gFrameCounter.load(std::memory_order_acquire);
-    buffer->addCompletedHandler([frame](MTLCommandBuffer&) { MetalSetCompletedFrame(frame); });
+    buffer->addCompletedHandler([frame](MTLCommandBuffer&) { TevloFrameCompletedMTL(frame); });
     buffer->commit();
     return true;
 }
@@ -299,13 +260,13 @@ void TevloBlitToSystemMTL(const MTLRef<MTLTexture>& source, const MTLRef<MTLText
 void PreparePresentMTL(TevloDisplaySurfaceMTL* s)
 {
     // The frame as the engine drew it, before any blit to the screen.
-    if (s->screenshotEnabled != 0 && IsScreenShotRequested())
+    if (s->screenshotEnabled != 0 && TevloIsScreenshotRequested())
     {
         void* color = nullptr;
         void* depth = nullptr;
         EnginePair(*s, color, depth);
-        SetRenderTarget(color, depth);
-        CaptureScreenShot();
+        TevloSetRenderTargetMTL(color, depth);
+        TevloTakeScreenshot();
     }
     if (!HasRenderingTarget(*s))
     {
@@ -317,8 +278,8 @@ void PreparePresentMTL(TevloDisplaySurfaceMTL* s)
         AssertString("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
         return;
     }
-    SetBackBuffer(s->systemColorBuffer, s->systemDepthBuffer);
-    SetRenderTarget(s->systemColorBuffer, s->systemDepthBuffer);
+    TevloSetBackBufferMTL(s->systemColorBuffer, s->systemDepthBuffer);
+    TevloSetRenderTargetMTL(s->systemColorBuffer, s->systemDepthBuffer);
     TevloBlitToSystemMTL(s->renderColorTexture, s->screenColorTexture);
     CallRenderDelegate(RenderHook::kFrameResolved);
 }

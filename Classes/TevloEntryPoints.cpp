@@ -10,6 +10,7 @@
 #include "Classes/Sensors.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TouchInput.h"
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include "Platform/Host/Preferences.h"
@@ -19,6 +20,8 @@
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GLES/ShellSurfacesGLES.h"
+#include "Runtime/GfxDevice/Metal/MetalTextures.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Player/InputFromHost.h"
@@ -207,6 +210,134 @@ int TevloRequestedOrientation()
 
 bool TevloIsScreenshotRequested() { return IsScreenShotRequested(); }
 void TevloTakeScreenshot() { CaptureScreenShot(); }
+
+// ---- Render surfaces
+
+namespace
+{
+RenderSurfaceBase* Surface(void* surface) { return static_cast<RenderSurfaceBase*>(surface); }
+RenderSurfaceMetal* SurfaceMTL(void* surface) { return static_cast<RenderSurfaceMetal*>(surface); }
+bool IsGLES2(int api) { return api == 1 || api == apiOpenGLES2; }
+} // namespace
+
+void TevloSetMainBackBuffer(void* color, void* depth)
+{
+    const int api = TevloSelectedRenderingAPI();
+    if (api == apiMetal)
+        MetalSetBackBufferSurfaces(SurfaceMTL(color), SurfaceMTL(depth));
+    else if (IsGfxDevice())
+    {
+        if (IsGLES2(api) ? !SetBackBufferSurfacesGLES2(GetGfxDevice(), Surface(color), Surface(depth))
+                         : !SetBackBufferSurfacesGLES30(GetGfxDevice(), Surface(color), Surface(depth)))
+            return;
+    }
+    if (const RenderSurfaceBase* c = Surface(color))
+        SetScreenRenderingSize(uint32_t(std::max(c->width, 0)), uint32_t(std::max(c->height, 0)));
+}
+
+void* TevloCreateColorSurfaceGLES(int api, void* existing, uint32_t texture, uint32_t renderbuffer, int width, int height,
+                                  bool color32, int samples, int shellOwned)
+{
+    return IsGLES2(api) ? CreateRenderColorSurfaceGLES2(Surface(existing), texture, renderbuffer, width, height, color32, samples,
+                                                        shellOwned != 0)
+                        : CreateRenderColorSurfaceGLES30(Surface(existing), texture, renderbuffer, width, height, color32, samples,
+                                                         shellOwned != 0);
+}
+
+void* TevloCreateDepthSurfaceGLES(int api, void* existing, uint32_t texture, uint32_t renderbuffer, int width, int height,
+                                  bool depth24, int samples, int shellOwned)
+{
+    return IsGLES2(api) ? CreateRenderDepthSurfaceGLES2(Surface(existing), texture, renderbuffer, width, height, depth24, samples,
+                                                        shellOwned != 0)
+                        : CreateRenderDepthSurfaceGLES30(Surface(existing), texture, renderbuffer, width, height, depth24, samples,
+                                                         shellOwned != 0);
+}
+
+void TevloDestroyColorSurfaceGLES(int api, void* surface)
+{
+    IsGLES2(api) ? DestroyRenderColorSurfaceGLES2(Surface(surface)) : DestroyRenderColorSurfaceGLES30(Surface(surface));
+}
+
+void TevloDestroyDepthSurfaceGLES(int api, void* surface)
+{
+    IsGLES2(api) ? DestroyRenderDepthSurfaceGLES2(Surface(surface)) : DestroyRenderDepthSurfaceGLES30(Surface(surface));
+}
+
+void TevloCreateRenderTargetGLES(int api, void* color, void* depth, uint32_t framebuffer)
+{
+    IsGLES2(api) ? CreateRenderTargetGLES2(Surface(color), Surface(depth), framebuffer)
+                 : CreateRenderTargetGLES30(Surface(color), Surface(depth), framebuffer);
+}
+
+bool TevloSetBackBufferGLES(int api, void* color, void* depth)
+{
+    // Where the device draws: the render thread's device behind a client.
+    GfxDevice& device = GetRealGfxDevice();
+    return IsGLES2(api) ? SetAndBindBackBufferSurfacesGLES2(device, Surface(color), Surface(depth))
+                        : SetAndBindBackBufferSurfacesGLES30(device, Surface(color), Surface(depth));
+}
+
+void* TevloCreateSurfaceFromTextureMTL(void* existing, bool color, const MTLRef<MTLTexture>& texture, const MetalSurfaceSize& params)
+{
+    RenderSurfaceMetal* record = SurfaceMTL(existing);
+    const TextureID id = MetalRegisterSurfaceTexture(record, texture);
+    record = MetalInitRenderSurface(record, color, id, 0, params);
+    record->texture = texture;
+    return record;
+}
+
+void* TevloCreateColorSurfaceMTL(void* existing, const MTLRef<MTLTexture>& texture, const MTLRef<MTLTexture>& resolve,
+                                 const MetalSurfaceSize& params)
+{
+    RenderSurfaceMetal* record = SurfaceMTL(TevloCreateSurfaceFromTextureMTL(existing, true, texture, params));
+    record->secondTexture = resolve;
+    return record;
+}
+
+void* TevloCreateDepthSurfaceMTL(void* existing, const MTLRef<MTLTexture>& depth, const MTLRef<MTLTexture>& stencil,
+                                 const MetalSurfaceSize& params)
+{
+    RenderSurfaceMetal* record = SurfaceMTL(TevloCreateSurfaceFromTextureMTL(existing, false, depth, params));
+    record->secondTexture = stencil;
+    return record;
+}
+
+void* TevloCreateDummySurfaceMTL(void* existing, bool color, const MetalSurfaceSize& params)
+{
+    MetalSurfaceSize one = params;
+    one.samples = 1;
+    RenderSurfaceMetal* record = MetalInitRenderSurface(SurfaceMTL(existing), color, 0, kMetalSurfacePlaceholder, one);
+    record->texture.reset();
+    record->secondTexture.reset();
+    return record;
+}
+
+void TevloDestroySurfaceMTL(void* surface)
+{
+    RenderSurfaceMetal* record = SurfaceMTL(surface);
+    // The texture ID went with the surface: the device's map would
+    // otherwise keep the texture alive.
+    if (record != nullptr && record->textureID != 0)
+        MetalReleaseTextureForID(record->textureID);
+    DestroyRenderSurfaceMetal(record);
+}
+
+void TevloSetBackBufferMTL(void* color, void* depth) { MetalSetBackBufferSurfaces(SurfaceMTL(color), SurfaceMTL(depth)); }
+
+void TevloSetRenderTargetMTL(void* color, void* depth)
+{
+    MetalRenderTargetDesc desc{};
+    desc.colors[0] = SurfaceMTL(color);
+    desc.depth = SurfaceMTL(depth);
+    desc.colorCount = 1;
+    desc.mipLevel = 0;
+    desc.face = -1;
+    MetalSetRenderTargetDescriptor(desc);
+}
+
+void TevloStartFrameMTL(void* color, void* depth, int32_t frameNumber) { MetalStartFrame(SurfaceMTL(color), SurfaceMTL(depth), frameNumber); }
+MTLRef<MTLCommandBuffer> TevloEndFrameMTL() { return MetalReleaseCurrentCommandBuffer(); }
+void TevloFrameCompletedMTL(int32_t frameNumber) { MetalSetCompletedFrame(frameNumber); }
 
 void TevloDidReceiveLocalNotification(const LocalNotificationRecord& notification) { QueueLocalNotification(notification); }
 void TevloDidReceiveRemoteNotification(const std::vector<NotificationEntry>& payload) { QueueRemoteNotification(payload); }

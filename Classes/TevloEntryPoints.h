@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "Platform/Metal/MetalObjects.h"
+#include "Runtime/GfxDevice/Metal/MetalContext.h"
 
 // The flat set of engine calls the host shell makes, in this order:
 // TevloInitRuntime, TevloInitApplicationNoGraphics, TevloInitApplicationGraphics,
@@ -47,6 +49,53 @@ bool TevloIsOrientationEnabled(int orientationBit);
 int TevloRequestedOrientation();
 bool TevloIsScreenshotRequested();
 void TevloTakeScreenshot();
+
+// ---- The engine's render surfaces around the shell's display buffers.
+// The main display's engine pair becomes the device's back buffer (Metal,
+// else the OpenGL ES version of the selected API) and the screen manager
+// renders at the colour surface's size. Main thread: a pair the device holds
+// as its back buffer already (a threaded client's records of it among them)
+// only gives its size.
+void TevloSetMainBackBuffer(void* color, void* depth);
+
+// OpenGL ES, where the device draws. `api` is the context's: 1 or 2 take the
+// ES 2.0 device's functions, others ES 3.0's. Surfaces wrap the shell's GL
+// names (texture or renderbuffer; 0 for none) and, with `shellOwned` (always
+// 1 from the shell), leave them to it; `existing` is made again in place.
+void* TevloCreateColorSurfaceGLES(int api, void* existing, uint32_t texture, uint32_t renderbuffer, int width, int height,
+                                  bool color32, int samples, int shellOwned);
+void* TevloCreateDepthSurfaceGLES(int api, void* existing, uint32_t texture, uint32_t renderbuffer, int width, int height,
+                                  bool depth24, int samples, int shellOwned);
+void TevloDestroyColorSurfaceGLES(int api, void* surface);
+void TevloDestroyDepthSurfaceGLES(int api, void* surface);
+// The pair is attached to the shell's framebuffer.
+void TevloCreateRenderTargetGLES(int api, void* color, void* depth, uint32_t framebuffer);
+// Makes the pair the back buffer and binds it; false when the device cannot
+// take it.
+bool TevloSetBackBufferGLES(int api, void* color, void* depth);
+
+// Metal. Surfaces are engine records over the shell's textures; `params`
+// gives their size and samples (shell-owned: the device never frees them).
+// The colour surface resolves into `resolve` when given; the depth surface
+// records its stencil texture.
+void* TevloCreateColorSurfaceMTL(void* existing, const MTLRef<MTLTexture>& texture, const MTLRef<MTLTexture>& resolve,
+                                 const MetalSurfaceSize& params);
+void* TevloCreateDepthSurfaceMTL(void* existing, const MTLRef<MTLTexture>& depth, const MTLRef<MTLTexture>& stencil,
+                                 const MetalSurfaceSize& params);
+// The texture under the existing surface's texture ID, else a new one.
+void* TevloCreateSurfaceFromTextureMTL(void* existing, bool color, const MTLRef<MTLTexture>& texture, const MetalSurfaceSize& params);
+// A surface of the size without a texture (one is attached per frame).
+void* TevloCreateDummySurfaceMTL(void* existing, bool color, const MetalSurfaceSize& params);
+void TevloDestroySurfaceMTL(void* surface);
+void TevloSetBackBufferMTL(void* color, void* depth);
+// The pair (one colour surface, mip level 0) is what the next pass draws into.
+void TevloSetRenderTargetMTL(void* color, void* depth);
+// The pair becomes the back buffer and the frame's command buffer begins.
+void TevloStartFrameMTL(void* color, void* depth, int32_t frameNumber);
+// Hands the frame's command buffer over (null when none was begun).
+MTLRef<MTLCommandBuffer> TevloEndFrameMTL();
+// A command buffer's completion (any thread): the frame is off the GPU.
+void TevloFrameCompletedMTL(int32_t frameNumber);
 
 struct LocalNotificationRecord;
 struct NotificationEntry;

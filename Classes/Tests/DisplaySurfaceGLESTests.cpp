@@ -15,16 +15,19 @@
 #include "Classes/DisplaySurface.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ScreenManagerIPhone.h"
+#include "Classes/TevloEntryPoints.h"
 #include "Classes/Tests/ShellScriptTestEnvironment.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Platform/GLES/GLESProgram.h"
 #include "Platform/GLES/GLESTextureCache.h"
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/ShellSurfacesGLES.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -145,8 +148,45 @@ void RenderEdgeFrame()
     g_Frames.push_back(frame);
 }
 
+// What the main display's engine surfaces were at each present, seen where
+// the device draws: whether the pair the engine draws into wraps the display
+// surface's framebuffer and depth renderbuffer, at which size, and whether
+// the screen's pair wraps the screen surface.
+struct EngineSurfaces
+{
+    bool onDisplay = false;
+    int width = 0;
+    int height = 0;
+    bool hasScreenPair = false;
+    bool screenPairOnScreen = false;
+};
+std::vector<EngineSurfaces> g_Engine;
+
+void ReadEngineSurfaces()
+{
+    const MainDisplayEngineBuffers buffers = GetMainDisplayEngineBuffersGLES();
+    const auto* color = dynamic_cast<const ShellRenderSurfaceGLES*>(static_cast<RenderSurfaceBase*>(buffers.color));
+    const auto* depth = dynamic_cast<const ShellRenderSurfaceGLES*>(static_cast<RenderSurfaceBase*>(buffers.depth));
+    const auto* systemColor = dynamic_cast<const ShellRenderSurfaceGLES*>(static_cast<RenderSurfaceBase*>(buffers.systemColor));
+    const GLESDisplaySurface* display = GetGLESMainDisplaySurface();
+    const GLESDisplaySurface* screen = GetGLESMainScreenSurface();
+    EngineSurfaces seen;
+    if (color != nullptr && depth != nullptr && display != nullptr)
+    {
+        seen.onDisplay = color->framebuffer == display->GetFramebuffer() && depth->framebuffer == display->GetFramebuffer() &&
+                         depth->renderbuffer == display->GetDepthRenderbuffer() && color->width == display->GetWidth();
+        seen.width = color->width;
+        seen.height = color->height;
+    }
+    seen.hasScreenPair = systemColor != nullptr && buffers.systemDepth != nullptr;
+    seen.screenPairOnScreen = seen.hasScreenPair && screen != nullptr && systemColor->framebuffer == screen->GetFramebuffer() &&
+                              systemColor->renderbuffer == screen->GetColorRenderbuffer() && systemColor->width == screen->GetWidth();
+    g_Engine.push_back(seen);
+}
+
 void ReadScreenSurface(GfxDevice&)
 {
+    ReadEngineSurfaces();
     if (const GLESPixelBuffer* buffer = GetMainDisplayPixelBuffer())
     {
         Frame frame;
@@ -226,6 +266,7 @@ protected:
         g_Frames.clear();
         g_Screens.clear();
         g_PixelBuffers.clear();
+        g_Engine.clear();
         ResetPlayerLoopState();
         GetPlayerLoopSteps().renderCameras = &RenderFrame;
         SetGfxPresentHook(&ReadScreenSurface);
@@ -263,6 +304,13 @@ TEST_P(DisplaySurfaceGLES, AResizedScreenRebuildsTheBackBufferAtItsSizeBeforeThe
     EXPECT_EQ(g_Frames[0].width, kScreen);
     EXPECT_EQ(g_Frames[0].height, kScreen);
     EXPECT_EQ(GetMainDisplaySurfaceRecord().screenWidth, uint32_t(kScreen)) << "the first frame rebuilds nothing";
+    // The display the device started with is wrapped in engine surfaces,
+    // which are the back buffer the frame drew into.
+    ASSERT_EQ(g_Engine.size(), 1u);
+    EXPECT_TRUE(g_Engine[0].onDisplay);
+    EXPECT_EQ(g_Engine[0].width, kScreen);
+    EXPECT_FALSE(g_Engine[0].hasScreenPair) << "the engine draws straight into the screen's size";
+    EXPECT_EQ(GetMainDisplaySurfaceRecord().tevloColorBuffer, static_cast<void*>(GetGfxDevice().GetBackBufferColorSurface()));
 
     // The view's surface grew, as a resized window reports it.
     SetScreenSurfaceSize(24, 20, 3);
@@ -281,6 +329,10 @@ TEST_P(DisplaySurfaceGLES, AResizedScreenRebuildsTheBackBufferAtItsSizeBeforeThe
     EXPECT_EQ(record.screenWidth, 24u);
     EXPECT_EQ(record.renderHeight, 20u);
     EXPECT_TRUE(g_Screens.empty()) << "the engine draws at the screen's size: no copy";
+    ASSERT_EQ(g_Engine.size(), 2u);
+    EXPECT_TRUE(g_Engine[1].onDisplay) << "the rebuilt display's buffers are wrapped anew";
+    EXPECT_EQ(g_Engine[1].width, 24);
+    EXPECT_EQ(g_Engine[1].height, 20);
     if (!GetParam().threaded)
     {
         ASSERT_NE(GetGLESMainDisplaySurface(), nullptr);
@@ -335,13 +387,102 @@ TEST_P(DisplaySurfaceGLES, ALowerRenderingResolutionIsCopiedUpToTheScreenFiltere
         EXPECT_GT(right[0], 20) << int(right[0]);
         EXPECT_LT(left[2], 235) << int(left[2]);
     }
+    // The engine's pair wraps the small target; the screen has a pair of
+    // its own at its size.
+    ASSERT_EQ(g_Engine.size(), 1u);
+    EXPECT_TRUE(g_Engine[0].onDisplay);
+    EXPECT_EQ(g_Engine[0].width, kScreen / 2);
+    EXPECT_TRUE(g_Engine[0].screenPairOnScreen);
 
-    // Back to the screen's size: the copy ends.
+    // Back to the screen's size: the copy ends, and the screen's pair with it.
     main->SetRenderingResolution(0, 0);
     RunFrame();
     ASSERT_EQ(g_Frames.size(), 2u);
     EXPECT_EQ(g_Frames[1].width, kScreen);
     EXPECT_EQ(g_Screens.size(), 1u);
+    ASSERT_EQ(g_Engine.size(), 2u);
+    EXPECT_EQ(g_Engine[1].width, kScreen);
+    EXPECT_FALSE(g_Engine[1].hasScreenPair);
+}
+
+// The back-buffer entry points over GL objects the caller made: the pair
+// becomes what the device draws into and reads back, and what the device
+// cannot take is refused with a message, leaving the back buffer as it was.
+// Called where the device draws, so not behind the threaded client.
+TEST_P(DisplaySurfaceGLES, TheBackBufferEntryPointsTakeAShellPairAndRefuseOthers)
+{
+    if (GetParam().threaded)
+        GTEST_SKIP() << "the entry points run on the render thread; the other cases reach them there";
+    RunFrame();
+    const int api = GetParam().version == 3 ? 3 : 2;
+    const int other = api == 3 ? 2 : 3;
+    const MainDisplayEngineBuffers main = GetMainDisplayEngineBuffersGLES();
+    ASSERT_NE(main.color, nullptr);
+
+    GLESDisplaySurface* own = GLESDisplaySurface::Create(6, 4);
+    ASSERT_NE(own, nullptr);
+    const bool color32 = own->GetColorFormat() == GL_RGBA8_OES;
+    const bool depth24 = own->GetDepthFormat() != GL_DEPTH_COMPONENT16;
+    void* color = TevloCreateColorSurfaceGLES(api, nullptr, 0, own->GetColorRenderbuffer(), 6, 4, color32, 1, 1);
+    void* depth = TevloCreateDepthSurfaceGLES(api, nullptr, 0, own->GetDepthRenderbuffer(), 6, 4, depth24, 1, 1);
+    TevloCreateRenderTargetGLES(api, color, depth, own->GetFramebuffer());
+    GfxDevice& device = GetGfxDevice();
+    ASSERT_TRUE(TevloSetBackBufferGLES(api, color, depth));
+    EXPECT_EQ(device.GetBackBufferColorSurface()->width, 6);
+    EXPECT_EQ(device.GetBackBufferColorSurface()->height, 4);
+    const float green[4] = {0, 1, 0, 1};
+    device.Clear(kGfxClearAll, green, 1.0f, 0);
+    uint8_t read[4] = {};
+    ASSERT_TRUE(device.CaptureScreenshot(5, 3, 1, 1, read));
+    const uint8_t kGreen[4] = {0, 255, 0, 255};
+    EXPECT_TRUE(Near(read, kGreen)) << int(read[0]) << "," << int(read[1]) << "," << int(read[2]);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, own->GetFramebuffer());
+    uint8_t direct[4] = {};
+    gGL.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, direct);
+    EXPECT_TRUE(Near(direct, kGreen)) << "the clear reached the caller's own framebuffer";
+
+    RenderSurfaceHandle texture =
+        device.CreateRenderColorSurface(device.CreateTextureID(), 4, 4, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+    ASSERT_NE(texture, nullptr);
+    struct Refused
+    {
+        const char* name;
+        int api;
+        void* color;
+        void* depth;
+        const char* message;
+    } const refused[] = {
+        {"the other version's functions", other, color, depth, other == 3 ? "OpenGL ES 3.0 device" : "OpenGL ES 2.0 device"},
+        {"a render texture's surface", api, texture, depth, "surface of the shell's display"},
+        {"colour and depth swapped", api, depth, color, "surface of the shell's display"},
+        {"no depth", api, color, nullptr, "surface of the shell's display"},
+    };
+    for (const Refused& row : refused)
+    {
+        SCOPED_TRACE(row.name);
+        LogCapture log;
+        EXPECT_FALSE(TevloSetBackBufferGLES(row.api, row.color, row.depth));
+        EXPECT_TRUE(log.Contains(row.message)) << log.AllText();
+        EXPECT_EQ(device.GetBackBufferColorSurface()->width, 6) << "the back buffer is as it was";
+    }
+    {
+        LogCapture log;
+        EXPECT_EQ(TevloCreateColorSurfaceGLES(api, texture, 0, 1, 2, 2, true, 1, 1), nullptr)
+            << "only a display surface is made again in place";
+        EXPECT_TRUE(log.Contains("made again over a display surface")) << log.AllText();
+    }
+    device.DestroyRenderSurface(texture);
+
+    // The main display's pair is the back buffer again, and the next frame
+    // draws into it.
+    ASSERT_TRUE(TevloSetBackBufferGLES(api, main.color, main.depth));
+    TevloDestroyColorSurfaceGLES(api, color);
+    TevloDestroyDepthSurfaceGLES(api, depth);
+    TEVLO_DELETE(own, kMemGfxDevice);
+    RunFrame();
+    ASSERT_EQ(g_Frames.size(), 2u);
+    EXPECT_EQ(g_Frames[1].width, kScreen);
+    EXPECT_TRUE(Near(At(g_Frames[1], kScreen - 1, kScreen - 1), kBlue));
 }
 
 // A rendering resolution beyond the device's limit is refused with one

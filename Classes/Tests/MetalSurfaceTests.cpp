@@ -5,11 +5,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include "Classes/MetalSurface.h"
 #include "Classes/RenderPluginDelegate.h"
+#include "Classes/ScreenManagerIPhone.h"
+#include "Classes/TevloAppControllerRendering.h"
+#include "Classes/TevloEntryPoints.h"
 #include "Platform/GLES/GLESMainDisplay.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/Metal/MetalContext.h"
 #include "Runtime/Image/Tests/PNGTestDecode.h"
@@ -216,6 +221,78 @@ TEST_F(MetalSurfaces, AFrameWithoutADrawablePresentsNothingAndStillCommits)
     }
     EXPECT_EQ(Count(kMTLCmdPresentDrawable), 6u);
     EXPECT_EQ(GetMetalContext().completedFrame.load(), 7);
+}
+
+// Each committed frame reports, when its command buffer completes on a thread
+// of the GPU's, the number it was begun with, not the number of the frame
+// being begun by then.
+TEST_F(MetalSurfaces, AFramesCompletionReportsItsOwnNumber)
+{
+    Make(4, 4, -1, -1, 0);
+    gFrameCounter.store(40);
+    ASSERT_TRUE(Frame([&] { Clear(1, 0, 0); }));
+    ASSERT_TRUE(Frame([&] { Clear(0, 1, 0); }));
+    EXPECT_EQ(GetMetalContext().completedFrame.load(), 0) << "nothing has completed yet";
+    EXPECT_EQ(GetMetalContext().currentFrame, 42);
+    std::thread gpu([&] { surface.device->completeCommittedBuffers(1); });
+    gpu.join();
+    EXPECT_EQ(GetMetalContext().completedFrame.load(), 41);
+    EXPECT_TRUE(MetalFrameMayBeInFlight(42, GetMetalContext().completedFrame.load()));
+    surface.device->completeCommittedBuffers();
+    EXPECT_EQ(GetMetalContext().completedFrame.load(), 42);
+    EXPECT_FALSE(MetalFrameMayBeInFlight(42, GetMetalContext().completedFrame.load()));
+}
+
+// Under Metal the main display's pair becomes the device's back buffer and
+// the screen renders at the colour surface's size.
+TEST_F(MetalSurfaces, TheMainBackBufferIsTheMetalPairAtItsSize)
+{
+    Make(8, 6, 4, 3, 0);
+    ResetRenderingAPISelection();
+    RenderingAPIBackends backends;
+    backends.metalEnabled = true;
+    backends.loadMetal = [] { return true; };
+    SetRenderingAPIBackends(backends);
+    ASSERT_EQ(SelectRenderingAPI(), apiMetal);
+    const IPhoneScreenState saved = GetIPhoneScreenState();
+    TevloSetMainBackBuffer(surface.tevloColorBuffer, surface.tevloDepthBuffer);
+    const MetalContext& c = GetMetalContext();
+    EXPECT_EQ(c.backBufferColor.texture, surface.renderColorTexture);
+    EXPECT_EQ(c.backBufferColor.width, 4);
+    EXPECT_EQ(c.backBufferDepth.texture, surface.depthTexture);
+    int width = 0, height = 0;
+    GetScreenRenderingSize(width, height);
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(height, 3);
+    GetIPhoneScreenState() = saved;
+    ResetRenderingAPISelection();
+    SetRenderingAPIBackends(DefaultRenderingAPIBackends());
+}
+
+// A surface made over a texture gives it a texture ID of the engine's (kept
+// when the surface is made again over another texture); destroying the
+// surface gives the ID up, so the texture is not held by the device's map.
+TEST_F(MetalSurfaces, ASurfaceOverATextureHoldsItUnderAnIDUntilDestroyed)
+{
+    Make(4, 4, 2, 2, 0);
+    MTLTextureDescriptor desc = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatBGRA8Unorm, 2, 2, false);
+    MTLRef<MTLTexture> first = surface.device->newTextureWithDescriptor(desc);
+    MTLRef<MTLTexture> second = surface.device->newTextureWithDescriptor(desc);
+    MetalSurfaceSize size;
+    size.width = size.height = 2;
+    void* made = TevloCreateColorSurfaceMTL(nullptr, first, nullptr, size);
+    auto* record = static_cast<RenderSurfaceMetal*>(made);
+    const TextureID id = record->textureID;
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(record->texture, first);
+    EXPECT_TRUE(record->shellOwned);
+    EXPECT_EQ(GetTextureIDMap().count(id), 1u);
+    EXPECT_EQ(TevloCreateColorSurfaceMTL(made, second, first, size), made) << "made again in place";
+    EXPECT_EQ(record->textureID, id);
+    EXPECT_EQ(record->texture, second);
+    EXPECT_EQ(record->secondTexture, first) << "the resolve texture";
+    TevloDestroySurfaceMTL(made);
+    EXPECT_EQ(GetTextureIDMap().count(id), 0u);
 }
 
 // A screenshot asked for is taken by the present from the frame the engine

@@ -251,6 +251,21 @@ protected:
     void DestroyDrawState();
 };
 
+// What the back buffer is made of: the shell's framebuffer the display
+// binds, its colour and depth renderbuffers (0: a texture or none), their
+// size, formats and samples.
+struct BackBufferGLES
+{
+    GLuint framebuffer = 0;
+    GLuint colorRenderbuffer = 0;
+    GLuint depthRenderbuffer = 0;
+    int width = 0;
+    int height = 0;
+    GLenum colorFormat = 0;
+    GLenum depthFormat = 0;
+    int samples = 1;
+};
+
 class GfxDeviceGLES20 final : public GfxDeviceGLES
 {
 public:
@@ -303,6 +318,9 @@ public:
     RenderTargetsGLES2& GetRenderTargets() { return *m_Targets; }
     // The back buffer's surfaces take the rebuilt display surface.
     void SetBackBufferFromDisplay(const GLESDisplaySurface& display);
+    // The same from a description of the shell's buffers; bound at once
+    // with `bind`, else when next drawn into.
+    void SetBackBuffer(const BackBufferGLES& buffers, bool bind);
     // After a context loss: the surfaces' framebuffers and the auxiliary names.
     void ForgetRenderTargetObjects();
 
@@ -362,6 +380,9 @@ public:
     RenderTargetStateGLES30& GetRenderTargets() { return *m_Targets; }
     // The back buffer's surfaces take the rebuilt display surface.
     void SetBackBufferFromDisplay(const GLESDisplaySurface& display);
+    // The same from a description of the shell's buffers; with `bind` the
+    // viewport also covers it.
+    void SetBackBuffer(const BackBufferGLES& buffers, bool bind);
     // Transform-feedback skinning (TransformFeedbackSkinningGLES.cpp).
     GPUSkinningInfo* CreateGPUSkinningInfo() override;
     void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;

@@ -73,17 +73,37 @@ void GfxDeviceGLES20::InitRenderTargets()
     UpdateActiveTargetFlags();
 }
 
-void GfxDeviceGLES20::SetBackBufferFromDisplay(const GLESDisplaySurface& display)
+namespace
 {
-    const bool stencil = display.GetDepthFormat() == GL_DEPTH24_STENCIL8_OES;
-    SetGLESDefaultFramebuffer(display.GetFramebuffer());
-    m_Targets->InitBackBuffer(0, display.GetColorRenderbuffer(), display.GetDepthRenderbuffer(), display.GetWidth(),
-                              display.GetHeight(), stencil);
+BackBufferGLES DescribeDisplay(const GLESDisplaySurface& display)
+{
+    BackBufferGLES buffers;
+    buffers.framebuffer = display.GetFramebuffer();
+    buffers.colorRenderbuffer = display.GetColorRenderbuffer();
+    buffers.depthRenderbuffer = display.GetDepthRenderbuffer();
+    buffers.width = display.GetWidth();
+    buffers.height = display.GetHeight();
+    buffers.colorFormat = display.GetColorFormat();
+    buffers.depthFormat = display.GetDepthFormat();
+    buffers.samples = display.GetSampleCount();
+    return buffers;
+}
+} // namespace
+
+void GfxDeviceGLES20::SetBackBufferFromDisplay(const GLESDisplaySurface& display) { SetBackBuffer(DescribeDisplay(display), true); }
+
+void GfxDeviceGLES20::SetBackBuffer(const BackBufferGLES& buffers, bool bind)
+{
+    const bool stencil = buffers.depthFormat == GL_DEPTH24_STENCIL8_OES;
+    SetGLESDefaultFramebuffer(buffers.framebuffer);
+    m_Targets->InitBackBuffer(0, buffers.colorRenderbuffer, buffers.depthRenderbuffer, buffers.width, buffers.height, stencil);
     m_BackBufferColor = m_Targets->GetBackBufferColor();
     m_BackBufferDepth = m_Targets->GetBackBufferDepth();
     UpdateActiveTargetFlags();
+    if (!bind)
+        return;
     m_Targets->EnsureBound();
-    SetViewport(0, 0, display.GetWidth(), display.GetHeight());
+    SetViewport(0, 0, buffers.width, buffers.height);
 }
 
 void SetAndBindBackBufferSurfacesGLES2(GfxDeviceGLES20& device, const GLESDisplaySurface& display)
@@ -285,17 +305,22 @@ void GfxDeviceGLES30::InitRenderTargets()
     MakeCurrent(t.defaultFramebuffer);
 }
 
-void GfxDeviceGLES30::SetBackBufferFromDisplay(const GLESDisplaySurface& display)
+void GfxDeviceGLES30::SetBackBufferFromDisplay(const GLESDisplaySurface& display) { SetBackBuffer(DescribeDisplay(display), true); }
+
+void GfxDeviceGLES30::SetBackBuffer(const BackBufferGLES& buffers, bool bind)
 {
     RenderTargetStateGLES30& t = *m_Targets;
-    SetGLESDefaultFramebuffer(display.GetFramebuffer());
-    t.dummyColor.width = t.dummyDepth.width = display.GetWidth();
-    t.dummyColor.height = t.dummyDepth.height = display.GetHeight();
-    t.dummyColor.internalFormat = display.GetColorFormat();
-    t.dummyDepth.internalFormat = display.GetDepthFormat();
+    // The record bound now may be one that goes below: it is replaced by
+    // the back buffer's even when binding was not asked for.
+    const bool currentGoes = t.current == nullptr || t.current->desc.Uses(&t.dummyColor) || t.current->desc.Uses(&t.dummyDepth);
+    SetGLESDefaultFramebuffer(buffers.framebuffer);
+    t.dummyColor.width = t.dummyDepth.width = buffers.width;
+    t.dummyColor.height = t.dummyDepth.height = buffers.height;
+    t.dummyColor.internalFormat = buffers.colorFormat;
+    t.dummyDepth.internalFormat = buffers.depthFormat;
     // Read-backs of a multisampled display resolve it first.
-    t.dummyColor.samples = t.dummyDepth.samples = display.GetSampleCount();
-    t.defaultColorFormat = display.GetColorFormat();
+    t.dummyColor.samples = t.dummyDepth.samples = buffers.samples;
+    t.defaultColorFormat = buffers.colorFormat;
     // Framebuffers made of the back buffer's surfaces and others are made
     // again when next needed; the back buffer's own record is made anew.
     t.cache.RemoveSurfaceFramebuffers(&t.dummyColor);
@@ -307,8 +332,10 @@ void GfxDeviceGLES30::SetBackBufferFromDisplay(const GLESDisplaySurface& display
     t.defaultFramebuffer = t.cache.GetFramebuffer(desc, 0);
     m_BackBufferColor = &t.dummyColor;
     m_BackBufferDepth = &t.dummyDepth;
-    MakeCurrent(t.defaultFramebuffer);
-    SetViewport(0, 0, display.GetWidth(), display.GetHeight());
+    if (bind || currentGoes)
+        MakeCurrent(t.defaultFramebuffer);
+    if (bind)
+        SetViewport(0, 0, buffers.width, buffers.height);
 }
 
 void SetAndBindBackBufferSurfacesGLES30(GfxDeviceGLES30& device, const GLESDisplaySurface& display)
