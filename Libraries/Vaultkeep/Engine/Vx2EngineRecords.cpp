@@ -404,6 +404,7 @@ struct ObjectRecordKind
     Vx2Error (*save)(Object& value, const std::string& identifier, const Vx2Settings* settings);
     Vx2Error (*fill)(Object& target, const std::string& identifier, const Vx2Settings* settings);
     Vx2Error (*make)(const std::string& identifier, const Vx2Settings* settings, Object*& out);
+    Vx2Error (*fillArray)(Object* const* targets, size_t count, const std::string& identifier, const Vx2Settings* settings, size_t& stored);
 };
 
 template<class Record, class T>
@@ -427,6 +428,18 @@ Vx2Error FillComponent(Object& target, const std::string& identifier, const Vx2S
     if (Vx2Error e = Load(identifier, record, settings))
         return e;
     Vx2Engine::Fill(static_cast<T&>(target), record);
+    return kVx2Ok;
+}
+
+template<class Record, class T>
+Vx2Error FillComponents(Object* const* targets, size_t count, const std::string& identifier, const Vx2Settings* settings, size_t& stored)
+{
+    std::vector<Record> records;
+    if (Vx2Error e = LoadArray(identifier, records, settings))
+        return e;
+    stored = records.size();
+    for (size_t i = 0; i < std::min(count, records.size()); ++i)
+        Vx2Engine::Fill(static_cast<T&>(*targets[i]), records[i]);
     return kVx2Ok;
 }
 
@@ -460,13 +473,13 @@ Vx2Error MakeAsset(const std::string& identifier, const Vx2Settings* settings, O
 template<class Record, class T>
 constexpr ObjectRecordKind Component()
 {
-    return {T::kClassID, &SaveCaptured<Record, T>, &FillComponent<Record, T>, &MakeComponent<Record, T>};
+    return {T::kClassID, &SaveCaptured<Record, T>, &FillComponent<Record, T>, &MakeComponent<Record, T>, &FillComponents<Record, T>};
 }
 
 template<class Record, class T, auto Make>
 constexpr ObjectRecordKind Asset()
 {
-    return {T::kClassID, &SaveCaptured<Record, T>, nullptr, &MakeAsset<Record, Make>};
+    return {T::kClassID, &SaveCaptured<Record, T>, nullptr, &MakeAsset<Record, Make>, nullptr};
 }
 
 const ObjectRecordKind kKinds[] = {
@@ -519,6 +532,22 @@ Vx2Error LoadInto(const std::string& identifier, Object& target, const Vx2Settin
         return kVx2UnsupportedType;
     }
     return kind->fill(target, identifier, settings);
+}
+
+Vx2Error LoadArrayInto(const std::string& identifier, const std::string& typeName, Object* const* targets, size_t count,
+    size_t& stored, const Vx2Settings* settings)
+{
+    stored = 0;
+    const ObjectRecordKind* kind = KindOf(typeName);
+    if (kind == nullptr || kind->fillArray == nullptr)
+    {
+        ErrorString("Self-Assigning Load is not supported on Types of " + typeName + ".");
+        return kVx2UnsupportedType;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (targets[i] == nullptr || targets[i]->GetClassID() != kind->classID)
+            return kVx2InvalidArgument;
+    return kind->fillArray(targets, count, identifier, settings, stored);
 }
 
 Vx2Error LoadObject(const std::string& identifier, const std::string& typeName, Object*& out, const Vx2Settings* settings)
