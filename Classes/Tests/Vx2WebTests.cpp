@@ -1,6 +1,7 @@
 // The save library's web storage against a route that answers as the save
 // server's script does, through the real web request layer.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -8,9 +9,13 @@
 #include <thread>
 #include <vector>
 #include "Classes/WWWConnection.h"
+#include "Libraries/Vaultkeep/Engine/Vx2EngineRecords.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWeb.h"
+#include "Libraries/Vaultkeep/Tests/Vx2TestSupport.h"
 #include "Platform/Host/Tests/Server/TestHttpServer.h"
 #include "Runtime/Core/MD5.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -453,4 +458,78 @@ TEST_F(Vx2WebStorage, TheGenericUploadsAndReadsAreReachedByName)
     ScriptObject* boxed = invoke(find("Load", "System.String", {c.int32Class}), levelDown, ScriptStringNew("level"));
     ASSERT_NE(boxed, nullptr);
     EXPECT_EQ(*static_cast<const int32_t*>(ScriptObjectUnbox(boxed)), 7);
+}
+
+// Downloaded records fill components in place, one or an array of them, by
+// the generic Load and LoadArray that take the components.
+TEST_F(Vx2WebStorage, DownloadedRecordsFillComponentsThroughTheGenericLoads)
+{
+    Vx2Folder folder;
+    const ScriptClass* web = ScriptClassFromName(RegisterVaultkeepAssembly(), "", "Vx2Web");
+    const ScriptClass* types = ScriptClassFromName(RegisterVaultkeepAssembly(), "", "Vx2Type");
+    ScriptClass* transformClass = ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "Transform");
+    ASSERT_NE(web, nullptr);
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(transformClass, nullptr);
+    auto find = [&](const ScriptClass* klass, const char* name, const std::vector<std::string>& parameters) -> const ScriptMethod* {
+        for (const ScriptMethod* d : klass->methods)
+        {
+            if (!d->genericDefinition || d->name != name || d->parameters.size() != parameters.size())
+                continue;
+            bool same = true;
+            for (size_t i = 0; i < parameters.size() && same; ++i)
+                same = ScriptTypeGetName(d->parameters[i]).c_str() == parameters[i];
+            if (same)
+                return ScriptMethodMakeGeneric(d, &transformClass, 1);
+        }
+        return nullptr;
+    };
+    auto invoke = [](const ScriptMethod* m, void* self, std::vector<void*> args) {
+        EXPECT_NE(m, nullptr);
+        ScriptObject* exception = nullptr;
+        ScriptObject* result = ScriptRuntimeInvoke(m, self, args.data(), &exception);
+        return std::pair<ScriptObject*, std::string>(result, exception != nullptr ? exception->klass->name.c_str() : "");
+    };
+    const ScriptMethod* getOrCreate = find(types, "GetOrCreate", {});
+    ScriptObject* wrappers[3];
+    ::Transform* transforms[3];
+    std::vector<Vx2TransformRecord> records(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        wrappers[i] = invoke(getOrCreate, nullptr, {nullptr}).first;
+        ASSERT_NE(wrappers[i], nullptr);
+        transforms[i] = &ScriptingObjectToObject<::Transform>(wrappers[i]);
+        transforms[i]->SetPosition(Vector3f(float(i + 1), 0, 0));
+        Vx2Engine::Capture(*transforms[i], records[size_t(i)]);
+    }
+    // The entries as the library writes them, stored on the server raw.
+    ASSERT_EQ(Vx2::SaveObject(*transforms[0], "one?tag=one"), kVx2Ok);
+    ASSERT_EQ(Vx2::SaveArray(records, "three?tag=three"), kVx2Ok);
+    auto upload = [&](const char* file, const char* tag) {
+        const std::vector<uint8_t> bytes = folder.Read(file);
+        auto* array = static_cast<ScriptArrayOf<uint8_t>*>(ScriptArrayNew(ScriptGetCorlib().byteClass, intptr_t(bytes.size())));
+        std::copy(bytes.begin(), bytes.end(), array->Data());
+        Run(Vx2ScriptWeb::New(Id(std::string("/vx2?tag=") + tag))->UploadRaw(array));
+    };
+    upload("one", "one");
+    upload("three", "three");
+    for (::Transform* t : transforms)
+        t->SetPosition(Vector3f(0, 0, 0));
+
+    // No tag manager runs here, so the record's tag is refused in the log.
+    LogCapture tagless;
+    Vx2ScriptWeb* one = Vx2ScriptWeb::New(Id("/vx2?tag=one"));
+    Run(one->Download());
+    EXPECT_EQ(invoke(find(web, "Load", {"System.String", "!!0"}), one, {ScriptStringNew("one"), wrappers[1]}).second, "");
+    EXPECT_EQ(transforms[1]->GetPosition().x, 1.0f);
+
+    Vx2ScriptWeb* three = Vx2ScriptWeb::New(Id("/vx2?tag=three"));
+    Run(three->Download());
+    auto* two = static_cast<ScriptArrayOf<ScriptObject*>*>(ScriptArrayNew(transformClass, 2));
+    two->Data()[0] = wrappers[2];
+    two->Data()[1] = wrappers[0];
+    EXPECT_EQ(invoke(find(web, "LoadArray", {"System.String", "!!0[]"}), three, {ScriptStringNew("three"), two}).second,
+        "IndexOutOfRangeException");
+    EXPECT_EQ(transforms[2]->GetPosition().x, 1.0f);
+    EXPECT_EQ(transforms[0]->GetPosition().x, 2.0f);
 }

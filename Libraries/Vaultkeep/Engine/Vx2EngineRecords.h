@@ -70,6 +70,10 @@ Vx2Error LoadInto(const std::string& identifier, Object& target, const Vx2Settin
 // that class (kVx2InvalidArgument otherwise, nothing read).
 Vx2Error LoadArrayInto(const std::string& identifier, const std::string& typeName, Object* const* targets, size_t count,
     size_t& stored, const Vx2Settings* settings = nullptr);
+// The same two loads from a reader already open (downloaded bytes), at `tag`.
+Vx2Error LoadInto(Vx2Reader& reader, const std::string& tag, Object& target);
+Vx2Error LoadArrayInto(Vx2Reader& reader, const std::string& tag, const std::string& typeName, Object* const* targets, size_t count,
+    size_t& stored);
 // A new object from the tag's record: an asset, or a component on a new game
 // object. `typeName` is the script-facing name; a type without such a load
 // logs "This Load method is not supported on Types of <type>. Try a

@@ -1,12 +1,10 @@
-// The class `Vx2` as scripts find it by name: the untyped operations, each
-// form without settings and with them (the call then works on a copy of
-// the settings with the identifier parsed into it).
+// The class `Vx2` as scripts find it by name: the untyped and the generic
+// operations, each form without settings and with them (the call then works
+// on a copy of the settings with the identifier parsed into it); and
+// `Vx2Type.GetOrCreate`.
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptApi.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptGeneric.h"
-#include "Libraries/Vaultkeep/Engine/Vx2EngineRecords.h"
-#include "Runtime/Mono/ScriptingObjectConversion.h"
-#include "Runtime/Objects/Component.h"
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -190,24 +188,6 @@ ScriptObject* LoadDictionaryT(const ScriptMethod* m, void*, void** args)
 // Vx2Settings]) and LoadArray<T>(string identifier, T[] components[,
 // Vx2Settings]), T a component class whose record the library stores.
 
-// False, after the library's message, when T has no serializer at all.
-bool ComponentSupported(ScriptClass* t)
-{
-    if (Vx2TypeManager::GetVx2Type(t->fullName.c_str()) != nullptr)
-        return true;
-    ErrorString(std::string("Component of type ") + t->fullName.c_str() +
-        "is not supported by Vaultkeep. Please ask for support of this component through the library's issue list.");
-    return false;
-}
-
-// A class without a self-assigning load has said so in the log; the call
-// then goes on with the component unchanged.
-void CheckFill(Vx2Error error)
-{
-    if (error != kVx2UnsupportedType)
-        Vx2Check(error);
-}
-
 ScriptObject* LoadIntoT(const ScriptMethod* m, void*, void** args)
 {
     ScriptStackFrame frame(m);
@@ -216,8 +196,7 @@ ScriptObject* LoadIntoT(const ScriptMethod* m, void*, void** args)
     const Vx2SettingsArg settings = SettingsAt(m, args, 2);
     if (!ComponentSupported(t))
         return nullptr;
-    ::Object& target = ScriptingWrapperToObjectChecked(static_cast<ScriptObject*>(args[1]), ::Component::kClassID);
-    CheckFill(Vx2::LoadInto(identifier, target, settings.get()));
+    CheckFill(Vx2::LoadInto(identifier, ComponentTarget(args[1]), settings.get()));
     return nullptr;
 }
 
@@ -230,14 +209,10 @@ ScriptObject* LoadArrayIntoT(const ScriptMethod* m, void*, void** args)
     const Vx2SettingsArg settings = SettingsAt(m, args, 2);
     if (!ComponentSupported(t))
         return nullptr;
-    std::vector<::Object*> targets;
-    for (uintptr_t i = 0; i < ScriptArrayLength(components); ++i)
-        targets.push_back(&ScriptingWrapperToObjectChecked(components->Data()[i], ::Component::kClassID));
+    const std::vector<::Object*> targets = ComponentTargets(components);
     size_t stored = 0;
     CheckFill(Vx2::LoadArrayInto(identifier, t->fullName.c_str(), targets.data(), targets.size(), stored, settings.get()));
-    // The components there are were filled; the stored array had more.
-    if (stored > targets.size())
-        ScriptRaiseCorlib("System", "IndexOutOfRangeException", "Index was outside the bounds of the array.");
+    CheckFilledAll(stored, targets.size());
     return nullptr;
 }
 
@@ -372,10 +347,10 @@ void RegisterVx2ApiClass(ScriptImage* image)
         .GenericMethod("Load", kStaticPublic, 1, {text, settings}, T, &LoadT)
         .GenericMethod("Load", kStaticPublic, 1, {text, T}, none, &LoadIntoT)
         .GenericMethod("Load", kStaticPublic, 1, {text, T, settings}, none, &LoadIntoT)
-        .GenericMethod("LoadArray", kStaticPublic, 1, {text, ArrayOfT0()}, none, &LoadArrayIntoT)
-        .GenericMethod("LoadArray", kStaticPublic, 1, {text, ArrayOfT0(), settings}, none, &LoadArrayIntoT)
         .GenericMethod("LoadArray", kStaticPublic, 1, {text}, ArrayOfT0(), &LoadCollectionT<ArrayKind>)
         .GenericMethod("LoadArray", kStaticPublic, 1, {text, settings}, ArrayOfT0(), &LoadCollectionT<ArrayKind>)
+        .GenericMethod("LoadArray", kStaticPublic, 1, {text, ArrayOfT0()}, none, &LoadArrayIntoT)
+        .GenericMethod("LoadArray", kStaticPublic, 1, {text, ArrayOfT0(), settings}, none, &LoadArrayIntoT)
         .GenericMethod("Load2DArray", kStaticPublic, 1, {text}, ArrayOfT0(2), &LoadCollectionT<Array2DKind>)
         .GenericMethod("Load2DArray", kStaticPublic, 1, {text, settings}, ArrayOfT0(2), &LoadCollectionT<Array2DKind>)
         .GenericMethod("LoadDictionary", kStaticPublic, 2, {text}, DictionaryOfT0T1(), &LoadDictionaryT)

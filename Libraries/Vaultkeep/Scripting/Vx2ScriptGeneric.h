@@ -1,8 +1,13 @@
 #pragma once
 #include <string>
 #include <type_traits>
+#include <vector>
+#include "Libraries/Vaultkeep/Engine/Vx2EngineRecords.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/Component.h"
 
 // What the library's generic script methods share: the element types a type
 // argument may name, the dispatch from the argument's class to the C++
@@ -81,6 +86,49 @@ ScriptObject* ResultOf(const E& value)
         return reinterpret_cast<ScriptObject*>(value);
     else
         return ScriptValueBox(Vx2ScriptElement<E>::Class(), &value);
+}
+
+// ---- The component fills (a T, or T[], of components filled in place).
+
+// False, after the library's message, when T has no serializer at all.
+inline bool ComponentSupported(ScriptClass* t)
+{
+    if (Vx2TypeManager::GetVx2Type(t->fullName.c_str()) != nullptr)
+        return true;
+    ErrorString(std::string("Component of type ") + t->fullName.c_str() +
+        "is not supported by Vaultkeep. Please ask for support of this component through the library's issue list.");
+    return false;
+}
+
+// A class without a self-assigning load has said so in the log; the call
+// then goes on with the component unchanged.
+inline void CheckFill(Vx2Error error)
+{
+    if (error != kVx2UnsupportedType)
+        Vx2Check(error);
+}
+
+// The engine component behind a wrapper; null, destroyed or not a
+// component is the runtime's null-reference error.
+inline ::Object& ComponentTarget(void* wrapper)
+{
+    return ScriptingWrapperToObjectChecked(static_cast<ScriptObject*>(wrapper), ::Component::kClassID);
+}
+
+inline std::vector<::Object*> ComponentTargets(ScriptArrayOf<ScriptObject*>* components)
+{
+    std::vector<::Object*> targets;
+    for (uintptr_t i = 0; i < ScriptArrayLength(ScriptNullCheck(components)); ++i)
+        targets.push_back(&ComponentTarget(components->Data()[i]));
+    return targets;
+}
+
+// The components there are were filled; a stored array with more is the
+// index error.
+inline void CheckFilledAll(size_t stored, size_t filled)
+{
+    if (stored > filled)
+        ScriptRaiseCorlib("System", "IndexOutOfRangeException", "Index was outside the bounds of the array.");
 }
 
 // The definitions' types built from their type parameters.

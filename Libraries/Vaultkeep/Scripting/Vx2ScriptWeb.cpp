@@ -3,6 +3,7 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWeb.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptGeneric.h"
 #include <cstring>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
@@ -182,6 +183,42 @@ ScriptObject* WebLoadCollectionT(const ScriptMethod* m, void* self, void** args)
     if (!loaded)
         RaiseUnsupported(t);
     return result;
+}
+
+// Load<T>(string tag, T c) and LoadArray<T>(string tag, T[] components):
+// the components filled in place from the tag in the downloaded bytes.
+ScriptObject* WebLoadIntoT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Vx2ScriptWeb& web = WebSelf(self);
+    auto* tag = static_cast<ScriptString*>(args[0]);
+    if (!ComponentSupported(m->genericArguments[0]))
+        return nullptr;
+    ::Object& target = ComponentTarget(args[1]);
+    Vx2ScriptDetail::ReadDownloaded(web, tag, [&](Vx2Reader& r, const std::string& at) {
+        const Vx2Error e = Vx2::LoadInto(r, at, target);
+        return e == kVx2UnsupportedType ? kVx2Ok : e;
+    });
+    return nullptr;
+}
+
+ScriptObject* WebLoadArrayIntoT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Vx2ScriptWeb& web = WebSelf(self);
+    auto* tag = static_cast<ScriptString*>(args[0]);
+    auto* components = static_cast<ScriptArrayOf<ScriptObject*>*>(ScriptNullCheck(args[1]));
+    ScriptClass* t = m->genericArguments[0];
+    if (!ComponentSupported(t))
+        return nullptr;
+    const std::vector<::Object*> targets = ComponentTargets(components);
+    size_t stored = 0;
+    Vx2ScriptDetail::ReadDownloaded(web, tag, [&](Vx2Reader& r, const std::string& at) {
+        const Vx2Error e = Vx2::LoadArrayInto(r, at, t->fullName.c_str(), targets.data(), targets.size(), stored);
+        return e == kVx2UnsupportedType ? kVx2Ok : e;
+    });
+    CheckFilledAll(stored, targets.size());
+    return nullptr;
 }
 
 ScriptObject* WebLoadDictionaryT(const ScriptMethod* m, void* self, void** args)
@@ -532,7 +569,9 @@ void RegisterVx2WebClasses(ScriptImage* image)
         .GenericMethod("Upload", kPublic, 1, {QueueOfT0()}, routine, &UploadCollectionT<WebQueue>)
         .GenericMethod("Upload", kPublic, 1, {StackOfT0()}, routine, &UploadCollectionT<WebStack>)
         .GenericMethod("Load", kPublic, 1, {text}, T0(), &WebLoadT)
+        .GenericMethod("Load", kPublic, 1, {text, T0()}, ScriptMakeType<void>(), &WebLoadIntoT)
         .GenericMethod("LoadArray", kPublic, 1, {text}, ArrayOfT0(), &WebLoadCollectionT<WebArray>)
+        .GenericMethod("LoadArray", kPublic, 1, {text, ArrayOfT0()}, ScriptMakeType<void>(), &WebLoadArrayIntoT)
         .GenericMethod("Load2DArray", kPublic, 1, {text}, ArrayOfT0(2), &WebLoadCollectionT<WebArray2D>)
         .GenericMethod("LoadDictionary", kPublic, 2, {text}, DictionaryOfT0T1(), &WebLoadDictionaryT)
         .GenericMethod("LoadList", kPublic, 1, {text}, ListOfT0(), &WebLoadCollectionT<WebList>)

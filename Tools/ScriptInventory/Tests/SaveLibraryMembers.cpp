@@ -269,6 +269,8 @@ const InventoryRow kRows[] = {
     Method("Vx2Web", "Upload<System.Int32>", STACK_I, "System.Collections.IEnumerator"),
     Method("Vx2Web", "Load<System.Int32>", S, I),
     Method("Vx2Web", "LoadArray<System.Int32>", S, I "[]"),
+    Method("Vx2Web", "Load<TevloEngine.Transform>", S "," TE "Transform", V),
+    Method("Vx2Web", "LoadArray<TevloEngine.Transform>", S "," TE "Transform[]", V),
     Method("Vx2Web", "Load2DArray<System.Int32>", S, I "[,]"),
     Method("Vx2Web", "LoadDictionary<System.String,System.Int32>", S, DICT_SI),
     Method("Vx2Web", "LoadList<System.Int32>", S, LIST_I),

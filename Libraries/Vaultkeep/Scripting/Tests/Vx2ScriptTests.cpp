@@ -1217,6 +1217,8 @@ TEST(Vx2Script, ComponentsAreFilledInPlaceThroughTheGenericLoads)
     for (::Transform* t : transforms)
         t->SetPosition(Vector3f(0, 0, 0));
 
+    // No tag manager runs here, so the record's tag is refused in the log.
+    LogCapture tagless;
     const ScriptMethod* loadInto = FindGeneric("Vx2", "Load", {kText, "!!0"}, {transformClass});
     ASSERT_NE(loadInto, nullptr);
     EXPECT_EQ(Invoke(loadInto, nullptr, {S("parts?tag=one"), wrappers[1]}).raised, "");
