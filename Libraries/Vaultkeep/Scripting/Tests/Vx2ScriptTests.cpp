@@ -946,6 +946,11 @@ TEST(Vx2Script, TheCollectionSavesAndLoadsAreReachedByNameAndParameterTypes)
     ASSERT_NE(loadList, nullptr);
     EXPECT_EQ(Strings(reinterpret_cast<ScriptListOf<ScriptString*>*>(Invoke(loadList, nullptr, {S("bag")}).result)),
         (std::vector<std::string>{"ab", "c"}));
+    // An empty list: the spare byte and a count of 0.
+    Invoke(saveList, nullptr, {StringList({}), S("none")});
+    EXPECT_EQ(folder.Read("none"), StringEntry(83, {0, 0, 0, 0, 0}));
+    EXPECT_EQ(Strings(reinterpret_cast<ScriptListOf<ScriptString*>*>(Invoke(loadList, nullptr, {S("none")}).result)),
+        std::vector<std::string>{});
 
     // A queue keeps its front, a stack its top: enqueued and pushed a, b, c,
     // both are stored a, b, c.
@@ -1014,6 +1019,13 @@ TEST(Vx2Script, TheCollectionSavesAndLoadsAreReachedByNameAndParameterTypes)
     for (int32_t i = 0; i < 2; ++i)
         for (int32_t j = 0; j < 3; ++j)
             EXPECT_EQ(*static_cast<int32_t*>(ScriptArray2DAt(gridBack, i, j)), 10 * i + j) << i << "," << j;
+    // A dimension of length 0: upper bound -1, and length 0 again.
+    Invoke(FindGeneric("Vx2", "Save", {"!!0[,]", kText}, {integer}), nullptr, {ScriptArrayNew2D(integer, 0, 3), S("flat")});
+    EXPECT_TRUE(Holds(folder.Read("flat"), {2, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 2, 0, 0, 0, 123}));
+    auto* flat = reinterpret_cast<ScriptArray*>(Invoke(load2D, nullptr, {S("flat")}).result);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(ScriptArrayGetDimensionLength(flat, 0), 0);
+    EXPECT_EQ(ScriptArrayGetDimensionLength(flat, 1), 3);
     {
         // The one-dimensional array passes the header check; its count is
         // taken as the rank.
