@@ -221,6 +221,9 @@ ScriptObject* LoadArrayIntoT(const ScriptMethod* m, void*, void** args)
 ScriptObject* GetOrCreateT(const ScriptMethod* m, void*, void**)
 {
     ScriptStackFrame frame(m);
+    // Only a component class can be asked of a game object.
+    if (!ScriptClassIsSubclassOf(m->genericArguments[0], ScriptClassSlot<TevloEngine::Component>::klass))
+        RaiseUnsupported(m->genericArguments[0]);
     ScriptTypeObject* type = TevloEngine::TypeObjectOfClass(m->genericArguments[0]);
     auto* go = static_cast<TevloEngine::GameObject*>(ScriptObjectNew(ScriptClassSlot<TevloEngine::GameObject>::klass));
     ScriptNullCheck(go)->Construct();

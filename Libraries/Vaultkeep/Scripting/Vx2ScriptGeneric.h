@@ -90,9 +90,13 @@ ScriptObject* ResultOf(const E& value)
 
 // ---- The component fills (a T, or T[], of components filled in place).
 
-// False, after the library's message, when T has no serializer at all.
+// False, after the library's message, when T has no serializer at all. A
+// type argument that is no component class is refused as the argument
+// error: its arguments are no component wrappers to fill.
 inline bool ComponentSupported(ScriptClass* t)
 {
+    if (!ScriptClassIsSubclassOf(t, ScriptClassSlot<TevloEngine::Component>::klass))
+        RaiseUnsupported(t);
     if (Vx2TypeManager::GetVx2Type(t->fullName.c_str()) != nullptr)
         return true;
     ErrorString(std::string("Component of type ") + t->fullName.c_str() +

@@ -1201,6 +1201,8 @@ TEST(Vx2Script, GetOrCreateMakesANewGameObjectEachCall)
     ASSERT_NE(added.result, nullptr) << added.raised;
     EXPECT_EQ(added.result->klass, collider);
     EXPECT_NE(&ScriptingObjectToObject<::Component>(added.result).GetGameObject(), &a.GetGameObject());
+    EXPECT_EQ(Invoke(FindGeneric("Vx2Type", "GetOrCreate", {}, {ScriptGetCorlib().stringClass}), nullptr, {nullptr}).raised,
+        "ArgumentException");
 }
 
 // The self-assigning loads: a component, and an array of them, filled in
@@ -1259,4 +1261,12 @@ TEST(Vx2Script, ComponentsAreFilledInPlaceThroughTheGenericLoads)
     LogCapture log;
     EXPECT_EQ(Invoke(FindGeneric("Vx2", "Load", {kText, "!!0"}, {light}), nullptr, {S("parts?tag=one"), lamp.result}).raised, "");
     EXPECT_TRUE(log.Contains("Component of type TevloEngine.Lightis not supported by Vaultkeep."));
+    // A type argument that is no component: the argument error, and its
+    // argument is never taken for a component.
+    int32_t number = 5;
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Load", {kText, "!!0"}, {ScriptGetCorlib().int32Class}), nullptr,
+                  {S("parts?tag=one"), &number}).raised, "ArgumentException");
+    auto* numbers = static_cast<ScriptArrayOf<int32_t>*>(ScriptArrayNew(ScriptGetCorlib().int32Class, 2));
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "LoadArray", {kText, "!!0[]"}, {ScriptGetCorlib().int32Class}), nullptr,
+                  {S("parts?tag=three"), numbers}).raised, "ArgumentException");
 }
