@@ -1,6 +1,7 @@
 // The save library's web storage against a route that answers as the save
 // server's script does, through the real web request layer.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -8,9 +9,13 @@
 #include <thread>
 #include <vector>
 #include "Classes/WWWConnection.h"
+#include "Libraries/Vaultkeep/Engine/Vx2EngineRecords.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWeb.h"
+#include "Libraries/Vaultkeep/Tests/Vx2TestSupport.h"
 #include "Platform/Host/Tests/Server/TestHttpServer.h"
 #include "Runtime/Core/MD5.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -189,7 +194,7 @@ TEST_F(Vx2WebStorage, ATypedUploadThenDownloadRoundTripsAList)
     Vx2ScriptWeb* down = Vx2ScriptWeb::New(Id("/vx2?tag=names"));
     Run(down->Download());
     EXPECT_FALSE(down->isError) << Utf8(down->error);
-    ScriptListOf<ScriptString*>* names = down->LoadList<ScriptString*>();
+    ScriptListOf<ScriptString*>* names = down->LoadList<ScriptString*>(ScriptStringNew("names"));
     ASSERT_EQ(names->_size, 3);
     EXPECT_EQ(Utf8(names->Items()->Data()[0]) + "," + Utf8(names->Items()->Data()[1]) + "," + Utf8(names->Items()->Data()[2]),
         "ada,\xc3\xa9mile,");
@@ -347,15 +352,184 @@ TEST_F(Vx2WebStorage, PlainValuesAndArraysRoundTripToo)
 
     Vx2ScriptWeb* level = Vx2ScriptWeb::New(Id("/vx2?tag=level"));
     Run(level->Download());
-    EXPECT_EQ(level->Load<int32_t>(), 7);
+    EXPECT_EQ(level->Load<int32_t>(ScriptStringNew("level")), 7);
     // Another kind stored under the tag is refused as the local loads do.
-    EXPECT_THROW(level->LoadArray<float>(), ScriptException);
+    EXPECT_THROW(level->LoadArray<float>(ScriptStringNew("level")), ScriptException);
 
     Vx2ScriptWeb* weights = Vx2ScriptWeb::New(Id("/vx2?tag=weights"));
     Run(weights->Download());
-    ScriptArrayOf<float>* back = weights->LoadArray<float>();
+    ScriptArrayOf<float>* back = weights->LoadArray<float>(ScriptStringNew("weights"));
     ASSERT_EQ(ScriptArrayLength(back), 3u);
     EXPECT_EQ(back->Data()[0], 0.5f);
     EXPECT_EQ(back->Data()[1], -2.0f);
     EXPECT_EQ(back->Data()[2], 1e9f);
+}
+
+// The generic uploads and typed reads as a script reaches them: found by
+// name and parameter type, closed over the type arguments and invoked. An
+// upload's enumerator sends nothing until it is run; a read takes its tag.
+TEST_F(Vx2WebStorage, TheGenericUploadsAndReadsAreReachedByName)
+{
+    const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", "Vx2Web");
+    ASSERT_NE(klass, nullptr);
+    auto find = [&](const char* name, const char* parameter, std::vector<ScriptClass*> arguments) -> const ScriptMethod* {
+        for (const ScriptMethod* d : klass->methods)
+            if (d->genericDefinition && d->name == name && d->genericParameterCount == int(arguments.size()) &&
+                d->parameters.size() == 1 && ScriptTypeGetName(d->parameters[0]) == parameter)
+                return ScriptMethodMakeGeneric(d, arguments.data(), int(arguments.size()));
+        return nullptr;
+    };
+    auto invoke = [](const ScriptMethod* m, Vx2ScriptWeb* web, void* argument) {
+        EXPECT_NE(m, nullptr);
+        void* args[] = {argument};
+        ScriptObject* exception = nullptr;
+        ScriptObject* result = ScriptRuntimeInvoke(m, web, args, &exception);
+        EXPECT_EQ(exception, nullptr) << (exception != nullptr ? exception->klass->name.c_str() : "");
+        return result;
+    };
+    const ScriptCorlibClasses& c = ScriptGetCorlib();
+
+    auto* pile = static_cast<ScriptStackOf<ScriptString*>*>(ScriptCollectionNew(ScriptGetGenericStackClass(c.stringClass)));
+    for (const char* t : {"a", "b", "c"})
+    {
+        ScriptString* s = ScriptStringNew(t);
+        ScriptStackPush(pile, &s);
+    }
+    Vx2ScriptWeb* up = Vx2ScriptWeb::New(Id("/vx2?tag=pile"));
+    ScriptObject* routine = invoke(find("Upload", "System.Collections.Generic.Stack`1[!!0]", {c.stringClass}), up, pile);
+    ASSERT_NE(routine, nullptr);
+    EXPECT_TRUE(ScriptClassIsSubclassOf(routine->klass, c.objectClass));
+    EXPECT_EQ(server.GetRequestCount(), 0u) << "nothing is sent before the enumerator runs";
+    EXPECT_EQ(up->www, nullptr);
+    EXPECT_FALSE(up->isDone);
+    Run(reinterpret_cast<TE::IEnumeratorObject*>(routine));
+    EXPECT_TRUE(up->isDone);
+    EXPECT_FALSE(up->isError) << Utf8(up->error);
+    ASSERT_EQ(server.GetRequestCount(), 1u);
+    // One tagged entry, the stack bottom first.
+    const std::string data = save.Forms().at(0).at("data");
+    EXPECT_EQ(data.substr(0, 6), std::string("\x7e\x04pile"));
+    const std::string body("\x00\x03\x00\x00\x00\x01" "a\x01" "b\x01" "c\x7b", 12);
+    ASSERT_GE(data.size(), body.size());
+    EXPECT_EQ(data.substr(data.size() - body.size()), body);
+
+    auto* gold = static_cast<ScriptDictionaryOf<ScriptString*, int32_t>*>(
+        ScriptCollectionNew(ScriptGetGenericDictionaryClass(c.stringClass, c.int32Class)));
+    ScriptString* z = ScriptStringNew("z");
+    int32_t value = 26;
+    ScriptHashedAdd(gold, &z, &value, false);
+    Run(reinterpret_cast<TE::IEnumeratorObject*>(invoke(
+        find("Upload", "System.Collections.Generic.Dictionary`2[!!0,!!1]", {c.stringClass, c.int32Class}), Vx2ScriptWeb::New(Id("/vx2?tag=gold")), gold)));
+    auto* grid = static_cast<ScriptArray2DOf<int32_t>*>(ScriptArrayNew2D(c.int32Class, 2, 3));
+    *static_cast<int32_t*>(ScriptArray2DAt(grid, 1, 2)) = 12;
+    Run(reinterpret_cast<TE::IEnumeratorObject*>(invoke(find("Upload", "!!0[,]", {c.int32Class}), Vx2ScriptWeb::New(Id("/vx2?tag=grid")), grid)));
+    int32_t level = 7;
+    Run(reinterpret_cast<TE::IEnumeratorObject*>(invoke(find("Upload", "!!0", {c.int32Class}), Vx2ScriptWeb::New(Id("/vx2?tag=level")), &level)));
+
+    Vx2ScriptWeb* down = Vx2ScriptWeb::New(Id("/vx2?tag=pile"));
+    Run(down->Download());
+    auto* back = reinterpret_cast<ScriptStackOf<ScriptString*>*>(
+        invoke(find("LoadStack", "System.String", {c.stringClass}), down, ScriptStringNew("pile")));
+    ASSERT_NE(back, nullptr);
+    ScriptString* top = nullptr;
+    ASSERT_TRUE(ScriptStackPeek(back, &top));
+    EXPECT_EQ(Utf8(top), "c");
+    EXPECT_EQ(ScriptCollectionCount(back), 3);
+
+    Vx2ScriptWeb* goldDown = Vx2ScriptWeb::New(Id("/vx2?tag=gold"));
+    Run(goldDown->Download());
+    auto* goldBack = reinterpret_cast<ScriptDictionaryOf<ScriptString*, int32_t>*>(
+        invoke(find("LoadDictionary", "System.String", {c.stringClass, c.int32Class}), goldDown, ScriptStringNew("gold")));
+    ASSERT_NE(goldBack, nullptr);
+    const int32_t at = ScriptHashedFind(goldBack, &z);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptHashedValueAt(goldBack, at)), 26);
+
+    Vx2ScriptWeb* gridDown = Vx2ScriptWeb::New(Id("/vx2?tag=grid"));
+    Run(gridDown->Download());
+    auto* gridBack = reinterpret_cast<ScriptArray*>(invoke(find("Load2DArray", "System.String", {c.int32Class}), gridDown, ScriptStringNew("grid")));
+    ASSERT_NE(gridBack, nullptr);
+    EXPECT_EQ(ScriptArrayGetDimensionLength(gridBack, 0), 2);
+    EXPECT_EQ(ScriptArrayGetDimensionLength(gridBack, 1), 3);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptArray2DAt(gridBack, 1, 2)), 12);
+
+    Vx2ScriptWeb* levelDown = Vx2ScriptWeb::New(Id("/vx2?tag=level"));
+    Run(levelDown->Download());
+    ScriptObject* boxed = invoke(find("Load", "System.String", {c.int32Class}), levelDown, ScriptStringNew("level"));
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(*static_cast<const int32_t*>(ScriptObjectUnbox(boxed)), 7);
+}
+
+// Downloaded records fill components in place, one or an array of them, by
+// the generic Load and LoadArray that take the components.
+TEST_F(Vx2WebStorage, DownloadedRecordsFillComponentsThroughTheGenericLoads)
+{
+    Vx2Folder folder;
+    const ScriptClass* web = ScriptClassFromName(RegisterVaultkeepAssembly(), "", "Vx2Web");
+    const ScriptClass* types = ScriptClassFromName(RegisterVaultkeepAssembly(), "", "Vx2Type");
+    ScriptClass* transformClass = ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "Transform");
+    ASSERT_NE(web, nullptr);
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(transformClass, nullptr);
+    auto find = [&](const ScriptClass* klass, const char* name, const std::vector<std::string>& parameters) -> const ScriptMethod* {
+        for (const ScriptMethod* d : klass->methods)
+        {
+            if (!d->genericDefinition || d->name != name || d->parameters.size() != parameters.size())
+                continue;
+            bool same = true;
+            for (size_t i = 0; i < parameters.size() && same; ++i)
+                same = ScriptTypeGetName(d->parameters[i]).c_str() == parameters[i];
+            if (same)
+                return ScriptMethodMakeGeneric(d, &transformClass, 1);
+        }
+        return nullptr;
+    };
+    auto invoke = [](const ScriptMethod* m, void* self, std::vector<void*> args) {
+        EXPECT_NE(m, nullptr);
+        ScriptObject* exception = nullptr;
+        ScriptObject* result = ScriptRuntimeInvoke(m, self, args.data(), &exception);
+        return std::pair<ScriptObject*, std::string>(result, exception != nullptr ? exception->klass->name.c_str() : "");
+    };
+    const ScriptMethod* getOrCreate = find(types, "GetOrCreate", {});
+    ScriptObject* wrappers[3];
+    ::Transform* transforms[3];
+    std::vector<Vx2TransformRecord> records(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        wrappers[i] = invoke(getOrCreate, nullptr, {nullptr}).first;
+        ASSERT_NE(wrappers[i], nullptr);
+        transforms[i] = &ScriptingObjectToObject<::Transform>(wrappers[i]);
+        transforms[i]->SetPosition(Vector3f(float(i + 1), 0, 0));
+        Vx2Engine::Capture(*transforms[i], records[size_t(i)]);
+    }
+    // The entries as the library writes them, stored on the server raw.
+    ASSERT_EQ(Vx2::SaveObject(*transforms[0], "one?tag=one"), kVx2Ok);
+    ASSERT_EQ(Vx2::SaveArray(records, "three?tag=three"), kVx2Ok);
+    auto upload = [&](const char* file, const char* tag) {
+        const std::vector<uint8_t> bytes = folder.Read(file);
+        auto* array = static_cast<ScriptArrayOf<uint8_t>*>(ScriptArrayNew(ScriptGetCorlib().byteClass, intptr_t(bytes.size())));
+        std::copy(bytes.begin(), bytes.end(), array->Data());
+        Run(Vx2ScriptWeb::New(Id(std::string("/vx2?tag=") + tag))->UploadRaw(array));
+    };
+    upload("one", "one");
+    upload("three", "three");
+    for (::Transform* t : transforms)
+        t->SetPosition(Vector3f(0, 0, 0));
+
+    // No tag manager runs here, so the record's tag is refused in the log.
+    LogCapture tagless;
+    Vx2ScriptWeb* one = Vx2ScriptWeb::New(Id("/vx2?tag=one"));
+    Run(one->Download());
+    EXPECT_EQ(invoke(find(web, "Load", {"System.String", "!!0"}), one, {ScriptStringNew("one"), wrappers[1]}).second, "");
+    EXPECT_EQ(transforms[1]->GetPosition().x, 1.0f);
+
+    Vx2ScriptWeb* three = Vx2ScriptWeb::New(Id("/vx2?tag=three"));
+    Run(three->Download());
+    auto* two = static_cast<ScriptArrayOf<ScriptObject*>*>(ScriptArrayNew(transformClass, 2));
+    two->Data()[0] = wrappers[2];
+    two->Data()[1] = wrappers[0];
+    EXPECT_EQ(invoke(find(web, "LoadArray", {"System.String", "!!0[]"}), three, {ScriptStringNew("three"), two}).second,
+        "IndexOutOfRangeException");
+    EXPECT_EQ(transforms[2]->GetPosition().x, 1.0f);
+    EXPECT_EQ(transforms[0]->GetPosition().x, 2.0f);
 }

@@ -318,6 +318,23 @@ ScriptType ScriptMakeGenericParameterType(int index)
     return t;
 }
 
+ScriptType ScriptMakeGenericParameterArrayType(int index, int rank)
+{
+    ScriptType t = ScriptMakeGenericParameterType(index);
+    t.openRank = uint8_t(rank == 2 ? 2 : 1);
+    return t;
+}
+
+ScriptType ScriptMakeGenericParameterInstanceType(ScriptClass* definition, std::initializer_list<int> indices)
+{
+    ScriptType t = ScriptMakeGenericParameterType(indices.size() > 0 ? *indices.begin() : 0);
+    t.openDefinition = definition;
+    for (int index : indices)
+        if (t.openArgumentCount < 2)
+            t.openArguments[t.openArgumentCount++] = uint8_t(index);
+    return t;
+}
+
 ScriptField* ScriptClassAddEnumValue(ScriptClass* enumClass, const char* name, const void* value)
 {
     if (enumClass == nullptr || !enumClass->enumType || name == nullptr || value == nullptr)
@@ -622,8 +639,21 @@ RtString ScriptTypeGetName(const ScriptType& type)
 {
     RtString name;
     const ScriptClass* k = type.klass;
-    if (k == nullptr && type.code == kScriptTypeMVar)
+    if (k == nullptr && type.code == kScriptTypeMVar && type.openDefinition != nullptr)
+    {
+        name = type.openDefinition->fullName + "[";
+        for (int i = 0; i < type.openArgumentCount; ++i)
+            name += RtString(i ? ",!!" : "!!") + std::to_string(int(type.openArguments[i])).c_str();
+        name += "]";
+    }
+    else if (k == nullptr && type.code == kScriptTypeMVar)
+    {
         name = "!!" + RtString(std::to_string(int(type.genericIndex)).c_str());
+        if (type.openRank == 1)
+            name += "[]";
+        else if (type.openRank == 2)
+            name += "[,]";
+    }
     else if (k == nullptr)
         name = type.code == kScriptTypeVoid ? "System.Void" : "<unknown>";
     else if (k->elementClass)
@@ -695,10 +725,28 @@ namespace
 {
 void Substitute(ScriptType& type, const ScriptMethod* instance)
 {
-    if (type.code != kScriptTypeMVar || type.genericIndex >= instance->genericArguments.size())
+    const auto& arguments = instance->genericArguments;
+    if (type.code != kScriptTypeMVar || type.genericIndex >= arguments.size())
+        return;
+    ScriptClass* closed = arguments[type.genericIndex];
+    if (type.openDefinition != nullptr)
+    {
+        ScriptClass* taken[2] = {};
+        for (int i = 0; i < type.openArgumentCount; ++i)
+        {
+            if (type.openArguments[i] >= arguments.size())
+                return;
+            taken[i] = arguments[type.openArguments[i]];
+        }
+        closed = ScriptClassMakeGenericInstance(type.openDefinition, taken, type.openArgumentCount);
+    }
+    else if (type.openRank != 0)
+        closed = ScriptClassGetArrayClass(closed, type.openRank);
+    // An argument the type cannot be built over leaves the type open.
+    if (closed == nullptr)
         return;
     const bool byRef = type.byRef;
-    type = instance->genericArguments[type.genericIndex]->byValType;
+    type = closed->byValType;
     type.byRef = byRef;
 }
 } // namespace

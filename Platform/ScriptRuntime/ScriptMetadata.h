@@ -89,6 +89,16 @@ struct ScriptType
     ScriptClass* (*resolve)() = nullptr;
     // Which type parameter a kScriptTypeMVar stands for.
     uint8_t genericIndex = 0;
+    // A kScriptTypeMVar may also stand for a type built from the type
+    // parameters, which its instances build from their arguments: an array
+    // of parameter genericIndex (openRank 1 or 2), or the instance of the
+    // generic class openDefinition over the parameters in openArguments
+    // (List<T>, Dictionary<TKey,TValue>). Overloads that differ only there
+    // are told apart by it.
+    uint8_t openRank = 0;
+    uint8_t openArgumentCount = 0;
+    uint8_t openArguments[2] = {};
+    ScriptClass* openDefinition = nullptr;
 };
 
 struct ScriptField

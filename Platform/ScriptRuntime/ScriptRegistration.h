@@ -222,6 +222,11 @@ ScriptMethod* ScriptClassAddGenericMethod(ScriptClass* klass, const char* name, 
     void (*closeSignature)(ScriptMethod* instance));
 // Type parameter `index` of a generic method definition.
 ScriptType ScriptMakeGenericParameterType(int index);
+// The array of rank 1 or 2 of type parameter `index` (T[], T[,]).
+ScriptType ScriptMakeGenericParameterArrayType(int index, int rank);
+// The instance of a generic class definition over one or two of the
+// method's type parameters (List<T>, Dictionary<TKey,TValue>).
+ScriptType ScriptMakeGenericParameterInstanceType(ScriptClass* definition, std::initializer_list<int> indices);
 
 // ---- Argument and result conversion of the thunks
 template<class A>

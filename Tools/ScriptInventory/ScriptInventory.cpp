@@ -53,6 +53,11 @@ ScriptClass* FindClass(std::string name, const char* assembly)
         ScriptClass* element = FindClass(name.substr(0, name.size() - 2), assembly);
         return element ? ScriptClassGetArrayClass(element, 1) : nullptr;
     }
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, "[,]") == 0)
+    {
+        ScriptClass* element = FindClass(name.substr(0, name.size() - 3), assembly);
+        return element ? ScriptClassGetArrayClass(element, 2) : nullptr;
+    }
     const size_t open = name.find('[');
     if (open != std::string::npos && name.back() == ']' && name.find('`') < open)
     {

@@ -402,8 +402,10 @@ struct ObjectRecordKind
 {
     int classID;
     Vx2Error (*save)(Object& value, const std::string& identifier, const Vx2Settings* settings);
-    Vx2Error (*fill)(Object& target, const std::string& identifier, const Vx2Settings* settings);
+    // The tag's record, or array of records, read from an open reader.
+    Vx2Error (*fill)(Object& target, Vx2Reader& reader, const std::string& tag);
     Vx2Error (*make)(const std::string& identifier, const Vx2Settings* settings, Object*& out);
+    Vx2Error (*fillArray)(Object* const* targets, size_t count, Vx2Reader& reader, const std::string& tag, size_t& stored);
 };
 
 template<class Record, class T>
@@ -421,12 +423,24 @@ Vx2Error SaveCaptured(Object& value, const std::string& identifier, const Vx2Set
 }
 
 template<class Record, class T>
-Vx2Error FillComponent(Object& target, const std::string& identifier, const Vx2Settings* settings)
+Vx2Error FillComponent(Object& target, Vx2Reader& reader, const std::string& tag)
 {
     Record record;
-    if (Vx2Error e = Load(identifier, record, settings))
+    if (Vx2Error e = Vx2Tagged::ReadValue(reader, tag, record))
         return e;
     Vx2Engine::Fill(static_cast<T&>(target), record);
+    return kVx2Ok;
+}
+
+template<class Record, class T>
+Vx2Error FillComponents(Object* const* targets, size_t count, Vx2Reader& reader, const std::string& tag, size_t& stored)
+{
+    std::vector<Record> records;
+    if (Vx2Error e = Vx2Tagged::ReadArray(reader, tag, records))
+        return e;
+    stored = records.size();
+    for (size_t i = 0; i < std::min(count, records.size()); ++i)
+        Vx2Engine::Fill(static_cast<T&>(*targets[i]), records[i]);
     return kVx2Ok;
 }
 
@@ -460,13 +474,13 @@ Vx2Error MakeAsset(const std::string& identifier, const Vx2Settings* settings, O
 template<class Record, class T>
 constexpr ObjectRecordKind Component()
 {
-    return {T::kClassID, &SaveCaptured<Record, T>, &FillComponent<Record, T>, &MakeComponent<Record, T>};
+    return {T::kClassID, &SaveCaptured<Record, T>, &FillComponent<Record, T>, &MakeComponent<Record, T>, &FillComponents<Record, T>};
 }
 
 template<class Record, class T, auto Make>
 constexpr ObjectRecordKind Asset()
 {
-    return {T::kClassID, &SaveCaptured<Record, T>, nullptr, &MakeAsset<Record, Make>};
+    return {T::kClassID, &SaveCaptured<Record, T>, nullptr, &MakeAsset<Record, Make>, nullptr};
 }
 
 const ObjectRecordKind kKinds[] = {
@@ -510,15 +524,66 @@ Vx2Error SaveObject(Object& value, const std::string& identifier, const Vx2Setti
     return kind->save(value, identifier, settings);
 }
 
+namespace
+{
+// The kind that fills components of the class, or null after saying that
+// the class has no self-assigning load.
+const ObjectRecordKind* FillingKind(const ObjectRecordKind* kind, const std::string& typeName)
+{
+    if (kind != nullptr && kind->fill != nullptr)
+        return kind;
+    ErrorString("Self-Assigning Load is not supported on Types of " + typeName + ".");
+    return nullptr;
+}
+
+// Every target a live component of the kind's class.
+bool AllOfKind(const ObjectRecordKind& kind, Object* const* targets, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (targets[i] == nullptr || targets[i]->GetClassID() != kind.classID)
+            return false;
+    return true;
+}
+} // namespace
+
+Vx2Error LoadInto(Vx2Reader& reader, const std::string& tag, Object& target)
+{
+    const ObjectRecordKind* kind = FillingKind(KindOf(target), Vx2Engine::TypeNameOf(target));
+    return kind != nullptr ? kind->fill(target, reader, tag) : kVx2UnsupportedType;
+}
+
 Vx2Error LoadInto(const std::string& identifier, Object& target, const Vx2Settings* settings)
 {
-    const ObjectRecordKind* kind = KindOf(target);
-    if (kind == nullptr || kind->fill == nullptr)
-    {
-        ErrorString("Self-Assigning Load is not supported on Types of " + Vx2Engine::TypeNameOf(target) + ".");
+    // An unsupported class is named before any storage is opened.
+    const ObjectRecordKind* kind = FillingKind(KindOf(target), Vx2Engine::TypeNameOf(target));
+    if (kind == nullptr)
         return kVx2UnsupportedType;
-    }
-    return kind->fill(target, identifier, settings);
+    return LoadWith(identifier, settings, [&](Vx2Reader& r, const std::string& tag) { return kind->fill(target, r, tag); });
+}
+
+Vx2Error LoadArrayInto(Vx2Reader& reader, const std::string& tag, const std::string& typeName, Object* const* targets, size_t count,
+    size_t& stored)
+{
+    stored = 0;
+    const ObjectRecordKind* kind = FillingKind(KindOf(typeName), typeName);
+    if (kind == nullptr)
+        return kVx2UnsupportedType;
+    if (!AllOfKind(*kind, targets, count))
+        return kVx2InvalidArgument;
+    return kind->fillArray(targets, count, reader, tag, stored);
+}
+
+Vx2Error LoadArrayInto(const std::string& identifier, const std::string& typeName, Object* const* targets, size_t count,
+    size_t& stored, const Vx2Settings* settings)
+{
+    stored = 0;
+    const ObjectRecordKind* kind = FillingKind(KindOf(typeName), typeName);
+    if (kind == nullptr)
+        return kVx2UnsupportedType;
+    if (!AllOfKind(*kind, targets, count))
+        return kVx2InvalidArgument;
+    return LoadWith(identifier, settings,
+        [&](Vx2Reader& r, const std::string& tag) { return kind->fillArray(targets, count, r, tag, stored); });
 }
 
 Vx2Error LoadObject(const std::string& identifier, const std::string& typeName, Object*& out, const Vx2Settings* settings)

@@ -63,6 +63,17 @@ Vx2Error SaveObject(Object& value, const std::string& identifier, const Vx2Setti
 // this way (an asset, or a component without a record) logs "Self-Assigning
 // Load is not supported on Types of <type>." and changes nothing.
 Vx2Error LoadInto(const std::string& identifier, Object& target, const Vx2Settings* settings = nullptr);
+// The self-assigning load of an array: reads the tag's array of records of
+// the class named `typeName` and fills the components in order, as many as
+// both hold; `stored` is the number of records read, so a caller with fewer
+// components sees that some were left. Every target must be a component of
+// that class (kVx2InvalidArgument otherwise, nothing read).
+Vx2Error LoadArrayInto(const std::string& identifier, const std::string& typeName, Object* const* targets, size_t count,
+    size_t& stored, const Vx2Settings* settings = nullptr);
+// The same two loads from a reader already open (downloaded bytes), at `tag`.
+Vx2Error LoadInto(Vx2Reader& reader, const std::string& tag, Object& target);
+Vx2Error LoadArrayInto(Vx2Reader& reader, const std::string& tag, const std::string& typeName, Object* const* targets, size_t count,
+    size_t& stored);
 // A new object from the tag's record: an asset, or a component on a new game
 // object. `typeName` is the script-facing name; a type without such a load
 // logs "This Load method is not supported on Types of <type>. Try a

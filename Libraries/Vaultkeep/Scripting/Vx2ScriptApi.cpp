@@ -1,12 +1,15 @@
-// The class `Vx2` as scripts find it by name: the untyped operations, each
-// form without settings and with them (the call then works on a copy of
-// the settings with the identifier parsed into it).
+// The class `Vx2` as scripts find it by name: the untyped and the generic
+// operations, each form without settings and with them (the call then works
+// on a copy of the settings with the identifier parsed into it); and
+// `Vx2Type.GetOrCreate`.
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptApi.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptGeneric.h"
 #include <algorithm>
 #include <cctype>
 #include <string>
 #include <type_traits>
+#include <vector>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Network/iPhoneWWW.h"
 #include "ScriptApi/Core/WWWApi.h"
@@ -32,37 +35,9 @@ std::string LowerExtension(ScriptString* identifier)
     return Lower(Vx2Settings(Vx2ScriptIdentifier(ScriptNullCheck(identifier))).filenameData.extension);
 }
 
-// ---- The generic single-value forms, Vx2.Save<T> and Vx2.Load<T>: the type
-// argument picks the element the library stores.
-template<class... E>
-struct ElementList
-{
-};
-using SingleValueElements = ElementList<bool, uint8_t, int8_t, char16_t, int16_t, uint16_t, int32_t, uint32_t, int64_t,
-    uint64_t, float, double, ScriptString*, TevloEngine::Vector2, TevloEngine::Vector3, TevloEngine::Vector4,
-    TevloEngine::Quaternion, TevloEngine::Color, TevloEngine::Color32, TevloEngine::Rect, TevloEngine::Bounds,
-    TevloEngine::Matrix4x4>;
-
-// The collections hold the same elements but bool (a native bool sequence
-// is no sequence of bools).
-using CollectionElements = ElementList<uint8_t, int8_t, char16_t, int16_t, uint16_t, int32_t, uint32_t, int64_t,
-    uint64_t, float, double, ScriptString*, TevloEngine::Vector2, TevloEngine::Vector3, TevloEngine::Vector4,
-    TevloEngine::Quaternion, TevloEngine::Color, TevloEngine::Color32, TevloEngine::Rect, TevloEngine::Bounds,
-    TevloEngine::Matrix4x4>;
-
-// Runs `f` with the element whose class is `klass`; false when none is.
-template<class F, class... E>
-bool WithElement(ScriptClass* klass, F&& f, ElementList<E...>)
-{
-    return ((klass == Vx2ScriptElement<E>::Class() ? (f(std::type_identity<E>{}), true) : false) || ...);
-}
-
-[[noreturn]] void RaiseUnsupported(ScriptClass* klass)
-{
-    const std::string message =
-        std::string("This type is not supported by Vaultkeep: ") + (klass != nullptr ? klass->fullName.c_str() : "null") + ".";
-    ScriptRaiseCorlib("System", "ArgumentException", message.c_str());
-}
+// ---- The generic forms: the type argument picks the element the library
+// stores; the definitions' parameter types tell the overloads of Save apart.
+using namespace Vx2ScriptGeneric;
 
 // (T value, string identifier[, Vx2Settings settings]); a value type's
 // argument points at the value, a reference's is the object.
@@ -73,13 +48,10 @@ ScriptObject* SaveT(const ScriptMethod* m, void*, void** args)
     auto* identifier = static_cast<ScriptString*>(args[1]);
     // The form with settings takes them as given (null is the runtime's
     // null-reference error); the form without uses the defaults.
-    const Vx2SettingsArg settings = m->parameters.size() > 2 ? Vx2SettingsArg(static_cast<Vx2ScriptSettings*>(args[2])) : Vx2SettingsArg();
+    const Vx2SettingsArg settings = SettingsAt(m, args, 2);
     const bool saved = WithElement(t, [&](auto element) {
         using E = typename decltype(element)::type;
-        if constexpr (std::is_pointer_v<E>)
-            Vx2::Save<E>(static_cast<E>(args[0]), identifier, settings);
-        else
-            Vx2::Save<E>(*static_cast<const E*>(args[0]), identifier, settings);
+        Vx2::Save<E>(ArgumentAs<E>(args[0]), identifier, settings);
     }, SingleValueElements{});
     if (!saved)
         RaiseUnsupported(t);
@@ -92,76 +64,179 @@ ScriptObject* LoadT(const ScriptMethod* m, void*, void** args)
     ScriptStackFrame frame(m);
     ScriptClass* t = m->genericArguments[0];
     auto* identifier = static_cast<ScriptString*>(args[0]);
-    const Vx2SettingsArg settings = m->parameters.size() > 1 ? Vx2SettingsArg(static_cast<Vx2ScriptSettings*>(args[1])) : Vx2SettingsArg();
+    const Vx2SettingsArg settings = SettingsAt(m, args, 1);
     ScriptObject* result = nullptr;
     const bool loaded = WithElement(t, [&](auto element) {
         using E = typename decltype(element)::type;
-        E value = Vx2::Load<E>(identifier, settings);
-        if constexpr (std::is_pointer_v<E>)
-            result = reinterpret_cast<ScriptObject*>(value);
-        else
-            result = ScriptValueBox(t, &value);
+        result = ResultOf(Vx2::Load<E>(identifier, settings));
     }, SingleValueElements{});
     if (!loaded)
         RaiseUnsupported(t);
     return result;
 }
 
-// The generic collection loaders: (string identifier[, Vx2Settings]) ->
-// T[], List<T>, HashSet<T>, Queue<T> or Stack<T> of the stored elements.
-struct LoadArrayOp
+// The collection saves: (T[], T[,], List<T>, HashSet<T>, Queue<T> or
+// Stack<T> value, string identifier[, Vx2Settings]).
+struct ArrayKind
 {
     template<class E>
-    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadArray<E>(id, s); }
-    static ScriptClass* Result(ScriptClass* t) { return ScriptClassGetArrayClass(t, 1); }
+    static void Save(void* v, ScriptString* id, const Vx2SettingsArg& s) { Vx2::Save(static_cast<ScriptArrayOf<E>*>(v), id, s); }
+    template<class E>
+    static ScriptObject* Load(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadArray<E>(id, s); }
 };
-struct LoadListOp
+struct Array2DKind
 {
     template<class E>
-    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadList<E>(id, s); }
-    static ScriptClass* Result(ScriptClass* t) { return ScriptGetGenericListClass(t); }
+    static void Save(void* v, ScriptString* id, const Vx2SettingsArg& s) { Vx2::Save2DArray(static_cast<ScriptArray2DOf<E>*>(v), id, s); }
+    template<class E>
+    static ScriptObject* Load(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::Load2DArray<E>(id, s); }
 };
-struct LoadHashSetOp
+struct ListKind
 {
     template<class E>
-    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadHashSet<E>(id, s); }
-    static ScriptClass* Result(ScriptClass* t) { return ScriptGetGenericHashSetClass(t); }
+    static void Save(void* v, ScriptString* id, const Vx2SettingsArg& s) { Vx2::Save(static_cast<ScriptListOf<E>*>(v), id, s); }
+    template<class E>
+    static ScriptObject* Load(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadList<E>(id, s); }
 };
-struct LoadQueueOp
+struct HashSetKind
 {
     template<class E>
-    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadQueue<E>(id, s); }
-    static ScriptClass* Result(ScriptClass* t) { return ScriptGetGenericQueueClass(t); }
+    static void Save(void* v, ScriptString* id, const Vx2SettingsArg& s) { Vx2::Save(static_cast<ScriptHashSetOf<E>*>(v), id, s); }
+    template<class E>
+    static ScriptObject* Load(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadHashSet<E>(id, s); }
 };
-struct LoadStackOp
+struct QueueKind
 {
     template<class E>
-    static ScriptObject* Run(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadStack<E>(id, s); }
-    static ScriptClass* Result(ScriptClass* t) { return ScriptGetGenericStackClass(t); }
+    static void Save(void* v, ScriptString* id, const Vx2SettingsArg& s) { Vx2::Save(static_cast<ScriptQueueOf<E>*>(v), id, s); }
+    template<class E>
+    static ScriptObject* Load(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadQueue<E>(id, s); }
+};
+struct StackKind
+{
+    template<class E>
+    static void Save(void* v, ScriptString* id, const Vx2SettingsArg& s) { Vx2::Save(static_cast<ScriptStackOf<E>*>(v), id, s); }
+    template<class E>
+    static ScriptObject* Load(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadStack<E>(id, s); }
 };
 
-template<class Op>
+template<class Kind>
+ScriptObject* SaveCollectionT(const ScriptMethod* m, void*, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    auto* identifier = static_cast<ScriptString*>(args[1]);
+    const Vx2SettingsArg settings = SettingsAt(m, args, 2);
+    const bool saved = WithElement(t, [&](auto element) {
+        Kind::template Save<typename decltype(element)::type>(args[0], identifier, settings);
+    }, CollectionElements{});
+    if (!saved)
+        RaiseUnsupported(t);
+    return nullptr;
+}
+
+// The collection loaders: (string identifier[, Vx2Settings]) -> the kind's
+// collection of the stored elements.
+template<class Kind>
 ScriptObject* LoadCollectionT(const ScriptMethod* m, void*, void** args)
 {
     ScriptStackFrame frame(m);
     ScriptClass* t = m->genericArguments[0];
     auto* identifier = static_cast<ScriptString*>(args[0]);
-    const Vx2SettingsArg settings = m->parameters.size() > 1 ? Vx2SettingsArg(static_cast<Vx2ScriptSettings*>(args[1])) : Vx2SettingsArg();
+    const Vx2SettingsArg settings = SettingsAt(m, args, 1);
     ScriptObject* result = nullptr;
     const bool loaded = WithElement(t, [&](auto element) {
-        result = Op::template Run<typename decltype(element)::type>(identifier, settings);
+        result = Kind::template Load<typename decltype(element)::type>(identifier, settings);
     }, CollectionElements{});
     if (!loaded)
         RaiseUnsupported(t);
     return result;
 }
 
-template<class Op>
-void ReturnsCollectionOfT0(ScriptMethod* instance)
+// (Dictionary<TKey,TValue> value, string identifier[, Vx2Settings]).
+ScriptObject* SaveDictionaryT(const ScriptMethod* m, void*, void** args)
 {
-    if (ScriptClass* result = Op::Result(instance->genericArguments[0]))
-        instance->returnType = result->byValType;
+    ScriptStackFrame frame(m);
+    auto* identifier = static_cast<ScriptString*>(args[1]);
+    const Vx2SettingsArg settings = SettingsAt(m, args, 2);
+    const bool saved = WithPair(m->genericArguments[0], m->genericArguments[1], [&](auto key, auto value) {
+        using K = typename decltype(key)::type;
+        using V = typename decltype(value)::type;
+        Vx2::Save(static_cast<ScriptDictionaryOf<K, V>*>(args[0]), identifier, settings);
+    });
+    if (!saved)
+        RaiseUnsupported(m->genericArguments[0]);
+    return nullptr;
 }
+
+// (string identifier[, Vx2Settings]) -> Dictionary<TKey,TValue>.
+ScriptObject* LoadDictionaryT(const ScriptMethod* m, void*, void** args)
+{
+    ScriptStackFrame frame(m);
+    auto* identifier = static_cast<ScriptString*>(args[0]);
+    const Vx2SettingsArg settings = SettingsAt(m, args, 1);
+    ScriptObject* result = nullptr;
+    const bool loaded = WithPair(m->genericArguments[0], m->genericArguments[1], [&](auto key, auto value) {
+        result = Vx2::LoadDictionary<typename decltype(key)::type, typename decltype(value)::type>(identifier, settings);
+    });
+    if (!loaded)
+        RaiseUnsupported(m->genericArguments[0]);
+    return result;
+}
+
+// ---- The component-filling loads: Load<T>(string identifier, T c[,
+// Vx2Settings]) and LoadArray<T>(string identifier, T[] components[,
+// Vx2Settings]), T a component class whose record the library stores.
+
+ScriptObject* LoadIntoT(const ScriptMethod* m, void*, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    const std::string identifier = Vx2ScriptIdentifier(static_cast<ScriptString*>(args[0]));
+    const Vx2SettingsArg settings = SettingsAt(m, args, 2);
+    if (!ComponentSupported(t))
+        return nullptr;
+    CheckFill(Vx2::LoadInto(identifier, ComponentTarget(args[1]), settings.get()));
+    return nullptr;
+}
+
+ScriptObject* LoadArrayIntoT(const ScriptMethod* m, void*, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    const std::string identifier = Vx2ScriptIdentifier(static_cast<ScriptString*>(args[0]));
+    auto* components = static_cast<ScriptArrayOf<ScriptObject*>*>(ScriptNullCheck(args[1]));
+    const Vx2SettingsArg settings = SettingsAt(m, args, 2);
+    if (!ComponentSupported(t))
+        return nullptr;
+    const std::vector<::Object*> targets = ComponentTargets(components);
+    size_t stored = 0;
+    CheckFill(Vx2::LoadArrayInto(identifier, t->fullName.c_str(), targets.data(), targets.size(), stored, settings.get()));
+    CheckFilledAll(stored, targets.size());
+    return nullptr;
+}
+
+// ---- Vx2Type.GetOrCreate<T>(): a component of class T on a new game
+// object, added unless the new object already carries one (a transform).
+ScriptObject* GetOrCreateT(const ScriptMethod* m, void*, void**)
+{
+    ScriptStackFrame frame(m);
+    // Only a component class can be asked of a game object.
+    if (!ScriptClassIsSubclassOf(m->genericArguments[0], ScriptClassSlot<TevloEngine::Component>::klass))
+        RaiseUnsupported(m->genericArguments[0]);
+    ScriptTypeObject* type = TevloEngine::TypeObjectOfClass(m->genericArguments[0]);
+    auto* go = static_cast<TevloEngine::GameObject*>(ScriptObjectNew(ScriptClassSlot<TevloEngine::GameObject>::klass));
+    ScriptNullCheck(go)->Construct();
+    TevloEngine::Component* component = go->GetComponent(type);
+    if (TevloEngine::Object::op_Equality(component, nullptr))
+        component = go->AddComponent(type);
+    return component;
+}
+
+// The static class Vx2Type as scripts see it: GetOrCreate only.
+struct Vx2TypeClass : ScriptObject
+{
+};
 
 struct Vx2Class : ScriptObject
 {
@@ -245,28 +320,52 @@ struct Vx2Class : ScriptObject
 void RegisterVx2ApiClass(ScriptImage* image)
 {
     using C = Vx2Class;
-    const ScriptType T = ScriptMakeGenericParameterType(0);
+    using namespace Vx2ScriptGeneric;
+    const ScriptType T = T0();
     const ScriptType none = ScriptMakeType<void>();
     const ScriptType text = ScriptMakeType<ScriptString*>();
     const ScriptType settings = ScriptMakeType<Vx2ScriptSettings*>();
     constexpr uint32_t kStaticPublic = kScriptMethodPublic | kScriptMethodStatic;
     ScriptClassBuilder<Vx2Class>(image, "", "Vx2", ScriptGetCorlib().objectClass,
         kScriptClassPublic | kScriptClassAbstract | kScriptClassSealed)
-        .GenericMethod("Save", kScriptMethodPublic | kScriptMethodStatic, 1, {T, text}, none, &SaveT)
-        .GenericMethod("Save", kScriptMethodPublic | kScriptMethodStatic, 1, {T, text, settings}, none, &SaveT)
-        .GenericMethod("Load", kScriptMethodPublic | kScriptMethodStatic, 1, {text}, T, &LoadT)
-        .GenericMethod("Load", kScriptMethodPublic | kScriptMethodStatic, 1, {text, settings}, T, &LoadT)
-        .GenericMethod("LoadArray", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadArrayOp>, &ReturnsCollectionOfT0<LoadArrayOp>)
-        .GenericMethod("LoadArray", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadArrayOp>, &ReturnsCollectionOfT0<LoadArrayOp>)
-        .GenericMethod("LoadList", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadListOp>, &ReturnsCollectionOfT0<LoadListOp>)
-        .GenericMethod("LoadList", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadListOp>, &ReturnsCollectionOfT0<LoadListOp>)
-        .GenericMethod("LoadHashSet", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadHashSetOp>, &ReturnsCollectionOfT0<LoadHashSetOp>)
-        .GenericMethod("LoadHashSet", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadHashSetOp>,
-            &ReturnsCollectionOfT0<LoadHashSetOp>)
-        .GenericMethod("LoadQueue", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadQueueOp>, &ReturnsCollectionOfT0<LoadQueueOp>)
-        .GenericMethod("LoadQueue", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadQueueOp>, &ReturnsCollectionOfT0<LoadQueueOp>)
-        .GenericMethod("LoadStack", kStaticPublic, 1, {text}, T, &LoadCollectionT<LoadStackOp>, &ReturnsCollectionOfT0<LoadStackOp>)
-        .GenericMethod("LoadStack", kStaticPublic, 1, {text, settings}, T, &LoadCollectionT<LoadStackOp>, &ReturnsCollectionOfT0<LoadStackOp>)
+        .GenericMethod("Save", kStaticPublic, 1, {T, text}, none, &SaveT)
+        .GenericMethod("Save", kStaticPublic, 1, {T, text, settings}, none, &SaveT)
+        .GenericMethod("Save", kStaticPublic, 1, {ArrayOfT0(), text}, none, &SaveCollectionT<ArrayKind>)
+        .GenericMethod("Save", kStaticPublic, 1, {ArrayOfT0(), text, settings}, none, &SaveCollectionT<ArrayKind>)
+        .GenericMethod("Save", kStaticPublic, 1, {ArrayOfT0(2), text}, none, &SaveCollectionT<Array2DKind>)
+        .GenericMethod("Save", kStaticPublic, 1, {ArrayOfT0(2), text, settings}, none, &SaveCollectionT<Array2DKind>)
+        .GenericMethod("Save", kStaticPublic, 1, {ListOfT0(), text}, none, &SaveCollectionT<ListKind>)
+        .GenericMethod("Save", kStaticPublic, 1, {ListOfT0(), text, settings}, none, &SaveCollectionT<ListKind>)
+        .GenericMethod("Save", kStaticPublic, 1, {HashSetOfT0(), text}, none, &SaveCollectionT<HashSetKind>)
+        .GenericMethod("Save", kStaticPublic, 1, {HashSetOfT0(), text, settings}, none, &SaveCollectionT<HashSetKind>)
+        .GenericMethod("Save", kStaticPublic, 1, {QueueOfT0(), text}, none, &SaveCollectionT<QueueKind>)
+        .GenericMethod("Save", kStaticPublic, 1, {QueueOfT0(), text, settings}, none, &SaveCollectionT<QueueKind>)
+        .GenericMethod("Save", kStaticPublic, 1, {StackOfT0(), text}, none, &SaveCollectionT<StackKind>)
+        .GenericMethod("Save", kStaticPublic, 1, {StackOfT0(), text, settings}, none, &SaveCollectionT<StackKind>)
+        .GenericMethod("Save", kStaticPublic, 2, {DictionaryOfT0T1(), text}, none, &SaveDictionaryT)
+        .GenericMethod("Save", kStaticPublic, 2, {DictionaryOfT0T1(), text, settings}, none, &SaveDictionaryT)
+        .GenericMethod("Save2DArray", kStaticPublic, 1, {ArrayOfT0(2), text}, none, &SaveCollectionT<Array2DKind>)
+        .GenericMethod("Save2DArray", kStaticPublic, 1, {ArrayOfT0(2), text, settings}, none, &SaveCollectionT<Array2DKind>)
+        .GenericMethod("Load", kStaticPublic, 1, {text}, T, &LoadT)
+        .GenericMethod("Load", kStaticPublic, 1, {text, settings}, T, &LoadT)
+        .GenericMethod("Load", kStaticPublic, 1, {text, T}, none, &LoadIntoT)
+        .GenericMethod("Load", kStaticPublic, 1, {text, T, settings}, none, &LoadIntoT)
+        .GenericMethod("LoadArray", kStaticPublic, 1, {text}, ArrayOfT0(), &LoadCollectionT<ArrayKind>)
+        .GenericMethod("LoadArray", kStaticPublic, 1, {text, settings}, ArrayOfT0(), &LoadCollectionT<ArrayKind>)
+        .GenericMethod("LoadArray", kStaticPublic, 1, {text, ArrayOfT0()}, none, &LoadArrayIntoT)
+        .GenericMethod("LoadArray", kStaticPublic, 1, {text, ArrayOfT0(), settings}, none, &LoadArrayIntoT)
+        .GenericMethod("Load2DArray", kStaticPublic, 1, {text}, ArrayOfT0(2), &LoadCollectionT<Array2DKind>)
+        .GenericMethod("Load2DArray", kStaticPublic, 1, {text, settings}, ArrayOfT0(2), &LoadCollectionT<Array2DKind>)
+        .GenericMethod("LoadDictionary", kStaticPublic, 2, {text}, DictionaryOfT0T1(), &LoadDictionaryT)
+        .GenericMethod("LoadDictionary", kStaticPublic, 2, {text, settings}, DictionaryOfT0T1(), &LoadDictionaryT)
+        .GenericMethod("LoadList", kStaticPublic, 1, {text}, ListOfT0(), &LoadCollectionT<ListKind>)
+        .GenericMethod("LoadList", kStaticPublic, 1, {text, settings}, ListOfT0(), &LoadCollectionT<ListKind>)
+        .GenericMethod("LoadHashSet", kStaticPublic, 1, {text}, HashSetOfT0(), &LoadCollectionT<HashSetKind>)
+        .GenericMethod("LoadHashSet", kStaticPublic, 1, {text, settings}, HashSetOfT0(), &LoadCollectionT<HashSetKind>)
+        .GenericMethod("LoadQueue", kStaticPublic, 1, {text}, QueueOfT0(), &LoadCollectionT<QueueKind>)
+        .GenericMethod("LoadQueue", kStaticPublic, 1, {text, settings}, QueueOfT0(), &LoadCollectionT<QueueKind>)
+        .GenericMethod("LoadStack", kStaticPublic, 1, {text}, StackOfT0(), &LoadCollectionT<StackKind>)
+        .GenericMethod("LoadStack", kStaticPublic, 1, {text, settings}, StackOfT0(), &LoadCollectionT<StackKind>)
         .Method<&C::SaveRawBytes>("SaveRaw")
         .Method<&C::SaveRawBytesWith>("SaveRaw")
         .Method<&C::SaveRawText>("SaveRaw")
@@ -303,4 +402,7 @@ void RegisterVx2ApiClass(ScriptImage* image)
         .Method<&C::GetTags>("GetTags")
         .Method<&C::GetTagsWith>("GetTags")
         .StaticField("initialised", Vx2::InitialisedField());
+    ScriptClassBuilder<Vx2TypeClass>(image, "", "Vx2Type", ScriptGetCorlib().objectClass,
+        kScriptClassPublic | kScriptClassAbstract | kScriptClassSealed)
+        .GenericMethod("GetOrCreate", kStaticPublic, 1, {}, T, &GetOrCreateT);
 }

@@ -1,4 +1,5 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptData.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptGeneric.h"
 #include <optional>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
@@ -146,6 +147,84 @@ std::optional<ScriptObject*> EntryToObject(const Vx2DataEntry& entry)
     default:
         return std::nullopt;
     }
+}
+
+// ---- The typed loaders as scripts reach them: generic instance methods
+// over the tag, the type argument picking the element.
+using namespace Vx2ScriptGeneric;
+
+struct DataArray
+{
+    template<class E>
+    static ScriptObject* Load(Vx2ScriptData& d, ScriptString* tag) { return d.LoadArray<E>(tag); }
+};
+struct DataArray2D
+{
+    template<class E>
+    static ScriptObject* Load(Vx2ScriptData& d, ScriptString* tag) { return d.Load2DArray<E>(tag); }
+};
+struct DataList
+{
+    template<class E>
+    static ScriptObject* Load(Vx2ScriptData& d, ScriptString* tag) { return d.LoadList<E>(tag); }
+};
+struct DataHashSet
+{
+    template<class E>
+    static ScriptObject* Load(Vx2ScriptData& d, ScriptString* tag) { return d.LoadHashSet<E>(tag); }
+};
+struct DataQueue
+{
+    template<class E>
+    static ScriptObject* Load(Vx2ScriptData& d, ScriptString* tag) { return d.LoadQueue<E>(tag); }
+};
+struct DataStack
+{
+    template<class E>
+    static ScriptObject* Load(Vx2ScriptData& d, ScriptString* tag) { return d.LoadStack<E>(tag); }
+};
+
+Vx2ScriptData& DataSelf(void* self) { return *static_cast<Vx2ScriptData*>(static_cast<ScriptObject*>(ScriptNullCheck(self))); }
+
+// (string tag) -> T, a value type's boxed (zero for a missing tag).
+ScriptObject* DataLoadT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    ScriptObject* result = nullptr;
+    const bool loaded = WithElement(t, [&](auto element) {
+        using E = typename decltype(element)::type;
+        result = ResultOf(DataSelf(self).Load<E>(static_cast<ScriptString*>(args[0])));
+    }, SingleValueElements{});
+    if (!loaded)
+        RaiseUnsupported(t);
+    return result;
+}
+
+template<class Kind>
+ScriptObject* DataLoadCollectionT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    ScriptObject* result = nullptr;
+    const bool loaded = WithElement(t, [&](auto element) {
+        result = Kind::template Load<typename decltype(element)::type>(DataSelf(self), static_cast<ScriptString*>(args[0]));
+    }, CollectionElements{});
+    if (!loaded)
+        RaiseUnsupported(t);
+    return result;
+}
+
+ScriptObject* DataLoadDictionaryT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptObject* result = nullptr;
+    const bool loaded = WithPair(m->genericArguments[0], m->genericArguments[1], [&](auto key, auto value) {
+        result = DataSelf(self).LoadDictionary<typename decltype(key)::type, typename decltype(value)::type>(static_cast<ScriptString*>(args[0]));
+    });
+    if (!loaded)
+        RaiseUnsupported(m->genericArguments[0]);
+    return result;
 }
 } // namespace
 
@@ -295,12 +374,22 @@ bool CheckForTagInBytes(ScriptString* tag, ScriptArrayOf<uint8_t>* bytes)
 
 void RegisterVx2DataClasses(ScriptImage* image)
 {
+    using namespace Vx2ScriptGeneric;
+    const ScriptType text = ScriptMakeType<ScriptString*>();
     g_DataClass = ScriptClassBuilder<Vx2ScriptData>(image, "", "Vx2Data", ObjectClass())
                       .Field("loadedData", &Vx2ScriptData::loadedData)
                       .Method<&Vx2ScriptData::Construct>(".ctor")
                       .Method<&Vx2ScriptData::Add>("Add")
                       .Method<&Vx2ScriptData::TagExists>("TagExists")
-                      .Method<&Vx2ScriptData::GetTags>("GetTags");
+                      .Method<&Vx2ScriptData::GetTags>("GetTags")
+                      .GenericMethod("Load", kScriptMethodPublic, 1, {text}, T0(), &DataLoadT)
+                      .GenericMethod("LoadArray", kScriptMethodPublic, 1, {text}, ArrayOfT0(), &DataLoadCollectionT<DataArray>)
+                      .GenericMethod("Load2DArray", kScriptMethodPublic, 1, {text}, ArrayOfT0(2), &DataLoadCollectionT<DataArray2D>)
+                      .GenericMethod("LoadDictionary", kScriptMethodPublic, 2, {text}, DictionaryOfT0T1(), &DataLoadDictionaryT)
+                      .GenericMethod("LoadList", kScriptMethodPublic, 1, {text}, ListOfT0(), &DataLoadCollectionT<DataList>)
+                      .GenericMethod("LoadHashSet", kScriptMethodPublic, 1, {text}, HashSetOfT0(), &DataLoadCollectionT<DataHashSet>)
+                      .GenericMethod("LoadQueue", kScriptMethodPublic, 1, {text}, QueueOfT0(), &DataLoadCollectionT<DataQueue>)
+                      .GenericMethod("LoadStack", kScriptMethodPublic, 1, {text}, StackOfT0(), &DataLoadCollectionT<DataStack>);
 
     using namespace Vx2ScriptFile;
     ScriptClassBuilder<Vx2ScriptFileClass>(image, "", "Vx2File", ObjectClass(), kScriptClassPublic | kScriptClassSealed)

@@ -1,7 +1,9 @@
 // The save library's web storage: form posts to the save server's script
 // and the reads of what it answered.
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWeb.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptGeneric.h"
 #include <cstring>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
@@ -58,6 +60,177 @@ void DropWriter(Vx2ScriptWebRoutine& routine)
 {
     delete static_cast<Vx2Writer*>(routine.writer);
     routine.writer = nullptr;
+}
+
+// ---- The generic uploads and loaders as scripts reach them: the type
+// argument picks the element, the parameter's type the kind.
+using namespace Vx2ScriptGeneric;
+
+Vx2ScriptWeb& WebSelf(void* self) { return *static_cast<Vx2ScriptWeb*>(static_cast<ScriptObject*>(ScriptNullCheck(self))); }
+
+struct WebArray
+{
+    template<class E>
+    static TE::IEnumeratorObject* Upload(Vx2ScriptWeb& w, void* v) { return w.Upload(static_cast<ScriptArrayOf<E>*>(v)); }
+    template<class E>
+    static ScriptObject* Load(Vx2ScriptWeb& w, ScriptString* tag) { return w.LoadArray<E>(tag); }
+};
+struct WebArray2D
+{
+    template<class E>
+    static TE::IEnumeratorObject* Upload(Vx2ScriptWeb& w, void* v) { return w.Upload(static_cast<ScriptArray2DOf<E>*>(v)); }
+    template<class E>
+    static ScriptObject* Load(Vx2ScriptWeb& w, ScriptString* tag) { return w.Load2DArray<E>(tag); }
+};
+struct WebList
+{
+    template<class E>
+    static TE::IEnumeratorObject* Upload(Vx2ScriptWeb& w, void* v) { return w.Upload(static_cast<ScriptListOf<E>*>(v)); }
+    template<class E>
+    static ScriptObject* Load(Vx2ScriptWeb& w, ScriptString* tag) { return w.LoadList<E>(tag); }
+};
+struct WebHashSet
+{
+    template<class E>
+    static TE::IEnumeratorObject* Upload(Vx2ScriptWeb& w, void* v) { return w.Upload(static_cast<ScriptHashSetOf<E>*>(v)); }
+    template<class E>
+    static ScriptObject* Load(Vx2ScriptWeb& w, ScriptString* tag) { return w.LoadHashSet<E>(tag); }
+};
+struct WebQueue
+{
+    template<class E>
+    static TE::IEnumeratorObject* Upload(Vx2ScriptWeb& w, void* v) { return w.Upload(static_cast<ScriptQueueOf<E>*>(v)); }
+    template<class E>
+    static ScriptObject* Load(Vx2ScriptWeb& w, ScriptString* tag) { return w.LoadQueue<E>(tag); }
+};
+struct WebStack
+{
+    template<class E>
+    static TE::IEnumeratorObject* Upload(Vx2ScriptWeb& w, void* v) { return w.Upload(static_cast<ScriptStackOf<E>*>(v)); }
+    template<class E>
+    static ScriptObject* Load(Vx2ScriptWeb& w, ScriptString* tag) { return w.LoadStack<E>(tag); }
+};
+
+ScriptObject* AsResult(TE::IEnumeratorObject* routine) { return reinterpret_cast<ScriptObject*>(routine); }
+
+// Upload<T>(T value) -> IEnumerator.
+ScriptObject* UploadT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    ScriptObject* result = nullptr;
+    const bool made = WithElement(t, [&](auto element) {
+        using E = typename decltype(element)::type;
+        result = AsResult(WebSelf(self).Upload(ArgumentAs<E>(args[0])));
+    }, SingleValueElements{});
+    if (!made)
+        RaiseUnsupported(t);
+    return result;
+}
+
+template<class Kind>
+ScriptObject* UploadCollectionT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    ScriptObject* result = nullptr;
+    const bool made = WithElement(t, [&](auto element) {
+        result = AsResult(Kind::template Upload<typename decltype(element)::type>(WebSelf(self), args[0]));
+    }, CollectionElements{});
+    if (!made)
+        RaiseUnsupported(t);
+    return result;
+}
+
+ScriptObject* UploadDictionaryT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptObject* result = nullptr;
+    const bool made = WithPair(m->genericArguments[0], m->genericArguments[1], [&](auto key, auto value) {
+        using K = typename decltype(key)::type;
+        using V = typename decltype(value)::type;
+        result = AsResult(WebSelf(self).Upload(static_cast<ScriptDictionaryOf<K, V>*>(args[0])));
+    });
+    if (!made)
+        RaiseUnsupported(m->genericArguments[0]);
+    return result;
+}
+
+// Load<T>(string tag) -> T, a value type's boxed.
+ScriptObject* WebLoadT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    ScriptObject* result = nullptr;
+    const bool loaded = WithElement(t, [&](auto element) {
+        using E = typename decltype(element)::type;
+        result = ResultOf(WebSelf(self).Load<E>(static_cast<ScriptString*>(args[0])));
+    }, SingleValueElements{});
+    if (!loaded)
+        RaiseUnsupported(t);
+    return result;
+}
+
+template<class Kind>
+ScriptObject* WebLoadCollectionT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptClass* t = m->genericArguments[0];
+    ScriptObject* result = nullptr;
+    const bool loaded = WithElement(t, [&](auto element) {
+        result = Kind::template Load<typename decltype(element)::type>(WebSelf(self), static_cast<ScriptString*>(args[0]));
+    }, CollectionElements{});
+    if (!loaded)
+        RaiseUnsupported(t);
+    return result;
+}
+
+// Load<T>(string tag, T c) and LoadArray<T>(string tag, T[] components):
+// the components filled in place from the tag in the downloaded bytes.
+ScriptObject* WebLoadIntoT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Vx2ScriptWeb& web = WebSelf(self);
+    auto* tag = static_cast<ScriptString*>(args[0]);
+    if (!ComponentSupported(m->genericArguments[0]))
+        return nullptr;
+    ::Object& target = ComponentTarget(args[1]);
+    Vx2ScriptDetail::ReadDownloaded(web, tag, [&](Vx2Reader& r, const std::string& at) {
+        const Vx2Error e = Vx2::LoadInto(r, at, target);
+        return e == kVx2UnsupportedType ? kVx2Ok : e;
+    });
+    return nullptr;
+}
+
+ScriptObject* WebLoadArrayIntoT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Vx2ScriptWeb& web = WebSelf(self);
+    auto* tag = static_cast<ScriptString*>(args[0]);
+    auto* components = static_cast<ScriptArrayOf<ScriptObject*>*>(ScriptNullCheck(args[1]));
+    ScriptClass* t = m->genericArguments[0];
+    if (!ComponentSupported(t))
+        return nullptr;
+    const std::vector<::Object*> targets = ComponentTargets(components);
+    size_t stored = 0;
+    Vx2ScriptDetail::ReadDownloaded(web, tag, [&](Vx2Reader& r, const std::string& at) {
+        const Vx2Error e = Vx2::LoadArrayInto(r, at, t->fullName.c_str(), targets.data(), targets.size(), stored);
+        return e == kVx2UnsupportedType ? kVx2Ok : e;
+    });
+    CheckFilledAll(stored, targets.size());
+    return nullptr;
+}
+
+ScriptObject* WebLoadDictionaryT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptObject* result = nullptr;
+    const bool loaded = WithPair(m->genericArguments[0], m->genericArguments[1], [&](auto key, auto value) {
+        result = WebSelf(self).LoadDictionary<typename decltype(key)::type, typename decltype(value)::type>(static_cast<ScriptString*>(args[0]));
+    });
+    if (!loaded)
+        RaiseUnsupported(m->genericArguments[0]);
+    return result;
 }
 } // namespace
 
@@ -336,6 +509,9 @@ void RegisterVx2WebClasses(ScriptImage* image)
 {
     const ScriptCorlibClasses& corlib = ScriptGetCorlib();
     constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
+    constexpr uint32_t kPublic = kScriptMethodPublic;
+    const ScriptType text = ScriptMakeType<ScriptString*>();
+    const ScriptType routine = ScriptMakeType<TE::IEnumeratorObject*>();
     ScriptRegisterEnum<Vx2ScriptWeb::HashType>(image, "", "HashType", {{"MD5", Vx2ScriptWeb::MD5}, {"None", Vx2ScriptWeb::None}});
     ScriptClassBuilder<Vx2ScriptWebRoutine>(image, "", "Vx2Web/TransferIterator", corlib.objectClass, kScriptClassSealed)
         .Field("owner", &Vx2ScriptWebRoutine::owner, kScriptFieldPrivate)
@@ -383,5 +559,23 @@ void RegisterVx2WebClasses(ScriptImage* image)
         .Method<&Vx2ScriptWeb::CreateDownloadForm>("CreateDownloadForm", kScriptMethodPrivate)
         .Method<&Vx2ScriptWeb::CreateDeleteForm>("CreateDeleteForm", kScriptMethodPrivate)
         .Method<&Vx2ScriptWeb::CreateGetFilesForm>("CreateGetFilesForm", kScriptMethodPrivate)
-        .Method<&Vx2ScriptWeb::StringToMD5>("StringToMD5", kScriptMethodPrivate);
+        .Method<&Vx2ScriptWeb::StringToMD5>("StringToMD5", kScriptMethodPrivate)
+        .GenericMethod("Upload", kPublic, 1, {T0()}, routine, &UploadT)
+        .GenericMethod("Upload", kPublic, 1, {ArrayOfT0()}, routine, &UploadCollectionT<WebArray>)
+        .GenericMethod("Upload", kPublic, 1, {ArrayOfT0(2)}, routine, &UploadCollectionT<WebArray2D>)
+        .GenericMethod("Upload", kPublic, 2, {DictionaryOfT0T1()}, routine, &UploadDictionaryT)
+        .GenericMethod("Upload", kPublic, 1, {ListOfT0()}, routine, &UploadCollectionT<WebList>)
+        .GenericMethod("Upload", kPublic, 1, {HashSetOfT0()}, routine, &UploadCollectionT<WebHashSet>)
+        .GenericMethod("Upload", kPublic, 1, {QueueOfT0()}, routine, &UploadCollectionT<WebQueue>)
+        .GenericMethod("Upload", kPublic, 1, {StackOfT0()}, routine, &UploadCollectionT<WebStack>)
+        .GenericMethod("Load", kPublic, 1, {text}, T0(), &WebLoadT)
+        .GenericMethod("Load", kPublic, 1, {text, T0()}, ScriptMakeType<void>(), &WebLoadIntoT)
+        .GenericMethod("LoadArray", kPublic, 1, {text}, ArrayOfT0(), &WebLoadCollectionT<WebArray>)
+        .GenericMethod("LoadArray", kPublic, 1, {text, ArrayOfT0()}, ScriptMakeType<void>(), &WebLoadArrayIntoT)
+        .GenericMethod("Load2DArray", kPublic, 1, {text}, ArrayOfT0(2), &WebLoadCollectionT<WebArray2D>)
+        .GenericMethod("LoadDictionary", kPublic, 2, {text}, DictionaryOfT0T1(), &WebLoadDictionaryT)
+        .GenericMethod("LoadList", kPublic, 1, {text}, ListOfT0(), &WebLoadCollectionT<WebList>)
+        .GenericMethod("LoadHashSet", kPublic, 1, {text}, HashSetOfT0(), &WebLoadCollectionT<WebHashSet>)
+        .GenericMethod("LoadQueue", kPublic, 1, {text}, QueueOfT0(), &WebLoadCollectionT<WebQueue>)
+        .GenericMethod("LoadStack", kPublic, 1, {text}, StackOfT0(), &WebLoadCollectionT<WebStack>);
 }

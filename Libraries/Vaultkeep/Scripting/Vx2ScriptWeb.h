@@ -66,15 +66,16 @@ struct Vx2ScriptWeb : ScriptObject
     ScriptArrayOf<ScriptString*>* GetFilenames();
     void SaveToFile(ScriptString* identifier);
     void SaveToFile(ScriptString* identifier, Vx2ScriptSettings* settings);
-    // The typed reads over the downloaded bytes, at the settings' tag.
-    template<class E> E Load();
-    template<class E> ScriptArrayOf<E>* LoadArray();
-    template<class E> ScriptArray2DOf<E>* Load2DArray();
-    template<class E> ScriptListOf<E>* LoadList();
-    template<class E> ScriptHashSetOf<E>* LoadHashSet();
-    template<class E> ScriptQueueOf<E>* LoadQueue();
-    template<class E> ScriptStackOf<E>* LoadStack();
-    template<class K, class V> ScriptDictionaryOf<K, V>* LoadDictionary();
+    // The typed reads of a tag in the downloaded bytes, through a reader on
+    // this object's settings; a null tag is the null-reference error.
+    template<class E> E Load(ScriptString* tag);
+    template<class E> ScriptArrayOf<E>* LoadArray(ScriptString* tag);
+    template<class E> ScriptArray2DOf<E>* Load2DArray(ScriptString* tag);
+    template<class E> ScriptListOf<E>* LoadList(ScriptString* tag);
+    template<class E> ScriptHashSetOf<E>* LoadHashSet(ScriptString* tag);
+    template<class E> ScriptQueueOf<E>* LoadQueue(ScriptString* tag);
+    template<class E> ScriptStackOf<E>* LoadStack(ScriptString* tag);
+    template<class K, class V> ScriptDictionaryOf<K, V>* LoadDictionary(ScriptString* tag);
 
     // The steps inside.
     void CheckWWWUsage();
@@ -215,18 +216,19 @@ void WriteHeld(Vx2Writer& w, const std::string& tag, ScriptObject* held)
         WriteTagged(w, tag, ElementAt<V>(ScriptObjectUnbox(ScriptNullCheck(held))));
 }
 
-// A reader over the downloaded bytes at the settings' tag; `read` fills a
-// native value from it.
+// A reader over the downloaded bytes with the object's settings; `read`
+// fills a native value from the tag's entry.
 template<class Read>
-void ReadDownloaded(Vx2ScriptWeb& web, Read&& read)
+void ReadDownloaded(Vx2ScriptWeb& web, ScriptString* tag, Read&& read)
 {
+    const std::string wanted = Vx2ScriptIdentifier(tag);
     web.CheckWWWUsage();
     web.CheckDownloadUsage();
     ScriptArrayOf<uint8_t>* bytes = web.get_data();
     const Vx2Settings settings = web.NativeSettings();
     Vx2Reader reader(bytes->Data(), size_t(ScriptArrayLength(bytes)), settings);
     Vx2Check(reader.Status());
-    Vx2Check(read(reader, reader.settings.tag()));
+    Vx2Check(read(reader, wanted));
 }
 } // namespace Vx2ScriptDetail
 
@@ -243,66 +245,66 @@ TevloEngine::IEnumeratorObject* Vx2ScriptWeb::Upload(V value)
 }
 
 template<class E>
-E Vx2ScriptWeb::Load()
+E Vx2ScriptWeb::Load(ScriptString* tag)
 {
     Vx2ScriptDetail::NativeOf<E> native{};
-    Vx2ScriptDetail::ReadDownloaded(*this, [&](Vx2Reader& r, const std::string& tag) { return Vx2Tagged::ReadValue(r, tag, native); });
+    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) { return Vx2Tagged::ReadValue(r, at, native); });
     return Vx2ScriptElement<E>::FromNative(native);
 }
 template<class E>
-ScriptArrayOf<E>* Vx2ScriptWeb::LoadArray()
+ScriptArrayOf<E>* Vx2ScriptWeb::LoadArray(ScriptString* tag)
 {
     std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, [&](Vx2Reader& r, const std::string& tag) { return Vx2Tagged::ReadArray(r, tag, native); });
+    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) { return Vx2Tagged::ReadArray(r, at, native); });
     return Vx2ScriptDetail::ArrayFromNative<E>(native);
 }
 template<class E>
-ScriptArray2DOf<E>* Vx2ScriptWeb::Load2DArray()
+ScriptArray2DOf<E>* Vx2ScriptWeb::Load2DArray(ScriptString* tag)
 {
     Vx2Array2D<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, [&](Vx2Reader& r, const std::string& tag) { return Vx2Tagged::Read2DArray(r, tag, native); });
+    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) { return Vx2Tagged::Read2DArray(r, at, native); });
     return Vx2ScriptDetail::Array2DFromNative<E>(native);
 }
 template<class E>
-ScriptListOf<E>* Vx2ScriptWeb::LoadList()
+ScriptListOf<E>* Vx2ScriptWeb::LoadList(ScriptString* tag)
 {
     std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, [&](Vx2Reader& r, const std::string& tag) {
-        return Vx2Tagged::ReadSequence(r, tag, Vx2Keys::_List, native, [](auto& c, auto&& e) { c.push_back(std::move(e)); return true; });
+    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) {
+        return Vx2Tagged::ReadSequence(r, at, Vx2Keys::_List, native, [](auto& c, auto&& e) { c.push_back(std::move(e)); return true; });
     });
     return Vx2ScriptDetail::ListFromNative<E>(native);
 }
 template<class E>
-ScriptHashSetOf<E>* Vx2ScriptWeb::LoadHashSet()
+ScriptHashSetOf<E>* Vx2ScriptWeb::LoadHashSet(ScriptString* tag)
 {
     Vx2ScriptDetail::OrderedValues<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, [&](Vx2Reader& r, const std::string& tag) {
-        return Vx2Tagged::ReadSequence(r, tag, Vx2Keys::_HashSet, native, [](auto& c, auto&& e) { c.insert(std::move(e)); return true; });
+    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) {
+        return Vx2Tagged::ReadSequence(r, at, Vx2Keys::_HashSet, native, [](auto& c, auto&& e) { c.insert(std::move(e)); return true; });
     });
     return Vx2ScriptDetail::HashSetFromNative<E>(native);
 }
 template<class E>
-ScriptQueueOf<E>* Vx2ScriptWeb::LoadQueue()
+ScriptQueueOf<E>* Vx2ScriptWeb::LoadQueue(ScriptString* tag)
 {
     std::deque<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, [&](Vx2Reader& r, const std::string& tag) {
-        return Vx2Tagged::ReadSequence(r, tag, Vx2Keys::_Queue, native, [](auto& c, auto&& e) { c.push_back(std::move(e)); return true; });
+    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) {
+        return Vx2Tagged::ReadSequence(r, at, Vx2Keys::_Queue, native, [](auto& c, auto&& e) { c.push_back(std::move(e)); return true; });
     });
     return Vx2ScriptDetail::QueueFromNative<E>(native);
 }
 template<class E>
-ScriptStackOf<E>* Vx2ScriptWeb::LoadStack()
+ScriptStackOf<E>* Vx2ScriptWeb::LoadStack(ScriptString* tag)
 {
     std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, [&](Vx2Reader& r, const std::string& tag) {
-        return Vx2Tagged::ReadSequence(r, tag, Vx2Keys::_Stack, native, [](auto& c, auto&& e) { c.push_back(std::move(e)); return true; });
+    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) {
+        return Vx2Tagged::ReadSequence(r, at, Vx2Keys::_Stack, native, [](auto& c, auto&& e) { c.push_back(std::move(e)); return true; });
     });
     return Vx2ScriptDetail::StackFromNative<E>(native);
 }
 template<class K, class V>
-ScriptDictionaryOf<K, V>* Vx2ScriptWeb::LoadDictionary()
+ScriptDictionaryOf<K, V>* Vx2ScriptWeb::LoadDictionary(ScriptString* tag)
 {
     Vx2ScriptDetail::OrderedPairs<Vx2ScriptDetail::NativeOf<K>, Vx2ScriptDetail::NativeOf<V>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, [&](Vx2Reader& r, const std::string& tag) { return Vx2Tagged::ReadDictionary(r, tag, native); });
+    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) { return Vx2Tagged::ReadDictionary(r, at, native); });
     return Vx2ScriptDetail::DictionaryFromNative<K, V>(native);
 }

@@ -95,7 +95,14 @@ void RegisterReflectionTests(ScriptImage* image)
                    .GenericMethod("Echo", kScriptMethodPublic | kScriptMethodStatic, 1, {ScriptMakeGenericParameterType(0)},
                        ScriptMakeGenericParameterType(0), &EchoThunk)
                    .GenericMethod("Wrap", kScriptMethodPublic | kScriptMethodStatic, 1, {}, ScriptMakeType<ScriptObject*>(), &EchoThunk,
-                       &WrapSignature);
+                       &WrapSignature)
+                   // Gather<A,B>(A[,], Dictionary<B,A>) -> List<B>: types
+                   // built from the type parameters, closed by each instance.
+                   .GenericMethod("Gather", kScriptMethodPublic | kScriptMethodStatic, 2,
+                       {ScriptMakeGenericParameterArrayType(0, 2),
+                           ScriptMakeGenericParameterInstanceType(
+                               ScriptClassFromName(ScriptGetCorlibImage(), "System.Collections.Generic", "Dictionary`2"), {1, 0})},
+                       ScriptMakeGenericParameterInstanceType(corlib.listDefinitionClass, {1}), &EchoThunk);
     g_Pair = ScriptClassCreate(image, "Tests", "Pair`2", corlib.objectClass, kScriptClassPublic, kScriptTypeClass,
         int32_t(kObjectHeaderSize), false, 0, int32_t(alignof(void*)));
     g_Pair->genericDefinition = true;
@@ -225,6 +232,22 @@ TEST_F(ScriptReflectionObjects, GenericMethodInstancesSubstituteTheirArgumentsAn
     ScriptMethod* wrap = ScriptMethodMakeGeneric(ScriptClassFindGenericMethod(g_Walker, "Wrap", 1, 0), single, 1);
     ASSERT_NE(wrap, nullptr);
     EXPECT_EQ(ScriptTypeGetName(wrap->returnType), "System.Single[]");
+
+    // Types built from the type parameters name them in the definition and
+    // become the classes of the arguments in each instance.
+    ScriptMethod* gather = ScriptClassFindGenericMethod(g_Walker, "Gather", 2, 2);
+    ASSERT_NE(gather, nullptr);
+    EXPECT_EQ(ScriptTypeGetName(gather->parameters[0]), "!!0[,]");
+    EXPECT_EQ(ScriptTypeGetName(gather->parameters[1]), "System.Collections.Generic.Dictionary`2[!!1,!!0]");
+    EXPECT_EQ(ScriptTypeGetName(gather->returnType), "System.Collections.Generic.List`1[!!1]");
+    ScriptClass* pairArguments[] = {corlib.singleClass, corlib.stringClass};
+    ScriptMethod* closed = ScriptMethodMakeGeneric(gather, pairArguments, 2);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_EQ(closed->parameters[0].klass, ScriptClassGetArrayClass(corlib.singleClass, 2));
+    EXPECT_EQ(closed->parameters[0].code, kScriptTypeArray);
+    EXPECT_EQ(closed->parameters[1].klass, ScriptGetGenericDictionaryClass(corlib.stringClass, corlib.singleClass));
+    EXPECT_EQ(closed->returnType.klass, ScriptGetGenericListClass(corlib.stringClass));
+    EXPECT_EQ(ScriptTypeGetName(closed->returnType), "System.Collections.Generic.List`1[System.String]");
 }
 
 TEST_F(ScriptReflectionObjects, GenericInstancesComeFromTheirDefinitionsPopulate)

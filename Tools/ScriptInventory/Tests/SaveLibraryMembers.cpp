@@ -21,6 +21,11 @@ namespace SaveLibraryInventory
 #define LOC SET "/SaveLocation"
 #define GLOBAL "Vx2GlobalSettings"
 #define NAME "Vx2FilenameData"
+#define LIST_I "System.Collections.Generic.List`1[System.Int32]"
+#define SET_I "System.Collections.Generic.HashSet`1[System.Int32]"
+#define QUEUE_I "System.Collections.Generic.Queue`1[System.Int32]"
+#define STACK_I "System.Collections.Generic.Stack`1[System.Int32]"
+#define DICT_SI "System.Collections.Generic.Dictionary`2[System.String,System.Int32]"
 
 const InventoryRow kRows[] = {
     // ---- Vx2: the untyped operations, each without and with settings
@@ -46,14 +51,39 @@ const InventoryRow kRows[] = {
     Static("Vx2", "Load<System.Int32>", S "," SET, I),
     Static("Vx2", "LoadArray<System.Int32>", S, "System.Int32[]"),
     Static("Vx2", "LoadArray<System.Int32>", S "," SET, "System.Int32[]"),
-    Static("Vx2", "LoadList<System.Int32>", S, "System.Collections.Generic.List`1[System.Int32]"),
-    Static("Vx2", "LoadList<System.Int32>", S "," SET, "System.Collections.Generic.List`1[System.Int32]"),
-    Static("Vx2", "LoadHashSet<System.Int32>", S, "System.Collections.Generic.HashSet`1[System.Int32]"),
-    Static("Vx2", "LoadHashSet<System.Int32>", S "," SET, "System.Collections.Generic.HashSet`1[System.Int32]"),
-    Static("Vx2", "LoadQueue<System.Int32>", S, "System.Collections.Generic.Queue`1[System.Int32]"),
-    Static("Vx2", "LoadQueue<System.Int32>", S "," SET, "System.Collections.Generic.Queue`1[System.Int32]"),
-    Static("Vx2", "LoadStack<System.Int32>", S, "System.Collections.Generic.Stack`1[System.Int32]"),
-    Static("Vx2", "LoadStack<System.Int32>", S "," SET, "System.Collections.Generic.Stack`1[System.Int32]"),
+    Static("Vx2", "LoadList<System.Int32>", S, LIST_I),
+    Static("Vx2", "LoadList<System.Int32>", S "," SET, LIST_I),
+    Static("Vx2", "LoadHashSet<System.Int32>", S, SET_I),
+    Static("Vx2", "LoadHashSet<System.Int32>", S "," SET, SET_I),
+    Static("Vx2", "LoadQueue<System.Int32>", S, QUEUE_I),
+    Static("Vx2", "LoadQueue<System.Int32>", S "," SET, QUEUE_I),
+    Static("Vx2", "LoadStack<System.Int32>", S, STACK_I),
+    Static("Vx2", "LoadStack<System.Int32>", S "," SET, STACK_I),
+    Static("Vx2", "Save<System.Int32>", I "[]," S, V),
+    Static("Vx2", "Save<System.Int32>", I "[]," S "," SET, V),
+    Static("Vx2", "Save<System.Int32>", I "[,]," S, V),
+    Static("Vx2", "Save<System.Int32>", I "[,]," S "," SET, V),
+    Static("Vx2", "Save<System.Int32>", LIST_I "," S, V),
+    Static("Vx2", "Save<System.Int32>", LIST_I "," S "," SET, V),
+    Static("Vx2", "Save<System.Int32>", SET_I "," S, V),
+    Static("Vx2", "Save<System.Int32>", SET_I "," S "," SET, V),
+    Static("Vx2", "Save<System.Int32>", QUEUE_I "," S, V),
+    Static("Vx2", "Save<System.Int32>", QUEUE_I "," S "," SET, V),
+    Static("Vx2", "Save<System.Int32>", STACK_I "," S, V),
+    Static("Vx2", "Save<System.Int32>", STACK_I "," S "," SET, V),
+    Static("Vx2", "Save<System.String,System.Int32>", DICT_SI "," S, V),
+    Static("Vx2", "Save<System.String,System.Int32>", DICT_SI "," S "," SET, V),
+    Static("Vx2", "Save2DArray<System.Int32>", I "[,]," S, V),
+    Static("Vx2", "Save2DArray<System.Int32>", I "[,]," S "," SET, V),
+    Static("Vx2", "Load2DArray<System.Int32>", S, I "[,]"),
+    Static("Vx2", "Load2DArray<System.Int32>", S "," SET, I "[,]"),
+    Static("Vx2", "LoadDictionary<System.String,System.Int32>", S, DICT_SI),
+    Static("Vx2", "LoadDictionary<System.String,System.Int32>", S "," SET, DICT_SI),
+    Static("Vx2", "Load<TevloEngine.Transform>", S "," TE "Transform", V),
+    Static("Vx2", "Load<TevloEngine.Transform>", S "," TE "Transform," SET, V),
+    Static("Vx2", "LoadArray<TevloEngine.Transform>", S "," TE "Transform[]", V),
+    Static("Vx2", "LoadArray<TevloEngine.Transform>", S "," TE "Transform[]," SET, V),
+    Static("Vx2Type", "GetOrCreate<TevloEngine.Transform>", "", TE "Transform"),
     Static("Vx2", "LoadRaw", S, BYTES),
     Static("Vx2", "LoadRaw", S "," SET, BYTES),
     Static("Vx2", "LoadAll", S, "Vx2Data"),
@@ -201,6 +231,14 @@ const InventoryRow kRows[] = {
     Static("Vx2File", "CheckForTagInBytes", S "," BYTES, B),
     ReferenceType("Vx2Data"),
     Field("Vx2Data", "loadedData", "System.Collections.Generic.Dictionary`2[System.String,System.Object]"),
+    Method("Vx2Data", "Load<System.Int32>", S, I),
+    Method("Vx2Data", "LoadArray<System.Int32>", S, I "[]"),
+    Method("Vx2Data", "Load2DArray<System.Int32>", S, I "[,]"),
+    Method("Vx2Data", "LoadDictionary<System.String,System.Int32>", S, DICT_SI),
+    Method("Vx2Data", "LoadList<System.Int32>", S, LIST_I),
+    Method("Vx2Data", "LoadHashSet<System.Int32>", S, SET_I),
+    Method("Vx2Data", "LoadQueue<System.Int32>", S, QUEUE_I),
+    Method("Vx2Data", "LoadStack<System.Int32>", S, STACK_I),
 
     // ---- Web transfers
     Enum("HashType"),
@@ -221,6 +259,24 @@ const InventoryRow kRows[] = {
     Method("Vx2Web", "UploadRaw", BYTES, "System.Collections.IEnumerator"),
     Method("Vx2Web", "UploadRaw", S, "System.Collections.IEnumerator"),
     Method("Vx2Web", "UploadImage", TE "Texture2D", "System.Collections.IEnumerator"),
+    Method("Vx2Web", "Upload<System.Int32>", I, "System.Collections.IEnumerator"),
+    Method("Vx2Web", "Upload<System.Int32>", I "[]", "System.Collections.IEnumerator"),
+    Method("Vx2Web", "Upload<System.Int32>", I "[,]", "System.Collections.IEnumerator"),
+    Method("Vx2Web", "Upload<System.String,System.Int32>", DICT_SI, "System.Collections.IEnumerator"),
+    Method("Vx2Web", "Upload<System.Int32>", LIST_I, "System.Collections.IEnumerator"),
+    Method("Vx2Web", "Upload<System.Int32>", SET_I, "System.Collections.IEnumerator"),
+    Method("Vx2Web", "Upload<System.Int32>", QUEUE_I, "System.Collections.IEnumerator"),
+    Method("Vx2Web", "Upload<System.Int32>", STACK_I, "System.Collections.IEnumerator"),
+    Method("Vx2Web", "Load<System.Int32>", S, I),
+    Method("Vx2Web", "LoadArray<System.Int32>", S, I "[]"),
+    Method("Vx2Web", "Load<TevloEngine.Transform>", S "," TE "Transform", V),
+    Method("Vx2Web", "LoadArray<TevloEngine.Transform>", S "," TE "Transform[]", V),
+    Method("Vx2Web", "Load2DArray<System.Int32>", S, I "[,]"),
+    Method("Vx2Web", "LoadDictionary<System.String,System.Int32>", S, DICT_SI),
+    Method("Vx2Web", "LoadList<System.Int32>", S, LIST_I),
+    Method("Vx2Web", "LoadHashSet<System.Int32>", S, SET_I),
+    Method("Vx2Web", "LoadQueue<System.Int32>", S, QUEUE_I),
+    Method("Vx2Web", "LoadStack<System.Int32>", S, STACK_I),
     Method("Vx2Web", "Download", "", "System.Collections.IEnumerator"),
     Method("Vx2Web", "Delete", "", "System.Collections.IEnumerator"),
     Method("Vx2Web", "DownloadFilenames", "", "System.Collections.IEnumerator"),
@@ -295,3 +351,8 @@ TEVLO_INVENTORY_TABLE(SaveLibrary, "Vaultkeep", SaveLibraryInventory::kRows, Sav
 #undef LOC
 #undef GLOBAL
 #undef NAME
+#undef LIST_I
+#undef SET_I
+#undef QUEUE_I
+#undef STACK_I
+#undef DICT_SI

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Libraries/Vaultkeep/Engine/Vx2EngineRecords.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
 #include "Libraries/Vaultkeep/Tests/Vx2TestSupport.h"
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -799,4 +805,468 @@ TEST(Vx2Script, TheGenericSaveAndLoadAreReachedByName)
         call(loadArray, listArgs, raised);
         EXPECT_NE(raised, "");
     }
+}
+
+namespace
+{
+// A generic method as a script's call finds it: the definition of that name
+// whose parameters have these types (the runtime's names of its open types,
+// "!!0[]", "System.Collections.Generic.List`1[!!0]"), closed over the type
+// arguments.
+const ScriptMethod* FindGeneric(const char* className, const char* name, const std::vector<std::string>& parameters,
+    std::vector<ScriptClass*> arguments)
+{
+    const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", className);
+    if (klass == nullptr)
+        return nullptr;
+    for (const ScriptMethod* d : klass->methods)
+    {
+        if (!d->genericDefinition || d->name != name || d->genericParameterCount != int(arguments.size()) ||
+            d->parameters.size() != parameters.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < parameters.size() && same; ++i)
+            same = ScriptTypeGetName(d->parameters[i]).c_str() == parameters[i];
+        if (same)
+            return ScriptMethodMakeGeneric(d, arguments.data(), int(arguments.size()));
+    }
+    return nullptr;
+}
+
+struct Outcome
+{
+    ScriptObject* result = nullptr;
+    std::string raised;
+};
+Outcome Invoke(const ScriptMethod* m, void* self, std::vector<void*> args)
+{
+    Outcome o;
+    ScriptObject* exception = nullptr;
+    o.result = ScriptRuntimeInvoke(m, self, args.data(), &exception);
+    if (exception != nullptr)
+        o.raised = exception->klass->name.c_str();
+    return o;
+}
+
+constexpr const char* kText = "System.String";
+constexpr const char* kSettings = "Vx2Settings";
+constexpr const char* kList = "System.Collections.Generic.List`1[!!0]";
+constexpr const char* kHashSet = "System.Collections.Generic.HashSet`1[!!0]";
+constexpr const char* kQueue = "System.Collections.Generic.Queue`1[!!0]";
+constexpr const char* kStack = "System.Collections.Generic.Stack`1[!!0]";
+constexpr const char* kDictionary = "System.Collections.Generic.Dictionary`2[!!0,!!1]";
+
+template<class C>
+C* NewOf(ScriptClass* klass)
+{
+    return static_cast<C*>(ScriptCollectionNew(klass));
+}
+
+std::vector<std::string> SetStrings(ScriptHashedCollection* set)
+{
+    std::vector<std::string> out;
+    for (int32_t e = ScriptHashedNextEntry(set, 0); e >= 0; e = ScriptHashedNextEntry(set, e + 1))
+        out.push_back(U(*static_cast<ScriptString**>(ScriptHashedKeyAt(set, e))));
+    return out;
+}
+
+bool Holds(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& part)
+{
+    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
+}
+
+// The stored entry of a string collection under a bare identifier, as the
+// tagged format lays it out: header, body, terminator.
+std::vector<uint8_t> StringEntry(uint8_t key, const std::vector<uint8_t>& body)
+{
+    const int32_t hash = Vx2TypeManager::GetVx2Type("System.String")->hash;
+    std::vector<uint8_t> entry = {126, 0, 0, 0, 0, 0, key, 255};
+    for (int i = 0; i < 4; ++i)
+        entry.push_back(uint8_t(uint32_t(hash) >> (8 * i)));
+    entry.insert(entry.end(), body.begin(), body.end());
+    entry.push_back(123);
+    const uint32_t length = uint32_t(entry.size() - 6);
+    for (int i = 0; i < 4; ++i)
+        entry[size_t(2 + i)] = uint8_t(length >> (8 * i));
+    return entry;
+}
+} // namespace
+
+// Every collection save of Vx2 is an overload of Save told apart by its
+// parameter's type; each, and each collection loader, is found by name and
+// parameter types, closed over its type arguments and run as a script runs it.
+TEST(Vx2Script, TheCollectionSavesAndLoadsAreReachedByNameAndParameterTypes)
+{
+    Vx2Folder folder;
+    const ScriptCorlibClasses& c = ScriptGetCorlib();
+    ScriptClass* text = c.stringClass;
+    ScriptClass* integer = c.int32Class;
+
+    // Each save form, with and without settings, closes over the class its
+    // parameter names.
+    struct Form
+    {
+        const char* name;
+        const char* parameter;
+        std::vector<ScriptClass*> arguments;
+        ScriptClass* closed;
+    };
+    const Form forms[] = {
+        {"Save", "!!0[]", {integer}, ScriptClassGetArrayClass(integer, 1)},
+        {"Save", "!!0[,]", {integer}, ScriptClassGetArrayClass(integer, 2)},
+        {"Save", kList, {integer}, ScriptGetGenericListClass(integer)},
+        {"Save", kHashSet, {integer}, ScriptGetGenericHashSetClass(integer)},
+        {"Save", kQueue, {integer}, ScriptGetGenericQueueClass(integer)},
+        {"Save", kStack, {integer}, ScriptGetGenericStackClass(integer)},
+        {"Save", kDictionary, {text, integer}, ScriptGetGenericDictionaryClass(text, integer)},
+        {"Save2DArray", "!!0[,]", {integer}, ScriptClassGetArrayClass(integer, 2)},
+    };
+    for (const Form& f : forms)
+        for (bool withSettings : {false, true})
+        {
+            std::vector<std::string> parameters = {f.parameter, kText};
+            if (withSettings)
+                parameters.push_back(kSettings);
+            const ScriptMethod* m = FindGeneric("Vx2", f.name, parameters, f.arguments);
+            ASSERT_NE(m, nullptr) << f.name << "(" << f.parameter << ")" << (withSettings ? " with settings" : "");
+            EXPECT_EQ(m->parameters[0].klass, f.closed) << f.name << "(" << f.parameter << ")";
+        }
+
+    // The list of ab and c under a bare identifier: exactly these bytes,
+    // and the same again when saved a second time.
+    const ScriptMethod* saveList = FindGeneric("Vx2", "Save", {kList, kText}, {text});
+    ASSERT_NE(saveList, nullptr);
+    EXPECT_EQ(Invoke(saveList, nullptr, {StringList({"ab", "c"}), S("bag")}).raised, "");
+    const std::vector<uint8_t> expected = StringEntry(83, {0, 2, 0, 0, 0, 2, 'a', 'b', 1, 'c'});
+    ASSERT_EQ(expected[2], 17);
+    EXPECT_EQ(folder.Read("bag"), expected);
+    Invoke(saveList, nullptr, {StringList({"ab", "c"}), S("bag")});
+    EXPECT_EQ(folder.Read("bag"), expected);
+    const ScriptMethod* loadList = FindGeneric("Vx2", "LoadList", {kText}, {text});
+    ASSERT_NE(loadList, nullptr);
+    EXPECT_EQ(Strings(reinterpret_cast<ScriptListOf<ScriptString*>*>(Invoke(loadList, nullptr, {S("bag")}).result)),
+        (std::vector<std::string>{"ab", "c"}));
+    // An empty list: the spare byte and a count of 0.
+    Invoke(saveList, nullptr, {StringList({}), S("none")});
+    EXPECT_EQ(folder.Read("none"), StringEntry(83, {0, 0, 0, 0, 0}));
+    EXPECT_EQ(Strings(reinterpret_cast<ScriptListOf<ScriptString*>*>(Invoke(loadList, nullptr, {S("none")}).result)),
+        std::vector<std::string>{});
+
+    // A queue keeps its front, a stack its top: enqueued and pushed a, b, c,
+    // both are stored a, b, c.
+    auto* queue = NewOf<ScriptQueueOf<ScriptString*>>(ScriptGetGenericQueueClass(text));
+    auto* stack = NewOf<ScriptStackOf<ScriptString*>>(ScriptGetGenericStackClass(text));
+    auto* set = NewOf<ScriptHashSetOf<ScriptString*>>(ScriptGetGenericHashSetClass(text));
+    for (const char* t : {"a", "b", "c"})
+    {
+        ScriptString* s = S(t);
+        ScriptQueueEnqueue(queue, &s);
+        ScriptStackPush(stack, &s);
+        ScriptHashedAdd(set, &s, nullptr, false);
+    }
+    const std::vector<uint8_t> abc = {0, 3, 0, 0, 0, 1, 'a', 1, 'b', 1, 'c'};
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {kQueue, kText}, {text}), nullptr, {queue, S("queue")}).raised, "");
+    EXPECT_EQ(folder.Read("queue"), StringEntry(85, abc));
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {kStack, kText}, {text}), nullptr, {stack, S("stack")}).raised, "");
+    EXPECT_EQ(folder.Read("stack"), StringEntry(86, abc));
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {kHashSet, kText, kSettings}, {text}), nullptr, {set, S("set"), Settings()}).raised, "");
+    EXPECT_EQ(folder.Read("set"), StringEntry(84, abc));
+
+    ScriptString* front = nullptr;
+    auto* queueBack = reinterpret_cast<ScriptQueueOf<ScriptString*>*>(
+        Invoke(FindGeneric("Vx2", "LoadQueue", {kText}, {text}), nullptr, {S("queue")}).result);
+    ASSERT_NE(queueBack, nullptr);
+    ASSERT_TRUE(ScriptQueuePeek(queueBack, &front));
+    EXPECT_EQ(U(front), "a");
+    ScriptString* top = nullptr;
+    auto* stackBack = reinterpret_cast<ScriptStackOf<ScriptString*>*>(
+        Invoke(FindGeneric("Vx2", "LoadStack", {kText, kSettings}, {text}), nullptr, {S("stack"), Settings()}).result);
+    ASSERT_NE(stackBack, nullptr);
+    ASSERT_TRUE(ScriptStackPeek(stackBack, &top));
+    EXPECT_EQ(U(top), "c");
+    EXPECT_EQ(ScriptCollectionCount(stackBack), 3);
+    auto* setBack = reinterpret_cast<ScriptHashSetOf<ScriptString*>*>(
+        Invoke(FindGeneric("Vx2", "LoadHashSet", {kText}, {text}), nullptr, {S("set")}).result);
+    ASSERT_NE(setBack, nullptr);
+    EXPECT_EQ(SetStrings(setBack), (std::vector<std::string>{"a", "b", "c"}));
+
+    // An array, and an empty one: a count and no spare byte.
+    auto* ints = static_cast<ScriptArrayOf<int32_t>*>(ScriptArrayNew(integer, 3));
+    ints->Data()[0] = 4;
+    ints->Data()[1] = -1;
+    ints->Data()[2] = 9;
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {"!!0[]", kText}, {integer}), nullptr, {ints, S("grids?tag=row")}).raised, "");
+    auto* intsBack = reinterpret_cast<ScriptArrayOf<int32_t>*>(
+        Invoke(FindGeneric("Vx2", "LoadArray", {kText}, {integer}), nullptr, {S("grids?tag=row")}).result);
+    ASSERT_NE(intsBack, nullptr);
+    ASSERT_EQ(ScriptArrayLength(intsBack), 3u);
+    EXPECT_EQ(intsBack->Data()[2], 9);
+
+    // A 2 x 3 array: rank 2, upper bounds 1 and 2, then the rows.
+    auto* grid = static_cast<ScriptArray2DOf<int32_t>*>(ScriptArrayNew2D(integer, 2, 3));
+    for (int32_t i = 0; i < 2; ++i)
+        for (int32_t j = 0; j < 3; ++j)
+            *static_cast<int32_t*>(ScriptArray2DAt(grid, i, j)) = 10 * i + j;
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save2DArray", {"!!0[,]", kText}, {integer}), nullptr, {grid, S("grid")}).raised, "");
+    EXPECT_TRUE(Holds(folder.Read("grid"), {2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 10, 0, 0, 0}));
+    const ScriptMethod* load2D = FindGeneric("Vx2", "Load2DArray", {kText}, {integer});
+    ASSERT_NE(load2D, nullptr);
+    EXPECT_EQ(load2D->returnType.klass, ScriptClassGetArrayClass(integer, 2));
+    auto* gridBack = reinterpret_cast<ScriptArray2DOf<int32_t>*>(Invoke(load2D, nullptr, {S("grid")}).result);
+    ASSERT_NE(gridBack, nullptr);
+    ASSERT_EQ(ScriptArrayGetDimensionLength(gridBack, 0), 2);
+    ASSERT_EQ(ScriptArrayGetDimensionLength(gridBack, 1), 3);
+    for (int32_t i = 0; i < 2; ++i)
+        for (int32_t j = 0; j < 3; ++j)
+            EXPECT_EQ(*static_cast<int32_t*>(ScriptArray2DAt(gridBack, i, j)), 10 * i + j) << i << "," << j;
+    // A dimension of length 0: upper bound -1, and length 0 again.
+    Invoke(FindGeneric("Vx2", "Save", {"!!0[,]", kText}, {integer}), nullptr, {ScriptArrayNew2D(integer, 0, 3), S("flat")});
+    EXPECT_TRUE(Holds(folder.Read("flat"), {2, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 2, 0, 0, 0, 123}));
+    auto* flat = reinterpret_cast<ScriptArray*>(Invoke(load2D, nullptr, {S("flat")}).result);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(ScriptArrayGetDimensionLength(flat, 0), 0);
+    EXPECT_EQ(ScriptArrayGetDimensionLength(flat, 1), 3);
+    {
+        // The one-dimensional array passes the header check; its count is
+        // taken as the rank.
+        LogCapture log;
+        EXPECT_EQ(Invoke(load2D, nullptr, {S("grids?tag=row")}).raised, "Vx2InvalidDataException");
+        EXPECT_TRUE(log.Contains("The array you are loading with Vx2.Load2DArray must have 2 dimensions, not 3 dimensions."));
+    }
+
+    // A dictionary: two spare bytes, then the pairs.
+    auto* gold = NewOf<ScriptDictionaryOf<ScriptString*, int32_t>>(ScriptGetGenericDictionaryClass(text, integer));
+    for (auto [k, v] : {std::pair{"z", 26}, std::pair{"a", 1}})
+    {
+        ScriptString* key = S(k);
+        ScriptHashedAdd(gold, &key, &v, false);
+    }
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {kDictionary, kText, kSettings}, {text, integer}), nullptr,
+                  {gold, S("gold"), Settings()}).raised, "");
+    EXPECT_TRUE(Holds(folder.Read("gold"), {0, 0, 2, 0, 0, 0, 1, 'z', 26, 0, 0, 0, 1, 'a', 1, 0, 0, 0, 123}));
+    Vx2ScriptDetail::OrderedPairs<std::string, int32_t> native;
+    native.items = {{"z", 26}, {"a", 1}};
+    ASSERT_EQ(Vx2::SaveDictionary(native, "nativeGold"), kVx2Ok);
+    EXPECT_EQ(folder.Read("gold"), folder.Read("nativeGold"));
+    const ScriptMethod* loadGold = FindGeneric("Vx2", "LoadDictionary", {kText}, {text, integer});
+    ASSERT_NE(loadGold, nullptr);
+    EXPECT_EQ(loadGold->returnType.klass, ScriptGetGenericDictionaryClass(text, integer));
+    auto* goldBack = reinterpret_cast<ScriptDictionaryOf<ScriptString*, int32_t>*>(Invoke(loadGold, nullptr, {S("gold")}).result);
+    ASSERT_NE(goldBack, nullptr);
+    ScriptString* z = S("z");
+    const int32_t at = ScriptHashedFind(goldBack, &z);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptHashedValueAt(goldBack, at)), 26);
+    EXPECT_EQ(ScriptCollectionCount(goldBack), 2);
+
+    // Failures as a script sees them.
+    ScriptClass* vector3 = ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "Vector3");
+    ASSERT_NE(vector3, nullptr);
+    LogCapture quiet;
+    EXPECT_EQ(Invoke(saveList, nullptr, {nullptr, S("none")}).raised, "NullReferenceException");
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "LoadDictionary", {kText}, {vector3, integer}), nullptr, {S("gold")}).raised,
+        "ArgumentException");
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "LoadList", {kText}, {c.objectClass}), nullptr, {S("bag")}).raised, "ArgumentException");
+}
+
+// Vx2Data's typed loaders as scripts reach them: generic instance methods
+// over a tag.
+TEST(Vx2Script, TheLoadedDataIsReadByTagThroughTheGenericLoaders)
+{
+    Vx2Folder folder;
+    const ScriptCorlibClasses& c = ScriptGetCorlib();
+    ScriptClass* text = c.stringClass;
+    ScriptClass* integer = c.int32Class;
+    Vx2::Save(int32_t(42), S("data?tag=answer"));
+    Vx2::Save(StringList({"ab", "c"}), S("data?tag=bag"));
+    auto* ints = static_cast<ScriptArrayOf<int32_t>*>(ScriptArrayNew(integer, 2));
+    ints->Data()[0] = 5;
+    ints->Data()[1] = 6;
+    Vx2::Save(ints, S("data?tag=ints"));
+    auto* queue = NewOf<ScriptQueueOf<ScriptString*>>(ScriptGetGenericQueueClass(text));
+    auto* stack = NewOf<ScriptStackOf<ScriptString*>>(ScriptGetGenericStackClass(text));
+    auto* set = NewOf<ScriptHashSetOf<ScriptString*>>(ScriptGetGenericHashSetClass(text));
+    for (const char* t : {"a", "b", "c"})
+    {
+        ScriptString* s = S(t);
+        ScriptQueueEnqueue(queue, &s);
+        ScriptStackPush(stack, &s);
+        ScriptHashedAdd(set, &s, nullptr, false);
+    }
+    Vx2::Save(queue, S("data?tag=queue"));
+    Vx2::Save(stack, S("data?tag=stack"));
+    Vx2::Save(set, S("data?tag=set"));
+    auto* gold = NewOf<ScriptDictionaryOf<ScriptString*, int32_t>>(ScriptGetGenericDictionaryClass(text, integer));
+    ScriptString* key = S("z");
+    int32_t value = 26;
+    ScriptHashedAdd(gold, &key, &value, false);
+    Vx2::Save(gold, S("data?tag=gold"));
+    Vx2ScriptData* data = Vx2::LoadAll(S("data"));
+    // A two-dimensional array of objects, as a script adds one: 3 x 2.
+    ScriptArray* boxes = ScriptArrayNew2D(c.objectClass, 3, 2);
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 2; ++j)
+        {
+            const int32_t v = 10 * i + j;
+            *static_cast<ScriptObject**>(ScriptArray2DAt(boxes, i, j)) = ScriptValueBox(integer, &v);
+        }
+    data->Add(S("boxes"), boxes);
+
+    auto load = [&](const char* name, std::vector<ScriptClass*> arguments, const char* tag) {
+        const ScriptMethod* m = FindGeneric("Vx2Data", name, {kText}, std::move(arguments));
+        EXPECT_NE(m, nullptr) << name;
+        return Invoke(m, data, {S(tag)});
+    };
+    Outcome answer = load("Load", {integer}, "answer");
+    ASSERT_NE(answer.result, nullptr) << answer.raised;
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptObjectUnbox(answer.result)), 42);
+    auto* intsBack = reinterpret_cast<ScriptArrayOf<int32_t>*>(load("LoadArray", {integer}, "ints").result);
+    ASSERT_NE(intsBack, nullptr);
+    ASSERT_EQ(ScriptArrayLength(intsBack), 2u);
+    EXPECT_EQ(intsBack->Data()[1], 6);
+    EXPECT_EQ(Strings(reinterpret_cast<ScriptListOf<ScriptString*>*>(load("LoadList", {text}, "bag").result)),
+        (std::vector<std::string>{"ab", "c"}));
+    ScriptString* front = nullptr;
+    auto* queueBack = reinterpret_cast<ScriptQueueOf<ScriptString*>*>(load("LoadQueue", {text}, "queue").result);
+    ASSERT_NE(queueBack, nullptr);
+    ASSERT_TRUE(ScriptQueuePeek(queueBack, &front));
+    EXPECT_EQ(U(front), "a");
+    ScriptString* top = nullptr;
+    auto* stackBack = reinterpret_cast<ScriptStackOf<ScriptString*>*>(load("LoadStack", {text}, "stack").result);
+    ASSERT_NE(stackBack, nullptr);
+    ASSERT_TRUE(ScriptStackPeek(stackBack, &top));
+    EXPECT_EQ(U(top), "c");
+    auto* setBack = reinterpret_cast<ScriptHashSetOf<ScriptString*>*>(load("LoadHashSet", {text}, "set").result);
+    ASSERT_NE(setBack, nullptr);
+    EXPECT_EQ(SetStrings(setBack), (std::vector<std::string>{"a", "b", "c"}));
+    auto* goldBack = reinterpret_cast<ScriptDictionaryOf<ScriptString*, int32_t>*>(load("LoadDictionary", {text, integer}, "gold").result);
+    ASSERT_NE(goldBack, nullptr);
+    const int32_t at = ScriptHashedFind(goldBack, &key);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptHashedValueAt(goldBack, at)), 26);
+    auto* grid = reinterpret_cast<ScriptArray*>(load("Load2DArray", {integer}, "boxes").result);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(ScriptArrayGetDimensionLength(grid, 0), 3);
+    ASSERT_EQ(ScriptArrayGetDimensionLength(grid, 1), 2);
+    EXPECT_EQ(grid->klass, ScriptClassGetArrayClass(integer, 2));
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 2; ++j)
+            EXPECT_EQ(*static_cast<int32_t*>(ScriptArray2DAt(grid, i, j)), 10 * i + j) << i << "," << j;
+
+    {
+        // An absent tag: the message, then null, or zero for a value.
+        LogCapture log;
+        Outcome missing = load("Load", {integer}, "missing");
+        EXPECT_EQ(missing.raised, "");
+        ASSERT_NE(missing.result, nullptr);
+        EXPECT_EQ(*static_cast<int32_t*>(ScriptObjectUnbox(missing.result)), 0);
+        Outcome missingList = load("LoadList", {text}, "missing");
+        EXPECT_EQ(missingList.raised, "");
+        EXPECT_EQ(missingList.result, nullptr);
+        EXPECT_TRUE(log.Contains(
+            "This tag does not exist in this data. Please use Vx2Data.Exists beforehand if you are uncertain that a tag exists."));
+    }
+    LogCapture quiet;
+    // Another kind than the loader expects: the runtime's null-reference
+    // error; the whole-file read keeps no two-dimensional arrays.
+    EXPECT_EQ(load("LoadList", {text}, "stack").raised, "NullReferenceException");
+    EXPECT_EQ(load("LoadDictionary", {text, integer}, "bag").raised, "NullReferenceException");
+    EXPECT_EQ(load("Load2DArray", {integer}, "ints").raised, "NullReferenceException");
+    EXPECT_EQ(load("LoadArray", {integer}, "bag").raised, "NullReferenceException");
+    EXPECT_EQ(load("LoadList", {integer}, "bag").raised, "InvalidCastException");
+}
+
+// Vx2Type.GetOrCreate makes a new game object on every call and gives its
+// component of the class asked for, adding it when the object has none.
+TEST(Vx2Script, GetOrCreateMakesANewGameObjectEachCall)
+{
+    ScriptImage* engine = ScriptImageFind("TevloEngine");
+    ScriptClass* transform = ScriptClassFromName(engine, "TevloEngine", "Transform");
+    ASSERT_NE(transform, nullptr);
+    const ScriptMethod* getOrCreate = FindGeneric("Vx2Type", "GetOrCreate", {}, {transform});
+    ASSERT_NE(getOrCreate, nullptr);
+    EXPECT_EQ(getOrCreate->returnType.klass, transform);
+    Outcome first = Invoke(getOrCreate, nullptr, {nullptr});
+    Outcome second = Invoke(getOrCreate, nullptr, {nullptr});
+    ASSERT_NE(first.result, nullptr) << first.raised;
+    ASSERT_NE(second.result, nullptr) << second.raised;
+    EXPECT_EQ(first.result->klass, transform);
+    ::Transform& a = ScriptingObjectToObject<::Transform>(first.result);
+    ::Transform& b = ScriptingObjectToObject<::Transform>(second.result);
+    EXPECT_NE(&a.GetGameObject(), &b.GetGameObject());
+    // The new object had none: one is added.
+    ScriptClass* collider = ScriptClassFromName(engine, "TevloEngine", "BoxCollider");
+    ASSERT_NE(collider, nullptr);
+    Outcome added = Invoke(FindGeneric("Vx2Type", "GetOrCreate", {}, {collider}), nullptr, {nullptr});
+    ASSERT_NE(added.result, nullptr) << added.raised;
+    EXPECT_EQ(added.result->klass, collider);
+    EXPECT_NE(&ScriptingObjectToObject<::Component>(added.result).GetGameObject(), &a.GetGameObject());
+    EXPECT_EQ(Invoke(FindGeneric("Vx2Type", "GetOrCreate", {}, {ScriptGetCorlib().stringClass}), nullptr, {nullptr}).raised,
+        "ArgumentException");
+}
+
+// The self-assigning loads: a component, and an array of them, filled in
+// place from the records stored under the tag.
+TEST(Vx2Script, ComponentsAreFilledInPlaceThroughTheGenericLoads)
+{
+    Vx2Folder folder;
+    ScriptImage* engine = ScriptImageFind("TevloEngine");
+    ScriptClass* transformClass = ScriptClassFromName(engine, "TevloEngine", "Transform");
+    const ScriptMethod* getOrCreate = FindGeneric("Vx2Type", "GetOrCreate", {}, {transformClass});
+    ASSERT_NE(getOrCreate, nullptr);
+    ScriptObject* wrappers[3];
+    ::Transform* transforms[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        wrappers[i] = Invoke(getOrCreate, nullptr, {nullptr}).result;
+        ASSERT_NE(wrappers[i], nullptr);
+        transforms[i] = &ScriptingObjectToObject<::Transform>(wrappers[i]);
+        transforms[i]->SetPosition(Vector3f(float(i + 1), 0, 0));
+    }
+    ASSERT_EQ(Vx2::SaveObject(*transforms[0], "parts?tag=one"), kVx2Ok);
+    std::vector<Vx2TransformRecord> records(3);
+    for (int i = 0; i < 3; ++i)
+        Vx2Engine::Capture(*transforms[i], records[size_t(i)]);
+    ASSERT_EQ(Vx2::SaveArray(records, "parts?tag=three"), kVx2Ok);
+    for (::Transform* t : transforms)
+        t->SetPosition(Vector3f(0, 0, 0));
+
+    // No tag manager runs here, so the record's tag is refused in the log.
+    LogCapture tagless;
+    const ScriptMethod* loadInto = FindGeneric("Vx2", "Load", {kText, "!!0"}, {transformClass});
+    ASSERT_NE(loadInto, nullptr);
+    EXPECT_EQ(Invoke(loadInto, nullptr, {S("parts?tag=one"), wrappers[1]}).raised, "");
+    EXPECT_EQ(transforms[1]->GetPosition().x, 1.0f);
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Load", {kText, "!!0", kSettings}, {transformClass}), nullptr,
+                  {S("parts?tag=one"), wrappers[2], Settings()}).raised, "");
+    EXPECT_EQ(transforms[2]->GetPosition().x, 1.0f);
+
+    // Two components from a stored array of three: both filled, then the
+    // index error.
+    auto* two = static_cast<ScriptArrayOf<ScriptObject*>*>(ScriptArrayNew(transformClass, 2));
+    two->Data()[0] = wrappers[2];
+    two->Data()[1] = wrappers[0];
+    const ScriptMethod* loadArrayInto = FindGeneric("Vx2", "LoadArray", {kText, "!!0[]"}, {transformClass});
+    ASSERT_NE(loadArrayInto, nullptr);
+    EXPECT_EQ(Invoke(loadArrayInto, nullptr, {S("parts?tag=three"), two}).raised, "IndexOutOfRangeException");
+    EXPECT_EQ(transforms[2]->GetPosition().x, 1.0f);
+    EXPECT_EQ(transforms[0]->GetPosition().x, 2.0f);
+
+    // A component class the library keeps no record of: the message, and
+    // nothing read.
+    ScriptClass* light = ScriptClassFromName(engine, "TevloEngine", "Light");
+    ASSERT_NE(light, nullptr);
+    Outcome lamp = Invoke(FindGeneric("Vx2Type", "GetOrCreate", {}, {light}), nullptr, {nullptr});
+    ASSERT_NE(lamp.result, nullptr) << lamp.raised;
+    LogCapture log;
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Load", {kText, "!!0"}, {light}), nullptr, {S("parts?tag=one"), lamp.result}).raised, "");
+    EXPECT_TRUE(log.Contains("Component of type TevloEngine.Lightis not supported by Vaultkeep."));
+    // A type argument that is no component: the argument error, and its
+    // argument is never taken for a component.
+    int32_t number = 5;
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Load", {kText, "!!0"}, {ScriptGetCorlib().int32Class}), nullptr,
+                  {S("parts?tag=one"), &number}).raised, "ArgumentException");
+    auto* numbers = static_cast<ScriptArrayOf<int32_t>*>(ScriptArrayNew(ScriptGetCorlib().int32Class, 2));
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "LoadArray", {kText, "!!0[]"}, {ScriptGetCorlib().int32Class}), nullptr,
+                  {S("parts?tag=three"), numbers}).raised, "ArgumentException");
 }
