@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <string>
+#include <type_traits>
 #include <vector>
 #include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Runtime/Core/LogAssert.h"
@@ -17,57 +18,53 @@ struct Vx2Array2D
     const T& At(int32_t i, int32_t j) const { return elements[size_t(i) * size_t(length1) + size_t(j)]; }
 };
 
+// A body to write or read, called through one function whatever its
+// callable: the framing around it is then compiled once, not once per
+// element type.
+template<class Stream>
+class Vx2BodyFunction
+{
+public:
+    template<class F>
+        requires(!std::is_same_v<std::remove_cv_t<F>, Vx2BodyFunction>)
+    Vx2BodyFunction(F& body)
+        : m_Body(const_cast<void*>(static_cast<const void*>(&body))), m_Call([](void* b, Stream& s) { (*static_cast<F*>(b))(s); })
+    {
+    }
+    void operator()(Stream& stream) const { m_Call(m_Body, stream); }
+
+private:
+    void* m_Body;
+    void (*m_Call)(void*, Stream&);
+};
+
 // Bodies of values and collections, and the tagged entries around them.
 namespace Vx2Body
 {
 // The plain body, or its cipher text when the writer encrypts.
+void Write(Vx2Writer& writer, Vx2BodyFunction<Vx2Writer> plainBody);
 template<class F>
 void Write(Vx2Writer& writer, F&& plainBody)
 {
-    if (!writer.settings.encrypt)
-    {
-        plainBody(writer);
-        return;
-    }
-    std::unique_ptr<Vx2Writer> memory = writer.CreateEncryptedWriter();
-    plainBody(*memory);
-    std::vector<uint8_t> cipher;
-    Vx2Error error = memory->Status() ? memory->Status() : memory->GetEncryptedBytes(writer.settings.encryptionPassword, cipher);
-    if (error)
-    {
-        writer.Fail(error);
-        return;
-    }
-    writer.Write(int32_t(cipher.size()));
-    writer.WriteRaw(cipher.data(), cipher.size());
+    Write(writer, Vx2BodyFunction<Vx2Writer>(plainBody));
 }
 
 // The plain body, decrypted first when the entry's marker says so.
+Vx2Error Read(Vx2Reader& reader, Vx2BodyFunction<Vx2Reader> plainBody);
 template<class F>
 Vx2Error Read(Vx2Reader& reader, F&& plainBody)
 {
-    if (!reader.EntryEncrypted())
-    {
-        plainBody(reader);
-        return reader.Status();
-    }
-    std::unique_ptr<Vx2Reader> inner = reader.GetEncryptedReader();
-    if (!inner->Status())
-        plainBody(*inner);
-    reader.Fail(inner->Status());
-    return reader.Status();
+    return Read(reader, Vx2BodyFunction<Vx2Reader>(plainBody));
 }
 
+// The header with the given serializers, the body, the terminator and the
+// entry's length.
+void WriteTagged(Vx2Writer& writer, const std::string& tag, Vx2Keys::Key kind, const Vx2Type* valueType, const Vx2Type* keyType,
+    Vx2BodyFunction<Vx2Writer> plainBody);
 template<class F>
 void WriteTagged(Vx2Writer& writer, const std::string& tag, Vx2Keys::Key kind, const Vx2Type* valueType, const Vx2Type* keyType, F&& plainBody)
 {
-    writer.WriteHeader(tag, kind, valueType, keyType);
-    if (writer.Status())
-        return;
-    Write(writer, plainBody);
-    writer.WriteTerminator();
-    writer.WriteLength();
-    writer.tagsToDelete.push_back(tag);
+    WriteTagged(writer, tag, kind, valueType, keyType, Vx2BodyFunction<Vx2Writer>(plainBody));
 }
 
 template<class T>
