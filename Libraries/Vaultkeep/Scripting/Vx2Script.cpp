@@ -121,6 +121,29 @@ std::string Vx2ScriptIdentifier(const ScriptString* identifier) { return Utf8(id
 
 namespace Vx2
 {
+void SaveAs(const Vx2ScriptForm& form, const void* value, ScriptString* identifier, const Vx2SettingsArg& settings)
+{
+    const std::string id = Vx2ScriptIdentifier(identifier);
+    const Vx2ScriptWritten written = Vx2ScriptGather(form, value);
+    Vx2Check(SaveWith(id, settings.get(), [&](Vx2Writer& w, const std::string& tag) { Vx2ScriptWriteTagged(w, tag, written); }));
+}
+
+void LoadValueAs(const Vx2ScriptElementType& element, ScriptString* identifier, const Vx2SettingsArg& settings, void* slot)
+{
+    Vx2Check(LoadWith(Vx2ScriptIdentifier(identifier), settings.get(),
+        [&](Vx2Reader& r, const std::string& tag) { return Vx2ScriptReadValue(r, tag, element, slot); }));
+}
+
+ScriptObject* LoadAs(const Vx2ScriptForm& form, ScriptString* identifier, const Vx2SettingsArg& settings)
+{
+    // The collection made so far lives in `loaded`, on this stack, where the
+    // collector sees it.
+    Vx2ScriptLoaded loaded;
+    const Vx2Error error = LoadWith(Vx2ScriptIdentifier(identifier), settings.get(),
+        [&](Vx2Reader& r, const std::string& tag) { return Vx2ScriptReadTagged(r, tag, form, loaded); });
+    return loaded.Take(error);
+}
+
 bool Exists(ScriptString* identifier, Vx2SettingsArg settings)
 {
     bool exists = false;

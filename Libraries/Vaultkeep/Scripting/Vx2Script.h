@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 #include "Libraries/Vaultkeep/Vx2.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptElements.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptSettings.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -54,82 +55,8 @@ inline void Vx2Check(Vx2Error error)
 // error.
 std::string Vx2ScriptIdentifier(const ScriptString* identifier);
 
-// ---- Element conversion between what a managed array holds and the
-// library's native value.
-template<class E, class = void>
-struct Vx2ScriptElement;
-
-template<class E>
-struct Vx2ScriptElement<E, std::enable_if_t<std::is_arithmetic_v<E> || std::is_same_v<E, char16_t>>>
-{
-    using Native = E;
-    static Native ToNative(const E& e) { return e; }
-    static E FromNative(const Native& n) { return n; }
-    static ScriptClass* Class() { return ScriptTypeOf<E>::Resolve(); }
-};
-
-template<>
-struct Vx2ScriptElement<ScriptString*>
-{
-    using Native = std::string;
-    static Native ToNative(ScriptString* e)
-    {
-        // A null string is stored as the empty one.
-        return e != nullptr ? std::string(ScriptStringToUtf8(e).c_str()) : std::string();
-    }
-    static ScriptString* FromNative(const Native& n) { return ScriptStringNewWithLength(n.data(), n.size()); }
-    static ScriptClass* Class() { return ScriptGetCorlib().stringClass; }
-};
-
-// The engine value types lie exactly like the native maths records.
-template<class E, class N>
-struct Vx2ScriptSameLayout
-{
-    static_assert(sizeof(E) == sizeof(N), "script and native records differ");
-    using Native = N;
-    static Native ToNative(const E& e)
-    {
-        Native n;
-        std::memcpy(static_cast<void*>(&n), &e, sizeof(n));
-        return n;
-    }
-    static E FromNative(const Native& n)
-    {
-        E e;
-        std::memcpy(static_cast<void*>(&e), &n, sizeof(e));
-        return e;
-    }
-    static ScriptClass* Class() { return ScriptTypeOf<E>::Resolve(); }
-};
-template<> struct Vx2ScriptElement<TevloEngine::Vector2> : Vx2ScriptSameLayout<TevloEngine::Vector2, Vector2f> {};
-template<> struct Vx2ScriptElement<TevloEngine::Vector3> : Vx2ScriptSameLayout<TevloEngine::Vector3, Vector3f> {};
-template<> struct Vx2ScriptElement<TevloEngine::Vector4> : Vx2ScriptSameLayout<TevloEngine::Vector4, Vector4f> {};
-template<> struct Vx2ScriptElement<TevloEngine::Quaternion> : Vx2ScriptSameLayout<TevloEngine::Quaternion, Quaternionf> {};
-template<> struct Vx2ScriptElement<TevloEngine::Color> : Vx2ScriptSameLayout<TevloEngine::Color, ColorRGBAf> {};
-template<> struct Vx2ScriptElement<TevloEngine::Color32> : Vx2ScriptSameLayout<TevloEngine::Color32, ColorRGBA32> {};
-template<> struct Vx2ScriptElement<TevloEngine::Rect> : Vx2ScriptSameLayout<TevloEngine::Rect, Rectf> {};
-template<> struct Vx2ScriptElement<TevloEngine::Bounds> : Vx2ScriptSameLayout<TevloEngine::Bounds, AABB> {};
-template<> struct Vx2ScriptElement<TevloEngine::Matrix4x4> : Vx2ScriptSameLayout<TevloEngine::Matrix4x4, Matrix4x4f> {};
-
 namespace Vx2ScriptDetail
 {
-template<class E>
-using NativeOf = typename Vx2ScriptElement<E>::Native;
-
-// The managed element at `slot` (as an array or collection stores it).
-template<class E>
-E ElementAt(const void* slot)
-{
-    E e;
-    std::memcpy(&e, slot, sizeof(E));
-    return e;
-}
-template<class E>
-void StoreElement(void* slot, const E& e)
-{
-    std::memcpy(slot, &e, sizeof(E));
-}
-
 template<class E>
 std::vector<NativeOf<E>> FromArray(ScriptArray* a)
 {
@@ -154,8 +81,8 @@ ScriptArray* ToArray(const Container& values)
     return a;
 }
 
-// Loads keep the stored order; repeated keys are left for the script
-// collection to refuse.
+// Native collections that keep the stored order and take repeated keys
+// (for comparing with the library's own saves).
 template<class T>
 struct OrderedValues
 {
@@ -194,86 +121,12 @@ C* NewCollection(ScriptClass* klass)
     return static_cast<C*>(o);
 }
 
-// The managed forms of loaded native values.
-template<class E>
-ScriptArrayOf<E>* ArrayFromNative(const std::vector<NativeOf<E>>& native)
+// The form of a C++ value or collection type.
+template<class V>
+Vx2ScriptForm FormOf()
 {
-    return static_cast<ScriptArrayOf<E>*>(ToArray<E>(native));
-}
-
-template<class E>
-ScriptArray2DOf<E>* Array2DFromNative(const Vx2Array2D<NativeOf<E>>& native)
-{
-    ScriptArray* a = ScriptArrayNew2D(Vx2ScriptElement<E>::Class(), native.length0, native.length1);
-    if (a == nullptr || ScriptArrayLength(a) != native.elements.size())
-        Vx2RaiseError(kVx2InvalidData);
-    E* data = reinterpret_cast<E*>(ScriptArrayData(a));
-    for (size_t i = 0; i < native.elements.size(); ++i)
-        data[i] = Vx2ScriptElement<E>::FromNative(native.elements[i]);
-    return static_cast<ScriptArray2DOf<E>*>(a);
-}
-
-template<class E>
-ScriptListOf<E>* ListFromNative(const std::vector<NativeOf<E>>& native)
-{
-    auto* list = NewCollection<ScriptListOf<E>>(ScriptGetGenericListClass(Vx2ScriptElement<E>::Class()));
-    list->_items = ToArray<E>(native);
-    list->_size = int32_t(native.size());
-    return list;
-}
-
-template<class E>
-ScriptHashSetOf<E>* HashSetFromNative(const OrderedValues<NativeOf<E>>& native)
-{
-    auto* set = NewCollection<ScriptHashSetOf<E>>(ScriptGetGenericHashSetClass(Vx2ScriptElement<E>::Class()));
-    for (const auto& n : native.items)
-    {
-        E e = Vx2ScriptElement<E>::FromNative(n);
-        ScriptHashedAdd(set, &e, nullptr, true);
-    }
-    return set;
-}
-
-template<class E>
-ScriptQueueOf<E>* QueueFromNative(const std::deque<NativeOf<E>>& native)
-{
-    auto* q = NewCollection<ScriptQueueOf<E>>(ScriptGetGenericQueueClass(Vx2ScriptElement<E>::Class()));
-    for (const auto& n : native)
-    {
-        E e = Vx2ScriptElement<E>::FromNative(n);
-        if (!ScriptQueueEnqueue(q, &e))
-            ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded queue could not grow");
-    }
-    return q;
-}
-
-template<class E>
-ScriptStackOf<E>* StackFromNative(const std::vector<NativeOf<E>>& native)
-{
-    auto* s = NewCollection<ScriptStackOf<E>>(ScriptGetGenericStackClass(Vx2ScriptElement<E>::Class()));
-    for (const auto& n : native)
-    {
-        E e = Vx2ScriptElement<E>::FromNative(n);
-        if (!ScriptStackPush(s, &e))
-            ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded stack could not grow");
-    }
-    return s;
-}
-
-template<class K, class V>
-ScriptDictionaryOf<K, V>* DictionaryFromNative(const OrderedPairs<NativeOf<K>, NativeOf<V>>& native)
-{
-    auto* d = NewCollection<ScriptDictionaryOf<K, V>>(
-        ScriptGetGenericDictionaryClass(Vx2ScriptElement<K>::Class(), Vx2ScriptElement<V>::Class()));
-    for (const auto& [nk, nv] : native.items)
-    {
-        K k = Vx2ScriptElement<K>::FromNative(nk);
-        V v = Vx2ScriptElement<V>::FromNative(nv);
-        // A stored dictionary that repeats a key fails as the dictionary's add does.
-        if (!ScriptHashedAdd(d, &k, &v, false))
-            ScriptRaiseCorlib("System", "ArgumentException", "An item with the same key has already been added.");
-    }
-    return d;
+    using S = Vx2ScriptShape<V>;
+    return Vx2ScriptForm{S::kind, &Vx2ScriptElementTypeOf<typename S::Element>(), S::Key()};
 }
 } // namespace Vx2ScriptDetail
 
@@ -284,158 +137,105 @@ namespace Vx2
 // ---- Saving (each replaces the value under the identifier's tag and keeps
 // every other tag of the target).
 
+// A value of the form at `value` (a single value's slot, else the
+// collection); a null collection is the runtime's null-reference error.
+void SaveAs(const Vx2ScriptForm& form, const void* value, ScriptString* identifier, const Vx2SettingsArg& settings);
+
 template<class E>
 void Save(E value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    Vx2Check(Save(Vx2ScriptElement<E>::ToNative(value), Vx2ScriptIdentifier(identifier), settings.get()));
+    SaveAs(Vx2ScriptDetail::FormOf<E>(), &value, identifier, settings);
 }
-
 template<class E>
 void Save(ScriptArrayOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    const std::string id = Vx2ScriptIdentifier(identifier);
-    Vx2Check(SaveArray(Vx2ScriptDetail::FromArray<E>(ScriptNullCheck(value)), id, settings.get()));
+    SaveAs(Vx2ScriptDetail::FormOf<ScriptArrayOf<E>*>(), value, identifier, settings);
 }
-
 template<class E>
 void Save2DArray(ScriptArray2DOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    const std::string id = Vx2ScriptIdentifier(identifier);
-    ScriptNullCheck(value);
-    Vx2Array2D<Vx2ScriptDetail::NativeOf<E>> native;
-    native.length0 = int32_t(ScriptArrayGetDimensionLength(value, 0));
-    native.length1 = int32_t(ScriptArrayGetDimensionLength(value, 1));
-    native.elements = Vx2ScriptDetail::FromArray<E>(value);
-    Vx2Check(Save2DArray(native, id, settings.get()));
+    SaveAs(Vx2ScriptDetail::FormOf<ScriptArray2DOf<E>*>(), value, identifier, settings);
 }
 template<class E>
 void Save(ScriptArray2DOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     Save2DArray(value, identifier, settings);
 }
-
 template<class E>
 void Save(ScriptListOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    const std::string id = Vx2ScriptIdentifier(identifier);
-    ScriptNullCheck(value);
-    std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    native.reserve(size_t(value->_size));
-    for (int32_t i = 0; i < value->_size; ++i)
-        native.push_back(Vx2ScriptElement<E>::ToNative(value->Items()->Data()[i]));
-    Vx2Check(SaveList(native, id, settings.get()));
+    SaveAs(Vx2ScriptDetail::FormOf<ScriptListOf<E>*>(), value, identifier, settings);
 }
-
+// In the set's enumeration order.
 template<class E>
 void Save(ScriptHashSetOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    const std::string id = Vx2ScriptIdentifier(identifier);
-    ScriptNullCheck(value);
-    // In the set's enumeration order.
-    std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    for (int32_t e = ScriptHashedNextEntry(value, 0); e >= 0; e = ScriptHashedNextEntry(value, e + 1))
-        native.push_back(Vx2ScriptElement<E>::ToNative(Vx2ScriptDetail::ElementAt<E>(ScriptHashedKeyAt(value, e))));
-    Vx2Check(SaveHashSet(native, id, settings.get()));
+    SaveAs(Vx2ScriptDetail::FormOf<ScriptHashSetOf<E>*>(), value, identifier, settings);
 }
-
 template<class E>
 void Save(ScriptQueueOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    const std::string id = Vx2ScriptIdentifier(identifier);
-    ScriptNullCheck(value);
-    std::deque<Vx2ScriptDetail::NativeOf<E>> native;
-    for (int32_t i = 0; i < value->_size; ++i)
-        native.push_back(Vx2ScriptElement<E>::ToNative(Vx2ScriptDetail::ElementAt<E>(ScriptQueueAt(value, i))));
-    Vx2Check(SaveQueue(native, id, settings.get()));
+    SaveAs(Vx2ScriptDetail::FormOf<ScriptQueueOf<E>*>(), value, identifier, settings);
 }
-
 template<class E>
 void Save(ScriptStackOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    const std::string id = Vx2ScriptIdentifier(identifier);
-    ScriptNullCheck(value);
-    std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    for (int32_t i = 0; i < value->_size; ++i)
-        native.push_back(Vx2ScriptElement<E>::ToNative(Vx2ScriptDetail::ElementAt<E>(ScriptStackAt(value, i))));
-    Vx2Check(SaveStack(native, id, settings.get()));
+    SaveAs(Vx2ScriptDetail::FormOf<ScriptStackOf<E>*>(), value, identifier, settings);
 }
-
 template<class K, class V>
 void Save(ScriptDictionaryOf<K, V>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    const std::string id = Vx2ScriptIdentifier(identifier);
-    ScriptNullCheck(value);
-    Vx2ScriptDetail::OrderedPairs<Vx2ScriptDetail::NativeOf<K>, Vx2ScriptDetail::NativeOf<V>> native;
-    for (int32_t e = ScriptHashedNextEntry(value, 0); e >= 0; e = ScriptHashedNextEntry(value, e + 1))
-        native.items.emplace_back(Vx2ScriptElement<K>::ToNative(Vx2ScriptDetail::ElementAt<K>(ScriptHashedKeyAt(value, e))),
-            Vx2ScriptElement<V>::ToNative(Vx2ScriptDetail::ElementAt<V>(ScriptHashedValueAt(value, e))));
-    Vx2Check(SaveDictionary(native, id, settings.get()));
+    SaveAs(Vx2ScriptDetail::FormOf<ScriptDictionaryOf<K, V>*>(), value, identifier, settings);
 }
 
 // ---- Loading (the value stored under the identifier's tag).
 
+// A single value into `slot`.
+void LoadValueAs(const Vx2ScriptElementType& element, ScriptString* identifier, const Vx2SettingsArg& settings, void* slot);
+// A new collection of the form.
+ScriptObject* LoadAs(const Vx2ScriptForm& form, ScriptString* identifier, const Vx2SettingsArg& settings);
+
 template<class E>
 E Load(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    Vx2ScriptDetail::NativeOf<E> native{};
-    Vx2Check(Load(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    return Vx2ScriptElement<E>::FromNative(native);
+    E e{};
+    LoadValueAs(Vx2ScriptElementTypeOf<E>(), identifier, settings, &e);
+    return e;
 }
-
 template<class E>
 ScriptArrayOf<E>* LoadArray(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2Check(LoadArray(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    return Vx2ScriptDetail::ArrayFromNative<E>(native);
+    return static_cast<ScriptArrayOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptArrayOf<E>*>(), identifier, settings));
 }
-
 template<class E>
 ScriptArray2DOf<E>* Load2DArray(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    Vx2Array2D<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2Check(Load2DArray(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    return Vx2ScriptDetail::Array2DFromNative<E>(native);
+    return static_cast<ScriptArray2DOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptArray2DOf<E>*>(), identifier, settings));
 }
-
 template<class E>
 ScriptListOf<E>* LoadList(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2Check(LoadList(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    return Vx2ScriptDetail::ListFromNative<E>(native);
+    return static_cast<ScriptListOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptListOf<E>*>(), identifier, settings));
 }
-
 template<class E>
 ScriptHashSetOf<E>* LoadHashSet(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    Vx2ScriptDetail::OrderedValues<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2Check(LoadHashSet(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    return Vx2ScriptDetail::HashSetFromNative<E>(native);
+    return static_cast<ScriptHashSetOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptHashSetOf<E>*>(), identifier, settings));
 }
-
 template<class E>
 ScriptQueueOf<E>* LoadQueue(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    std::deque<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2Check(LoadQueue(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    return Vx2ScriptDetail::QueueFromNative<E>(native);
+    return static_cast<ScriptQueueOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptQueueOf<E>*>(), identifier, settings));
 }
-
 template<class E>
 ScriptStackOf<E>* LoadStack(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2Check(LoadStack(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    return Vx2ScriptDetail::StackFromNative<E>(native);
+    return static_cast<ScriptStackOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptStackOf<E>*>(), identifier, settings));
 }
-
 template<class K, class V>
 ScriptDictionaryOf<K, V>* LoadDictionary(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    Vx2ScriptDetail::OrderedPairs<Vx2ScriptDetail::NativeOf<K>, Vx2ScriptDetail::NativeOf<V>> native;
-    Vx2Check(LoadDictionary(Vx2ScriptIdentifier(identifier), native, settings.get()));
-    return Vx2ScriptDetail::DictionaryFromNative<K, V>(native);
+    return static_cast<ScriptDictionaryOf<K, V>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptDictionaryOf<K, V>*>(), identifier, settings));
 }
 
 // ---- Untyped operations. The forms with settings work on a copy of them

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
-#include <type_traits>
 #include <vector>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Network/iPhoneWWW.h"
@@ -44,17 +43,12 @@ using namespace Vx2ScriptGeneric;
 ScriptObject* SaveT(const ScriptMethod* m, void*, void** args)
 {
     ScriptStackFrame frame(m);
-    ScriptClass* t = m->genericArguments[0];
     auto* identifier = static_cast<ScriptString*>(args[1]);
     // The form with settings takes them as given (null is the runtime's
     // null-reference error); the form without uses the defaults.
     const Vx2SettingsArg settings = SettingsAt(m, args, 2);
-    const bool saved = WithElement(t, [&](auto element) {
-        using E = typename decltype(element)::type;
-        Vx2::Save<E>(ArgumentAs<E>(args[0]), identifier, settings);
-    }, SingleValueElements{});
-    if (!saved)
-        RaiseUnsupported(t);
+    const Vx2ScriptElementType& element = ElementOf(m->genericArguments[0], Vx2ScriptElements::kValues);
+    Vx2::SaveAs(Vx2ScriptForm{Vx2ScriptKind::kValue, &element, nullptr}, ArgumentSlot(element, &args[0]), identifier, settings);
     return nullptr;
 }
 
@@ -62,95 +56,35 @@ ScriptObject* SaveT(const ScriptMethod* m, void*, void** args)
 ScriptObject* LoadT(const ScriptMethod* m, void*, void** args)
 {
     ScriptStackFrame frame(m);
-    ScriptClass* t = m->genericArguments[0];
     auto* identifier = static_cast<ScriptString*>(args[0]);
     const Vx2SettingsArg settings = SettingsAt(m, args, 1);
-    ScriptObject* result = nullptr;
-    const bool loaded = WithElement(t, [&](auto element) {
-        using E = typename decltype(element)::type;
-        result = ResultOf(Vx2::Load<E>(identifier, settings));
-    }, SingleValueElements{});
-    if (!loaded)
-        RaiseUnsupported(t);
-    return result;
+    const Vx2ScriptElementType& element = ElementOf(m->genericArguments[0], Vx2ScriptElements::kValues);
+    Vx2ScriptSlot slot;
+    Vx2::LoadValueAs(element, identifier, settings, slot.bytes);
+    return Vx2ScriptBoxSlot(element, slot.bytes);
 }
 
 // The collection saves: (T[], T[,], List<T>, HashSet<T>, Queue<T> or
 // Stack<T> value, string identifier[, Vx2Settings]).
-struct ArrayKind
-{
-    template<class E>
-    static void Save(void* v, ScriptString* id, const Vx2SettingsArg& s) { Vx2::Save(static_cast<ScriptArrayOf<E>*>(v), id, s); }
-    template<class E>
-    static ScriptObject* Load(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadArray<E>(id, s); }
-};
-struct Array2DKind
-{
-    template<class E>
-    static void Save(void* v, ScriptString* id, const Vx2SettingsArg& s) { Vx2::Save2DArray(static_cast<ScriptArray2DOf<E>*>(v), id, s); }
-    template<class E>
-    static ScriptObject* Load(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::Load2DArray<E>(id, s); }
-};
-struct ListKind
-{
-    template<class E>
-    static void Save(void* v, ScriptString* id, const Vx2SettingsArg& s) { Vx2::Save(static_cast<ScriptListOf<E>*>(v), id, s); }
-    template<class E>
-    static ScriptObject* Load(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadList<E>(id, s); }
-};
-struct HashSetKind
-{
-    template<class E>
-    static void Save(void* v, ScriptString* id, const Vx2SettingsArg& s) { Vx2::Save(static_cast<ScriptHashSetOf<E>*>(v), id, s); }
-    template<class E>
-    static ScriptObject* Load(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadHashSet<E>(id, s); }
-};
-struct QueueKind
-{
-    template<class E>
-    static void Save(void* v, ScriptString* id, const Vx2SettingsArg& s) { Vx2::Save(static_cast<ScriptQueueOf<E>*>(v), id, s); }
-    template<class E>
-    static ScriptObject* Load(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadQueue<E>(id, s); }
-};
-struct StackKind
-{
-    template<class E>
-    static void Save(void* v, ScriptString* id, const Vx2SettingsArg& s) { Vx2::Save(static_cast<ScriptStackOf<E>*>(v), id, s); }
-    template<class E>
-    static ScriptObject* Load(ScriptString* id, const Vx2SettingsArg& s) { return Vx2::LoadStack<E>(id, s); }
-};
-
-template<class Kind>
+template<Vx2ScriptKind kind>
 ScriptObject* SaveCollectionT(const ScriptMethod* m, void*, void** args)
 {
     ScriptStackFrame frame(m);
-    ScriptClass* t = m->genericArguments[0];
     auto* identifier = static_cast<ScriptString*>(args[1]);
     const Vx2SettingsArg settings = SettingsAt(m, args, 2);
-    const bool saved = WithElement(t, [&](auto element) {
-        Kind::template Save<typename decltype(element)::type>(args[0], identifier, settings);
-    }, CollectionElements{});
-    if (!saved)
-        RaiseUnsupported(t);
+    Vx2::SaveAs(CollectionForm(m, kind), args[0], identifier, settings);
     return nullptr;
 }
 
 // The collection loaders: (string identifier[, Vx2Settings]) -> the kind's
 // collection of the stored elements.
-template<class Kind>
+template<Vx2ScriptKind kind>
 ScriptObject* LoadCollectionT(const ScriptMethod* m, void*, void** args)
 {
     ScriptStackFrame frame(m);
-    ScriptClass* t = m->genericArguments[0];
     auto* identifier = static_cast<ScriptString*>(args[0]);
     const Vx2SettingsArg settings = SettingsAt(m, args, 1);
-    ScriptObject* result = nullptr;
-    const bool loaded = WithElement(t, [&](auto element) {
-        result = Kind::template Load<typename decltype(element)::type>(identifier, settings);
-    }, CollectionElements{});
-    if (!loaded)
-        RaiseUnsupported(t);
-    return result;
+    return Vx2::LoadAs(CollectionForm(m, kind), identifier, settings);
 }
 
 // (Dictionary<TKey,TValue> value, string identifier[, Vx2Settings]).
@@ -159,13 +93,7 @@ ScriptObject* SaveDictionaryT(const ScriptMethod* m, void*, void** args)
     ScriptStackFrame frame(m);
     auto* identifier = static_cast<ScriptString*>(args[1]);
     const Vx2SettingsArg settings = SettingsAt(m, args, 2);
-    const bool saved = WithPair(m->genericArguments[0], m->genericArguments[1], [&](auto key, auto value) {
-        using K = typename decltype(key)::type;
-        using V = typename decltype(value)::type;
-        Vx2::Save(static_cast<ScriptDictionaryOf<K, V>*>(args[0]), identifier, settings);
-    });
-    if (!saved)
-        RaiseUnsupported(m->genericArguments[0]);
+    Vx2::SaveAs(DictionaryForm(m), args[0], identifier, settings);
     return nullptr;
 }
 
@@ -175,13 +103,7 @@ ScriptObject* LoadDictionaryT(const ScriptMethod* m, void*, void** args)
     ScriptStackFrame frame(m);
     auto* identifier = static_cast<ScriptString*>(args[0]);
     const Vx2SettingsArg settings = SettingsAt(m, args, 1);
-    ScriptObject* result = nullptr;
-    const bool loaded = WithPair(m->genericArguments[0], m->genericArguments[1], [&](auto key, auto value) {
-        result = Vx2::LoadDictionary<typename decltype(key)::type, typename decltype(value)::type>(identifier, settings);
-    });
-    if (!loaded)
-        RaiseUnsupported(m->genericArguments[0]);
-    return result;
+    return Vx2::LoadAs(DictionaryForm(m), identifier, settings);
 }
 
 // ---- The component-filling loads: Load<T>(string identifier, T c[,
@@ -330,42 +252,42 @@ void RegisterVx2ApiClass(ScriptImage* image)
         kScriptClassPublic | kScriptClassAbstract | kScriptClassSealed)
         .GenericMethod("Save", kStaticPublic, 1, {T, text}, none, &SaveT)
         .GenericMethod("Save", kStaticPublic, 1, {T, text, settings}, none, &SaveT)
-        .GenericMethod("Save", kStaticPublic, 1, {ArrayOfT0(), text}, none, &SaveCollectionT<ArrayKind>)
-        .GenericMethod("Save", kStaticPublic, 1, {ArrayOfT0(), text, settings}, none, &SaveCollectionT<ArrayKind>)
-        .GenericMethod("Save", kStaticPublic, 1, {ArrayOfT0(2), text}, none, &SaveCollectionT<Array2DKind>)
-        .GenericMethod("Save", kStaticPublic, 1, {ArrayOfT0(2), text, settings}, none, &SaveCollectionT<Array2DKind>)
-        .GenericMethod("Save", kStaticPublic, 1, {ListOfT0(), text}, none, &SaveCollectionT<ListKind>)
-        .GenericMethod("Save", kStaticPublic, 1, {ListOfT0(), text, settings}, none, &SaveCollectionT<ListKind>)
-        .GenericMethod("Save", kStaticPublic, 1, {HashSetOfT0(), text}, none, &SaveCollectionT<HashSetKind>)
-        .GenericMethod("Save", kStaticPublic, 1, {HashSetOfT0(), text, settings}, none, &SaveCollectionT<HashSetKind>)
-        .GenericMethod("Save", kStaticPublic, 1, {QueueOfT0(), text}, none, &SaveCollectionT<QueueKind>)
-        .GenericMethod("Save", kStaticPublic, 1, {QueueOfT0(), text, settings}, none, &SaveCollectionT<QueueKind>)
-        .GenericMethod("Save", kStaticPublic, 1, {StackOfT0(), text}, none, &SaveCollectionT<StackKind>)
-        .GenericMethod("Save", kStaticPublic, 1, {StackOfT0(), text, settings}, none, &SaveCollectionT<StackKind>)
+        .GenericMethod("Save", kStaticPublic, 1, {ArrayOfT0(), text}, none, &SaveCollectionT<Vx2ScriptKind::kArray>)
+        .GenericMethod("Save", kStaticPublic, 1, {ArrayOfT0(), text, settings}, none, &SaveCollectionT<Vx2ScriptKind::kArray>)
+        .GenericMethod("Save", kStaticPublic, 1, {ArrayOfT0(2), text}, none, &SaveCollectionT<Vx2ScriptKind::kArray2D>)
+        .GenericMethod("Save", kStaticPublic, 1, {ArrayOfT0(2), text, settings}, none, &SaveCollectionT<Vx2ScriptKind::kArray2D>)
+        .GenericMethod("Save", kStaticPublic, 1, {ListOfT0(), text}, none, &SaveCollectionT<Vx2ScriptKind::kList>)
+        .GenericMethod("Save", kStaticPublic, 1, {ListOfT0(), text, settings}, none, &SaveCollectionT<Vx2ScriptKind::kList>)
+        .GenericMethod("Save", kStaticPublic, 1, {HashSetOfT0(), text}, none, &SaveCollectionT<Vx2ScriptKind::kHashSet>)
+        .GenericMethod("Save", kStaticPublic, 1, {HashSetOfT0(), text, settings}, none, &SaveCollectionT<Vx2ScriptKind::kHashSet>)
+        .GenericMethod("Save", kStaticPublic, 1, {QueueOfT0(), text}, none, &SaveCollectionT<Vx2ScriptKind::kQueue>)
+        .GenericMethod("Save", kStaticPublic, 1, {QueueOfT0(), text, settings}, none, &SaveCollectionT<Vx2ScriptKind::kQueue>)
+        .GenericMethod("Save", kStaticPublic, 1, {StackOfT0(), text}, none, &SaveCollectionT<Vx2ScriptKind::kStack>)
+        .GenericMethod("Save", kStaticPublic, 1, {StackOfT0(), text, settings}, none, &SaveCollectionT<Vx2ScriptKind::kStack>)
         .GenericMethod("Save", kStaticPublic, 2, {DictionaryOfT0T1(), text}, none, &SaveDictionaryT)
         .GenericMethod("Save", kStaticPublic, 2, {DictionaryOfT0T1(), text, settings}, none, &SaveDictionaryT)
-        .GenericMethod("Save2DArray", kStaticPublic, 1, {ArrayOfT0(2), text}, none, &SaveCollectionT<Array2DKind>)
-        .GenericMethod("Save2DArray", kStaticPublic, 1, {ArrayOfT0(2), text, settings}, none, &SaveCollectionT<Array2DKind>)
+        .GenericMethod("Save2DArray", kStaticPublic, 1, {ArrayOfT0(2), text}, none, &SaveCollectionT<Vx2ScriptKind::kArray2D>)
+        .GenericMethod("Save2DArray", kStaticPublic, 1, {ArrayOfT0(2), text, settings}, none, &SaveCollectionT<Vx2ScriptKind::kArray2D>)
         .GenericMethod("Load", kStaticPublic, 1, {text}, T, &LoadT)
         .GenericMethod("Load", kStaticPublic, 1, {text, settings}, T, &LoadT)
         .GenericMethod("Load", kStaticPublic, 1, {text, T}, none, &LoadIntoT)
         .GenericMethod("Load", kStaticPublic, 1, {text, T, settings}, none, &LoadIntoT)
-        .GenericMethod("LoadArray", kStaticPublic, 1, {text}, ArrayOfT0(), &LoadCollectionT<ArrayKind>)
-        .GenericMethod("LoadArray", kStaticPublic, 1, {text, settings}, ArrayOfT0(), &LoadCollectionT<ArrayKind>)
+        .GenericMethod("LoadArray", kStaticPublic, 1, {text}, ArrayOfT0(), &LoadCollectionT<Vx2ScriptKind::kArray>)
+        .GenericMethod("LoadArray", kStaticPublic, 1, {text, settings}, ArrayOfT0(), &LoadCollectionT<Vx2ScriptKind::kArray>)
         .GenericMethod("LoadArray", kStaticPublic, 1, {text, ArrayOfT0()}, none, &LoadArrayIntoT)
         .GenericMethod("LoadArray", kStaticPublic, 1, {text, ArrayOfT0(), settings}, none, &LoadArrayIntoT)
-        .GenericMethod("Load2DArray", kStaticPublic, 1, {text}, ArrayOfT0(2), &LoadCollectionT<Array2DKind>)
-        .GenericMethod("Load2DArray", kStaticPublic, 1, {text, settings}, ArrayOfT0(2), &LoadCollectionT<Array2DKind>)
+        .GenericMethod("Load2DArray", kStaticPublic, 1, {text}, ArrayOfT0(2), &LoadCollectionT<Vx2ScriptKind::kArray2D>)
+        .GenericMethod("Load2DArray", kStaticPublic, 1, {text, settings}, ArrayOfT0(2), &LoadCollectionT<Vx2ScriptKind::kArray2D>)
         .GenericMethod("LoadDictionary", kStaticPublic, 2, {text}, DictionaryOfT0T1(), &LoadDictionaryT)
         .GenericMethod("LoadDictionary", kStaticPublic, 2, {text, settings}, DictionaryOfT0T1(), &LoadDictionaryT)
-        .GenericMethod("LoadList", kStaticPublic, 1, {text}, ListOfT0(), &LoadCollectionT<ListKind>)
-        .GenericMethod("LoadList", kStaticPublic, 1, {text, settings}, ListOfT0(), &LoadCollectionT<ListKind>)
-        .GenericMethod("LoadHashSet", kStaticPublic, 1, {text}, HashSetOfT0(), &LoadCollectionT<HashSetKind>)
-        .GenericMethod("LoadHashSet", kStaticPublic, 1, {text, settings}, HashSetOfT0(), &LoadCollectionT<HashSetKind>)
-        .GenericMethod("LoadQueue", kStaticPublic, 1, {text}, QueueOfT0(), &LoadCollectionT<QueueKind>)
-        .GenericMethod("LoadQueue", kStaticPublic, 1, {text, settings}, QueueOfT0(), &LoadCollectionT<QueueKind>)
-        .GenericMethod("LoadStack", kStaticPublic, 1, {text}, StackOfT0(), &LoadCollectionT<StackKind>)
-        .GenericMethod("LoadStack", kStaticPublic, 1, {text, settings}, StackOfT0(), &LoadCollectionT<StackKind>)
+        .GenericMethod("LoadList", kStaticPublic, 1, {text}, ListOfT0(), &LoadCollectionT<Vx2ScriptKind::kList>)
+        .GenericMethod("LoadList", kStaticPublic, 1, {text, settings}, ListOfT0(), &LoadCollectionT<Vx2ScriptKind::kList>)
+        .GenericMethod("LoadHashSet", kStaticPublic, 1, {text}, HashSetOfT0(), &LoadCollectionT<Vx2ScriptKind::kHashSet>)
+        .GenericMethod("LoadHashSet", kStaticPublic, 1, {text, settings}, HashSetOfT0(), &LoadCollectionT<Vx2ScriptKind::kHashSet>)
+        .GenericMethod("LoadQueue", kStaticPublic, 1, {text}, QueueOfT0(), &LoadCollectionT<Vx2ScriptKind::kQueue>)
+        .GenericMethod("LoadQueue", kStaticPublic, 1, {text, settings}, QueueOfT0(), &LoadCollectionT<Vx2ScriptKind::kQueue>)
+        .GenericMethod("LoadStack", kStaticPublic, 1, {text}, StackOfT0(), &LoadCollectionT<Vx2ScriptKind::kStack>)
+        .GenericMethod("LoadStack", kStaticPublic, 1, {text, settings}, StackOfT0(), &LoadCollectionT<Vx2ScriptKind::kStack>)
         .Method<&C::SaveRawBytes>("SaveRaw")
         .Method<&C::SaveRawBytesWith>("SaveRaw")
         .Method<&C::SaveRawText>("SaveRaw")

@@ -1,5 +1,6 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptData.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptGeneric.h"
+#include <cstring>
 #include <optional>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
@@ -153,79 +154,61 @@ std::optional<ScriptObject*> EntryToObject(const Vx2DataEntry& entry)
 // over the tag, the type argument picking the element.
 using namespace Vx2ScriptGeneric;
 
-struct DataArray
-{
-    template<class E>
-    static ScriptObject* Load(Vx2ScriptData& d, ScriptString* tag) { return d.LoadArray<E>(tag); }
-};
-struct DataArray2D
-{
-    template<class E>
-    static ScriptObject* Load(Vx2ScriptData& d, ScriptString* tag) { return d.Load2DArray<E>(tag); }
-};
-struct DataList
-{
-    template<class E>
-    static ScriptObject* Load(Vx2ScriptData& d, ScriptString* tag) { return d.LoadList<E>(tag); }
-};
-struct DataHashSet
-{
-    template<class E>
-    static ScriptObject* Load(Vx2ScriptData& d, ScriptString* tag) { return d.LoadHashSet<E>(tag); }
-};
-struct DataQueue
-{
-    template<class E>
-    static ScriptObject* Load(Vx2ScriptData& d, ScriptString* tag) { return d.LoadQueue<E>(tag); }
-};
-struct DataStack
-{
-    template<class E>
-    static ScriptObject* Load(Vx2ScriptData& d, ScriptString* tag) { return d.LoadStack<E>(tag); }
-};
-
 Vx2ScriptData& DataSelf(void* self) { return *static_cast<Vx2ScriptData*>(static_cast<ScriptObject*>(ScriptNullCheck(self))); }
 
 // (string tag) -> T, a value type's boxed (zero for a missing tag).
 ScriptObject* DataLoadT(const ScriptMethod* m, void* self, void** args)
 {
     ScriptStackFrame frame(m);
-    ScriptClass* t = m->genericArguments[0];
-    ScriptObject* result = nullptr;
-    const bool loaded = WithElement(t, [&](auto element) {
-        using E = typename decltype(element)::type;
-        result = ResultOf(DataSelf(self).Load<E>(static_cast<ScriptString*>(args[0])));
-    }, SingleValueElements{});
-    if (!loaded)
-        RaiseUnsupported(t);
-    return result;
+    const Vx2ScriptElementType& element = ElementOf(m->genericArguments[0], Vx2ScriptElements::kValues);
+    Vx2ScriptSlot slot;
+    DataSelf(self).LoadValueAs(element, static_cast<ScriptString*>(args[0]), slot.bytes);
+    return Vx2ScriptBoxSlot(element, slot.bytes);
 }
 
-template<class Kind>
+template<Vx2ScriptKind kind>
 ScriptObject* DataLoadCollectionT(const ScriptMethod* m, void* self, void** args)
 {
     ScriptStackFrame frame(m);
-    ScriptClass* t = m->genericArguments[0];
-    ScriptObject* result = nullptr;
-    const bool loaded = WithElement(t, [&](auto element) {
-        result = Kind::template Load<typename decltype(element)::type>(DataSelf(self), static_cast<ScriptString*>(args[0]));
-    }, CollectionElements{});
-    if (!loaded)
-        RaiseUnsupported(t);
-    return result;
+    const Vx2ScriptForm form = CollectionForm(m, kind);
+    return DataSelf(self).LoadAs(form, static_cast<ScriptString*>(args[0]));
 }
 
 ScriptObject* DataLoadDictionaryT(const ScriptMethod* m, void* self, void** args)
 {
     ScriptStackFrame frame(m);
-    ScriptObject* result = nullptr;
-    const bool loaded = WithPair(m->genericArguments[0], m->genericArguments[1], [&](auto key, auto value) {
-        result = DataSelf(self).LoadDictionary<typename decltype(key)::type, typename decltype(value)::type>(static_cast<ScriptString*>(args[0]));
-    });
-    if (!loaded)
-        RaiseUnsupported(m->genericArguments[0]);
-    return result;
+    const Vx2ScriptForm form = DictionaryForm(m);
+    return DataSelf(self).LoadAs(form, static_cast<ScriptString*>(args[0]));
 }
+
+// A dynamically typed element stored at `slot` as the element type: a
+// string as it is, a value unboxed from a box of its own class.
+void FromObjectInto(ScriptObject* o, const Vx2ScriptElementType& element, void* slot)
+{
+    if (element.reference)
+    {
+        Vx2ScriptDetail::StoreElement(slot, ScriptCastChecked(o, element.klass()));
+        return;
+    }
+    if (o == nullptr)
+        Vx2ScriptDetail::RaiseNullReference();
+    ScriptClass* klass = element.klass();
+    if (o->klass != klass)
+        Vx2ScriptDetail::RaiseInvalidCast(o, klass);
+    std::memcpy(slot, ScriptObjectUnbox(o), element.size);
+}
+
+// The stored value when it is of the class asked for; any other kind raises
+// the null-reference error.
+template<class C>
+C* StoredAs(ScriptObject* stored, ScriptClass* klass)
+{
+    if (stored == nullptr || stored->klass != klass)
+        Vx2ScriptDetail::RaiseNullReference();
+    return static_cast<C*>(stored);
+}
+
+[[noreturn]] void NoRoomForValues() { ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded values do not fit into an array"); }
 } // namespace
 
 namespace Vx2ScriptDetail
@@ -295,6 +278,117 @@ bool Vx2ScriptData::Find(ScriptString* tag, ScriptObject*& value)
     }
     value = Vx2ScriptDetail::ElementAt<ScriptObject*>(ScriptHashedValueAt(loadedData, e));
     return true;
+}
+
+void Vx2ScriptData::LoadValueAs(const Vx2ScriptElementType& element, ScriptString* tag, void* slot)
+{
+    ScriptObject* stored = nullptr;
+    if (Find(tag, stored))
+        FromObjectInto(stored, element, slot);
+}
+
+ScriptObject* Vx2ScriptData::LoadAs(const Vx2ScriptForm& form, ScriptString* tag)
+{
+    using namespace Vx2ScriptDetail;
+    ScriptObject* stored = nullptr;
+    if (!Find(tag, stored))
+        return nullptr;
+    const Vx2ScriptElementType& element = *form.element;
+    ScriptClass* objectClass = ObjectClass();
+    Vx2ScriptSlot slot;
+    switch (form.kind)
+    {
+    case Vx2ScriptKind::kValue: break;
+    case Vx2ScriptKind::kArray:
+    {
+        auto* from = StoredAs<ScriptArrayOf<ScriptObject*>>(stored, ObjectArrayClass(1));
+        ScriptArray* a = ScriptArrayNew(element.klass(), intptr_t(ScriptArrayLength(from)));
+        if (a == nullptr)
+            NoRoomForValues();
+        for (uintptr_t i = 0; i < ScriptArrayLength(from); ++i)
+            FromObjectInto(from->Data()[i], element, ScriptArrayElementAddress(a, i, element.size));
+        return a;
+    }
+    case Vx2ScriptKind::kArray2D:
+    {
+        auto* from = StoredAs<ScriptArray>(stored, ObjectArrayClass(2));
+        const int32_t length0 = int32_t(ScriptArrayGetDimensionLength(from, 0));
+        const int32_t length1 = int32_t(ScriptArrayGetDimensionLength(from, 1));
+        ScriptArray* a = ScriptArrayNew2D(element.klass(), length0, length1);
+        if (a == nullptr)
+            NoRoomForValues();
+        for (int32_t i = 0; i < length0; ++i)
+            for (int32_t j = 0; j < length1; ++j)
+                FromObjectInto(ElementAt<ScriptObject*>(ScriptArray2DAt(from, i, j)), element, ScriptArray2DAt(a, i, j));
+        return a;
+    }
+    case Vx2ScriptKind::kList:
+    {
+        auto* from = StoredAs<ScriptListOf<ScriptObject*>>(stored, ScriptGetGenericListClass(objectClass));
+        // Straight into a managed array: the collector sees no native buffer.
+        ScriptArray* a = ScriptArrayNew(element.klass(), intptr_t(from->_size));
+        if (a == nullptr)
+            NoRoomForValues();
+        for (int32_t i = 0; i < from->_size; ++i)
+            FromObjectInto(from->Items()->Data()[i], element, ScriptArrayElementAddress(a, uintptr_t(i), element.size));
+        auto* list = NewCollection<ScriptList>(ScriptGetGenericListClass(element.klass()));
+        list->_items = a;
+        list->_size = from->_size;
+        return list;
+    }
+    case Vx2ScriptKind::kHashSet:
+    {
+        auto* from = StoredAs<ScriptHashedCollection>(stored, ScriptGetGenericHashSetClass(objectClass));
+        auto* set = NewCollection<ScriptHashedCollection>(ScriptGetGenericHashSetClass(element.klass()));
+        for (int32_t e = ScriptHashedNextEntry(from, 0); e >= 0; e = ScriptHashedNextEntry(from, e + 1))
+        {
+            FromObjectInto(ElementAt<ScriptObject*>(ScriptHashedKeyAt(from, e)), element, slot.bytes);
+            ScriptHashedAdd(set, slot.bytes, nullptr, true);
+        }
+        return set;
+    }
+    case Vx2ScriptKind::kQueue:
+    {
+        auto* from = StoredAs<ScriptQueue>(stored, ScriptGetGenericQueueClass(objectClass));
+        auto* q = NewCollection<ScriptQueue>(ScriptGetGenericQueueClass(element.klass()));
+        for (int32_t i = 0; i < from->_size; ++i)
+        {
+            FromObjectInto(ElementAt<ScriptObject*>(ScriptQueueAt(from, i)), element, slot.bytes);
+            if (!ScriptQueueEnqueue(q, slot.bytes))
+                ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded queue could not grow");
+        }
+        return q;
+    }
+    case Vx2ScriptKind::kStack:
+    {
+        auto* from = StoredAs<ScriptStack>(stored, ScriptGetGenericStackClass(objectClass));
+        auto* s = NewCollection<ScriptStack>(ScriptGetGenericStackClass(element.klass()));
+        // Bottom first, so the top stays on top.
+        for (int32_t i = 0; i < from->_size; ++i)
+        {
+            FromObjectInto(ElementAt<ScriptObject*>(ScriptStackAt(from, i)), element, slot.bytes);
+            if (!ScriptStackPush(s, slot.bytes))
+                ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded stack could not grow");
+        }
+        return s;
+    }
+    case Vx2ScriptKind::kDictionary:
+    {
+        const Vx2ScriptElementType& keyType = *form.key;
+        auto* from = StoredAs<ScriptHashedCollection>(stored, ScriptGetGenericDictionaryClass(objectClass, objectClass));
+        auto* d = NewCollection<ScriptHashedCollection>(ScriptGetGenericDictionaryClass(keyType.klass(), element.klass()));
+        Vx2ScriptSlot key;
+        for (int32_t e = ScriptHashedNextEntry(from, 0); e >= 0; e = ScriptHashedNextEntry(from, e + 1))
+        {
+            FromObjectInto(ElementAt<ScriptObject*>(ScriptHashedKeyAt(from, e)), keyType, key.bytes);
+            FromObjectInto(ElementAt<ScriptObject*>(ScriptHashedValueAt(from, e)), element, slot.bytes);
+            if (!ScriptHashedAdd(d, key.bytes, slot.bytes, false))
+                ScriptRaiseCorlib("System", "ArgumentException", "An item with the same key has already been added.");
+        }
+        return d;
+    }
+    }
+    return nullptr;
 }
 
 Vx2ScriptData* Vx2DataNewFromNative(const Vx2Data& native)
@@ -383,13 +477,13 @@ void RegisterVx2DataClasses(ScriptImage* image)
                       .Method<&Vx2ScriptData::TagExists>("TagExists")
                       .Method<&Vx2ScriptData::GetTags>("GetTags")
                       .GenericMethod("Load", kScriptMethodPublic, 1, {text}, T0(), &DataLoadT)
-                      .GenericMethod("LoadArray", kScriptMethodPublic, 1, {text}, ArrayOfT0(), &DataLoadCollectionT<DataArray>)
-                      .GenericMethod("Load2DArray", kScriptMethodPublic, 1, {text}, ArrayOfT0(2), &DataLoadCollectionT<DataArray2D>)
+                      .GenericMethod("LoadArray", kScriptMethodPublic, 1, {text}, ArrayOfT0(), &DataLoadCollectionT<Vx2ScriptKind::kArray>)
+                      .GenericMethod("Load2DArray", kScriptMethodPublic, 1, {text}, ArrayOfT0(2), &DataLoadCollectionT<Vx2ScriptKind::kArray2D>)
                       .GenericMethod("LoadDictionary", kScriptMethodPublic, 2, {text}, DictionaryOfT0T1(), &DataLoadDictionaryT)
-                      .GenericMethod("LoadList", kScriptMethodPublic, 1, {text}, ListOfT0(), &DataLoadCollectionT<DataList>)
-                      .GenericMethod("LoadHashSet", kScriptMethodPublic, 1, {text}, HashSetOfT0(), &DataLoadCollectionT<DataHashSet>)
-                      .GenericMethod("LoadQueue", kScriptMethodPublic, 1, {text}, QueueOfT0(), &DataLoadCollectionT<DataQueue>)
-                      .GenericMethod("LoadStack", kScriptMethodPublic, 1, {text}, StackOfT0(), &DataLoadCollectionT<DataStack>);
+                      .GenericMethod("LoadList", kScriptMethodPublic, 1, {text}, ListOfT0(), &DataLoadCollectionT<Vx2ScriptKind::kList>)
+                      .GenericMethod("LoadHashSet", kScriptMethodPublic, 1, {text}, HashSetOfT0(), &DataLoadCollectionT<Vx2ScriptKind::kHashSet>)
+                      .GenericMethod("LoadQueue", kScriptMethodPublic, 1, {text}, QueueOfT0(), &DataLoadCollectionT<Vx2ScriptKind::kQueue>)
+                      .GenericMethod("LoadStack", kScriptMethodPublic, 1, {text}, StackOfT0(), &DataLoadCollectionT<Vx2ScriptKind::kStack>);
 
     using namespace Vx2ScriptFile;
     ScriptClassBuilder<Vx2ScriptFileClass>(image, "", "Vx2File", ObjectClass(), kScriptClassPublic | kScriptClassSealed)

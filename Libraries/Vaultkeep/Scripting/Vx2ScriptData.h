@@ -39,6 +39,10 @@ struct Vx2ScriptData : ScriptObject
 
     // The value stored under `tag`; false (logged) when there is none.
     bool Find(ScriptString* tag, ScriptObject*& value);
+    // A single value into `slot` (zero, or null, for a missing tag).
+    void LoadValueAs(const Vx2ScriptElementType& element, ScriptString* tag, void* slot);
+    // A new collection of the form; null for a missing tag.
+    ScriptObject* LoadAs(const Vx2ScriptForm& form, ScriptString* tag);
 };
 
 // The managed form of what the native whole-file read found.
@@ -68,171 +72,47 @@ namespace Vx2ScriptDetail
 [[noreturn]] void RaiseNullReference();
 [[noreturn]] void RaiseInvalidCast(const ScriptObject* value, ScriptClass* target);
 ScriptClass* ObjectArrayClass(int rank);
-
-// A dynamically typed element as a `E`.
-template<class E>
-E FromObject(ScriptObject* o)
-{
-    if constexpr (std::is_same_v<E, ScriptString*>)
-        return static_cast<ScriptString*>(ScriptCastChecked(o, ScriptGetCorlib().stringClass));
-    else
-    {
-        if (o == nullptr)
-            RaiseNullReference();
-        ScriptClass* klass = Vx2ScriptElement<E>::Class();
-        if (o->klass != klass)
-            RaiseInvalidCast(o, klass);
-        E e;
-        std::memcpy(static_cast<void*>(&e), ScriptObjectUnbox(o), sizeof(E));
-        return e;
-    }
-}
-
-// The stored value when it is of the class asked for; any other kind raises
-// the null-reference error.
-template<class C>
-C* StoredAs(ScriptObject* stored, ScriptClass* klass)
-{
-    if (stored == nullptr || stored->klass != klass)
-        RaiseNullReference();
-    return static_cast<C*>(stored);
-}
 } // namespace Vx2ScriptDetail
 
 template<class E>
 E Vx2ScriptData::Load(ScriptString* tag)
 {
-    ScriptObject* stored = nullptr;
-    if (!Find(tag, stored))
-        return E{};
-    return Vx2ScriptDetail::FromObject<E>(stored);
+    E e{};
+    LoadValueAs(Vx2ScriptElementTypeOf<E>(), tag, &e);
+    return e;
 }
-
 template<class E>
 ScriptArrayOf<E>* Vx2ScriptData::LoadArray(ScriptString* tag)
 {
-    using namespace Vx2ScriptDetail;
-    ScriptObject* stored = nullptr;
-    if (!Find(tag, stored))
-        return nullptr;
-    auto* from = StoredAs<ScriptArrayOf<ScriptObject*>>(stored, ObjectArrayClass(1));
-    ScriptArray* a = ScriptArrayNew(Vx2ScriptElement<E>::Class(), intptr_t(ScriptArrayLength(from)));
-    if (a == nullptr)
-        ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded values do not fit into an array");
-    for (uintptr_t i = 0; i < ScriptArrayLength(from); ++i)
-        StoreElement(ScriptArrayElementAddress(a, i, sizeof(E)), FromObject<E>(from->Data()[i]));
-    return static_cast<ScriptArrayOf<E>*>(a);
+    return static_cast<ScriptArrayOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptArrayOf<E>*>(), tag));
 }
-
 template<class E>
 ScriptArray2DOf<E>* Vx2ScriptData::Load2DArray(ScriptString* tag)
 {
-    using namespace Vx2ScriptDetail;
-    ScriptObject* stored = nullptr;
-    if (!Find(tag, stored))
-        return nullptr;
-    auto* from = StoredAs<ScriptArray>(stored, ObjectArrayClass(2));
-    const int32_t length0 = int32_t(ScriptArrayGetDimensionLength(from, 0));
-    const int32_t length1 = int32_t(ScriptArrayGetDimensionLength(from, 1));
-    ScriptArray* a = ScriptArrayNew2D(Vx2ScriptElement<E>::Class(), length0, length1);
-    if (a == nullptr)
-        ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded values do not fit into an array");
-    for (int32_t i = 0; i < length0; ++i)
-        for (int32_t j = 0; j < length1; ++j)
-            StoreElement(ScriptArray2DAt(a, i, j), FromObject<E>(ElementAt<ScriptObject*>(ScriptArray2DAt(from, i, j))));
-    return static_cast<ScriptArray2DOf<E>*>(a);
+    return static_cast<ScriptArray2DOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptArray2DOf<E>*>(), tag));
 }
-
 template<class E>
 ScriptListOf<E>* Vx2ScriptData::LoadList(ScriptString* tag)
 {
-    using namespace Vx2ScriptDetail;
-    ScriptObject* stored = nullptr;
-    if (!Find(tag, stored))
-        return nullptr;
-    auto* from = StoredAs<ScriptListOf<ScriptObject*>>(stored, ScriptGetGenericListClass(ScriptGetCorlib().objectClass));
-    // Straight into a managed array: the collector sees no native buffer.
-    ScriptArray* a = ScriptArrayNew(Vx2ScriptElement<E>::Class(), intptr_t(from->_size));
-    if (a == nullptr)
-        ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded values do not fit into an array");
-    for (int32_t i = 0; i < from->_size; ++i)
-        StoreElement(ScriptArrayElementAddress(a, uintptr_t(i), sizeof(E)), FromObject<E>(from->Items()->Data()[i]));
-    auto* list = NewCollection<ScriptListOf<E>>(ScriptGetGenericListClass(Vx2ScriptElement<E>::Class()));
-    list->_items = a;
-    list->_size = from->_size;
-    return list;
+    return static_cast<ScriptListOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptListOf<E>*>(), tag));
 }
-
 template<class E>
 ScriptHashSetOf<E>* Vx2ScriptData::LoadHashSet(ScriptString* tag)
 {
-    using namespace Vx2ScriptDetail;
-    ScriptObject* stored = nullptr;
-    if (!Find(tag, stored))
-        return nullptr;
-    auto* from = StoredAs<ScriptHashSetOf<ScriptObject*>>(stored, ScriptGetGenericHashSetClass(ScriptGetCorlib().objectClass));
-    auto* set = NewCollection<ScriptHashSetOf<E>>(ScriptGetGenericHashSetClass(Vx2ScriptElement<E>::Class()));
-    for (int32_t e = ScriptHashedNextEntry(from, 0); e >= 0; e = ScriptHashedNextEntry(from, e + 1))
-    {
-        E item = FromObject<E>(ElementAt<ScriptObject*>(ScriptHashedKeyAt(from, e)));
-        ScriptHashedAdd(set, &item, nullptr, true);
-    }
-    return set;
+    return static_cast<ScriptHashSetOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptHashSetOf<E>*>(), tag));
 }
-
 template<class E>
 ScriptQueueOf<E>* Vx2ScriptData::LoadQueue(ScriptString* tag)
 {
-    using namespace Vx2ScriptDetail;
-    ScriptObject* stored = nullptr;
-    if (!Find(tag, stored))
-        return nullptr;
-    auto* from = StoredAs<ScriptQueueOf<ScriptObject*>>(stored, ScriptGetGenericQueueClass(ScriptGetCorlib().objectClass));
-    auto* q = NewCollection<ScriptQueueOf<E>>(ScriptGetGenericQueueClass(Vx2ScriptElement<E>::Class()));
-    for (int32_t i = 0; i < from->_size; ++i)
-    {
-        E item = FromObject<E>(ElementAt<ScriptObject*>(ScriptQueueAt(from, i)));
-        if (!ScriptQueueEnqueue(q, &item))
-            ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded queue could not grow");
-    }
-    return q;
+    return static_cast<ScriptQueueOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptQueueOf<E>*>(), tag));
 }
-
 template<class E>
 ScriptStackOf<E>* Vx2ScriptData::LoadStack(ScriptString* tag)
 {
-    using namespace Vx2ScriptDetail;
-    ScriptObject* stored = nullptr;
-    if (!Find(tag, stored))
-        return nullptr;
-    auto* from = StoredAs<ScriptStackOf<ScriptObject*>>(stored, ScriptGetGenericStackClass(ScriptGetCorlib().objectClass));
-    auto* s = NewCollection<ScriptStackOf<E>>(ScriptGetGenericStackClass(Vx2ScriptElement<E>::Class()));
-    // Bottom first, so the top stays on top.
-    for (int32_t i = 0; i < from->_size; ++i)
-    {
-        E item = FromObject<E>(ElementAt<ScriptObject*>(ScriptStackAt(from, i)));
-        if (!ScriptStackPush(s, &item))
-            ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded stack could not grow");
-    }
-    return s;
+    return static_cast<ScriptStackOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptStackOf<E>*>(), tag));
 }
-
 template<class K, class V>
 ScriptDictionaryOf<K, V>* Vx2ScriptData::LoadDictionary(ScriptString* tag)
 {
-    using namespace Vx2ScriptDetail;
-    ScriptObject* stored = nullptr;
-    if (!Find(tag, stored))
-        return nullptr;
-    ScriptClass* objectClass = ScriptGetCorlib().objectClass;
-    auto* from = StoredAs<ScriptDictionaryOf<ScriptObject*, ScriptObject*>>(stored, ScriptGetGenericDictionaryClass(objectClass, objectClass));
-    auto* d = NewCollection<ScriptDictionaryOf<K, V>>(ScriptGetGenericDictionaryClass(Vx2ScriptElement<K>::Class(), Vx2ScriptElement<V>::Class()));
-    for (int32_t e = ScriptHashedNextEntry(from, 0); e >= 0; e = ScriptHashedNextEntry(from, e + 1))
-    {
-        K k = FromObject<K>(ElementAt<ScriptObject*>(ScriptHashedKeyAt(from, e)));
-        V v = FromObject<V>(ElementAt<ScriptObject*>(ScriptHashedValueAt(from, e)));
-        if (!ScriptHashedAdd(d, &k, &v, false))
-            ScriptRaiseCorlib("System", "ArgumentException", "An item with the same key has already been added.");
-    }
-    return d;
+    return static_cast<ScriptDictionaryOf<K, V>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptDictionaryOf<K, V>*>(), tag));
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <string>
-#include <type_traits>
 #include <vector>
 #include "Libraries/Vaultkeep/Engine/Vx2EngineRecords.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
@@ -9,56 +8,43 @@
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/Component.h"
 
-// What the library's generic script methods share: the element types a type
-// argument may name, the dispatch from the argument's class to the C++
-// element, and the types their definitions are declared with. Registration
-// files only.
+// What the library's generic script methods share: the element tables a
+// type argument picks, the argument errors, and the types their
+// definitions are declared with. Registration files only.
 namespace Vx2ScriptGeneric
 {
-template<class... E>
-struct ElementList
-{
-};
-using SingleValueElements = ElementList<bool, uint8_t, int8_t, char16_t, int16_t, uint16_t, int32_t, uint32_t, int64_t,
-    uint64_t, float, double, ScriptString*, TevloEngine::Vector2, TevloEngine::Vector3, TevloEngine::Vector4,
-    TevloEngine::Quaternion, TevloEngine::Color, TevloEngine::Color32, TevloEngine::Rect, TevloEngine::Bounds,
-    TevloEngine::Matrix4x4>;
-
-// The collections hold the same elements but bool (a native bool sequence
-// is no sequence of bools).
-using CollectionElements = ElementList<uint8_t, int8_t, char16_t, int16_t, uint16_t, int32_t, uint32_t, int64_t,
-    uint64_t, float, double, ScriptString*, TevloEngine::Vector2, TevloEngine::Vector3, TevloEngine::Vector4,
-    TevloEngine::Quaternion, TevloEngine::Color, TevloEngine::Color32, TevloEngine::Rect, TevloEngine::Bounds,
-    TevloEngine::Matrix4x4>;
-
-// Dictionary keys: the numbers, characters and strings. Every key type
-// multiplies the code made for each value type, and records make poor keys.
-using DictionaryKeyElements =
-    ElementList<uint8_t, int8_t, char16_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t, float, double, ScriptString*>;
-
-// Runs `f` with the element whose class is `klass`; false when none is.
-template<class F, class... E>
-bool WithElement(ScriptClass* klass, F&& f, ElementList<E...>)
-{
-    return ((klass == Vx2ScriptElement<E>::Class() ? (f(std::type_identity<E>{}), true) : false) || ...);
-}
-
-// Runs `f` with the key and the value element of a dictionary's classes.
-template<class F>
-bool WithPair(ScriptClass* key, ScriptClass* value, F&& f)
-{
-    bool done = false;
-    WithElement(key, [&](auto k) {
-        done = WithElement(value, [&](auto v) { f(k, v); }, CollectionElements{});
-    }, DictionaryKeyElements{});
-    return done;
-}
-
 [[noreturn]] inline void RaiseUnsupported(ScriptClass* klass)
 {
     const std::string message =
         std::string("This type is not supported by Vaultkeep: ") + (klass != nullptr ? klass->fullName.c_str() : "null") + ".";
     ScriptRaiseCorlib("System", "ArgumentException", message.c_str());
+}
+
+// The element the type argument names; any other is the argument error.
+inline const Vx2ScriptElementType& ElementOf(ScriptClass* klass, Vx2ScriptElements set)
+{
+    const Vx2ScriptElementType* element = Vx2ScriptElementTypeFor(klass, set);
+    if (element == nullptr)
+        RaiseUnsupported(klass);
+    return *element;
+}
+
+// A collection of the kind over the method's type argument.
+inline Vx2ScriptForm CollectionForm(const ScriptMethod* m, Vx2ScriptKind kind)
+{
+    return Vx2ScriptForm{kind, &ElementOf(m->genericArguments[0], Vx2ScriptElements::kCollectionElements), nullptr};
+}
+
+// A dictionary over the method's two type arguments; either unsupported
+// names the key type in the argument error.
+inline Vx2ScriptForm DictionaryForm(const ScriptMethod* m)
+{
+    const Vx2ScriptElementType* key = Vx2ScriptElementTypeFor(m->genericArguments[0], Vx2ScriptElements::kDictionaryKeys);
+    const Vx2ScriptElementType* value =
+        key != nullptr ? Vx2ScriptElementTypeFor(m->genericArguments[1], Vx2ScriptElements::kCollectionElements) : nullptr;
+    if (value == nullptr)
+        RaiseUnsupported(m->genericArguments[0]);
+    return Vx2ScriptForm{Vx2ScriptKind::kDictionary, value, key};
 }
 
 // The settings argument at `index` when the form takes one, else the
@@ -68,24 +54,14 @@ inline Vx2SettingsArg SettingsAt(const ScriptMethod* m, void** args, size_t inde
     return m->parameters.size() > index ? Vx2SettingsArg(static_cast<Vx2ScriptSettings*>(args[index])) : Vx2SettingsArg();
 }
 
-// A managed reference travels as itself, a value by its address.
-template<class E>
-E ArgumentAs(void* arg)
+// The slot of a single value argument: a managed reference travels as
+// itself (the argument is the slot), a value by its address (null is the
+// runtime's null-reference error).
+inline const void* ArgumentSlot(const Vx2ScriptElementType& element, void* const* arg)
 {
-    if constexpr (std::is_pointer_v<E>)
-        return static_cast<E>(arg);
-    else
-        return *static_cast<const E*>(ScriptNullCheck(arg));
-}
-
-// A result as the runtime returns it: a reference as itself, a value boxed.
-template<class E>
-ScriptObject* ResultOf(const E& value)
-{
-    if constexpr (std::is_pointer_v<E>)
-        return reinterpret_cast<ScriptObject*>(value);
-    else
-        return ScriptValueBox(Vx2ScriptElement<E>::Class(), &value);
+    if (element.reference)
+        return arg;
+    return ScriptNullCheck(*arg);
 }
 
 // ---- The component fills (a T, or T[], of components filled in place).

@@ -68,121 +68,48 @@ using namespace Vx2ScriptGeneric;
 
 Vx2ScriptWeb& WebSelf(void* self) { return *static_cast<Vx2ScriptWeb*>(static_cast<ScriptObject*>(ScriptNullCheck(self))); }
 
-struct WebArray
-{
-    template<class E>
-    static TE::IEnumeratorObject* Upload(Vx2ScriptWeb& w, void* v) { return w.Upload(static_cast<ScriptArrayOf<E>*>(v)); }
-    template<class E>
-    static ScriptObject* Load(Vx2ScriptWeb& w, ScriptString* tag) { return w.LoadArray<E>(tag); }
-};
-struct WebArray2D
-{
-    template<class E>
-    static TE::IEnumeratorObject* Upload(Vx2ScriptWeb& w, void* v) { return w.Upload(static_cast<ScriptArray2DOf<E>*>(v)); }
-    template<class E>
-    static ScriptObject* Load(Vx2ScriptWeb& w, ScriptString* tag) { return w.Load2DArray<E>(tag); }
-};
-struct WebList
-{
-    template<class E>
-    static TE::IEnumeratorObject* Upload(Vx2ScriptWeb& w, void* v) { return w.Upload(static_cast<ScriptListOf<E>*>(v)); }
-    template<class E>
-    static ScriptObject* Load(Vx2ScriptWeb& w, ScriptString* tag) { return w.LoadList<E>(tag); }
-};
-struct WebHashSet
-{
-    template<class E>
-    static TE::IEnumeratorObject* Upload(Vx2ScriptWeb& w, void* v) { return w.Upload(static_cast<ScriptHashSetOf<E>*>(v)); }
-    template<class E>
-    static ScriptObject* Load(Vx2ScriptWeb& w, ScriptString* tag) { return w.LoadHashSet<E>(tag); }
-};
-struct WebQueue
-{
-    template<class E>
-    static TE::IEnumeratorObject* Upload(Vx2ScriptWeb& w, void* v) { return w.Upload(static_cast<ScriptQueueOf<E>*>(v)); }
-    template<class E>
-    static ScriptObject* Load(Vx2ScriptWeb& w, ScriptString* tag) { return w.LoadQueue<E>(tag); }
-};
-struct WebStack
-{
-    template<class E>
-    static TE::IEnumeratorObject* Upload(Vx2ScriptWeb& w, void* v) { return w.Upload(static_cast<ScriptStackOf<E>*>(v)); }
-    template<class E>
-    static ScriptObject* Load(Vx2ScriptWeb& w, ScriptString* tag) { return w.LoadStack<E>(tag); }
-};
-
 ScriptObject* AsResult(TE::IEnumeratorObject* routine) { return reinterpret_cast<ScriptObject*>(routine); }
 
 // Upload<T>(T value) -> IEnumerator.
 ScriptObject* UploadT(const ScriptMethod* m, void* self, void** args)
 {
     ScriptStackFrame frame(m);
-    ScriptClass* t = m->genericArguments[0];
-    ScriptObject* result = nullptr;
-    const bool made = WithElement(t, [&](auto element) {
-        using E = typename decltype(element)::type;
-        result = AsResult(WebSelf(self).Upload(ArgumentAs<E>(args[0])));
-    }, SingleValueElements{});
-    if (!made)
-        RaiseUnsupported(t);
-    return result;
+    const Vx2ScriptElementType& element = ElementOf(m->genericArguments[0], Vx2ScriptElements::kValues);
+    Vx2ScriptWeb& web = WebSelf(self);
+    return AsResult(web.UploadAs(Vx2ScriptForm{Vx2ScriptKind::kValue, &element, nullptr}, ArgumentSlot(element, &args[0])));
 }
 
-template<class Kind>
+template<Vx2ScriptKind kind>
 ScriptObject* UploadCollectionT(const ScriptMethod* m, void* self, void** args)
 {
     ScriptStackFrame frame(m);
-    ScriptClass* t = m->genericArguments[0];
-    ScriptObject* result = nullptr;
-    const bool made = WithElement(t, [&](auto element) {
-        result = AsResult(Kind::template Upload<typename decltype(element)::type>(WebSelf(self), args[0]));
-    }, CollectionElements{});
-    if (!made)
-        RaiseUnsupported(t);
-    return result;
+    const Vx2ScriptForm form = CollectionForm(m, kind);
+    return AsResult(WebSelf(self).UploadAs(form, args[0]));
 }
 
 ScriptObject* UploadDictionaryT(const ScriptMethod* m, void* self, void** args)
 {
     ScriptStackFrame frame(m);
-    ScriptObject* result = nullptr;
-    const bool made = WithPair(m->genericArguments[0], m->genericArguments[1], [&](auto key, auto value) {
-        using K = typename decltype(key)::type;
-        using V = typename decltype(value)::type;
-        result = AsResult(WebSelf(self).Upload(static_cast<ScriptDictionaryOf<K, V>*>(args[0])));
-    });
-    if (!made)
-        RaiseUnsupported(m->genericArguments[0]);
-    return result;
+    const Vx2ScriptForm form = DictionaryForm(m);
+    return AsResult(WebSelf(self).UploadAs(form, args[0]));
 }
 
 // Load<T>(string tag) -> T, a value type's boxed.
 ScriptObject* WebLoadT(const ScriptMethod* m, void* self, void** args)
 {
     ScriptStackFrame frame(m);
-    ScriptClass* t = m->genericArguments[0];
-    ScriptObject* result = nullptr;
-    const bool loaded = WithElement(t, [&](auto element) {
-        using E = typename decltype(element)::type;
-        result = ResultOf(WebSelf(self).Load<E>(static_cast<ScriptString*>(args[0])));
-    }, SingleValueElements{});
-    if (!loaded)
-        RaiseUnsupported(t);
-    return result;
+    const Vx2ScriptElementType& element = ElementOf(m->genericArguments[0], Vx2ScriptElements::kValues);
+    Vx2ScriptSlot slot;
+    WebSelf(self).LoadValueAs(element, static_cast<ScriptString*>(args[0]), slot.bytes);
+    return Vx2ScriptBoxSlot(element, slot.bytes);
 }
 
-template<class Kind>
+template<Vx2ScriptKind kind>
 ScriptObject* WebLoadCollectionT(const ScriptMethod* m, void* self, void** args)
 {
     ScriptStackFrame frame(m);
-    ScriptClass* t = m->genericArguments[0];
-    ScriptObject* result = nullptr;
-    const bool loaded = WithElement(t, [&](auto element) {
-        result = Kind::template Load<typename decltype(element)::type>(WebSelf(self), static_cast<ScriptString*>(args[0]));
-    }, CollectionElements{});
-    if (!loaded)
-        RaiseUnsupported(t);
-    return result;
+    const Vx2ScriptForm form = CollectionForm(m, kind);
+    return WebSelf(self).LoadAs(form, static_cast<ScriptString*>(args[0]));
 }
 
 // Load<T>(string tag, T c) and LoadArray<T>(string tag, T[] components):
@@ -224,13 +151,8 @@ ScriptObject* WebLoadArrayIntoT(const ScriptMethod* m, void* self, void** args)
 ScriptObject* WebLoadDictionaryT(const ScriptMethod* m, void* self, void** args)
 {
     ScriptStackFrame frame(m);
-    ScriptObject* result = nullptr;
-    const bool loaded = WithPair(m->genericArguments[0], m->genericArguments[1], [&](auto key, auto value) {
-        result = WebSelf(self).LoadDictionary<typename decltype(key)::type, typename decltype(value)::type>(static_cast<ScriptString*>(args[0]));
-    });
-    if (!loaded)
-        RaiseUnsupported(m->genericArguments[0]);
-    return result;
+    const Vx2ScriptForm form = DictionaryForm(m);
+    return WebSelf(self).LoadAs(form, static_cast<ScriptString*>(args[0]));
 }
 } // namespace
 
@@ -434,7 +356,27 @@ ScriptString* Vx2ScriptWeb::StringToMD5(ScriptString* text)
     return Text(MD5ToHex(ComputeMD5(utf8.data(), utf8.size())));
 }
 
-Vx2ScriptWebRoutine* Vx2ScriptWebRoutine::New(Vx2ScriptWeb* owner, Kind kind, ScriptObject* value, Vx2WebValueWriter writeValue)
+TE::IEnumeratorObject* Vx2ScriptWeb::UploadAs(const Vx2ScriptForm& form, const void* value)
+{
+    ScriptObject* held = static_cast<ScriptObject*>(const_cast<void*>(value));
+    if (form.kind == Vx2ScriptKind::kValue)
+        held = form.element->reference ? Vx2ScriptDetail::ElementAt<ScriptObject*>(value) : ScriptValueBox(form.element->klass(), value);
+    return reinterpret_cast<TE::IEnumeratorObject*>(Vx2ScriptWebRoutine::New(this, Vx2ScriptWebRoutine::kTyped, held, form));
+}
+
+void Vx2ScriptWeb::LoadValueAs(const Vx2ScriptElementType& element, ScriptString* tag, void* slot)
+{
+    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) { return Vx2ScriptReadValue(r, at, element, slot); });
+}
+
+ScriptObject* Vx2ScriptWeb::LoadAs(const Vx2ScriptForm& form, ScriptString* tag)
+{
+    Vx2ScriptLoaded loaded;
+    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) { return Vx2ScriptReadTagged(r, at, form, loaded); });
+    return loaded.Take(kVx2Ok);
+}
+
+Vx2ScriptWebRoutine* Vx2ScriptWebRoutine::New(Vx2ScriptWeb* owner, Kind kind, ScriptObject* value, const Vx2ScriptForm& form)
 {
     ScriptNullCheck(owner);
     auto* r = static_cast<Vx2ScriptWebRoutine*>(ScriptObjectNew(ScriptClassSlot<Vx2ScriptWebRoutine>::klass));
@@ -442,7 +384,9 @@ Vx2ScriptWebRoutine* Vx2ScriptWebRoutine::New(Vx2ScriptWeb* owner, Kind kind, Sc
     r->owner = owner;
     r->kind = kind;
     r->value = value;
-    r->writeValue = reinterpret_cast<void*>(writeValue);
+    r->valueElement = const_cast<Vx2ScriptElementType*>(form.element);
+    r->keyElement = const_cast<Vx2ScriptElementType*>(form.key);
+    r->valueKind = int32_t(form.kind);
     r->step = 0;
     return r;
 }
@@ -465,7 +409,12 @@ bool Vx2ScriptWebRoutine::MoveNext()
             auto* w = new Vx2Writer(settings);
             writer = w;
             Vx2Check(w->Status());
-            reinterpret_cast<Vx2WebValueWriter>(writeValue)(*w, w->settings.tag(), value);
+            const Vx2ScriptForm typed = Form();
+            // A plain value travels boxed; a string as itself.
+            const void* held = value;
+            if (typed.kind == Vx2ScriptKind::kValue)
+                held = typed.element->reference ? static_cast<const void*>(&value) : ScriptObjectUnbox(ScriptNullCheck(value));
+            Vx2ScriptWriteTagged(*w, w->settings.tag(), Vx2ScriptGather(typed, held));
             Vx2Check(w->Save());
             Vx2Bytes bytes;
             Vx2Check(w->Stream().ReadAllBytes(bytes));
@@ -493,6 +442,12 @@ bool Vx2ScriptWebRoutine::MoveNext()
     return false;
 }
 
+Vx2ScriptForm Vx2ScriptWebRoutine::Form() const
+{
+    return Vx2ScriptForm{Vx2ScriptKind(valueKind), static_cast<const Vx2ScriptElementType*>(valueElement),
+        static_cast<const Vx2ScriptElementType*>(keyElement)};
+}
+
 void Vx2ScriptWebRoutine::Reset() { ScriptRaiseCorlib("System", "NotSupportedException", "Specified method is not supported."); }
 
 void Vx2ScriptWebRoutine::Dispose()
@@ -517,9 +472,11 @@ void RegisterVx2WebClasses(ScriptImage* image)
         .Field("owner", &Vx2ScriptWebRoutine::owner, kScriptFieldPrivate)
         .Field("current", &Vx2ScriptWebRoutine::current, kScriptFieldPrivate)
         .Field("value", &Vx2ScriptWebRoutine::value, kScriptFieldPrivate)
-        .Field("writeValue", &Vx2ScriptWebRoutine::writeValue, kScriptFieldPrivate)
+        .Field("valueElement", &Vx2ScriptWebRoutine::valueElement, kScriptFieldPrivate)
+        .Field("keyElement", &Vx2ScriptWebRoutine::keyElement, kScriptFieldPrivate)
         .Field("writer", &Vx2ScriptWebRoutine::writer, kScriptFieldPrivate)
         .Field("kind", &Vx2ScriptWebRoutine::kind, kScriptFieldPrivate)
+        .Field("valueKind", &Vx2ScriptWebRoutine::valueKind, kScriptFieldPrivate)
         .Field("step", &Vx2ScriptWebRoutine::step, kScriptFieldPrivate)
         .Method<&Vx2ScriptWebRoutine::MoveNext>("MoveNext", kVirtual)
         .Method<&Vx2ScriptWebRoutine::get_Current>("get_Current", kVirtual)
@@ -561,21 +518,21 @@ void RegisterVx2WebClasses(ScriptImage* image)
         .Method<&Vx2ScriptWeb::CreateGetFilesForm>("CreateGetFilesForm", kScriptMethodPrivate)
         .Method<&Vx2ScriptWeb::StringToMD5>("StringToMD5", kScriptMethodPrivate)
         .GenericMethod("Upload", kPublic, 1, {T0()}, routine, &UploadT)
-        .GenericMethod("Upload", kPublic, 1, {ArrayOfT0()}, routine, &UploadCollectionT<WebArray>)
-        .GenericMethod("Upload", kPublic, 1, {ArrayOfT0(2)}, routine, &UploadCollectionT<WebArray2D>)
+        .GenericMethod("Upload", kPublic, 1, {ArrayOfT0()}, routine, &UploadCollectionT<Vx2ScriptKind::kArray>)
+        .GenericMethod("Upload", kPublic, 1, {ArrayOfT0(2)}, routine, &UploadCollectionT<Vx2ScriptKind::kArray2D>)
         .GenericMethod("Upload", kPublic, 2, {DictionaryOfT0T1()}, routine, &UploadDictionaryT)
-        .GenericMethod("Upload", kPublic, 1, {ListOfT0()}, routine, &UploadCollectionT<WebList>)
-        .GenericMethod("Upload", kPublic, 1, {HashSetOfT0()}, routine, &UploadCollectionT<WebHashSet>)
-        .GenericMethod("Upload", kPublic, 1, {QueueOfT0()}, routine, &UploadCollectionT<WebQueue>)
-        .GenericMethod("Upload", kPublic, 1, {StackOfT0()}, routine, &UploadCollectionT<WebStack>)
+        .GenericMethod("Upload", kPublic, 1, {ListOfT0()}, routine, &UploadCollectionT<Vx2ScriptKind::kList>)
+        .GenericMethod("Upload", kPublic, 1, {HashSetOfT0()}, routine, &UploadCollectionT<Vx2ScriptKind::kHashSet>)
+        .GenericMethod("Upload", kPublic, 1, {QueueOfT0()}, routine, &UploadCollectionT<Vx2ScriptKind::kQueue>)
+        .GenericMethod("Upload", kPublic, 1, {StackOfT0()}, routine, &UploadCollectionT<Vx2ScriptKind::kStack>)
         .GenericMethod("Load", kPublic, 1, {text}, T0(), &WebLoadT)
         .GenericMethod("Load", kPublic, 1, {text, T0()}, ScriptMakeType<void>(), &WebLoadIntoT)
-        .GenericMethod("LoadArray", kPublic, 1, {text}, ArrayOfT0(), &WebLoadCollectionT<WebArray>)
+        .GenericMethod("LoadArray", kPublic, 1, {text}, ArrayOfT0(), &WebLoadCollectionT<Vx2ScriptKind::kArray>)
         .GenericMethod("LoadArray", kPublic, 1, {text, ArrayOfT0()}, ScriptMakeType<void>(), &WebLoadArrayIntoT)
-        .GenericMethod("Load2DArray", kPublic, 1, {text}, ArrayOfT0(2), &WebLoadCollectionT<WebArray2D>)
+        .GenericMethod("Load2DArray", kPublic, 1, {text}, ArrayOfT0(2), &WebLoadCollectionT<Vx2ScriptKind::kArray2D>)
         .GenericMethod("LoadDictionary", kPublic, 2, {text}, DictionaryOfT0T1(), &WebLoadDictionaryT)
-        .GenericMethod("LoadList", kPublic, 1, {text}, ListOfT0(), &WebLoadCollectionT<WebList>)
-        .GenericMethod("LoadHashSet", kPublic, 1, {text}, HashSetOfT0(), &WebLoadCollectionT<WebHashSet>)
-        .GenericMethod("LoadQueue", kPublic, 1, {text}, QueueOfT0(), &WebLoadCollectionT<WebQueue>)
-        .GenericMethod("LoadStack", kPublic, 1, {text}, StackOfT0(), &WebLoadCollectionT<WebStack>);
+        .GenericMethod("LoadList", kPublic, 1, {text}, ListOfT0(), &WebLoadCollectionT<Vx2ScriptKind::kList>)
+        .GenericMethod("LoadHashSet", kPublic, 1, {text}, HashSetOfT0(), &WebLoadCollectionT<Vx2ScriptKind::kHashSet>)
+        .GenericMethod("LoadQueue", kPublic, 1, {text}, QueueOfT0(), &WebLoadCollectionT<Vx2ScriptKind::kQueue>)
+        .GenericMethod("LoadStack", kPublic, 1, {text}, StackOfT0(), &WebLoadCollectionT<Vx2ScriptKind::kStack>);
 }

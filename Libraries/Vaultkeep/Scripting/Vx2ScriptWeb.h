@@ -58,6 +58,9 @@ struct Vx2ScriptWeb : ScriptObject
     // list, a hash set, a queue, a stack or a dictionary of them.
     template<class V>
     TevloEngine::IEnumeratorObject* Upload(V value);
+    // The same for a value of the form at `value` (a single value's slot,
+    // else the collection).
+    TevloEngine::IEnumeratorObject* UploadAs(const Vx2ScriptForm& form, const void* value);
 
     // After a download.
     ScriptArrayOf<uint8_t>* LoadRaw(ScriptString* tag);
@@ -76,6 +79,9 @@ struct Vx2ScriptWeb : ScriptObject
     template<class E> ScriptQueueOf<E>* LoadQueue(ScriptString* tag);
     template<class E> ScriptStackOf<E>* LoadStack(ScriptString* tag);
     template<class K, class V> ScriptDictionaryOf<K, V>* LoadDictionary(ScriptString* tag);
+    // A single value into `slot`; a new collection of the form.
+    void LoadValueAs(const Vx2ScriptElementType& element, ScriptString* tag, void* slot);
+    ScriptObject* LoadAs(const Vx2ScriptForm& form, ScriptString* tag);
 
     // The steps inside.
     void CheckWWWUsage();
@@ -94,10 +100,6 @@ struct Vx2ScriptWeb : ScriptObject
     Vx2Settings NativeSettings() const;
 };
 
-// Writes a typed upload's value (boxed when it is a plain value) as one
-// tagged entry.
-using Vx2WebValueWriter = void (*)(Vx2Writer& writer, const std::string& tag, ScriptObject* value);
-
 // The enumerator of one transfer.
 struct Vx2ScriptWebRoutine : ScriptObject
 {
@@ -112,13 +114,17 @@ struct Vx2ScriptWebRoutine : ScriptObject
     };
     Vx2ScriptWeb* owner;
     ScriptObject* current;
-    // The raw bytes, the texture or the typed value.
+    // The raw bytes, the texture or the typed value (boxed when it is a
+    // plain value).
     ScriptObject* value;
-    // Typed uploads: the value's writer function and the writer, which
-    // lives until the routine ends or is disposed.
-    void* writeValue;
+    // Typed uploads: the value's element tables (static), and the writer,
+    // which lives until the routine ends or is disposed.
+    void* valueElement;
+    void* keyElement;
     void* writer;
     int32_t kind;
+    // Typed uploads: the Vx2ScriptKind of the value.
+    int32_t valueKind;
     int32_t step;
 
     bool MoveNext();
@@ -128,7 +134,8 @@ struct Vx2ScriptWebRoutine : ScriptObject
     void Dispose();
     void Finalize();
 
-    static Vx2ScriptWebRoutine* New(Vx2ScriptWeb* owner, Kind kind, ScriptObject* value, Vx2WebValueWriter writeValue = nullptr);
+    static Vx2ScriptWebRoutine* New(Vx2ScriptWeb* owner, Kind kind, ScriptObject* value, const Vx2ScriptForm& form = {});
+    Vx2ScriptForm Form() const;
 };
 
 void RegisterVx2WebClasses(ScriptImage* image);
@@ -136,88 +143,8 @@ void RegisterVx2WebClasses(ScriptImage* image);
 // ---- The typed uploads and reads.
 namespace Vx2ScriptDetail
 {
-template<class E>
-void WriteTagged(Vx2Writer& w, const std::string& tag, E value)
-{
-    Vx2Tagged::WriteValue(w, tag, Vx2ScriptElement<E>::ToNative(value));
-}
-template<class E>
-void WriteTagged(Vx2Writer& w, const std::string& tag, ScriptArrayOf<E>* value)
-{
-    Vx2Tagged::WriteArray(w, tag, FromArray<E>(ScriptNullCheck(value)));
-}
-template<class E>
-void WriteTagged(Vx2Writer& w, const std::string& tag, ScriptArray2DOf<E>* value)
-{
-    ScriptNullCheck(value);
-    Vx2Array2D<NativeOf<E>> native;
-    native.length0 = int32_t(ScriptArrayGetDimensionLength(value, 0));
-    native.length1 = int32_t(ScriptArrayGetDimensionLength(value, 1));
-    native.elements = FromArray<E>(value);
-    Vx2Tagged::Write2DArray(w, tag, native);
-}
-template<class E>
-void WriteTagged(Vx2Writer& w, const std::string& tag, ScriptListOf<E>* value)
-{
-    ScriptNullCheck(value);
-    std::vector<NativeOf<E>> native;
-    for (int32_t i = 0; i < value->_size; ++i)
-        native.push_back(Vx2ScriptElement<E>::ToNative(value->Items()->Data()[i]));
-    Vx2Tagged::WriteSequence(w, tag, Vx2Keys::_List, native);
-}
-template<class E>
-void WriteTagged(Vx2Writer& w, const std::string& tag, ScriptHashSetOf<E>* value)
-{
-    ScriptNullCheck(value);
-    std::vector<NativeOf<E>> native;
-    for (int32_t e = ScriptHashedNextEntry(value, 0); e >= 0; e = ScriptHashedNextEntry(value, e + 1))
-        native.push_back(Vx2ScriptElement<E>::ToNative(ElementAt<E>(ScriptHashedKeyAt(value, e))));
-    Vx2Tagged::WriteSequence(w, tag, Vx2Keys::_HashSet, native);
-}
-template<class E>
-void WriteTagged(Vx2Writer& w, const std::string& tag, ScriptQueueOf<E>* value)
-{
-    ScriptNullCheck(value);
-    std::deque<NativeOf<E>> native;
-    for (int32_t i = 0; i < value->_size; ++i)
-        native.push_back(Vx2ScriptElement<E>::ToNative(ElementAt<E>(ScriptQueueAt(value, i))));
-    Vx2Tagged::WriteSequence(w, tag, Vx2Keys::_Queue, native);
-}
-template<class E>
-void WriteTagged(Vx2Writer& w, const std::string& tag, ScriptStackOf<E>* value)
-{
-    ScriptNullCheck(value);
-    std::vector<NativeOf<E>> native;
-    for (int32_t i = 0; i < value->_size; ++i)
-        native.push_back(Vx2ScriptElement<E>::ToNative(ElementAt<E>(ScriptStackAt(value, i))));
-    Vx2Tagged::WriteSequence(w, tag, Vx2Keys::_Stack, native);
-}
-template<class K, class V>
-void WriteTagged(Vx2Writer& w, const std::string& tag, ScriptDictionaryOf<K, V>* value)
-{
-    ScriptNullCheck(value);
-    OrderedPairs<NativeOf<K>, NativeOf<V>> native;
-    for (int32_t e = ScriptHashedNextEntry(value, 0); e >= 0; e = ScriptHashedNextEntry(value, e + 1))
-        native.items.emplace_back(Vx2ScriptElement<K>::ToNative(ElementAt<K>(ScriptHashedKeyAt(value, e))),
-            Vx2ScriptElement<V>::ToNative(ElementAt<V>(ScriptHashedValueAt(value, e))));
-    Vx2Tagged::WriteDictionary(w, tag, native);
-}
-
-// Managed references travel as themselves, plain values boxed.
-template<class V>
-constexpr bool kVx2WebByReference = std::is_pointer_v<V>;
-
-template<class V>
-void WriteHeld(Vx2Writer& w, const std::string& tag, ScriptObject* held)
-{
-    if constexpr (kVx2WebByReference<V>)
-        WriteTagged(w, tag, reinterpret_cast<V>(held));
-    else
-        WriteTagged(w, tag, ElementAt<V>(ScriptObjectUnbox(ScriptNullCheck(held))));
-}
-
 // A reader over the downloaded bytes with the object's settings; `read`
-// fills a native value from the tag's entry.
+// fills a value from the tag's entry.
 template<class Read>
 void ReadDownloaded(Vx2ScriptWeb& web, ScriptString* tag, Read&& read)
 {
@@ -235,76 +162,51 @@ void ReadDownloaded(Vx2ScriptWeb& web, ScriptString* tag, Read&& read)
 template<class V>
 TevloEngine::IEnumeratorObject* Vx2ScriptWeb::Upload(V value)
 {
-    ScriptObject* held;
-    if constexpr (Vx2ScriptDetail::kVx2WebByReference<V>)
-        held = reinterpret_cast<ScriptObject*>(value);
+    if constexpr (Vx2ScriptShape<V>::kind == Vx2ScriptKind::kValue)
+        return UploadAs(Vx2ScriptDetail::FormOf<V>(), &value);
     else
-        held = ScriptValueBox(Vx2ScriptElement<V>::Class(), &value);
-    return reinterpret_cast<TevloEngine::IEnumeratorObject*>(
-        Vx2ScriptWebRoutine::New(this, Vx2ScriptWebRoutine::kTyped, held, &Vx2ScriptDetail::WriteHeld<V>));
+        return UploadAs(Vx2ScriptDetail::FormOf<V>(), value);
 }
 
 template<class E>
 E Vx2ScriptWeb::Load(ScriptString* tag)
 {
-    Vx2ScriptDetail::NativeOf<E> native{};
-    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) { return Vx2Tagged::ReadValue(r, at, native); });
-    return Vx2ScriptElement<E>::FromNative(native);
+    E e{};
+    LoadValueAs(Vx2ScriptElementTypeOf<E>(), tag, &e);
+    return e;
 }
 template<class E>
 ScriptArrayOf<E>* Vx2ScriptWeb::LoadArray(ScriptString* tag)
 {
-    std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) { return Vx2Tagged::ReadArray(r, at, native); });
-    return Vx2ScriptDetail::ArrayFromNative<E>(native);
+    return static_cast<ScriptArrayOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptArrayOf<E>*>(), tag));
 }
 template<class E>
 ScriptArray2DOf<E>* Vx2ScriptWeb::Load2DArray(ScriptString* tag)
 {
-    Vx2Array2D<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) { return Vx2Tagged::Read2DArray(r, at, native); });
-    return Vx2ScriptDetail::Array2DFromNative<E>(native);
+    return static_cast<ScriptArray2DOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptArray2DOf<E>*>(), tag));
 }
 template<class E>
 ScriptListOf<E>* Vx2ScriptWeb::LoadList(ScriptString* tag)
 {
-    std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) {
-        return Vx2Tagged::ReadSequence(r, at, Vx2Keys::_List, native, [](auto& c, auto&& e) { c.push_back(std::move(e)); return true; });
-    });
-    return Vx2ScriptDetail::ListFromNative<E>(native);
+    return static_cast<ScriptListOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptListOf<E>*>(), tag));
 }
 template<class E>
 ScriptHashSetOf<E>* Vx2ScriptWeb::LoadHashSet(ScriptString* tag)
 {
-    Vx2ScriptDetail::OrderedValues<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) {
-        return Vx2Tagged::ReadSequence(r, at, Vx2Keys::_HashSet, native, [](auto& c, auto&& e) { c.insert(std::move(e)); return true; });
-    });
-    return Vx2ScriptDetail::HashSetFromNative<E>(native);
+    return static_cast<ScriptHashSetOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptHashSetOf<E>*>(), tag));
 }
 template<class E>
 ScriptQueueOf<E>* Vx2ScriptWeb::LoadQueue(ScriptString* tag)
 {
-    std::deque<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) {
-        return Vx2Tagged::ReadSequence(r, at, Vx2Keys::_Queue, native, [](auto& c, auto&& e) { c.push_back(std::move(e)); return true; });
-    });
-    return Vx2ScriptDetail::QueueFromNative<E>(native);
+    return static_cast<ScriptQueueOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptQueueOf<E>*>(), tag));
 }
 template<class E>
 ScriptStackOf<E>* Vx2ScriptWeb::LoadStack(ScriptString* tag)
 {
-    std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) {
-        return Vx2Tagged::ReadSequence(r, at, Vx2Keys::_Stack, native, [](auto& c, auto&& e) { c.push_back(std::move(e)); return true; });
-    });
-    return Vx2ScriptDetail::StackFromNative<E>(native);
+    return static_cast<ScriptStackOf<E>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptStackOf<E>*>(), tag));
 }
 template<class K, class V>
 ScriptDictionaryOf<K, V>* Vx2ScriptWeb::LoadDictionary(ScriptString* tag)
 {
-    Vx2ScriptDetail::OrderedPairs<Vx2ScriptDetail::NativeOf<K>, Vx2ScriptDetail::NativeOf<V>> native;
-    Vx2ScriptDetail::ReadDownloaded(*this, tag, [&](Vx2Reader& r, const std::string& at) { return Vx2Tagged::ReadDictionary(r, at, native); });
-    return Vx2ScriptDetail::DictionaryFromNative<K, V>(native);
+    return static_cast<ScriptDictionaryOf<K, V>*>(LoadAs(Vx2ScriptDetail::FormOf<ScriptDictionaryOf<K, V>*>(), tag));
 }

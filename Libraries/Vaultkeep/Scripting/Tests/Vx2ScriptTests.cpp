@@ -14,7 +14,10 @@
 #include "Libraries/Vaultkeep/Vx2Cache.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Runtime/Network/iPhoneWWW.h"
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -1067,6 +1070,159 @@ TEST(Vx2Script, TheCollectionSavesAndLoadsAreReachedByNameAndParameterTypes)
     EXPECT_EQ(Invoke(FindGeneric("Vx2", "LoadDictionary", {kText}, {vector3, integer}), nullptr, {S("gold")}).raised,
         "ArgumentException");
     EXPECT_EQ(Invoke(FindGeneric("Vx2", "LoadList", {kText}, {c.objectClass}), nullptr, {S("bag")}).raised, "ArgumentException");
+}
+
+namespace
+{
+// Two distinct elements of each type, the second unlike the first in every
+// byte a record has.
+template<class E>
+std::vector<E> TwoElements()
+{
+    if constexpr (std::is_same_v<E, ScriptString*>)
+        return {S("ab"), S("\xc3\xa9t\xc3\xa9")};
+    else if constexpr (std::is_same_v<E, char16_t>)
+        return {u'a', u'\u00e9'};
+    else if constexpr (std::is_arithmetic_v<E>)
+        return {E(std::numeric_limits<E>::max()), E(std::is_signed_v<E> ? -3 : 3)};
+    else if constexpr (std::is_same_v<E, TevloEngine::Color32>)
+    {
+        std::vector<E> out(2);
+        const uint8_t bytes[2][4] = {{1, 2, 3, 250}, {9, 8, 7, 6}};
+        for (size_t i = 0; i < 2; ++i)
+            std::memcpy(static_cast<void*>(&out[i]), bytes[i], sizeof(E));
+        return out;
+    }
+    else
+    {
+        // The other records are floats.
+        std::vector<E> out(2);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            float f[sizeof(E) / sizeof(float)];
+            for (size_t k = 0; k < sizeof(E) / sizeof(float); ++k)
+                f[k] = float(i + 1) * 1.5f + float(k) * (i == 0 ? 1.0f : -0.25f);
+            std::memcpy(static_cast<void*>(&out[i]), f, sizeof(E));
+        }
+        return out;
+    }
+}
+
+template<class E>
+bool SameElement(const E& a, const E& b)
+{
+    if constexpr (std::is_same_v<E, ScriptString*>)
+        return U(a) == U(b);
+    else
+        return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(E)) == 0;
+}
+
+// Saved by name as a single value, an array, a list and a dictionary's
+// values, plain and encrypted, the bytes are those the native library
+// writes for the same native values; loaded by name, the same elements.
+template<class E>
+void ExpectStoredAsTheNativeLibraryStoresIt(const Vx2Folder& folder)
+{
+    using N = Vx2ScriptDetail::NativeOf<E>;
+    const ScriptCorlibClasses& c = ScriptGetCorlib();
+    ScriptClass* klass = Vx2ScriptElement<E>::Class();
+    ASSERT_NE(klass, nullptr);
+    const std::string name = klass->fullName.c_str();
+    const std::vector<E> elements = TwoElements<E>();
+    std::vector<N> natives;
+    for (const E& e : elements)
+        natives.push_back(Vx2ScriptElement<E>::ToNative(e));
+
+    auto* array = static_cast<ScriptArrayOf<E>*>(ScriptArrayNew(klass, intptr_t(elements.size())));
+    auto* list = NewOf<ScriptListOf<E>>(ScriptGetGenericListClass(klass));
+    auto* items = static_cast<ScriptArrayOf<E>*>(ScriptArrayNew(klass, intptr_t(elements.size())));
+    auto* byNumber = NewOf<ScriptDictionaryOf<int32_t, E>>(ScriptGetGenericDictionaryClass(c.int32Class, klass));
+    Vx2ScriptDetail::OrderedPairs<int32_t, N> nativeByNumber;
+    for (size_t i = 0; i < elements.size(); ++i)
+    {
+        array->Data()[i] = elements[i];
+        items->Data()[i] = elements[i];
+        const int32_t key = int32_t(10 - i);
+        ScriptHashedAdd(byNumber, &key, &elements[i], false);
+        nativeByNumber.items.emplace_back(key, natives[i]);
+    }
+    list->_items = items;
+    list->_size = int32_t(elements.size());
+
+    for (const char* sealed : {"", "&encrypt=true"})
+    {
+        const auto at = [&](const char* file, const char* tag) { return std::string(file) + "?tag=" + tag + sealed; };
+        E first = elements[0];
+        void* value = &first;
+        if constexpr (std::is_pointer_v<E>)
+            value = first;
+        EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {"!!0", kText}, {klass}), nullptr, {value, S(at("script", "value").c_str())}).raised, "")
+            << name;
+        EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {"!!0[]", kText}, {klass}), nullptr, {array, S(at("script", "array").c_str())}).raised, "")
+            << name;
+        EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {kList, kText}, {klass}), nullptr, {list, S(at("script", "list").c_str())}).raised, "")
+            << name;
+        EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {kDictionary, kText}, {c.int32Class, klass}), nullptr,
+                      {byNumber, S(at("script", "byNumber").c_str())}).raised, "")
+            << name;
+        ASSERT_EQ(Vx2::Save(natives[0], at("native", "value")), kVx2Ok) << name;
+        ASSERT_EQ(Vx2::SaveArray(natives, at("native", "array")), kVx2Ok) << name;
+        ASSERT_EQ(Vx2::SaveList(natives, at("native", "list")), kVx2Ok) << name;
+        ASSERT_EQ(Vx2::SaveDictionary(nativeByNumber, at("native", "byNumber")), kVx2Ok) << name;
+
+        Outcome one = Invoke(FindGeneric("Vx2", "Load", {kText}, {klass}), nullptr, {S(at("script", "value").c_str())});
+        ASSERT_EQ(one.raised, "") << name;
+        if constexpr (std::is_pointer_v<E>)
+            EXPECT_TRUE(SameElement(reinterpret_cast<E>(one.result), elements[0])) << name;
+        else
+            EXPECT_TRUE(SameElement(*static_cast<E*>(ScriptObjectUnbox(one.result)), elements[0])) << name;
+        auto* arrayBack = reinterpret_cast<ScriptArrayOf<E>*>(
+            Invoke(FindGeneric("Vx2", "LoadArray", {kText}, {klass}), nullptr, {S(at("script", "array").c_str())}).result);
+        auto* listBack = reinterpret_cast<ScriptListOf<E>*>(
+            Invoke(FindGeneric("Vx2", "LoadList", {kText}, {klass}), nullptr, {S(at("script", "list").c_str())}).result);
+        auto* byNumberBack = reinterpret_cast<ScriptDictionaryOf<int32_t, E>*>(
+            Invoke(FindGeneric("Vx2", "LoadDictionary", {kText}, {c.int32Class, klass}), nullptr, {S(at("script", "byNumber").c_str())})
+                .result);
+        ASSERT_NE(arrayBack, nullptr) << name;
+        ASSERT_NE(listBack, nullptr) << name;
+        ASSERT_NE(byNumberBack, nullptr) << name;
+        ASSERT_EQ(ScriptArrayLength(arrayBack), elements.size()) << name;
+        ASSERT_EQ(listBack->_size, int32_t(elements.size())) << name;
+        ASSERT_EQ(ScriptCollectionCount(byNumberBack), int32_t(elements.size())) << name;
+        for (size_t i = 0; i < elements.size(); ++i)
+        {
+            EXPECT_TRUE(SameElement(arrayBack->Data()[i], elements[i])) << name << " [" << i << "]";
+            EXPECT_TRUE(SameElement(listBack->Items()->Data()[i], elements[i])) << name << " [" << i << "]";
+            const int32_t key = int32_t(10 - i);
+            const int32_t entry = ScriptHashedFind(byNumberBack, &key);
+            ASSERT_GE(entry, 0) << name;
+            EXPECT_TRUE(SameElement(Vx2ScriptDetail::ElementAt<E>(ScriptHashedValueAt(byNumberBack, entry)), elements[i])) << name;
+        }
+    }
+    EXPECT_EQ(folder.Read("script"), folder.Read("native")) << name;
+}
+
+template<class... E>
+void ExpectEachStoredAsTheNativeLibraryStoresIt(const Vx2Folder& folder)
+{
+    (ExpectStoredAsTheNativeLibraryStoresIt<E>(folder), ...);
+}
+} // namespace
+
+TEST(Vx2Script, EveryElementTypeIsStoredByNameAsTheNativeLibraryStoresIt)
+{
+    Vx2Folder folder;
+    namespace TE = TevloEngine;
+    ExpectEachStoredAsTheNativeLibraryStoresIt<uint8_t, int8_t, char16_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t,
+        float, double, ScriptString*, TE::Vector2, TE::Vector3, TE::Vector4, TE::Quaternion, TE::Color, TE::Color32, TE::Rect,
+        TE::Bounds, TE::Matrix4x4>(folder);
+
+    // Only a single value may be a bool.
+    bool yes = true;
+    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {"!!0", kText}, {ScriptGetCorlib().booleanClass}), nullptr, {&yes, S("script?tag=flag")})
+                  .raised, "");
+    ASSERT_EQ(Vx2::Save(true, "native?tag=flag"), kVx2Ok);
+    EXPECT_EQ(folder.Read("script"), folder.Read("native"));
 }
 
 // Vx2Data's typed loaders as scripts reach them: generic instance methods

@@ -1,0 +1,419 @@
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptElements.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include <algorithm>
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+
+namespace
+{
+// In the order a class is matched against them; bool first, as only single
+// values may be bools, and the keys' types lead the others.
+struct Row
+{
+    const Vx2ScriptElementType* type;
+    bool collectionElement;
+    bool dictionaryKey;
+};
+
+template<class E>
+Row RowOf(bool collectionElement, bool dictionaryKey)
+{
+    return Row{&Vx2ScriptElementTypeOf<E>(), collectionElement, dictionaryKey};
+}
+
+const Row* Rows(size_t& count)
+{
+    namespace TE = TevloEngine;
+    static const Row rows[] = {
+        RowOf<bool>(false, false),
+        RowOf<uint8_t>(true, true),
+        RowOf<int8_t>(true, true),
+        RowOf<char16_t>(true, true),
+        RowOf<int16_t>(true, true),
+        RowOf<uint16_t>(true, true),
+        RowOf<int32_t>(true, true),
+        RowOf<uint32_t>(true, true),
+        RowOf<int64_t>(true, true),
+        RowOf<uint64_t>(true, true),
+        RowOf<float>(true, true),
+        RowOf<double>(true, true),
+        RowOf<ScriptString*>(true, true),
+        RowOf<TE::Vector2>(true, false),
+        RowOf<TE::Vector3>(true, false),
+        RowOf<TE::Vector4>(true, false),
+        RowOf<TE::Quaternion>(true, false),
+        RowOf<TE::Color>(true, false),
+        RowOf<TE::Color32>(true, false),
+        RowOf<TE::Rect>(true, false),
+        RowOf<TE::Bounds>(true, false),
+        RowOf<TE::Matrix4x4>(true, false),
+    };
+    count = sizeof(rows) / sizeof(rows[0]);
+    return rows;
+}
+
+Vx2Keys::Key CollectionKey(Vx2ScriptKind kind)
+{
+    switch (kind)
+    {
+    case Vx2ScriptKind::kValue: return Vx2Keys::_Null;
+    case Vx2ScriptKind::kArray:
+    case Vx2ScriptKind::kArray2D: return Vx2Keys::_NativeArray;
+    case Vx2ScriptKind::kList: return Vx2Keys::_List;
+    case Vx2ScriptKind::kHashSet: return Vx2Keys::_HashSet;
+    case Vx2ScriptKind::kQueue: return Vx2Keys::_Queue;
+    case Vx2ScriptKind::kStack: return Vx2Keys::_Stack;
+    case Vx2ScriptKind::kDictionary: return Vx2Keys::_Dictionary;
+    }
+    return Vx2Keys::_Null;
+}
+
+// One slot as the library's element bodies write an element.
+struct SlotOf
+{
+    const Vx2ScriptElementType* type;
+    const void* at;
+};
+} // namespace
+
+template<>
+struct Vx2Serializer<SlotOf>
+{
+    static void Write(Vx2Writer& w, const SlotOf& s) { s.type->write(w, s.at); }
+};
+
+const Vx2ScriptElementType* Vx2ScriptElementTypeFor(const ScriptClass* klass, Vx2ScriptElements set)
+{
+    size_t count = 0;
+    const Row* rows = Rows(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Row& row = rows[i];
+        if ((set == Vx2ScriptElements::kCollectionElements && !row.collectionElement) ||
+            (set == Vx2ScriptElements::kDictionaryKeys && !row.dictionaryKey))
+            continue;
+        if (klass == row.type->klass())
+            return row.type;
+    }
+    return nullptr;
+}
+
+ScriptObject* Vx2ScriptBoxSlot(const Vx2ScriptElementType& element, const void* slot)
+{
+    if (element.reference)
+        return Vx2ScriptDetail::ElementAt<ScriptObject*>(slot);
+    return ScriptValueBox(element.klass(), slot);
+}
+
+// ---- Writing.
+
+Vx2ScriptWritten Vx2ScriptGather(const Vx2ScriptForm& of, const void* value)
+{
+    Vx2ScriptWritten w;
+    w.of = of;
+    if (of.kind == Vx2ScriptKind::kValue)
+    {
+        w.slots.push_back(value);
+        return w;
+    }
+    auto* collection = static_cast<ScriptObject*>(const_cast<void*>(value));
+    ScriptNullCheck(collection);
+    const uint32_t size = of.element->size;
+    switch (of.kind)
+    {
+    case Vx2ScriptKind::kValue: break;
+    case Vx2ScriptKind::kArray:
+    case Vx2ScriptKind::kArray2D:
+    {
+        auto* a = static_cast<ScriptArray*>(collection);
+        if (of.kind == Vx2ScriptKind::kArray2D)
+        {
+            w.length0 = int32_t(ScriptArrayGetDimensionLength(a, 0));
+            w.length1 = int32_t(ScriptArrayGetDimensionLength(a, 1));
+        }
+        w.slots.reserve(size_t(ScriptArrayLength(a)));
+        for (uintptr_t i = 0; i < ScriptArrayLength(a); ++i)
+            w.slots.push_back(ScriptArrayElementAddress(a, i, size));
+        break;
+    }
+    case Vx2ScriptKind::kList:
+    {
+        auto* list = static_cast<ScriptList*>(collection);
+        w.slots.reserve(size_t(std::max(list->_size, 0)));
+        for (int32_t i = 0; i < list->_size; ++i)
+            w.slots.push_back(ScriptArrayElementAddress(list->_items, uintptr_t(i), size));
+        break;
+    }
+    case Vx2ScriptKind::kHashSet:
+    case Vx2ScriptKind::kDictionary:
+    {
+        // In the collection's enumeration order.
+        auto* hashed = static_cast<ScriptHashedCollection*>(collection);
+        for (int32_t e = ScriptHashedNextEntry(hashed, 0); e >= 0; e = ScriptHashedNextEntry(hashed, e + 1))
+        {
+            if (of.kind == Vx2ScriptKind::kDictionary)
+            {
+                w.keySlots.push_back(ScriptHashedKeyAt(hashed, e));
+                w.slots.push_back(ScriptHashedValueAt(hashed, e));
+            }
+            else
+                w.slots.push_back(ScriptHashedKeyAt(hashed, e));
+        }
+        break;
+    }
+    case Vx2ScriptKind::kQueue:
+    {
+        auto* q = static_cast<ScriptQueue*>(collection);
+        for (int32_t i = 0; i < q->_size; ++i)
+            w.slots.push_back(ScriptQueueAt(q, i));
+        break;
+    }
+    case Vx2ScriptKind::kStack:
+    {
+        // Bottom first.
+        auto* s = static_cast<ScriptStack*>(collection);
+        for (int32_t i = 0; i < s->_size; ++i)
+            w.slots.push_back(ScriptStackAt(s, i));
+        break;
+    }
+    }
+    return w;
+}
+
+void Vx2ScriptWriteTagged(Vx2Writer& writer, const std::string& tag, const Vx2ScriptWritten& written)
+{
+    const Vx2ScriptElementType& element = *written.of.element;
+    std::vector<SlotOf> slots;
+    slots.reserve(written.slots.size());
+    for (const void* at : written.slots)
+        slots.push_back(SlotOf{&element, at});
+    const Vx2ScriptKind kind = written.of.kind;
+    const Vx2Keys::Key key = CollectionKey(kind);
+    switch (kind)
+    {
+    case Vx2ScriptKind::kValue:
+        Vx2Body::WriteTagged(writer, tag, key, element.serializer(), nullptr, [&](Vx2Writer& b) { Vx2Body::WriteElement(b, slots[0]); });
+        return;
+    case Vx2ScriptKind::kArray:
+        Vx2Body::WriteTagged(writer, tag, key, element.serializer(), nullptr, [&](Vx2Writer& b) { Vx2Body::WriteCounted(b, slots, false); });
+        return;
+    case Vx2ScriptKind::kArray2D:
+    {
+        Vx2Array2D<SlotOf> grid;
+        grid.length0 = written.length0;
+        grid.length1 = written.length1;
+        grid.elements = std::move(slots);
+        Vx2Body::WriteTagged(writer, tag, key, element.serializer(), nullptr, [&](Vx2Writer& b) { Vx2Body::Write2D(b, grid); });
+        return;
+    }
+    case Vx2ScriptKind::kList:
+    case Vx2ScriptKind::kHashSet:
+    case Vx2ScriptKind::kQueue:
+    case Vx2ScriptKind::kStack:
+        Vx2Body::WriteTagged(writer, tag, key, element.serializer(), nullptr, [&](Vx2Writer& b) { Vx2Body::WriteCounted(b, slots, true); });
+        return;
+    case Vx2ScriptKind::kDictionary:
+    {
+        const Vx2ScriptElementType& keyType = *written.of.key;
+        std::vector<std::pair<SlotOf, SlotOf>> pairs;
+        pairs.reserve(slots.size());
+        for (size_t i = 0; i < slots.size(); ++i)
+            pairs.emplace_back(SlotOf{&keyType, written.keySlots[i]}, slots[i]);
+        Vx2Body::WriteTagged(writer, tag, key, element.serializer(), keyType.serializer(),
+            [&](Vx2Writer& b) { Vx2Body::WriteDictionary(b, pairs); });
+        return;
+    }
+    }
+}
+
+// ---- Reading.
+
+namespace
+{
+// Makes the kind's managed collection once the count is known, and takes
+// each element read into a slot.
+struct Sink
+{
+    const Vx2ScriptForm& of;
+    Vx2ScriptLoaded& loaded;
+    ScriptArray* items = nullptr;
+
+    // The slot the next element is read into: its place in the array, or
+    // `scratch` for a collection it is added to (or none was made).
+    void* At(int32_t i, Vx2ScriptSlot& scratch) const
+    {
+        if (items != nullptr && loaded.problem == Vx2ScriptLoaded::kNone)
+            return ScriptArrayData(items) + size_t(i) * of.element->size;
+        return scratch.bytes;
+    }
+
+    void Begin(int32_t count)
+    {
+        const size_t length = size_t(std::max(count, 0));
+        ScriptClass* klass = of.element->klass();
+        switch (of.kind)
+        {
+        case Vx2ScriptKind::kArray:
+            items = ScriptArrayNew(klass, intptr_t(length));
+            loaded.collection = items;
+            if (items == nullptr)
+                loaded.Note(Vx2ScriptLoaded::kArrayMemory);
+            return;
+        case Vx2ScriptKind::kList:
+        {
+            auto* list = static_cast<ScriptList*>(ScriptCollectionNew(ScriptGetGenericListClass(klass)));
+            loaded.collection = list;
+            if (list == nullptr)
+            {
+                loaded.Note(Vx2ScriptLoaded::kCollectionMemory);
+                return;
+            }
+            items = ScriptArrayNew(klass, intptr_t(length));
+            if (items == nullptr)
+            {
+                loaded.Note(Vx2ScriptLoaded::kArrayMemory);
+                return;
+            }
+            list->_items = items;
+            list->_size = int32_t(length);
+            return;
+        }
+        case Vx2ScriptKind::kHashSet: Made(ScriptGetGenericHashSetClass(klass)); return;
+        case Vx2ScriptKind::kQueue: Made(ScriptGetGenericQueueClass(klass)); return;
+        case Vx2ScriptKind::kStack: Made(ScriptGetGenericStackClass(klass)); return;
+        case Vx2ScriptKind::kDictionary: Made(ScriptGetGenericDictionaryClass(of.key->klass(), klass)); return;
+        default: return;
+        }
+    }
+
+    void Made(ScriptClass* instance)
+    {
+        loaded.collection = ScriptCollectionNew(instance);
+        if (loaded.collection == nullptr)
+            loaded.Note(Vx2ScriptLoaded::kCollectionMemory);
+    }
+
+    // The element just read into a scratch slot (and its key's).
+    void Add(const void* slot, const void* keySlot)
+    {
+        if (loaded.problem != Vx2ScriptLoaded::kNone)
+            return;
+        switch (of.kind)
+        {
+        case Vx2ScriptKind::kHashSet:
+            ScriptHashedAdd(static_cast<ScriptHashedCollection*>(loaded.collection), slot, nullptr, true);
+            return;
+        case Vx2ScriptKind::kQueue:
+            if (!ScriptQueueEnqueue(static_cast<ScriptQueue*>(loaded.collection), slot))
+                loaded.Note(Vx2ScriptLoaded::kQueueMemory);
+            return;
+        case Vx2ScriptKind::kStack:
+            if (!ScriptStackPush(static_cast<ScriptStack*>(loaded.collection), slot))
+                loaded.Note(Vx2ScriptLoaded::kStackMemory);
+            return;
+        case Vx2ScriptKind::kDictionary:
+            // A stored dictionary that repeats a key fails as the dictionary's add does.
+            if (!ScriptHashedAdd(static_cast<ScriptHashedCollection*>(loaded.collection), keySlot, slot, false))
+                loaded.Note(Vx2ScriptLoaded::kRepeatedKey);
+            return;
+        default: return;
+        }
+    }
+};
+
+bool HoldsInPlace(Vx2ScriptKind kind) { return kind == Vx2ScriptKind::kArray || kind == Vx2ScriptKind::kArray2D || kind == Vx2ScriptKind::kList; }
+
+// A count (after the spare bytes the kind stores before it), bounded by the
+// bytes left, then each element.
+void ReadCounted(Vx2Reader& r, int spareBytes, uint32_t minSize, Sink& sink)
+{
+    const Vx2ScriptForm& of = sink.of;
+    uint8_t skipped;
+    int32_t count;
+    for (int i = 0; i < spareBytes; ++i)
+        if (!r.Read(skipped))
+            return;
+    if (!r.Read(count) || !r.CheckCount(count, minSize))
+        return;
+    sink.Begin(count);
+    Vx2Body::Vx2ElementScope scope(r);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Vx2ScriptSlot scratch;
+        if (of.kind == Vx2ScriptKind::kDictionary)
+        {
+            Vx2ScriptSlot key;
+            if (!of.key->read(r, key.bytes) || !of.element->read(r, scratch.bytes))
+                return;
+            sink.Add(scratch.bytes, key.bytes);
+            continue;
+        }
+        void* at = HoldsInPlace(of.kind) ? sink.At(i, scratch) : scratch.bytes;
+        if (!of.element->read(r, at))
+            return;
+        if (!HoldsInPlace(of.kind))
+            sink.Add(at, nullptr);
+    }
+}
+
+void Read2D(Vx2Reader& r, Sink& sink)
+{
+    const Vx2ScriptForm& of = sink.of;
+    int32_t length0, length1;
+    if (!Vx2Body::Read2DShape(r, of.element->minSize, length0, length1))
+        return;
+    const size_t count = size_t(length0) * size_t(length1);
+    sink.items = ScriptArrayNew2D(of.element->klass(), length0, length1);
+    sink.loaded.collection = sink.items;
+    if (sink.items == nullptr || ScriptArrayLength(sink.items) != count)
+        sink.loaded.Note(Vx2ScriptLoaded::kBadShape);
+    Vx2Body::Vx2ElementScope scope(r);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Vx2ScriptSlot scratch;
+        if (!of.element->read(r, sink.At(int32_t(i), scratch)))
+            return;
+    }
+}
+} // namespace
+
+Vx2Error Vx2ScriptReadTagged(Vx2Reader& reader, const std::string& tag, const Vx2ScriptForm& of, Vx2ScriptLoaded& loaded)
+{
+    const Vx2ScriptElementType& element = *of.element;
+    const Vx2Keys::Key key = CollectionKey(of.kind);
+    if (Vx2Error e = of.kind == Vx2ScriptKind::kDictionary ? reader.ProcessHeader(key, element.serializer(), of.key->serializer(), tag)
+                                                  : reader.ProcessHeader(key, element.serializer(), nullptr, tag))
+        return e;
+    return Vx2Body::Read(reader, [&](Vx2Reader& b) {
+        Sink sink{of, loaded};
+        switch (of.kind)
+        {
+        case Vx2ScriptKind::kArray: ReadCounted(b, 0, element.minSize, sink); return;
+        case Vx2ScriptKind::kArray2D: Read2D(b, sink); return;
+        case Vx2ScriptKind::kDictionary: ReadCounted(b, 2, of.key->minSize + element.minSize, sink); return;
+        default: ReadCounted(b, 1, element.minSize, sink); return;
+        }
+    });
+}
+
+Vx2Error Vx2ScriptReadValue(Vx2Reader& reader, const std::string& tag, const Vx2ScriptElementType& element, void* slot)
+{
+    if (Vx2Error e = reader.ProcessHeader(Vx2Keys::_Null, element.serializer(), nullptr, tag))
+        return e;
+    return Vx2Body::Read(reader, [&](Vx2Reader& b) { element.read(b, slot); });
+}
+
+ScriptObject* Vx2ScriptLoaded::Take(Vx2Error error) const
+{
+    Vx2Check(error);
+    switch (problem)
+    {
+    case kNone: break;
+    case kArrayMemory: ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded values do not fit into an array");
+    case kCollectionMemory: ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded collection could not be made");
+    case kQueueMemory: ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded queue could not grow");
+    case kStackMemory: ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded stack could not grow");
+    case kBadShape: Vx2RaiseError(kVx2InvalidData);
+    case kRepeatedKey: ScriptRaiseCorlib("System", "ArgumentException", "An item with the same key has already been added.");
+    }
+    return collection;
+}
