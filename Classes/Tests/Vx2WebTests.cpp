@@ -425,6 +425,12 @@ TEST_F(Vx2WebStorage, TheGenericUploadsAndReadsAreReachedByName)
     Run(reinterpret_cast<TE::IEnumeratorObject*>(invoke(find("Upload", "!!0[,]", {c.int32Class}), Vx2ScriptWeb::New(Id("/vx2?tag=grid")), grid)));
     int32_t level = 7;
     Run(reinterpret_cast<TE::IEnumeratorObject*>(invoke(find("Upload", "!!0", {c.int32Class}), Vx2ScriptWeb::New(Id("/vx2?tag=level")), &level)));
+    // A string travels as itself, not boxed: its entry ends in its bytes.
+    Run(reinterpret_cast<TE::IEnumeratorObject*>(
+        invoke(find("Upload", "!!0", {c.stringClass}), Vx2ScriptWeb::New(Id("/vx2?tag=motto")), ScriptStringNew("hi"))));
+    const std::string motto = save.Forms().back().at("data");
+    ASSERT_GE(motto.size(), 4u);
+    EXPECT_EQ(motto.substr(motto.size() - 4), std::string("\x02hi\x7b"));
 
     Vx2ScriptWeb* down = Vx2ScriptWeb::New(Id("/vx2?tag=pile"));
     Run(down->Download());
