@@ -1108,116 +1108,89 @@ std::vector<E> TwoElements()
     }
 }
 
-template<class E>
-bool SameElement(const E& a, const E& b)
+// One element type of the generic members: two of its elements in a new
+// managed array, and the native library's saves of the same native values.
+struct ElementCase
 {
-    if constexpr (std::is_same_v<E, ScriptString*>)
-        return U(a) == U(b);
-    else
-        return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(E)) == 0;
+    ScriptClass* (*klass)();
+    ScriptArray* (*elements)();
+    bool (*saveNative)(ScriptArray* elements, const std::string& valueAt, const std::string& arrayAt);
+};
+
+template<class E>
+ElementCase CaseOf()
+{
+    return ElementCase{&Vx2ScriptElement<E>::Class,
+        [] {
+            const std::vector<E> two = TwoElements<E>();
+            ScriptArray* a = ScriptArrayNew(Vx2ScriptElement<E>::Class(), intptr_t(two.size()));
+            for (size_t i = 0; i < two.size(); ++i)
+                static_cast<ScriptArrayOf<E>*>(a)->Data()[i] = two[i];
+            return a;
+        },
+        [](ScriptArray* a, const std::string& valueAt, const std::string& arrayAt) {
+            const std::vector<Vx2ScriptDetail::NativeOf<E>> natives = Vx2ScriptDetail::FromArray<E>(a);
+            return Vx2::Save(natives[0], valueAt) == kVx2Ok && Vx2::SaveArray(natives, arrayAt) == kVx2Ok;
+        }};
 }
 
-// Saved by name as a single value, an array, a list and a dictionary's
-// values, plain and encrypted, the bytes are those the native library
-// writes for the same native values; loaded by name, the same elements.
-template<class E>
-void ExpectStoredAsTheNativeLibraryStoresIt(const Vx2Folder& folder)
+bool SameSlot(ScriptClass* klass, const void* a, const void* b)
 {
-    using N = Vx2ScriptDetail::NativeOf<E>;
-    const ScriptCorlibClasses& c = ScriptGetCorlib();
-    ScriptClass* klass = Vx2ScriptElement<E>::Class();
-    ASSERT_NE(klass, nullptr);
-    const std::string name = klass->fullName.c_str();
-    const std::vector<E> elements = TwoElements<E>();
-    std::vector<N> natives;
-    for (const E& e : elements)
-        natives.push_back(Vx2ScriptElement<E>::ToNative(e));
-
-    auto* array = static_cast<ScriptArrayOf<E>*>(ScriptArrayNew(klass, intptr_t(elements.size())));
-    auto* list = NewOf<ScriptListOf<E>>(ScriptGetGenericListClass(klass));
-    auto* items = static_cast<ScriptArrayOf<E>*>(ScriptArrayNew(klass, intptr_t(elements.size())));
-    auto* byNumber = NewOf<ScriptDictionaryOf<int32_t, E>>(ScriptGetGenericDictionaryClass(c.int32Class, klass));
-    Vx2ScriptDetail::OrderedPairs<int32_t, N> nativeByNumber;
-    for (size_t i = 0; i < elements.size(); ++i)
-    {
-        array->Data()[i] = elements[i];
-        items->Data()[i] = elements[i];
-        const int32_t key = int32_t(10 - i);
-        ScriptHashedAdd(byNumber, &key, &elements[i], false);
-        nativeByNumber.items.emplace_back(key, natives[i]);
-    }
-    list->_items = items;
-    list->_size = int32_t(elements.size());
-
-    for (const char* sealed : {"", "&encrypt=true"})
-    {
-        const auto at = [&](const char* file, const char* tag) { return std::string(file) + "?tag=" + tag + sealed; };
-        E first = elements[0];
-        void* value = &first;
-        if constexpr (std::is_pointer_v<E>)
-            value = first;
-        EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {"!!0", kText}, {klass}), nullptr, {value, S(at("script", "value").c_str())}).raised, "")
-            << name;
-        EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {"!!0[]", kText}, {klass}), nullptr, {array, S(at("script", "array").c_str())}).raised, "")
-            << name;
-        EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {kList, kText}, {klass}), nullptr, {list, S(at("script", "list").c_str())}).raised, "")
-            << name;
-        EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {kDictionary, kText}, {c.int32Class, klass}), nullptr,
-                      {byNumber, S(at("script", "byNumber").c_str())}).raised, "")
-            << name;
-        ASSERT_EQ(Vx2::Save(natives[0], at("native", "value")), kVx2Ok) << name;
-        ASSERT_EQ(Vx2::SaveArray(natives, at("native", "array")), kVx2Ok) << name;
-        ASSERT_EQ(Vx2::SaveList(natives, at("native", "list")), kVx2Ok) << name;
-        ASSERT_EQ(Vx2::SaveDictionary(nativeByNumber, at("native", "byNumber")), kVx2Ok) << name;
-
-        Outcome one = Invoke(FindGeneric("Vx2", "Load", {kText}, {klass}), nullptr, {S(at("script", "value").c_str())});
-        ASSERT_EQ(one.raised, "") << name;
-        if constexpr (std::is_pointer_v<E>)
-            EXPECT_TRUE(SameElement(reinterpret_cast<E>(one.result), elements[0])) << name;
-        else
-            EXPECT_TRUE(SameElement(*static_cast<E*>(ScriptObjectUnbox(one.result)), elements[0])) << name;
-        auto* arrayBack = reinterpret_cast<ScriptArrayOf<E>*>(
-            Invoke(FindGeneric("Vx2", "LoadArray", {kText}, {klass}), nullptr, {S(at("script", "array").c_str())}).result);
-        auto* listBack = reinterpret_cast<ScriptListOf<E>*>(
-            Invoke(FindGeneric("Vx2", "LoadList", {kText}, {klass}), nullptr, {S(at("script", "list").c_str())}).result);
-        auto* byNumberBack = reinterpret_cast<ScriptDictionaryOf<int32_t, E>*>(
-            Invoke(FindGeneric("Vx2", "LoadDictionary", {kText}, {c.int32Class, klass}), nullptr, {S(at("script", "byNumber").c_str())})
-                .result);
-        ASSERT_NE(arrayBack, nullptr) << name;
-        ASSERT_NE(listBack, nullptr) << name;
-        ASSERT_NE(byNumberBack, nullptr) << name;
-        ASSERT_EQ(ScriptArrayLength(arrayBack), elements.size()) << name;
-        ASSERT_EQ(listBack->_size, int32_t(elements.size())) << name;
-        ASSERT_EQ(ScriptCollectionCount(byNumberBack), int32_t(elements.size())) << name;
-        for (size_t i = 0; i < elements.size(); ++i)
-        {
-            EXPECT_TRUE(SameElement(arrayBack->Data()[i], elements[i])) << name << " [" << i << "]";
-            EXPECT_TRUE(SameElement(listBack->Items()->Data()[i], elements[i])) << name << " [" << i << "]";
-            const int32_t key = int32_t(10 - i);
-            const int32_t entry = ScriptHashedFind(byNumberBack, &key);
-            ASSERT_GE(entry, 0) << name;
-            EXPECT_TRUE(SameElement(Vx2ScriptDetail::ElementAt<E>(ScriptHashedValueAt(byNumberBack, entry)), elements[i])) << name;
-        }
-    }
-    EXPECT_EQ(folder.Read("script"), folder.Read("native")) << name;
-}
-
-template<class... E>
-void ExpectEachStoredAsTheNativeLibraryStoresIt(const Vx2Folder& folder)
-{
-    (ExpectStoredAsTheNativeLibraryStoresIt<E>(folder), ...);
+    if (klass == ScriptGetCorlib().stringClass)
+        return U(*static_cast<ScriptString* const*>(a)) == U(*static_cast<ScriptString* const*>(b));
+    return std::memcmp(a, b, size_t(ScriptClassGetArrayElementSize(klass))) == 0;
 }
 } // namespace
 
+// Saved by name as a single value and as an array, plain and encrypted, the
+// bytes of each element type are those the native library writes for the
+// same native values; loaded by name, the same elements. (The kinds share
+// each element's functions: their framing is checked byte by byte above.)
 TEST(Vx2Script, EveryElementTypeIsStoredByNameAsTheNativeLibraryStoresIt)
 {
-    Vx2Folder folder;
     namespace TE = TevloEngine;
-    ExpectEachStoredAsTheNativeLibraryStoresIt<uint8_t, int8_t, char16_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t,
-        float, double, ScriptString*, TE::Vector2, TE::Vector3, TE::Vector4, TE::Quaternion, TE::Color, TE::Color32, TE::Rect,
-        TE::Bounds, TE::Matrix4x4>(folder);
+    const ElementCase cases[] = {CaseOf<uint8_t>(), CaseOf<int8_t>(), CaseOf<char16_t>(), CaseOf<int16_t>(), CaseOf<uint16_t>(),
+        CaseOf<int32_t>(), CaseOf<uint32_t>(), CaseOf<int64_t>(), CaseOf<uint64_t>(), CaseOf<float>(), CaseOf<double>(),
+        CaseOf<ScriptString*>(), CaseOf<TE::Vector2>(), CaseOf<TE::Vector3>(), CaseOf<TE::Vector4>(), CaseOf<TE::Quaternion>(),
+        CaseOf<TE::Color>(), CaseOf<TE::Color32>(), CaseOf<TE::Rect>(), CaseOf<TE::Bounds>(), CaseOf<TE::Matrix4x4>()};
+    for (const ElementCase& c : cases)
+    {
+        Vx2Folder folder;
+        ScriptClass* klass = c.klass();
+        ASSERT_NE(klass, nullptr);
+        const std::string name = klass->fullName.c_str();
+        ScriptArray* elements = c.elements();
+        const size_t size = size_t(ScriptClassGetArrayElementSize(klass));
+        const bool reference = klass == ScriptGetCorlib().stringClass;
+        void* first = ScriptArrayData(elements);
+        for (const char* sealed : {"", "&encrypt=true"})
+        {
+            const auto at = [&](const char* file, const char* tag) { return std::string(file) + "?tag=" + tag + sealed; };
+            void* value = reference ? *static_cast<void**>(first) : first;
+            EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {"!!0", kText}, {klass}), nullptr, {value, S(at("script", "value").c_str())}).raised, "")
+                << name;
+            EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {"!!0[]", kText}, {klass}), nullptr, {elements, S(at("script", "array").c_str())})
+                          .raised, "")
+                << name;
+            ASSERT_TRUE(c.saveNative(elements, at("native", "value"), at("native", "array"))) << name;
+
+            Outcome one = Invoke(FindGeneric("Vx2", "Load", {kText}, {klass}), nullptr, {S(at("script", "value").c_str())});
+            ASSERT_EQ(one.raised, "") << name;
+            ASSERT_NE(one.result, nullptr) << name;
+            EXPECT_TRUE(SameSlot(klass, reference ? static_cast<const void*>(&one.result) : ScriptObjectUnbox(one.result), first)) << name;
+            auto* back = reinterpret_cast<ScriptArray*>(
+                Invoke(FindGeneric("Vx2", "LoadArray", {kText}, {klass}), nullptr, {S(at("script", "array").c_str())}).result);
+            ASSERT_NE(back, nullptr) << name;
+            ASSERT_EQ(ScriptArrayLength(back), ScriptArrayLength(elements)) << name;
+            for (uintptr_t i = 0; i < ScriptArrayLength(back); ++i)
+                EXPECT_TRUE(SameSlot(klass, ScriptArrayElementAddress(back, i, size), ScriptArrayElementAddress(elements, i, size)))
+                    << name << " [" << i << "]";
+        }
+        EXPECT_EQ(folder.Read("script"), folder.Read("native")) << name;
+    }
 
     // Only a single value may be a bool.
+    Vx2Folder folder;
     bool yes = true;
     EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {"!!0", kText}, {ScriptGetCorlib().booleanClass}), nullptr, {&yes, S("script?tag=flag")})
                   .raised, "");
