@@ -136,9 +136,15 @@ void LoadedObjectAwakeQueue::Clear()
 void LoadedObjectAwakeQueue::RegisterInstanceIDs()
 {
     Object::LockObjectCreation();
+    // Registering reads each object's ID: fetched a few entries ahead (see AwakeBucket).
+    constexpr size_t kAhead = 8;
     for (auto& bucket : m_Buckets)
-        for (const Entry& e : bucket)
-            Object::RegisterInstanceIDNoLock(e.object);
+        for (size_t i = 0; i < bucket.size(); ++i)
+        {
+            if (i + kAhead < bucket.size())
+                __builtin_prefetch(bucket[i + kAhead].object);
+            Object::RegisterInstanceIDNoLock(bucket[i].object);
+        }
     Object::UnlockObjectCreation();
 }
 
