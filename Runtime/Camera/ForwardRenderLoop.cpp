@@ -203,10 +203,15 @@ using KeyedEntryList = std::vector<KeyedEntry, StlAllocatorWithLabel<KeyedEntry,
 template<void (*Fields)(const PassSortItem&, uint32_t (&)[kKeyFieldCount])>
 bool RadixSortItems(const std::vector<PassSortItem>& items, KeyedEntryList& sorted, KeyedEntryList& scratch)
 {
+    constexpr int kRecordField = kKeyFieldCount - 1;
     const size_t n = items.size();
     uint32_t low[kKeyFieldCount], high[kKeyFieldCount], f[kKeyFieldCount];
     Fields(items[0], low);
     std::copy(std::begin(low), std::end(low), high);
+    // Entries are listed record by record as a rule: the sort is stable, so
+    // the record index, the last field, then orders the entries that agree
+    // on the rest without a digit of its own.
+    bool recordsAscending = true;
     for (size_t i = 1; i < n; ++i)
     {
         Fields(items[i], f);
@@ -215,12 +220,20 @@ bool RadixSortItems(const std::vector<PassSortItem>& items, KeyedEntryList& sort
             low[k] = std::min(low[k], f[k]);
             high[k] = std::max(high[k], f[k]);
         }
+        recordsAscending = recordsAscending && items[i - 1].entry.recordIndex <= items[i].entry.recordIndex;
     }
-    int shift[kKeyFieldCount];
+    if (recordsAscending)
+        high[kRecordField] = low[kRecordField];
+    // Only the fields that vary go into the key.
+    int varying[kKeyFieldCount], shift[kKeyFieldCount];
+    int varyingCount = 0;
     int bits = 0;
     for (int k = kKeyFieldCount - 1; k >= 0; --k)
     {
-        shift[k] = bits;
+        if (high[k] == low[k])
+            continue;
+        varying[varyingCount] = k;
+        shift[varyingCount++] = bits;
         bits += int(std::bit_width(high[k] - low[k]));
     }
     if (bits > 64)
@@ -234,8 +247,8 @@ bool RadixSortItems(const std::vector<PassSortItem>& items, KeyedEntryList& sort
     {
         Fields(items[i], f);
         uint64_t key = 0;
-        for (int k = 0; k < kKeyFieldCount; ++k)
-            key |= uint64_t(f[k] - low[k]) << shift[k];
+        for (int v = 0; v < varyingCount; ++v)
+            key |= uint64_t(f[varying[v]] - low[varying[v]]) << shift[v];
         sorted[i] = KeyedEntry{key, items[i].entry};
         for (int d = 0; d < digits; ++d)
             ++counts[d][(key >> (8 * d)) & 0xFF];
@@ -244,7 +257,9 @@ bool RadixSortItems(const std::vector<PassSortItem>& items, KeyedEntryList& sort
     for (int d = 0; d < digits; ++d)
     {
         uint32_t* count = counts[d];
-        if (count[(sorted[0].key >> (8 * d)) & 0xFF] == n)
+        const KeyedEntry* from = sorted.data();
+        KeyedEntry* to = scratch.data();
+        if (count[(from[0].key >> (8 * d)) & 0xFF] == n)
             continue;
         uint32_t start = 0;
         for (int b = 0; b < 256; ++b)
@@ -253,12 +268,14 @@ bool RadixSortItems(const std::vector<PassSortItem>& items, KeyedEntryList& sort
             count[b] = start;
             start += c;
         }
-        for (const KeyedEntry& e : sorted)
-            scratch[count[(e.key >> (8 * d)) & 0xFF]++] = e;
+        for (size_t i = 0; i < n; ++i)
+            to[count[(from[i].key >> (8 * d)) & 0xFF]++] = from[i];
         sorted.swap(scratch);
     }
+    // Equal keys are entries equal in every field but the record, which
+    // they then follow in ascending order; equal there too, they tie.
     for (size_t i = 1; i < n; ++i)
-        if (sorted[i].key == sorted[i - 1].key)
+        if (sorted[i].key == sorted[i - 1].key && (!recordsAscending || sorted[i].entry.recordIndex == sorted[i - 1].entry.recordIndex))
             return false;
     return true;
 }

@@ -124,9 +124,11 @@ TEST(RenderPassOrder, LargeScenesSortAsThePlainRulesSay)
         const char* name;
         bool wideFields; // every field varies over its whole range
         bool duplicate;  // one entry listed twice
+        bool reversed;   // entries not listed record by record
     };
     const float kValues[] = {-0.0f, 0.0f, -1.0f, 2.5f, kNaN, -1e30f, std::numeric_limits<float>::infinity()};
-    for (const Scene& scene : {Scene{"few values", false, false}, Scene{"wide fields", true, false}, Scene{"a repeated entry", false, true}})
+    for (const Scene& scene : {Scene{"few values", false, false, false}, Scene{"wide fields", true, false, false},
+                               Scene{"a repeated entry", false, true, false}, Scene{"entries out of record order", false, false, true}})
         for (bool opaque : {true, false})
         {
             uint32_t seed = 12345;
@@ -155,6 +157,8 @@ TEST(RenderPassOrder, LargeScenesSortAsThePlainRulesSay)
             }
             if (scene.duplicate)
                 passes.push_back(passes[passes.size() / 2]);
+            if (scene.reversed)
+                std::reverse(passes.begin(), passes.end());
             std::vector<RenderPassData> expected = passes;
             std::sort(expected.begin(), expected.end(), [&](const RenderPassData& a, const RenderPassData& b) {
                 return DrawsBefore(KeyOf(records, a), KeyOf(records, b), opaque);
