@@ -1,7 +1,9 @@
 #include "Runtime/Camera/ForwardRenderLoop.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
@@ -9,6 +11,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -129,6 +132,156 @@ inline bool TransparentItemLess(const PassSortItem& a, const PassSortItem& b)
         return a.pass < b.pass;
     return a.entry.recordIndex < b.entry.recordIndex;
 }
+// The two orders again, as keys: each field of an item as an unsigned value
+// whose ascending order is the field's drawing order, most significant
+// first. Lexicographic order over them is the order of the functions above.
+constexpr int kKeyFieldCount = 13;
+
+uint32_t Ascending(int16_t v) { return uint32_t(int32_t(v) + 0x8000); }
+uint32_t Ascending(int32_t v) { return uint32_t(v) ^ 0x80000000u; }
+uint32_t Ascending(float distance)
+{
+    // Equal floats give equal keys (minus zero is zero; a NaN never gets here).
+    if (distance == 0.0f)
+        distance = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &distance, sizeof(bits));
+    return (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
+}
+uint32_t MaterialIndexKey(const PassSortItem& item) { return item.staticBatchKey == 0 ? item.materialIndex : 0u; }
+
+void OpaqueKeyFields(const PassSortItem& item, uint32_t (&f)[kKeyFieldCount])
+{
+    f[0] = Ascending(item.layer);
+    f[1] = Ascending(item.order);
+    f[2] = Ascending(item.queue);
+    f[3] = ~uint32_t(item.firstPass);
+    f[4] = item.lightmap;
+    f[5] = ~Ascending(item.staticBatchKey);
+    f[6] = MaterialIndexKey(item);
+    f[7] = Ascending(item.shaderID);
+    f[8] = Ascending(item.materialID);
+    f[9] = item.pass;
+    f[10] = ~Ascending(item.distance);
+    f[11] = ~uint32_t(item.distanceSortOrder);
+    f[12] = Ascending(item.entry.recordIndex);
+}
+
+void TransparentKeyFields(const PassSortItem& item, uint32_t (&f)[kKeyFieldCount])
+{
+    f[0] = Ascending(item.layer);
+    f[1] = Ascending(item.order);
+    f[2] = Ascending(item.queue);
+    f[3] = Ascending(item.distance);
+    f[4] = item.distanceSortOrder;
+    f[5] = ~uint32_t(item.firstPass);
+    f[6] = item.lightmap;
+    f[7] = ~Ascending(item.staticBatchKey);
+    f[8] = MaterialIndexKey(item);
+    f[9] = Ascending(item.shaderID);
+    f[10] = Ascending(item.materialID);
+    f[11] = item.pass;
+    f[12] = Ascending(item.entry.recordIndex);
+}
+
+// The entry rides along with its key, so that the sorted list is read out
+// in order rather than gathered from the items.
+struct KeyedEntry
+{
+    uint64_t key;
+    RenderPassData entry;
+};
+using KeyedEntryList = std::vector<KeyedEntry, StlAllocatorWithLabel<KeyedEntry, kMemRenderer>>;
+
+// Sorts the items' entries into `sorted` by radix over one 64-bit key per
+// item. Most fields hold one value for the whole frame (a layer, a queue, a
+// shader), so the fields that vary nearly always fit in 64 bits, and the
+// cost stays linear in the items where a comparison sort's grows with their
+// logarithm. False, leaving the order to the comparison sort, when the
+// varying fields need more bits or two items tie (the comparison sort
+// decides where tied entries go).
+template<void (*Fields)(const PassSortItem&, uint32_t (&)[kKeyFieldCount])>
+bool RadixSortItems(const std::vector<PassSortItem>& items, KeyedEntryList& sorted, KeyedEntryList& scratch)
+{
+    constexpr int kRecordField = kKeyFieldCount - 1;
+    const size_t n = items.size();
+    uint32_t low[kKeyFieldCount], high[kKeyFieldCount], f[kKeyFieldCount];
+    Fields(items[0], low);
+    std::copy(std::begin(low), std::end(low), high);
+    // Entries are listed record by record as a rule: the sort is stable, so
+    // the record index, the last field, then orders the entries that agree
+    // on the rest without a digit of its own.
+    bool recordsAscending = true;
+    for (size_t i = 1; i < n; ++i)
+    {
+        Fields(items[i], f);
+        for (int k = 0; k < kKeyFieldCount; ++k)
+        {
+            low[k] = std::min(low[k], f[k]);
+            high[k] = std::max(high[k], f[k]);
+        }
+        recordsAscending = recordsAscending && items[i - 1].entry.recordIndex <= items[i].entry.recordIndex;
+    }
+    if (recordsAscending)
+        high[kRecordField] = low[kRecordField];
+    // Only the fields that vary go into the key.
+    int varying[kKeyFieldCount], shift[kKeyFieldCount];
+    int varyingCount = 0;
+    int bits = 0;
+    for (int k = kKeyFieldCount - 1; k >= 0; --k)
+    {
+        if (high[k] == low[k])
+            continue;
+        varying[varyingCount] = k;
+        shift[varyingCount++] = bits;
+        bits += int(std::bit_width(high[k] - low[k]));
+    }
+    if (bits > 64)
+        return false;
+
+    sorted.resize(n);
+    scratch.resize(n);
+    const int digits = (bits + 7) / 8;
+    uint32_t counts[8][256] = {};
+    for (size_t i = 0; i < n; ++i)
+    {
+        Fields(items[i], f);
+        uint64_t key = 0;
+        for (int v = 0; v < varyingCount; ++v)
+            key |= uint64_t(f[varying[v]] - low[varying[v]]) << shift[v];
+        sorted[i] = KeyedEntry{key, items[i].entry};
+        for (int d = 0; d < digits; ++d)
+            ++counts[d][(key >> (8 * d)) & 0xFF];
+    }
+    // Least significant digit first; a digit every key shares moves nothing.
+    for (int d = 0; d < digits; ++d)
+    {
+        uint32_t* count = counts[d];
+        const KeyedEntry* from = sorted.data();
+        KeyedEntry* to = scratch.data();
+        if (count[(from[0].key >> (8 * d)) & 0xFF] == n)
+            continue;
+        uint32_t start = 0;
+        for (int b = 0; b < 256; ++b)
+        {
+            const uint32_t c = count[b];
+            count[b] = start;
+            start += c;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[count[(from[i].key >> (8 * d)) & 0xFF]++] = from[i];
+        sorted.swap(scratch);
+    }
+    // Equal keys are entries equal in every field but the record, which
+    // they then follow in ascending order; equal there too, they tie.
+    for (size_t i = 1; i < n; ++i)
+        if (sorted[i].key == sorted[i - 1].key && (!recordsAscending || sorted[i].entry.recordIndex == sorted[i - 1].entry.recordIndex))
+            return false;
+    return true;
+}
+
+// Below this many entries the comparison sort is as quick.
+constexpr size_t kRadixSortMinimum = 64;
 } // namespace
 
 void SortRenderPasses(const RenderObjectDataList& records, std::vector<RenderPassData>& passes, bool opaque)
@@ -142,6 +295,18 @@ void SortRenderPasses(const RenderObjectDataList& records, std::vector<RenderPas
     items.reserve(passes.size());
     for (const RenderPassData& p : passes)
         items.push_back(MakeSortItem(records, p));
+    if (items.size() >= kRadixSortMinimum)
+    {
+        static KeyedEntryList s_Sorted, s_Scratch;
+        const bool sorted = opaque ? RadixSortItems<OpaqueKeyFields>(items, s_Sorted, s_Scratch)
+                                   : RadixSortItems<TransparentKeyFields>(items, s_Sorted, s_Scratch);
+        if (sorted)
+        {
+            for (size_t i = 0; i < items.size(); ++i)
+                passes[i] = s_Sorted[i].entry;
+            return;
+        }
+    }
     // Function objects, so that the sort inlines the orders.
     if (opaque)
         std::sort(items.begin(), items.end(), [](const PassSortItem& a, const PassSortItem& b) { return OpaqueItemLess(a, b); });

@@ -96,10 +96,30 @@ void LoadedObjectAwakeQueue::AwakeAllInExecutionOrder(int awakeMode)
 void LoadedObjectAwakeQueue::AwakeBucket(int bucket, int awakeMode)
 {
     EntryList& entries = m_Buckets[bucket];
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
+    const auto byID = [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; };
+    // A file's objects are queued in ascending ID order, and a queue woken
+    // again is already sorted: the merge sort would still copy every entry
+    // log n times over.
+    if (!std::is_sorted(entries.begin(), entries.end(), byID))
+        std::stable_sort(entries.begin(), entries.end(), byID);
+    // The objects lie apart on the heap: each is fetched a few entries
+    // before its awake, so that the misses of a large batch overlap. A
+    // destroyed entry's address is only prefetched, never read.
+    constexpr size_t kAhead = 8;
+    constexpr size_t kPrefetchBytes = 256;
     for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (i + kAhead < entries.size())
+        {
+            // An awake reads the object's header and, for a transform, its
+            // links at the far end: the first lines of the object.
+            const char* ahead = reinterpret_cast<const char*>(entries[i + kAhead].object);
+            for (size_t offset = 0; offset < kPrefetchBytes; offset += 64)
+                __builtin_prefetch(ahead + offset);
+        }
         if (Object* object = Object::FindObjectByInstanceID(entries[i].instanceID))
             object->AwakeFromLoad(awakeMode);
+    }
 }
 
 void LoadedObjectAwakeQueue::ClearBucket(int bucket)
@@ -116,9 +136,15 @@ void LoadedObjectAwakeQueue::Clear()
 void LoadedObjectAwakeQueue::RegisterInstanceIDs()
 {
     Object::LockObjectCreation();
+    // Registering reads each object's ID: fetched a few entries ahead (see AwakeBucket).
+    constexpr size_t kAhead = 8;
     for (auto& bucket : m_Buckets)
-        for (const Entry& e : bucket)
-            Object::RegisterInstanceIDNoLock(e.object);
+        for (size_t i = 0; i < bucket.size(); ++i)
+        {
+            if (i + kAhead < bucket.size())
+                __builtin_prefetch(bucket[i + kAhead].object);
+            Object::RegisterInstanceIDNoLock(bucket[i].object);
+        }
     Object::UnlockObjectCreation();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -33,6 +34,25 @@ template<class T>
 T* FindLiveOfClass(int instanceID)
 {
     return dynamic_cast<T*>(FindLive(instanceID));
+}
+
+// The passes below visit every object of a large batch, which lies scattered
+// over the heap: each object is fetched this many steps before its visit, so
+// that the misses of several overlap instead of following one another. Only
+// a prefetch, which never reads a byte (a destroyed object's address is safe).
+constexpr size_t kAhead = 8;
+
+void PrefetchObject(const void* object)
+{
+    __builtin_prefetch(object);
+    __builtin_prefetch(static_cast<const char*>(object) + 64);
+}
+
+template<class T>
+void PrefetchAhead(const std::vector<T*>& objects, size_t i)
+{
+    if (i + kAhead < objects.size())
+        PrefetchObject(objects[i + kAhead]);
 }
 
 bool IsTransformKind(int classID)
@@ -67,6 +87,8 @@ void CollectLoaded(const LoadedObjectAwakeQueue& queue, LoadedSet& set)
     for (int bucket = 0; bucket < LoadedObjectAwakeQueue::kBucketCount; ++bucket)
         for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
         {
+            if (i + int(kAhead) < queue.GetBucketSize(bucket))
+                PrefetchObject(queue.GetEntry(bucket, i + int(kAhead)).object);
             const LoadedObjectAwakeQueue::Entry& entry = queue.GetEntry(bucket, i);
             Object* object = FindLive(entry.instanceID);
             if (object == nullptr || object != entry.object)
@@ -277,9 +299,12 @@ bool HasValidGameObject(Component& component)
 void DestroyUnownedComponents(const std::vector<Component*>& components)
 {
     std::vector<Component*> doomed;
-    for (Component* component : components)
-        if (!HasValidGameObject(*component))
-            doomed.push_back(component);
+    for (size_t i = 0; i < components.size(); ++i)
+    {
+        PrefetchAhead(components, i);
+        if (!HasValidGameObject(*components[i]))
+            doomed.push_back(components[i]);
+    }
     for (Component* component : doomed)
     {
         LogBrokenLink(std::string("A loaded component (") + component->GetClassName() +
@@ -298,8 +323,10 @@ void RepairParents(const std::vector<Transform*>& transforms)
 {
     WalkStates state(transforms.size()); // 1 on the current chain, 2 checked
     std::vector<Transform*> chain;
-    for (Transform* start : transforms)
+    for (size_t i = 0; i < transforms.size(); ++i)
     {
+        PrefetchAhead(transforms, i);
+        Transform* start = transforms[i];
         chain.clear();
         Transform* current = start;
         while (current != nullptr && state.Get(current) == 0)
@@ -333,8 +360,13 @@ void RepairParents(const std::vector<Transform*>& transforms)
 void RepairChildLists(const std::vector<Transform*>& transforms)
 {
     SeenIDs seen;
-    for (Transform* parent : transforms)
+    for (size_t t = 0; t < transforms.size(); ++t)
     {
+        PrefetchAhead(transforms, t);
+        // As the component lists above; this pass destroys nothing.
+        if (t + kAhead / 2 < transforms.size())
+            __builtin_prefetch(std::as_const(*transforms[t + kAhead / 2]).GetChildrenInternal().data());
+        Transform* parent = transforms[t];
         const int parentID = parent->GetInstanceID();
         Transform::TransformList& children = parent->GetChildrenInternal();
         seen.Clear();
@@ -353,8 +385,10 @@ void RepairChildLists(const std::vector<Transform*>& transforms)
             ++i;
         }
     }
-    for (Transform* child : transforms)
+    for (size_t t = 0; t < transforms.size(); ++t)
     {
+        PrefetchAhead(transforms, t);
+        Transform* child = transforms[t];
         Transform* parent = FindLiveOfClass<Transform>(child->GetParentRef().GetInstanceID());
         if (parent == nullptr)
             continue;
@@ -374,11 +408,21 @@ void RepairLoadedObjectLinks(LoadedObjectAwakeQueue& queue)
     LoadedSet loaded;
     CollectLoaded(queue, loaded);
     SeenIDs seen;
-    for (GameObject* go : loaded.gameObjects)
-        RepairComponentList(*go, seen);
+    for (size_t i = 0; i < loaded.gameObjects.size(); ++i)
+    {
+        PrefetchAhead(loaded.gameObjects, i);
+        // The component list lies in a block of its own: fetched once its
+        // game object has arrived. Nothing in this pass destroys a game object.
+        if (i + kAhead / 2 < loaded.gameObjects.size())
+            __builtin_prefetch(loaded.gameObjects[i + kAhead / 2]->GetComponentContainer().data());
+        RepairComponentList(*loaded.gameObjects[i], seen);
+    }
     DestroyUnownedComponents(loaded.components);
-    for (GameObject* go : loaded.gameObjects)
-        EnsureTransform(*go, queue);
+    for (size_t i = 0; i < loaded.gameObjects.size(); ++i)
+    {
+        PrefetchAhead(loaded.gameObjects, i);
+        EnsureTransform(*loaded.gameObjects[i], queue);
+    }
     // Destroyed objects leave the queue before anything reads their entries.
     // With nothing destroyed and nothing queued since, the queue still names
     // the objects collected above.

@@ -442,8 +442,20 @@ void PersistentManager::MoveThreadedObjectsToAwakeQueue(LoadedObjectAwakeQueue& 
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
     queue.Reserve(m_ThreadLoadedCount);
+    // Queuing reads each object's class; the objects lie scattered over the
+    // heap, so the one a few entries on is fetched meanwhile. The entries
+    // ahead stay in the list until their turn.
+    constexpr int kAhead = 8;
+    const ListElement* ahead = m_ThreadLoaded.FirstElement();
+    for (int i = 0; i < kAhead && ahead != m_ThreadLoaded.Root(); ++i)
+        ahead = ahead->GetNext();
     while (!m_ThreadLoaded.empty())
     {
+        if (ahead != m_ThreadLoaded.Root())
+        {
+            __builtin_prefetch(static_cast<const ThreadLoadedEntry*>(ahead)->object);
+            ahead = ahead->GetNext();
+        }
         ThreadLoadedEntry& entry = static_cast<ThreadLoadedEntry&>(*m_ThreadLoaded.FirstElement());
         if (entry.object != nullptr)
             queue.Add(*entry.object);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <tuple>
 #include <vector>
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
@@ -85,6 +87,88 @@ TEST(RenderPassOrder, ManyNaNsKeepTheSortInBounds)
     std::sort(order.begin(), order.end());
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(order[size_t(i)], i);
+}
+
+// The drawing orders written as plain rules, for scenes large enough that
+// the sort takes its keyed path: the sort must agree with them entry for
+// entry, whichever fields vary, with ties, signed zeros and NaN distances.
+struct OrderKey
+{
+    int layer, order, queue, first, lightmap, batch, materialIndex, pass, distanceSortOrder, record;
+    float distance;
+};
+
+OrderKey KeyOf(const RenderObjectDataList& records, const RenderPassData& p)
+{
+    const RenderObjectData& r = records[size_t(p.recordIndex)];
+    const float d = std::isnan(r.distance) ? std::numeric_limits<float>::infinity() : r.distance;
+    return OrderKey{r.GetSortingLayer(), r.GetSortingOrder(), r.queue, (p.data & kPassFirstBit) != 0 ? 1 : 0, uint16_t(r.lightmapIndex),
+                    r.staticBatchKey, r.staticBatchKey == 0 ? r.materialIndex : 0, int(p.data & 0xFF), uint16_t(r.distanceSortOrder),
+                    p.recordIndex, d};
+}
+
+bool DrawsBefore(const OrderKey& a, const OrderKey& b, bool opaque)
+{
+    // Larger-first fields are compared with their operands swapped.
+    if (opaque)
+        return std::tie(a.layer, a.order, a.queue, b.first, a.lightmap, b.batch, a.materialIndex, a.pass, b.distance, b.distanceSortOrder, a.record) <
+               std::tie(b.layer, b.order, b.queue, a.first, b.lightmap, a.batch, b.materialIndex, b.pass, a.distance, a.distanceSortOrder, b.record);
+    return std::tie(a.layer, a.order, a.queue, a.distance, a.distanceSortOrder, b.first, a.lightmap, b.batch, a.materialIndex, a.pass, a.record) <
+           std::tie(b.layer, b.order, b.queue, b.distance, b.distanceSortOrder, a.first, b.lightmap, a.batch, b.materialIndex, b.pass, b.record);
+}
+
+TEST(RenderPassOrder, LargeScenesSortAsThePlainRulesSay)
+{
+    struct Scene
+    {
+        const char* name;
+        bool wideFields; // every field varies over its whole range
+        bool duplicate;  // one entry listed twice
+        bool reversed;   // entries not listed record by record
+    };
+    const float kValues[] = {-0.0f, 0.0f, -1.0f, 2.5f, kNaN, -1e30f, std::numeric_limits<float>::infinity()};
+    for (const Scene& scene : {Scene{"few values", false, false, false}, Scene{"wide fields", true, false, false},
+                               Scene{"a repeated entry", false, true, false}, Scene{"entries out of record order", false, false, true}})
+        for (bool opaque : {true, false})
+        {
+            uint32_t seed = 12345;
+            auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+            RenderObjectDataList records(700);
+            std::vector<RenderPassData> passes;
+            for (size_t i = 0; i < records.size(); ++i)
+            {
+                RenderObjectData& r = records[i];
+                const uint32_t w = next();
+                r.queue = scene.wideFields ? int32_t(next()) : (w & 1) != 0 ? 2000 : 2001;
+                r.sortingKey = scene.wideFields ? next() : ((w >> 1) & 3) == 0 ? 0xFFFF0000u : 0u;
+                float d = kValues[(w >> 3) % 7];
+                if (((w >> 6) & 1) != 0)
+                    d = float(int32_t(next() % 2001) - 1000) * 0.25f;
+                if (scene.wideFields)
+                    std::memcpy(&d, &w, sizeof(d));
+                r.distance = d;
+                r.distanceSortOrder = int16_t(scene.wideFields ? next() : (w >> 7) & 1);
+                r.lightmapIndex = int16_t(scene.wideFields ? next() : ((w >> 8) & 1) != 0 ? 255 : 254);
+                r.staticBatchKey = scene.wideFields ? int32_t(next()) : int32_t((w >> 9) & 3) - 1;
+                r.materialIndex = uint16_t(scene.wideFields ? next() : (w >> 11) & 1);
+                const int passCount = 1 + int((w >> 12) & 1);
+                for (int p = 0; p < passCount; ++p)
+                    passes.push_back(RenderPassData{int32_t(i), uint32_t(p) | (p == 0 ? kPassFirstBit : 0u) | (passCount == 2 ? kPassMultipleBit : 0u)});
+            }
+            if (scene.duplicate)
+                passes.push_back(passes[passes.size() / 2]);
+            if (scene.reversed)
+                std::reverse(passes.begin(), passes.end());
+            std::vector<RenderPassData> expected = passes;
+            std::sort(expected.begin(), expected.end(), [&](const RenderPassData& a, const RenderPassData& b) {
+                return DrawsBefore(KeyOf(records, a), KeyOf(records, b), opaque);
+            });
+            SortRenderPasses(records, passes, opaque);
+            ASSERT_EQ(passes.size(), expected.size());
+            for (size_t i = 0; i < passes.size(); ++i)
+                ASSERT_TRUE(passes[i].recordIndex == expected[i].recordIndex && passes[i].data == expected[i].data)
+                    << scene.name << (opaque ? " opaque" : " transparent") << " entry " << i;
+        }
 }
 
 TEST(ForwardPasses, PassFilterTable)
