@@ -68,20 +68,22 @@ void SetNetworkScriptStateSerializer(NetworkScriptStateSerializer serializer)
 NetworkStateResult SerializeTransformState(Component& component, StatePacker& packer)
 {
     Transform& transform = static_cast<Transform&>(component);
-    Vector3f position = transform.GetLocalPosition();
-    Quaternionf rotation = transform.GetLocalRotation();
-    Vector3f scale = transform.GetLocalScale();
-    // Position, rotation and scale in a row, with their thresholds.
+    // Position, rotation and scale in a row, with their thresholds, read
+    // from the transform one by one: copies of the three records first
+    // would be read back across their seams, which stalls every pack.
     static constexpr float kThresholds[10] = {0.00001f, 0.00001f, 0.00001f, 0.0001f, 0.0001f,
                                               0.0001f,  0.0001f,  0.00001f, 0.00001f, 0.00001f};
-    float values[10] = {position.x, position.y, position.z, rotation.x, rotation.y,
-                        rotation.z, rotation.w, scale.x,    scale.y,    scale.z};
+    const Vector3f& localPosition = transform.GetLocalPosition();
+    const Quaternionf& localRotation = transform.GetLocalRotation();
+    const Vector3f& localScale = transform.GetLocalScale();
+    float values[10] = {localPosition.x, localPosition.y, localPosition.z, localRotation.x, localRotation.y,
+                        localRotation.z, localRotation.w, localScale.x,    localScale.y,    localScale.z};
     packer.Serialize(values, kThresholds, 10);
     if (!packer.IsReading())
         return Outcome(packer);
-    position = Vector3f(values[0], values[1], values[2]);
-    rotation = Quaternionf(values[3], values[4], values[5], values[6]);
-    scale = Vector3f(values[7], values[8], values[9]);
+    const Vector3f position(values[0], values[1], values[2]);
+    Quaternionf rotation(values[3], values[4], values[5], values[6]);
+    const Vector3f scale(values[7], values[8], values[9]);
     if (!packer.IsOk() || !IsFinite(position) || !IsFinite(rotation) || !IsFinite(scale))
         return NetworkStateResult::kRefused;
     const float length = Magnitude(rotation);
