@@ -378,13 +378,20 @@ bool NetworkView::PackState(BitStream& stream, PackedState* newState, const uint
 {
     NetworkManager* manager = GetManager();
     stream.Reset();
+    // The header's whole bytes go in at once: the stream starts empty.
     // A client behind the relay proxy marks its states for the proxy, which
     // passes them on to the server.
+    uint8_t header[11];
+    size_t length = 0;
     if (manager != nullptr && manager->IsClient() && manager->UsesProxy())
-        stream.Write(uint8_t(kNetMsgProxyRelayToServer));
-    stream.Write(uint8_t(NetKit::kIdTimestamp));
-    stream.Write(uint64_t(manager != nullptr ? manager->GetPeer().GetTimeMS() : 0));
-    stream.Write(identifier);
+        header[length++] = uint8_t(kNetMsgProxyRelayToServer);
+    header[length++] = uint8_t(NetKit::kIdTimestamp);
+    // The time stamp in network byte order.
+    const uint64_t time = manager != nullptr ? manager->GetPeer().GetTimeMS() : 0;
+    for (int shift = 56; shift >= 0; shift -= 8)
+        header[length++] = uint8_t(time >> shift);
+    header[length++] = identifier;
+    stream.WriteBytes(header, length);
     WriteNetworkViewID(m_ViewID, stream);
     StatePacker packer(stream, newState, previousState, previousLength, false);
     NetworkMessageInfo info;

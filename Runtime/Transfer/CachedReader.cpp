@@ -254,17 +254,11 @@ void CachedReader::ReadAcrossBlocks(void* destination, size_t size)
     }
 }
 
-void CachedReader::ReadDirect(void* destination, size_t size)
+void CachedReader::ReadDirectAcrossBlocks(void* destination, size_t size)
 {
     if (size == 0)
         return;
     uint8_t* out = static_cast<uint8_t*>(destination);
-    if (size_t(m_CacheEnd - m_Cache) >= size)
-    {
-        std::memcpy(out, m_Cache, size);
-        m_Cache += size;
-        return;
-    }
     size_t position = GetPosition();
     if (!CheckReadRange(position, size))
     {

@@ -133,8 +133,21 @@ public:
         value = byte != 0;
     }
     void ReadAcrossBlocks(void* destination, size_t size);
-    // Reads of any size; whole blocks go straight to the storage.
-    void ReadDirect(void* destination, size_t size);
+    // Reads of any size; whole blocks go straight to the storage. A read
+    // inside the held block is a copy, in line.
+    void ReadDirect(void* destination, size_t size)
+    {
+        if (size_t(m_CacheEnd - m_Cache) >= size)
+        {
+            if (size != 0)
+            {
+                std::memcpy(destination, m_Cache, size);
+                m_Cache += size;
+            }
+            return;
+        }
+        ReadDirectAcrossBlocks(destination, size);
+    }
     void Skip(size_t size);
     void Align()
     {
@@ -197,6 +210,7 @@ private:
 
     void InitReadFromStorage(const CachedReadSource& source, size_t position, size_t size);
     size_t EndReadChecked();
+    void ReadDirectAcrossBlocks(void* destination, size_t size);
     void LockBlock(size_t block);
     // Takes [begin, end) as the block held, its end no further than the range's.
     void AdoptBlock(size_t block, uint8_t* begin, uint8_t* end);
