@@ -243,6 +243,10 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
     , m_Script(0)
     , m_ScriptCache(nullptr)
     , m_Methods(nullptr)
+    , m_AwakeCalled(0)
+    , m_StartCalled(0)
+    , m_UseGUILayout(1)
+    , m_Destroying(0)
     , m_UpdateNode(this)
     , m_FixedUpdateNode(this)
     , m_LateUpdateNode(this)
@@ -250,10 +254,6 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
     , m_RenderObjectNode(this)
     , m_GUIState(nullptr)
     , m_AudioFilter(nullptr)
-    , m_AwakeCalled(0)
-    , m_StartCalled(0)
-    , m_UseGUILayout(1)
-    , m_Destroying(0)
 {
 }
 
@@ -637,21 +637,26 @@ void MonoBehaviour::CallStart()
 
 void MonoBehaviour::CallUpdateMethod(int entry)
 {
-    if (!IsInstanceAlive())
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
         return;
     const int id = GetInstanceID();
-    // Once Start has run, nothing runs before the message: the liveness
-    // look-up (a map probe per component and frame) is only needed when
-    // Start may have deleted objects.
-    const unsigned deleted = Object::GetDeletedObjectSerial();
-    CallStart();
-    if (Object::GetDeletedObjectSerial() != deleted && !IsAlive(this, id))
-        return;
-    if (!IsInstanceAlive())
-        return;
+    // Once Start has run, nothing runs before the message, so the instance
+    // found above is the one it goes to. Otherwise Start runs first, and the
+    // liveness look-up (a map probe) is needed only when it deleted objects.
+    if (!m_StartCalled)
+    {
+        const unsigned deleted = Object::GetDeletedObjectSerial();
+        CallStart();
+        if (Object::GetDeletedObjectSerial() != deleted && !IsAlive(this, id))
+            return;
+        instance = GetInstance();
+        if (instance == nullptr)
+            return;
+    }
     ScriptingMethodPtr method = GetMethod(entry);
     if (method != nullptr && IsGameObjectActive())
-        InvokeLogged(method, GetInstance(), nullptr, id);
+        InvokeLogged(method, instance, nullptr, id);
 }
 
 bool MonoBehaviour::CallOnRenderObject()

@@ -125,21 +125,24 @@ private:
     void RemoveImageFilter();
 
     int32_t m_Script;
-    std::string m_Name;
+    // What a frame's update of the component reads, kept together just
+    // after the object's own fields: a pass over many components waits on
+    // memory for each line of each one.
     MonoScriptCache* m_ScriptCache;
     ScriptingMethodPtr const* m_Methods;
-    ListBase m_Coroutines;
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedUpdateNode;
-    BehaviourListNode m_LateUpdateNode;
-    BehaviourListNode m_GUINode;
-    BehaviourListNode m_RenderObjectNode;
-    ObjectGUIState* m_GUIState;
-    AudioFilterUnit* m_AudioFilter;
     uint8_t m_AwakeCalled;
     uint8_t m_StartCalled;
     uint8_t m_UseGUILayout;
     uint8_t m_Destroying;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    std::string m_Name;
+    ListBase m_Coroutines;
+    BehaviourListNode m_GUINode;
+    BehaviourListNode m_RenderObjectNode;
+    ObjectGUIState* m_GUIState;
+    AudioFilterUnit* m_AudioFilter;
 };
 
 // Calls a script method with at most one argument on the component's

@@ -68,20 +68,22 @@ void SetNetworkScriptStateSerializer(NetworkScriptStateSerializer serializer)
 NetworkStateResult SerializeTransformState(Component& component, StatePacker& packer)
 {
     Transform& transform = static_cast<Transform&>(component);
-    Vector3f position = transform.GetLocalPosition();
-    Quaternionf rotation = transform.GetLocalRotation();
-    Vector3f scale = transform.GetLocalScale();
-    // Position, rotation and scale in a row, with their thresholds.
+    // Position, rotation and scale in a row, with their thresholds, read
+    // from the transform one by one: copies of the three records first
+    // would be read back across their seams, which stalls every pack.
     static constexpr float kThresholds[10] = {0.00001f, 0.00001f, 0.00001f, 0.0001f, 0.0001f,
                                               0.0001f,  0.0001f,  0.00001f, 0.00001f, 0.00001f};
-    float values[10] = {position.x, position.y, position.z, rotation.x, rotation.y,
-                        rotation.z, rotation.w, scale.x,    scale.y,    scale.z};
+    const Vector3f& localPosition = transform.GetLocalPosition();
+    const Quaternionf& localRotation = transform.GetLocalRotation();
+    const Vector3f& localScale = transform.GetLocalScale();
+    float values[10] = {localPosition.x, localPosition.y, localPosition.z, localRotation.x, localRotation.y,
+                        localRotation.z, localRotation.w, localScale.x,    localScale.y,    localScale.z};
     packer.Serialize(values, kThresholds, 10);
     if (!packer.IsReading())
         return Outcome(packer);
-    position = Vector3f(values[0], values[1], values[2]);
-    rotation = Quaternionf(values[3], values[4], values[5], values[6]);
-    scale = Vector3f(values[7], values[8], values[9]);
+    const Vector3f position(values[0], values[1], values[2]);
+    Quaternionf rotation(values[3], values[4], values[5], values[6]);
+    const Vector3f scale(values[7], values[8], values[9]);
     if (!packer.IsOk() || !IsFinite(position) || !IsFinite(rotation) || !IsFinite(scale))
         return NetworkStateResult::kRefused;
     const float length = Magnitude(rotation);
@@ -376,13 +378,20 @@ bool NetworkView::PackState(BitStream& stream, PackedState* newState, const uint
 {
     NetworkManager* manager = GetManager();
     stream.Reset();
+    // The header's whole bytes go in at once: the stream starts empty.
     // A client behind the relay proxy marks its states for the proxy, which
     // passes them on to the server.
+    uint8_t header[11];
+    size_t length = 0;
     if (manager != nullptr && manager->IsClient() && manager->UsesProxy())
-        stream.Write(uint8_t(kNetMsgProxyRelayToServer));
-    stream.Write(uint8_t(NetKit::kIdTimestamp));
-    stream.Write(uint64_t(manager != nullptr ? manager->GetPeer().GetTimeMS() : 0));
-    stream.Write(identifier);
+        header[length++] = uint8_t(kNetMsgProxyRelayToServer);
+    header[length++] = uint8_t(NetKit::kIdTimestamp);
+    // The time stamp in network byte order.
+    const uint64_t time = manager != nullptr ? manager->GetPeer().GetTimeMS() : 0;
+    for (int shift = 56; shift >= 0; shift -= 8)
+        header[length++] = uint8_t(time >> shift);
+    header[length++] = identifier;
+    stream.WriteBytes(header, length);
     WriteNetworkViewID(m_ViewID, stream);
     StatePacker packer(stream, newState, previousState, previousLength, false);
     NetworkMessageInfo info;

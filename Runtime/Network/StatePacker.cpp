@@ -182,45 +182,83 @@ void StatePacker::WriteFloats(const float* values, const float* thresholds, int 
         m_Changed = true;
         return;
     }
-    // Each float as WriteDelta writes it. The bits gather in a word that
-    // goes into the stream 32 bits at a time; the record grows once, then
-    // each float's entry goes straight in.
+    // Each float as WriteDelta writes it, read against the previous state
+    // as ReadPrevious reads it: the floats [first, end) lie wholly inside
+    // the previous state, the others count as 0.
+    const int offset = m_PreviousOffset;
+    int first = 0;
+    int end = 0;
+    if (m_PreviousState != nullptr)
+    {
+        const int64_t from = offset >= 0 ? 0 : (-int64_t(offset) + 3) / 4;
+        const int64_t to = int64_t(m_PreviousLength) - int64_t(offset) >= 0
+                               ? (int64_t(m_PreviousLength) - int64_t(offset)) / 4
+                               : 0;
+        first = int(from < count ? from : count);
+        end = int(to < count ? to : count);
+        if (end < first)
+            end = first;
+    }
+    const uint8_t* previousBytes = m_PreviousState;
+    m_PreviousOffset += int(sizeof(float)) * count;
+    PackedState& record = *m_NewState;
+    const size_t at = size_t(m_NewOffset);
+    m_NewOffset += int(sizeof(float) * size_t(count));
+
+    // The record grows once and each float's entry goes straight in; the
+    // bits gather in a word set aside 32 bits at a time, and each run's
+    // words go into the stream together.
+    const size_t bytes = sizeof(float) * size_t(count);
+    if (record.size() < at + bytes)
+        record.resize(at + bytes);
+    uint8_t* entries = record.data() + at;
+    NetKit::BitStream& stream = m_Stream;
     uint64_t pending = 0;
     int pendingBits = 0;
-    auto put = [&](uint64_t bits, int n) {
-        // Fewer than 32 bits wait before a put of up to 33: the word holds both.
-        pending = (pending << n) | bits;
-        pendingBits += n;
-        while (pendingBits >= 32)
-        {
-            pendingBits -= 32;
-            m_Stream.WriteBits(uint32_t(pending >> pendingBits), 32);
-        }
-    };
-    const size_t at = size_t(m_NewOffset);
-    const size_t bytes = sizeof(float) * size_t(count);
-    if (m_NewState->size() < at + bytes)
-        m_NewState->resize(at + bytes);
-    uint8_t* record = m_NewState->data() + at;
-    m_NewOffset += int(bytes);
-    // A 0 bit and the previous value as the entry, or a 1 bit (sent), the
-    // value and the value as the entry.
     bool changed = false;
-    for (int i = 0; i < count; ++i)
+    constexpr int kRun = 32;
+    // A run's bits, at most 33 for each float, with those carried in.
+    uint32_t words[(kRun * 33 + 31) / 32 + 1];
+    for (int start = 0; start < count; start += kRun)
     {
-        const float value = values[i];
-        const float previous = ReadPrevious<float>();
-        const bool same = WithinThreshold{thresholds[i]}(value, previous);
-        uint32_t raw;
-        std::memcpy(&raw, &value, 4);
-        put(same ? 0 : (uint64_t(1) << 32 | raw), same ? 1 : 33);
-        const float recorded = same ? previous : value;
-        std::memcpy(record + sizeof(float) * size_t(i), &recorded, sizeof(float));
-        changed |= !same;
+        const int stop = count - start < kRun ? count : start + kRun;
+        int wordCount = 0;
+        for (int i = start; i < stop; ++i)
+        {
+            const float value = values[i];
+            float previous = 0.0f;
+            if (i >= first && i < end)
+                std::memcpy(&previous, previousBytes + (int64_t(offset) + 4 * int64_t(i)), sizeof(float));
+            // A 0 bit and the previous value as the entry, or a 1 bit (sent),
+            // the value and the value as the entry.
+            if (WithinThreshold{thresholds[i]}(value, previous))
+            {
+                pending <<= 1;
+                pendingBits += 1;
+                std::memcpy(entries + sizeof(float) * size_t(i), &previous, sizeof(float));
+            }
+            else
+            {
+                uint32_t raw;
+                std::memcpy(&raw, &value, 4);
+                // Fewer than 32 bits wait before a put of 33: the word holds both.
+                pending = (pending << 33) | (uint64_t(1) << 32) | raw;
+                pendingBits += 33;
+                std::memcpy(entries + sizeof(float) * size_t(i), &raw, sizeof(float));
+                changed = true;
+            }
+            while (pendingBits >= 32)
+            {
+                pendingBits -= 32;
+                words[wordCount++] = uint32_t(pending >> pendingBits);
+            }
+        }
+        for (int k = 0; k < wordCount; ++k)
+            stream.WriteBits(words[k], 32);
     }
     if (changed)
         m_Changed = true;
-    m_Stream.WriteBits(uint32_t(pending), pendingBits);
+    stream.WriteBits(uint32_t(pending), pendingBits);
 }
 
 void StatePacker::Serialize(float* values, const float* thresholds, int count)

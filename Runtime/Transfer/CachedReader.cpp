@@ -5,19 +5,14 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
 
+uint8_t CachedReader::s_NoBlock[4] = {};
+
 namespace
 {
-uint8_t s_NoBlock[4] = {};
-
 size_t SaturatingAdd(size_t a, size_t b)
 {
     return a > SIZE_MAX - b ? SIZE_MAX : a + b;
 }
-}
-
-CachedReader::~CachedReader()
-{
-    UnlockBlock();
 }
 
 CachedReadSource CachedReadSource::Of(CacheReaderBase& storage)
@@ -100,7 +95,7 @@ void CachedReader::InitRead(CacheReaderBase& storage, size_t position, size_t si
     InitRead(CachedReadSource::Of(storage), position, size);
 }
 
-void CachedReader::InitRead(const CachedReadSource& source, size_t position, size_t size)
+void CachedReader::InitReadFromStorage(const CachedReadSource& source, size_t position, size_t size)
 {
     UnlockBlock();
     m_Cacher = source.storage;
@@ -131,7 +126,7 @@ void CachedReader::InitRead(const CachedReadSource& source, size_t position, siz
     SetPosition(position);
 }
 
-size_t CachedReader::EndRead()
+size_t CachedReader::EndReadChecked()
 {
     size_t position = GetPosition();
     CheckReadRange(position, 0);
@@ -259,17 +254,11 @@ void CachedReader::ReadAcrossBlocks(void* destination, size_t size)
     }
 }
 
-void CachedReader::ReadDirect(void* destination, size_t size)
+void CachedReader::ReadDirectAcrossBlocks(void* destination, size_t size)
 {
     if (size == 0)
         return;
     uint8_t* out = static_cast<uint8_t*>(destination);
-    if (size_t(m_CacheEnd - m_Cache) >= size)
-    {
-        std::memcpy(out, m_Cache, size);
-        m_Cache += size;
-        return;
-    }
     size_t position = GetPosition();
     if (!CheckReadRange(position, size))
     {

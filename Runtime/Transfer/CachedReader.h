@@ -60,13 +60,59 @@ public:
     CachedReader() = default;
     CachedReader(const CachedReader&) = delete;
     CachedReader& operator=(const CachedReader&) = delete;
-    ~CachedReader();
+    ~CachedReader()
+    {
+        if (m_HasBlock)
+            UnlockBlock();
+    }
 
     void InitRead(CacheReaderBase& storage, size_t position, size_t size);
-    void InitRead(const CachedReadSource& source, size_t position, size_t size);
+    // Every object of a storage in memory starts the same way, in line: its
+    // one block at once, which ends where the range or the storage ends.
+    void InitRead(const CachedReadSource& source, size_t position, size_t size)
+    {
+        if (m_HasBlock || source.memory == nullptr || position > source.length)
+        {
+            InitReadFromStorage(source, position, size);
+            return;
+        }
+        m_Cacher = source.storage;
+        m_Memory = source.memory;
+        m_CacheSize = source.blockSize;
+        m_FileLength = source.length;
+        m_CacheShift = source.blockShift;
+        m_Hold = nullptr;
+        m_RangeStart = position;
+        m_RangeEnd = position > SIZE_MAX - size ? SIZE_MAX : position + size;
+        m_OutOfBounds = false;
+        m_ActiveResourceImage = nullptr;
+        // The reader never writes through these pointers.
+        uint8_t* begin = const_cast<uint8_t*>(m_Memory);
+        m_Block = 0;
+        m_BlockStart = 0;
+        m_HasBlock = true;
+        m_CacheStart = begin;
+        m_BlockEnd = begin + m_FileLength;
+        m_CacheEnd = begin + (m_RangeEnd < m_FileLength ? m_RangeEnd : m_FileLength);
+        m_Cache = begin + position;
+    }
     // The absolute position reached; releases the block (to the source's
-    // hold, when it has one that is free to take it).
-    size_t EndRead();
+    // hold, when it has one that is free to take it). A read of a storage in
+    // memory that stayed in bounds ends in line.
+    size_t EndRead()
+    {
+        if (m_Memory != nullptr && m_HasBlock && !m_Borrowed)
+        {
+            const size_t position = size_t(m_Cache - m_CacheStart) + m_BlockStart;
+            if (m_OutOfBounds || (position <= m_FileLength && position <= m_RangeEnd && position >= m_RangeStart))
+            {
+                m_HasBlock = false;
+                m_Cache = m_CacheStart = m_CacheEnd = s_NoBlock;
+                return position;
+            }
+        }
+        return EndReadChecked();
+    }
 
     template<class T>
     void Read(T& data)
@@ -87,8 +133,21 @@ public:
         value = byte != 0;
     }
     void ReadAcrossBlocks(void* destination, size_t size);
-    // Reads of any size; whole blocks go straight to the storage.
-    void ReadDirect(void* destination, size_t size);
+    // Reads of any size; whole blocks go straight to the storage. A read
+    // inside the held block is a copy, in line.
+    void ReadDirect(void* destination, size_t size)
+    {
+        if (size_t(m_CacheEnd - m_Cache) >= size)
+        {
+            if (size != 0)
+            {
+                std::memcpy(destination, m_Cache, size);
+                m_Cache += size;
+            }
+            return;
+        }
+        ReadDirectAcrossBlocks(destination, size);
+    }
     void Skip(size_t size);
     void Align()
     {
@@ -146,6 +205,12 @@ public:
     bool GetStreamedResourceLocation(size_t offset, size_t size, StreamedResourceLocation& location);
 
 private:
+    // Where a reader with no block stands: nothing lies between its ends.
+    static uint8_t s_NoBlock[4];
+
+    void InitReadFromStorage(const CachedReadSource& source, size_t position, size_t size);
+    size_t EndReadChecked();
+    void ReadDirectAcrossBlocks(void* destination, size_t size);
     void LockBlock(size_t block);
     // Takes [begin, end) as the block held, its end no further than the range's.
     void AdoptBlock(size_t block, uint8_t* begin, uint8_t* end);

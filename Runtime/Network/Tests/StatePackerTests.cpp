@@ -513,3 +513,48 @@ TEST(StatePacker, TheWireBitsAndTheRecordOfEachStateStayTheSame)
         }
     }
 }
+
+// Floats in a row read the previous state as single floats do, wherever it
+// ends: cut at every length (whole floats, and a float broken off), with the
+// row starting after a byte so its floats straddle the state's words, and a
+// row longer than one run of the packer's.
+TEST(StatePacker, FloatsInARowMeetAShortPreviousStateAsSingleFloatsDo)
+{
+    for (int count : {10, 70})
+    {
+        const size_t n = static_cast<size_t>(count);
+        std::vector<float> values(n), thresholds(n, 0.001f), before(n);
+        for (int i = 0; i < count; ++i)
+        {
+            before[size_t(i)] = float(i);
+            // Every third moved past its threshold.
+            values[size_t(i)] = float(i) + (i % 3 == 0 ? 0.5f : 0.0001f);
+        }
+        PackedState full(1 + sizeof(float) * n);
+        full[0] = 7;
+        std::memcpy(full.data() + 1, before.data(), sizeof(float) * n);
+        for (size_t length = 0; length <= full.size(); ++length)
+        {
+            PackedState rowRecord, singleRecord;
+            NetKit::BitStream rowStream, singleStream;
+            StatePacker row(rowStream, &rowRecord, full.data(), int(length), false);
+            StatePacker single(singleStream, &singleRecord, full.data(), int(length), false);
+            uint8_t lead = 9;
+            row.Serialize(lead);
+            single.Serialize(lead);
+            std::vector<float> rowValues = values, singleValues = values;
+            row.Serialize(rowValues.data(), thresholds.data(), count);
+            for (int i = 0; i < count; ++i)
+                single.Serialize(singleValues[size_t(i)], thresholds[size_t(i)]);
+            uint8_t trail = 3;
+            row.Serialize(trail);
+            single.Serialize(trail);
+            ASSERT_EQ(rowStream.GetNumberOfBitsUsed(), singleStream.GetNumberOfBitsUsed()) << count << " " << length;
+            EXPECT_EQ(Hex(rowStream.GetData(), rowStream.GetNumberOfBytesUsed()),
+                      Hex(singleStream.GetData(), singleStream.GetNumberOfBytesUsed()))
+                << count << " " << length;
+            EXPECT_EQ(rowRecord, singleRecord) << count << " " << length;
+            EXPECT_EQ(row.HasChanged(), single.HasChanged()) << count << " " << length;
+        }
+    }
+}
