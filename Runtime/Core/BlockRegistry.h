@@ -73,11 +73,12 @@ public:
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
         if ((address & ((uintptr_t(1) << kGranularityBits) - 1)) != 0 || !UsesLeafCache())
             return false;
-        if (m_CachedLeaf[0] == nullptr || m_CachedLeafKey[0] != (address >> kLeafKeyShift))
+        const void* leaf = RememberedLeaf(address);
+        if (leaf == nullptr)
             return false;
         const size_t bit = (address >> kGranularityBits) & kLeafBitMask;
         // A leaf starts with its bitmap words.
-        const auto* words = static_cast<const std::atomic<uint64_t>*>(m_CachedLeaf[0]);
+        const auto* words = static_cast<const std::atomic<uint64_t>*>(leaf);
         contains = (words[bit >> 6].load(std::memory_order_relaxed) >> (bit & 63)) & 1;
         return true;
     }
@@ -125,10 +126,24 @@ private:
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
         if (m_Serialised || !SpinLock::ProcessIsSingleThreaded() || (address & ((uintptr_t(1) << kGranularityBits) - 1)) != 0)
             return nullptr;
-        if (m_CachedLeaf[0] == nullptr || m_CachedLeafKey[0] != (address >> kLeafKeyShift))
+        void* leaf = RememberedLeaf(address);
+        if (leaf == nullptr)
             return nullptr;
         const size_t bit = (address >> kGranularityBits) & kLeafBitMask;
-        return static_cast<std::atomic<uint64_t>*>(m_CachedLeaf[0]) + (bit >> 6);
+        return static_cast<std::atomic<uint64_t>*>(leaf) + (bit >> 6);
+    }
+    // Whichever of the two remembered leaves covers the address, or null; the
+    // caller has checked that the leaf cache may be read. Both entries count:
+    // a run of blocks across a leaf boundary alternates between them, and a
+    // release answered from the cache does not reorder it.
+    void* RememberedLeaf(uintptr_t address) const
+    {
+        const uintptr_t key = address >> kLeafKeyShift;
+        if (m_CachedLeafKey[0] == key && m_CachedLeaf[0] != nullptr)
+            return m_CachedLeaf[0];
+        if (m_CachedLeafKey[1] == key && m_CachedLeaf[1] != nullptr)
+            return m_CachedLeaf[1];
+        return nullptr;
     }
     std::atomic<void*>* FindLeafSlot(const void* ptr) const;
     // The leaf cache is touched only while nothing else can touch it: the
