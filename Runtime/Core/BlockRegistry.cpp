@@ -325,6 +325,8 @@ bool BlockRegistry::RemoveWalk(const void* ptr, size_t& releasedBytes)
     {
         if (!SpinLock::ProcessIsSingleThreaded())
             return (word.fetch_and(~mask, std::memory_order_acq_rel) & mask) != 0;
+        // The blocks released next are likely the neighbours of this one.
+        RememberLeaf(address, leaf);
         const uint64_t before = word.load(std::memory_order_relaxed);
         word.store(before & ~mask, std::memory_order_release);
         return (before & mask) != 0;

@@ -47,6 +47,17 @@ public:
         }
         return InsertWalk(ptr, nodeBytes);
     }
+    // Insert when the address falls in a remembered leaf of a lock-free
+    // registry while the process has one thread (it cannot fail then); false,
+    // with nothing done, otherwise.
+    bool InsertIntoRememberedLeaf(const void* ptr)
+    {
+        std::atomic<uint64_t>* word = AloneLeafWord(ptr);
+        if (word == nullptr)
+            return false;
+        word->store(word->load(std::memory_order_relaxed) | BitOf(ptr), std::memory_order_release);
+        return true;
+    }
     // `releasedBytes` grows by the size of a leaf released. True when the
     // address was recorded (Contains and Remove in one walk).
     bool Remove(const void* ptr, size_t& releasedBytes)
