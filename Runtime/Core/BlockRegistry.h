@@ -47,16 +47,17 @@ public:
         }
         return InsertWalk(ptr, nodeBytes);
     }
-    // Insert when the address falls in a remembered leaf of a lock-free
-    // registry while the process has one thread (it cannot fail then); false,
+    // Insert into a lock-free registry when the address falls in a leaf that
+    // exists already, so that no node is needed and it cannot fail; false,
     // with nothing done, otherwise.
-    bool InsertIntoRememberedLeaf(const void* ptr)
+    bool InsertIntoExistingLeaf(const void* ptr)
     {
-        std::atomic<uint64_t>* word = AloneLeafWord(ptr);
-        if (word == nullptr)
-            return false;
-        word->store(word->load(std::memory_order_relaxed) | BitOf(ptr), std::memory_order_release);
-        return true;
+        if (std::atomic<uint64_t>* word = AloneLeafWord(ptr))
+        {
+            word->store(word->load(std::memory_order_relaxed) | BitOf(ptr), std::memory_order_release);
+            return true;
+        }
+        return InsertIntoExistingLeafWalk(ptr);
     }
     // `releasedBytes` grows by the size of a leaf released. True when the
     // address was recorded (Contains and Remove in one walk).
@@ -124,6 +125,7 @@ public:
 private:
     bool ContainsWalk(const void* ptr) const;
     bool InsertWalk(const void* ptr, size_t& nodeBytes);
+    bool InsertIntoExistingLeafWalk(const void* ptr);
     bool RemoveWalk(const void* ptr, size_t& releasedBytes);
     static uint64_t BitOf(const void* ptr)
     {

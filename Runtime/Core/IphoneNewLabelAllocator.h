@@ -33,7 +33,7 @@ public:
     static bool ReleaseThreadCache();
 
     // Allocate for a request of 16-byte alignment that the calling thread's
-    // cache serves while the registry records the block without a walk, and
+    // cache serves while the registry records the block without a new node, and
     // TryDeallocate, for global new and delete to inline. Null from the first
     // means nothing was done, and Allocate does the rest.
     void* AllocateCached(size_t size);
@@ -74,7 +74,7 @@ inline void* IphoneNewLabelAllocator::AllocateCached(size_t size)
     void* ptr = t_Cache.heads[index];
     if (ptr == nullptr && index + 1 < kClassCount)
         ptr = t_Cache.heads[++index];
-    if (ptr == nullptr || !m_Registry.InsertIntoRememberedLeaf(ptr))
+    if (ptr == nullptr || !m_Registry.InsertIntoExistingLeaf(ptr))
         return nullptr;
     t_Cache.heads[index] = *static_cast<void**>(ptr);
     t_Cache.bytes -= SmallBlockClasses::ClassSize(index);

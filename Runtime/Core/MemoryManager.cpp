@@ -204,21 +204,41 @@ inline __attribute__((always_inline)) void DeallocateThrough(MemoryManager& mana
 // way: the dispatch and the cache inlined, and every other request (and every
 // miss) through the full paths above, which a tail call reaches with no frame
 // of ours in between.
+// The manager, built on the first call; after that without the guard.
+inline __attribute__((always_inline)) MemoryManager& BuiltMemoryManager()
+{
+    MemoryManager* manager = g_BuiltManager.load(std::memory_order_acquire);
+    return __builtin_expect(manager != nullptr, 1) ? *manager : GetMemoryManager();
+}
+
 __attribute__((noinline)) void* AllocateFullPath(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
 {
-    return AllocateThrough(GetMemoryManager(), size, align, label, options, file, line);
+    return AllocateThrough(BuiltMemoryManager(), size, align, label, options, file, line);
 }
 
 __attribute__((noinline)) void DeallocateFullPath(void* ptr, MemoryLabel label)
 {
-    DeallocateThrough(GetMemoryManager(), ptr, label);
+    DeallocateThrough(BuiltMemoryManager(), ptr, label);
 }
 
 inline __attribute__((always_inline)) void* AllocateLabelled(size_t size, int align, MemoryLabel label, int options,
     const char* file, int line)
 {
     const MemoryManager* manager = g_BuiltManager.load(std::memory_order_acquire);
-    if (manager != nullptr && align <= 16 && label != kMemTempAlloc && manager->IsActive())
+    if (label == kMemTempAlloc)
+    {
+        // The calling thread's temporary stack first; what it cannot serve
+        // goes on as a request of the default label, as the full path does.
+        if (manager != nullptr && manager->IsActive())
+            if (TLSAllocator* temp = manager->GetTempAllocator())
+            {
+                if (void* ptr = temp->Allocate(size, MemoryManager::RoundAlignment(align)))
+                    return ptr;
+                label = kMemDefault;
+            }
+        return AllocateFullPath(size, align, label, options, file, line);
+    }
+    if (manager != nullptr && align <= 16 && manager->IsActive())
         if (BaseAllocator* allocator = manager->GetAllocator(label))
             if (void* ptr = TevloDefaultAllocator::TakeFromThreadCache(allocator, size))
                 return ptr;
@@ -227,11 +247,33 @@ inline __attribute__((always_inline)) void* AllocateLabelled(size_t size, int al
 
 inline __attribute__((always_inline)) void DeallocateLabelled(void* ptr, MemoryLabel label)
 {
-    const MemoryManager* manager = g_BuiltManager.load(std::memory_order_acquire);
-    if (manager != nullptr && ptr != nullptr && label != kMemTempAlloc && manager->IsActive())
+    MemoryManager* manager = g_BuiltManager.load(std::memory_order_acquire);
+    if (label == kMemTempAlloc)
+    {
+        // A block of the calling thread's temporary stack goes back to it;
+        // any other is released as one of the default label.
+        if (manager != nullptr && ptr != nullptr && manager->IsActive())
+            if (TLSAllocator* temp = manager->GetTempAllocator())
+            {
+                if (temp->Owns(ptr))
+                {
+                    temp->Deallocate(ptr);
+                    return;
+                }
+                label = kMemDefault;
+            }
+        DeallocateFullPath(ptr, label);
+        return;
+    }
+    if (manager != nullptr && ptr != nullptr && manager->IsActive())
         if (BaseAllocator* allocator = manager->GetAllocator(label))
-            if (TevloDefaultAllocator::GiveToThreadCache(allocator, ptr))
-                return;
+        {
+            const TevloDefaultAllocator::ReleaseAnswer answer = TevloDefaultAllocator::ReleaseInline(allocator, ptr);
+            if (answer == TevloDefaultAllocator::ReleaseAnswer::kNotOwned ||
+                (answer == TevloDefaultAllocator::ReleaseAnswer::kAsk && !allocator->TryDeallocate(ptr)))
+                manager->DeallocateFromOwner(ptr);
+            return;
+        }
     DeallocateFullPath(ptr, label);
 }
 }
@@ -686,12 +728,12 @@ IphoneNewLabelAllocator* ActiveNewDeleteAllocator()
 
 __attribute__((noinline)) void* NewFullPath(size_t size)
 {
-    return AllocateThrough(GetMemoryManager(), size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+    return AllocateThrough(BuiltMemoryManager(), size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
 }
 
 __attribute__((noinline)) void* NewArrayFullPath(size_t size)
 {
-    return AllocateThrough(GetMemoryManager(), size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+    return AllocateThrough(BuiltMemoryManager(), size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
 }
 
 inline __attribute__((always_inline)) void* NewCached(size_t size)
@@ -702,7 +744,7 @@ inline __attribute__((always_inline)) void* NewCached(size_t size)
 
 __attribute__((noinline)) void DeleteFullPath(void* ptr)
 {
-    DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete);
+    DeallocateThrough(BuiltMemoryManager(), ptr, kMemNewDelete);
 }
 
 inline __attribute__((always_inline)) void DeleteThrough(void* ptr)

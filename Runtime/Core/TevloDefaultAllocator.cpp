@@ -562,5 +562,16 @@ void* TevloDefaultAllocator::Allocate(size_t size, int align)
 
 bool TevloDefaultAllocator::TryDeallocate(void* ptr)
 {
-    return GiveToThreadCache(this, ptr) || TryDeallocateSlow(ptr);
+    switch (ReleaseInline(this, ptr))
+    {
+        case ReleaseAnswer::kReleased: return true;
+        case ReleaseAnswer::kNotOwned: return false;
+        case ReleaseAnswer::kAsk: break;
+    }
+    return TryDeallocateSlow(ptr);
+}
+
+void TevloDefaultAllocator::ReleaseUncached(void* ptr, size_t header)
+{
+    Release(ptr, header);
 }

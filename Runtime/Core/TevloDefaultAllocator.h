@@ -49,13 +49,22 @@ public:
     size_t GetThreadCachedBlockCount() const;
 
     // The common cases of Allocate at 16-byte alignment and of TryDeallocate,
-    // for the memory manager to inline where it dispatches a label. They serve
-    // a block only from or into the calling thread's cache of an allocator of
-    // this class (for any other `allocator` they answer null or false at
-    // once) and do exactly what Allocate and TryDeallocate would do for it;
-    // null or false means nothing was done, and the virtual call does the rest.
+    // for the memory manager to inline where it dispatches a label: for an
+    // allocator of this class bound to the calling thread's first slot (for
+    // any other `allocator` they give up at once) they do exactly what
+    // Allocate and TryDeallocate would do. TakeFromThreadCache serves a block
+    // from the thread's cache, null meaning nothing was done and Allocate does
+    // the rest; ReleaseInline answers the registry's question once and then
+    // releases (kReleased), says the block is not this allocator's, with
+    // nothing done (kNotOwned), or leaves it all to TryDeallocate (kAsk).
+    enum class ReleaseAnswer
+    {
+        kReleased,
+        kNotOwned,
+        kAsk,
+    };
     static void* TakeFromThreadCache(BaseAllocator* allocator, size_t size);
-    static bool GiveToThreadCache(BaseAllocator* allocator, void* ptr);
+    static ReleaseAnswer ReleaseInline(BaseAllocator* allocator, void* ptr);
 
     static constexpr size_t kCachedAlign = 16;
     // The most raw bytes a cached request takes, its size classes, and the
@@ -140,6 +149,8 @@ private:
     struct Totals;
     __attribute__((noinline)) void* AllocateSlow(size_t size, int align);
     __attribute__((noinline)) bool TryDeallocateSlow(void* ptr);
+    // Release of a recorded block that the thread's first slot does not cache.
+    __attribute__((noinline)) void ReleaseUncached(void* ptr, size_t header);
     // False when the registry could not record the block.
     bool RegisterBlock(void* ptr);
     void UnregisterBlock(void* ptr);
@@ -194,36 +205,48 @@ inline void* TevloDefaultAllocator::TakeFromThreadCache(BaseAllocator* allocator
     return ptr;
 }
 
-inline bool TevloDefaultAllocator::GiveToThreadCache(BaseAllocator* allocator, void* ptr)
+inline TevloDefaultAllocator::ReleaseAnswer TevloDefaultAllocator::ReleaseInline(BaseAllocator* allocator, void* ptr)
 {
     if (!SmallBlockClasses::kThreadCachesEnabled)
-        return false;
+        return ReleaseAnswer::kAsk;
     ThreadSlot& slot = FirstThreadSlot(allocator);
     if (slot.owner.load(std::memory_order_relaxed) != allocator)
-        return false;
+        return ReleaseAnswer::kAsk;
     // While the process has one thread the registry's remembered leaves
-    // answer without a lock; anything else takes the full path.
-    const TevloDefaultAllocator* self = static_cast<const TevloDefaultAllocator*>(allocator);
-    bool recorded = false;
-    if (!SpinLock::ProcessIsSingleThreaded() || !self->m_Registry.ContainsFromLeafCache(ptr, recorded) || !recorded)
-        return false;
+    // answer without a lock, else the walk without it; a question they cannot
+    // answer goes to the full path.
+    TevloDefaultAllocator* self = static_cast<TevloDefaultAllocator*>(allocator);
+    if (SpinLock::ProcessIsSingleThreaded())
+    {
+        bool recorded = false;
+        if (!self->m_Registry.ContainsFromLeafCache(ptr, recorded))
+            return ReleaseAnswer::kAsk;
+        if (!recorded)
+            return ReleaseAnswer::kNotOwned;
+    }
+    else
+    {
+        const BlockRegistry::Answer answer = self->m_Registry.ContainsUnlocked(ptr);
+        if (answer != BlockRegistry::Answer::kYes)
+            return answer == BlockRegistry::Answer::kNo ? ReleaseAnswer::kNotOwned : ReleaseAnswer::kAsk;
+    }
     // Recorded, so the header before it is ours to read.
     const size_t header = AllocationHeader::GetHeaderWord(ptr);
     if (header == kCachedMarker)
-        return false;
+        return ReleaseAnswer::kNotOwned;
     char* raw = static_cast<char*>(ptr) - AllocationHeader::kHeaderSize - ((header & 1) ? static_cast<const size_t*>(ptr)[-2] : 0);
-    if (ptr != CachedKey(raw))
-        return false;
     const size_t rawSize = LowLevelAllocator::GetSize(raw);
-    if (rawSize > kMaxClassSize)
-        return false;
     const int index = SmallBlockClasses::ClassOf(rawSize);
-    if (SmallBlockClasses::ClassSize(index) != rawSize || slot.cachedBytes + rawSize > kMaxCachedBytes)
-        return false;
+    if (ptr != CachedKey(raw) || rawSize > kMaxClassSize || SmallBlockClasses::ClassSize(index) != rawSize ||
+        slot.cachedBytes + rawSize > kMaxCachedBytes)
+    {
+        self->ReleaseUncached(ptr, header);
+        return ReleaseAnswer::kReleased;
+    }
     slot.CountDeallocation(header >> 1);
     reinterpret_cast<size_t*>(ptr)[-1] = kCachedMarker;
     *static_cast<void**>(ptr) = slot.heads[index];
     slot.heads[index] = raw;
     slot.cachedBytes += rawSize;
-    return true;
+    return ReleaseAnswer::kReleased;
 }
