@@ -200,16 +200,17 @@ inline __attribute__((always_inline)) void DeallocateThrough(MemoryManager& mana
         manager.DeallocateFromOwner(ptr);
 }
 
-// Labelled requests that a thread cache serves, with nothing else done on the
-// way: the dispatch and the cache inlined, and every other request (and every
-// miss) through the full paths above, which a tail call reaches with no frame
-// of ours in between.
 // The manager, built on the first call; after that without the guard.
 inline __attribute__((always_inline)) MemoryManager& BuiltMemoryManager()
 {
     MemoryManager* manager = g_BuiltManager.load(std::memory_order_acquire);
     return __builtin_expect(manager != nullptr, 1) ? *manager : GetMemoryManager();
 }
+
+// Labelled requests that a thread cache serves, with nothing else done on the
+// way: the dispatch and the cache inlined, and every other request (and every
+// miss) through the full paths above, which a tail call reaches with no frame
+// of ours in between.
 
 __attribute__((noinline)) void* AllocateFullPath(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
 {
