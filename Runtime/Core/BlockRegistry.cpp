@@ -267,6 +267,29 @@ bool BlockRegistry::InsertWalk(const void* ptr, size_t& nodeBytes)
     return true;
 }
 
+bool BlockRegistry::InsertIntoExistingLeafWalk(const void* ptr)
+{
+    if (m_Serialised)
+        return false;
+    std::atomic<void*>* slot = FindLeafSlot(ptr);
+    if (slot == nullptr)
+        return false;
+    Leaf* leaf = static_cast<Leaf*>(slot->load(std::memory_order_acquire));
+    if (leaf == nullptr)
+        return false;
+    // As InsertWalk sets the bit of a leaf it finds.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    if (UsesLeafCache())
+    {
+        RememberLeaf(address, leaf);
+        SetAlone(leaf, address);
+        return true;
+    }
+    const size_t bit = Index(address, kLeafShift, kLeafBits);
+    leaf->bits[bit >> 6].fetch_or(uint64_t(1) << (bit & 63), std::memory_order_acq_rel);
+    return true;
+}
+
 std::atomic<void*>* BlockRegistry::FindLeafSlot(const void* ptr) const
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
@@ -325,6 +348,8 @@ bool BlockRegistry::RemoveWalk(const void* ptr, size_t& releasedBytes)
     {
         if (!SpinLock::ProcessIsSingleThreaded())
             return (word.fetch_and(~mask, std::memory_order_acq_rel) & mask) != 0;
+        // The blocks released next are likely the neighbours of this one.
+        RememberLeaf(address, leaf);
         const uint64_t before = word.load(std::memory_order_relaxed);
         word.store(before & ~mask, std::memory_order_release);
         return (before & mask) != 0;

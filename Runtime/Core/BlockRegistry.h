@@ -47,6 +47,18 @@ public:
         }
         return InsertWalk(ptr, nodeBytes);
     }
+    // Insert into a lock-free registry when the address falls in a leaf that
+    // exists already, so that no node is needed and it cannot fail; false,
+    // with nothing done, otherwise.
+    bool InsertIntoExistingLeaf(const void* ptr)
+    {
+        if (std::atomic<uint64_t>* word = AloneLeafWord(ptr))
+        {
+            word->store(word->load(std::memory_order_relaxed) | BitOf(ptr), std::memory_order_release);
+            return true;
+        }
+        return InsertIntoExistingLeafWalk(ptr);
+    }
     // `releasedBytes` grows by the size of a leaf released. True when the
     // address was recorded (Contains and Remove in one walk).
     bool Remove(const void* ptr, size_t& releasedBytes)
@@ -73,11 +85,12 @@ public:
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
         if ((address & ((uintptr_t(1) << kGranularityBits) - 1)) != 0 || !UsesLeafCache())
             return false;
-        if (m_CachedLeaf[0] == nullptr || m_CachedLeafKey[0] != (address >> kLeafKeyShift))
+        const void* leaf = RememberedLeaf(address);
+        if (leaf == nullptr)
             return false;
         const size_t bit = (address >> kGranularityBits) & kLeafBitMask;
         // A leaf starts with its bitmap words.
-        const auto* words = static_cast<const std::atomic<uint64_t>*>(m_CachedLeaf[0]);
+        const auto* words = static_cast<const std::atomic<uint64_t>*>(leaf);
         contains = (words[bit >> 6].load(std::memory_order_relaxed) >> (bit & 63)) & 1;
         return true;
     }
@@ -112,6 +125,7 @@ public:
 private:
     bool ContainsWalk(const void* ptr) const;
     bool InsertWalk(const void* ptr, size_t& nodeBytes);
+    bool InsertIntoExistingLeafWalk(const void* ptr);
     bool RemoveWalk(const void* ptr, size_t& releasedBytes);
     static uint64_t BitOf(const void* ptr)
     {
@@ -125,10 +139,24 @@ private:
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
         if (m_Serialised || !SpinLock::ProcessIsSingleThreaded() || (address & ((uintptr_t(1) << kGranularityBits) - 1)) != 0)
             return nullptr;
-        if (m_CachedLeaf[0] == nullptr || m_CachedLeafKey[0] != (address >> kLeafKeyShift))
+        void* leaf = RememberedLeaf(address);
+        if (leaf == nullptr)
             return nullptr;
         const size_t bit = (address >> kGranularityBits) & kLeafBitMask;
-        return static_cast<std::atomic<uint64_t>*>(m_CachedLeaf[0]) + (bit >> 6);
+        return static_cast<std::atomic<uint64_t>*>(leaf) + (bit >> 6);
+    }
+    // Whichever of the two remembered leaves covers the address, or null; the
+    // caller has checked that the leaf cache may be read. Both entries count:
+    // a run of blocks across a leaf boundary alternates between them, and a
+    // release answered from the cache does not reorder it.
+    void* RememberedLeaf(uintptr_t address) const
+    {
+        const uintptr_t key = address >> kLeafKeyShift;
+        if (m_CachedLeafKey[0] == key && m_CachedLeaf[0] != nullptr)
+            return m_CachedLeaf[0];
+        if (m_CachedLeafKey[1] == key && m_CachedLeaf[1] != nullptr)
+            return m_CachedLeaf[1];
+        return nullptr;
     }
     std::atomic<void*>* FindLeafSlot(const void* ptr) const;
     // The leaf cache is touched only while nothing else can touch it: the

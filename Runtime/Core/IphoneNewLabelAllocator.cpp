@@ -44,20 +44,9 @@ void* Realloc(void* ptr, size_t size)
 using SmallBlockClasses::ClassOf;
 using SmallBlockClasses::ClassSize;
 
-// The per-thread cache of released blocks: plain C library blocks, one list
-// per class linked through each block's first word, every block at least as
-// large as its class. They belong to no allocator object, so any instance
-// (and the C library at the thread's exit) can take them.
-constexpr size_t kMaxCachedRequest = 32 * 1024;
-constexpr int kClassCount = ClassOf(kMaxCachedRequest) + 1;
+constexpr size_t kMaxCachedRequest = IphoneNewLabelAllocator::kMaxCachedRequest;
+constexpr int kClassCount = IphoneNewLabelAllocator::kClassCount;
 constexpr size_t kMaxCachedBytes = 512 * 1024;
-
-struct BlockCache
-{
-    void* heads[kClassCount];
-    size_t bytes;
-};
-constinit thread_local BlockCache t_Cache = {};
 
 enum class CacheState : unsigned char
 {
@@ -67,8 +56,20 @@ enum class CacheState : unsigned char
 };
 constinit thread_local CacheState t_CacheState = CacheState::kUnused;
 
-// True when the cache held any block.
-bool FlushCache()
+struct CacheReleaser
+{
+    ~CacheReleaser()
+    {
+        t_CacheState = CacheState::kExiting;
+        IphoneNewLabelAllocator::ReleaseThreadCache();
+    }
+};
+thread_local CacheReleaser t_CacheReleaser;
+}
+
+constinit thread_local IphoneNewLabelAllocator::BlockCache IphoneNewLabelAllocator::t_Cache = {};
+
+bool IphoneNewLabelAllocator::FlushCache()
 {
     const bool held = t_Cache.bytes != 0;
     for (void*& head : t_Cache.heads)
@@ -84,17 +85,7 @@ bool FlushCache()
     return held;
 }
 
-struct CacheReleaser
-{
-    ~CacheReleaser()
-    {
-        t_CacheState = CacheState::kExiting;
-        FlushCache();
-    }
-};
-thread_local CacheReleaser t_CacheReleaser;
-
-void* TakeCached(size_t size)
+void* IphoneNewLabelAllocator::TakeCached(size_t size)
 {
     // The C library rounds a block up to its own steps, so a block comes back
     // into its class or the next one (32 bytes come back as 40).
@@ -110,8 +101,7 @@ void* TakeCached(size_t size)
     return ptr;
 }
 
-// Keeps or frees a block that is no longer recorded.
-void CacheOrFree(void* ptr)
+void IphoneNewLabelAllocator::CacheOrFree(void* ptr)
 {
     if (!SmallBlockClasses::kThreadCachesEnabled)
     {
@@ -136,7 +126,6 @@ void CacheOrFree(void* ptr)
         return;
     }
     free(ptr);
-}
 }
 
 IphoneNewLabelAllocator::IphoneNewLabelAllocator()

@@ -81,9 +81,20 @@ void AppendText(char* text, size_t capacity, const char* format, ...)
 }
 }
 
+namespace
+{
+// The manager once it is built, for the labelled fast paths: they skip the
+// guard of the first use, and a request before it takes the full path.
+constinit std::atomic<MemoryManager*> g_BuiltManager{nullptr};
+}
+
 MemoryManager& GetMemoryManager()
 {
-    static MemoryManager* const manager = StaticNew<MemoryManager>();
+    static MemoryManager* const manager = [] {
+        MemoryManager* built = StaticNew<MemoryManager>();
+        g_BuiltManager.store(built, std::memory_order_release);
+        return built;
+    }();
     return *manager;
 }
 
@@ -188,6 +199,84 @@ inline __attribute__((always_inline)) void DeallocateThrough(MemoryManager& mana
     if (allocator == nullptr || !allocator->TryDeallocate(ptr))
         manager.DeallocateFromOwner(ptr);
 }
+
+// The manager, built on the first call; after that without the guard.
+inline __attribute__((always_inline)) MemoryManager& BuiltMemoryManager()
+{
+    MemoryManager* manager = g_BuiltManager.load(std::memory_order_acquire);
+    return __builtin_expect(manager != nullptr, 1) ? *manager : GetMemoryManager();
+}
+
+// Labelled requests that a thread cache serves, with nothing else done on the
+// way: the dispatch and the cache inlined, and every other request (and every
+// miss) through the full paths above, which a tail call reaches with no frame
+// of ours in between.
+
+__attribute__((noinline)) void* AllocateFullPath(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+{
+    return AllocateThrough(BuiltMemoryManager(), size, align, label, options, file, line);
+}
+
+__attribute__((noinline)) void DeallocateFullPath(void* ptr, MemoryLabel label)
+{
+    DeallocateThrough(BuiltMemoryManager(), ptr, label);
+}
+
+inline __attribute__((always_inline)) void* AllocateLabelled(size_t size, int align, MemoryLabel label, int options,
+    const char* file, int line)
+{
+    const MemoryManager* manager = g_BuiltManager.load(std::memory_order_acquire);
+    if (label == kMemTempAlloc)
+    {
+        // The calling thread's temporary stack first; what it cannot serve
+        // goes on as a request of the default label, as the full path does.
+        if (manager != nullptr && manager->IsActive())
+            if (TLSAllocator* temp = manager->GetTempAllocator())
+            {
+                if (void* ptr = temp->Allocate(size, MemoryManager::RoundAlignment(align)))
+                    return ptr;
+                label = kMemDefault;
+            }
+        return AllocateFullPath(size, align, label, options, file, line);
+    }
+    if (manager != nullptr && align <= 16 && manager->IsActive())
+        if (BaseAllocator* allocator = manager->GetAllocator(label))
+            if (void* ptr = TevloDefaultAllocator::TakeFromThreadCache(allocator, size))
+                return ptr;
+    return AllocateFullPath(size, align, label, options, file, line);
+}
+
+inline __attribute__((always_inline)) void DeallocateLabelled(void* ptr, MemoryLabel label)
+{
+    MemoryManager* manager = g_BuiltManager.load(std::memory_order_acquire);
+    if (label == kMemTempAlloc)
+    {
+        // A block of the calling thread's temporary stack goes back to it;
+        // any other is released as one of the default label.
+        if (manager != nullptr && ptr != nullptr && manager->IsActive())
+            if (TLSAllocator* temp = manager->GetTempAllocator())
+            {
+                if (temp->Owns(ptr))
+                {
+                    temp->Deallocate(ptr);
+                    return;
+                }
+                label = kMemDefault;
+            }
+        DeallocateFullPath(ptr, label);
+        return;
+    }
+    if (manager != nullptr && ptr != nullptr && manager->IsActive())
+        if (BaseAllocator* allocator = manager->GetAllocator(label))
+        {
+            const TevloDefaultAllocator::ReleaseAnswer answer = TevloDefaultAllocator::ReleaseInline(allocator, ptr);
+            if (answer == TevloDefaultAllocator::ReleaseAnswer::kNotOwned ||
+                (answer == TevloDefaultAllocator::ReleaseAnswer::kAsk && !allocator->TryDeallocate(ptr)))
+                manager->DeallocateFromOwner(ptr);
+            return;
+        }
+    DeallocateFullPath(ptr, label);
+}
 }
 
 void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
@@ -289,6 +378,7 @@ void MemoryManager::InitializeAllocators()
     BaseAllocator* newDelete = StaticNew<IphoneNewLabelAllocator>();
     RegisterAllocator(newDelete);
     BindLabel(kMemNewDelete, newDelete);
+    m_NewDeleteAllocator.store(newDelete, std::memory_order_release);
 
     BaseAllocator* gameObject = StaticNew<TevloDefaultAllocator>("ALLOC_GAMEOBJECT");
     BaseAllocator* gfx = StaticNew<TevloDefaultAllocator>("ALLOC_GFX");
@@ -416,6 +506,7 @@ void MemoryManager::ThreadCleanup()
     m_IsActive.store(false, std::memory_order_release);
     for (auto& entry : m_AllocatorMap)
         entry.store(m_FallbackAllocator, std::memory_order_relaxed);
+    m_NewDeleteAllocator.store(nullptr, std::memory_order_release);
     // From here on no other thread can start holding memory.
     const uint32_t gate = m_ThreadGate.fetch_or(kThreadGateClosed, std::memory_order_acq_rel);
     if ((gate & kThreadGateCountMask) != 0)
@@ -487,22 +578,22 @@ void MemoryManager::ReportOutOfMemory(size_t size, int align, MemoryLabel label,
 
 void* AllocateWithLabel(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
 {
-    return AllocateThrough(GetMemoryManager(), size, align, label, options, file, line);
+    return AllocateLabelled(size, align, label, options, file, line);
 }
 
 void* NewWithLabel(size_t size, MemoryLabel label, bool, int align, const char* file, int line)
 {
-    return AllocateThrough(GetMemoryManager(), size, align, label, kAllocateOptionNone, file, line);
+    return AllocateLabelled(size, align, label, kAllocateOptionNone, file, line);
 }
 
 void DeleteWithLabel(void* ptr, MemoryLabel label)
 {
-    DeallocateThrough(GetMemoryManager(), ptr, label);
+    DeallocateLabelled(ptr, label);
 }
 
 void FreeWithLabel(void* ptr, MemoryLabel label)
 {
-    DeallocateThrough(GetMemoryManager(), ptr, label);
+    DeallocateLabelled(ptr, label);
 }
 
 void* ReallocateWithLabel(void* ptr, size_t size, int align, MemoryLabel label, int options, const char* file, int line)
@@ -625,16 +716,67 @@ int NewAlignment(std::align_val_t align)
     const size_t value = size_t(align);
     return value > 16 ? int(value) : 16;
 }
+
+// Global new and delete of blocks that the calling thread's cache serves, as
+// the labelled fast paths above; everything else through the full paths.
+IphoneNewLabelAllocator* ActiveNewDeleteAllocator()
+{
+    const MemoryManager* manager = g_BuiltManager.load(std::memory_order_acquire);
+    if (manager == nullptr || !manager->IsActive())
+        return nullptr;
+    return static_cast<IphoneNewLabelAllocator*>(manager->GetBoundNewDeleteAllocator());
+}
+
+__attribute__((noinline)) void* NewFullPath(size_t size)
+{
+    return AllocateThrough(BuiltMemoryManager(), size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+}
+
+__attribute__((noinline)) void* NewArrayFullPath(size_t size)
+{
+    return AllocateThrough(BuiltMemoryManager(), size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+}
+
+inline __attribute__((always_inline)) void* NewCached(size_t size)
+{
+    IphoneNewLabelAllocator* allocator = ActiveNewDeleteAllocator();
+    return allocator != nullptr ? allocator->AllocateCached(size) : nullptr;
+}
+
+__attribute__((noinline)) void DeleteFullPath(void* ptr)
+{
+    DeallocateThrough(BuiltMemoryManager(), ptr, kMemNewDelete);
+}
+
+inline __attribute__((always_inline)) void DeleteThrough(void* ptr)
+{
+    if (ptr != nullptr)
+        if (IphoneNewLabelAllocator* allocator = ActiveNewDeleteAllocator())
+        {
+            if (!allocator->TryDeallocateInline(ptr))
+                g_BuiltManager.load(std::memory_order_relaxed)->DeallocateFromOwner(ptr);
+            return;
+        }
+    DeleteFullPath(ptr);
+}
 }
 
 void* operator new(size_t size)
 {
-    return AllocateThrough(GetMemoryManager(), size != 0 ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+    if (size == 0)
+        size = 4;
+    if (void* ptr = NewCached(size))
+        return ptr;
+    return NewFullPath(size);
 }
 
 void* operator new[](size_t size)
 {
-    return AllocateThrough(GetMemoryManager(), size != 0 ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+    if (size == 0)
+        size = 4;
+    if (void* ptr = NewCached(size))
+        return ptr;
+    return NewArrayFullPath(size);
 }
 
 void* operator new(size_t size, const std::nothrow_t&) noexcept
@@ -667,10 +809,10 @@ void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&)
     return AllocateThrough(GetMemoryManager(), size, NewAlignment(align), kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
 }
 
-void operator delete(void* ptr) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
-void operator delete[](void* ptr) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
-void operator delete(void* ptr, size_t) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
-void operator delete[](void* ptr, size_t) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
+void operator delete(void* ptr) noexcept { DeleteThrough(ptr); }
+void operator delete[](void* ptr) noexcept { DeleteThrough(ptr); }
+void operator delete(void* ptr, size_t) noexcept { DeleteThrough(ptr); }
+void operator delete[](void* ptr, size_t) noexcept { DeleteThrough(ptr); }
 void operator delete(void* ptr, const std::nothrow_t&) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
 void operator delete[](void* ptr, const std::nothrow_t&) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
 void operator delete(void* ptr, std::align_val_t) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }

@@ -71,6 +71,13 @@ public:
     int GetAllocatorCount() const { return m_NumAllocators.load(std::memory_order_acquire); }
     BaseAllocator* GetRegisteredAllocator(int index) const;
     BaseAllocator* GetFallbackAllocator() const { return m_FallbackAllocator; }
+    // The new/delete allocator the manager made, while the label of global
+    // new and delete is bound to it; else null.
+    BaseAllocator* GetBoundNewDeleteAllocator() const
+    {
+        BaseAllocator* allocator = m_NewDeleteAllocator.load(std::memory_order_acquire);
+        return allocator != nullptr && GetAllocator(kMemNewDelete) == allocator ? allocator : nullptr;
+    }
     TLSAllocator* GetTempAllocator() const { return m_TempAllocator.load(std::memory_order_acquire); }
     // The calling thread's temporary stack, or null.
     StackAllocator* GetThreadTempStack() const;
@@ -103,6 +110,7 @@ private:
     std::atomic<uint32_t> m_ThreadGate{0};
     std::atomic<ThreadCleanupPause> m_CleanupPause{nullptr};
     BaseAllocator* m_FallbackAllocator = nullptr;
+    std::atomic<BaseAllocator*> m_NewDeleteAllocator{nullptr};
     std::atomic<BaseAllocator*> m_Allocators[kMaxAllocators];
     std::atomic<BaseAllocator*> m_AllocatorMap[kMemLabelCount];
 };

@@ -10,36 +10,18 @@ static_assert(TevloDefaultAllocator::kBlockOverhead == LowLevelAllocator::kPrefi
 
 namespace
 {
-constexpr size_t kCachedAlign = 16;
-
 using SmallBlockClasses::ClassOf;
 using SmallBlockClasses::ClassSize;
 
-constexpr size_t kMaxCachedRaw = TevloDefaultAllocator::kMaxCachedRequest + kCachedAlign + AllocationHeader::kHeaderSize - 1;
-constexpr int kClassCount = ClassOf(kMaxCachedRaw) + 1;
-// The largest raw block a cache holds.
-constexpr size_t kMaxClassSize = ClassSize(kClassCount - 1);
-static_assert(kMaxClassSize >= kMaxCachedRaw);
+constexpr size_t kCachedAlign = TevloDefaultAllocator::kCachedAlign;
+constexpr int kClassCount = TevloDefaultAllocator::kClassCount;
+constexpr size_t kMaxClassSize = TevloDefaultAllocator::kMaxClassSize;
+constexpr size_t kMaxCachedBytes = TevloDefaultAllocator::kMaxCachedBytes;
+constexpr size_t kCachedMarker = TevloDefaultAllocator::kCachedMarker;
+constexpr int kThreadSlots = TevloDefaultAllocator::kThreadSlots;
+static_assert(kMaxClassSize >= TevloDefaultAllocator::kMaxCachedRaw);
 // The free-list link lives in the block's first user word.
 static_assert(ClassSize(0) >= kCachedAlign + 2 * AllocationHeader::kHeaderSize);
-
-// What one thread may keep for one allocator.
-constexpr size_t kMaxCachedBytes = 512 * 1024;
-
-// The header word of a block that waits in a cache. No live block has it: its
-// size would be beyond anything the C library can hand out.
-constexpr size_t kCachedMarker = ~size_t(0);
-
-// Threads keep slots for this many allocators at a time; a thread that uses
-// more goes to the shared statistics and the C library for the rest.
-constexpr int kThreadSlots = 8;
-
-// The user pointer of a 16-byte aligned block in `raw`, which is also the
-// block's registry key while it waits in a cache.
-void* CachedKey(void* raw)
-{
-    return static_cast<char*>(raw) + AllocationHeader::GetPadding(raw, kCachedAlign) + AllocationHeader::kHeaderSize;
-}
 
 bool IsCached(const void* ptr)
 {
@@ -66,42 +48,7 @@ public:
 };
 }
 
-struct TevloDefaultAllocator::ThreadSlot
-{
-    // Set by the owning thread when it binds the slot; cleared by it at its
-    // clean-up, or by the allocator's destructor.
-    std::atomic<TevloDefaultAllocator*> owner{nullptr};
-    // This thread's share of the statistics: written by the owning thread
-    // only, read by anyone under the slot mutex. Releases of other threads'
-    // blocks make a share negative (the words wrap).
-    // Each block adds its size to the reserved bytes and kBlockOverhead to
-    // both the reserved and the bookkeeping bytes, so the used bytes and the
-    // count give all three.
-    std::atomic<size_t> used{0};
-    // The most `used` has been, read as signed.
-    std::atomic<size_t> peak{0};
-    std::atomic<int> count{0};
-    // The cached raw blocks, one list per class, linked through each block's
-    // first user word. Touched by the owning thread, and by the destructor of
-    // an allocator that outlives no user of it.
-    void* heads[kClassCount] = {};
-    size_t cachedBytes = 0;
-    // The allocator's list of slots (under the slot mutex).
-    ThreadSlot* previous = nullptr;
-    ThreadSlot* next = nullptr;
-
-    void Reset()
-    {
-        used.store(0, std::memory_order_relaxed);
-        peak.store(0, std::memory_order_relaxed);
-        count.store(0, std::memory_order_relaxed);
-        for (void*& head : heads)
-            head = nullptr;
-        cachedBytes = 0;
-        previous = nullptr;
-        next = nullptr;
-    }
-};
+constinit thread_local TevloDefaultAllocator::ThreadSlot TevloDefaultAllocator::t_Slots[kThreadSlots];
 
 struct TevloDefaultAllocator::Totals
 {
@@ -115,8 +62,6 @@ struct TevloDefaultAllocator::Totals
 namespace
 {
 using ThreadSlot = TevloDefaultAllocator::ThreadSlot;
-
-constinit thread_local ThreadSlot t_Slots[kThreadSlots];
 
 enum class CacheState : unsigned char
 {
@@ -133,7 +78,7 @@ struct ThreadCacheAccess
     static void FlushAll()
     {
         SlotLock lock;
-        for (ThreadSlot& slot : t_Slots)
+        for (ThreadSlot& slot : TevloDefaultAllocator::t_Slots)
             if (TevloDefaultAllocator* owner = slot.owner.load(std::memory_order_acquire))
                 owner->FlushThreadSlotLocked(&slot);
     }
@@ -264,7 +209,7 @@ bool SmallBlockClasses::ReleaseCallingThreadCaches()
     // Under the slot mutex, so that no allocator whose slot this thread
     // holds is destroyed meanwhile.
     SlotLock lock;
-    for (ThreadSlot& slot : t_Slots)
+    for (ThreadSlot& slot : TevloDefaultAllocator::t_Slots)
         if (TevloDefaultAllocator* owner = slot.owner.load(std::memory_order_acquire))
             released = owner->EmptyThreadSlotLocked(&slot) || released;
     return released;
@@ -408,11 +353,7 @@ inline __attribute__((always_inline)) void TevloDefaultAllocator::CountAllocatio
         CountSharedAllocation(size);
         return;
     }
-    const size_t used = slot->used.load(std::memory_order_relaxed) + size;
-    slot->used.store(used, std::memory_order_relaxed);
-    if (ptrdiff_t(used) > ptrdiff_t(slot->peak.load(std::memory_order_relaxed)))
-        slot->peak.store(used, std::memory_order_relaxed);
-    slot->count.store(slot->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    slot->CountAllocation(size);
 }
 
 inline __attribute__((always_inline)) void TevloDefaultAllocator::CountDeallocation(ThreadSlot* slot, size_t size)
@@ -422,8 +363,7 @@ inline __attribute__((always_inline)) void TevloDefaultAllocator::CountDeallocat
         CountSharedDeallocation(size);
         return;
     }
-    Add(slot->used, size_t(0) - size);
-    slot->count.store(slot->count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    slot->CountDeallocation(size);
 }
 
 bool TevloDefaultAllocator::RegisterBlock(void* ptr)
@@ -614,53 +554,24 @@ size_t TevloDefaultAllocator::GetBlockSize(const void* ptr) const
 // forms above.
 void* TevloDefaultAllocator::Allocate(size_t size, int align)
 {
-    if (SmallBlockClasses::kThreadCachesEnabled && size_t(align) == kCachedAlign && size <= kMaxCachedRequest)
-    {
-        ThreadSlot& slot = t_Slots[GetAllocatorIdentifier() & (kThreadSlots - 1)];
-        if (slot.owner.load(std::memory_order_acquire) == this)
-        {
-            const int index = ClassOf(size + kCachedAlign + AllocationHeader::kHeaderSize - 1);
-            if (void* raw = slot.heads[index])
-            {
-                // Still recorded in the registry under the same address.
-                void* ptr = CachedKey(raw);
-                slot.heads[index] = *static_cast<void**>(ptr);
-                slot.cachedBytes -= ClassSize(index);
-                AllocationHeader::Write(raw, size, kCachedAlign);
-                CountAllocation(&slot, size);
-                return ptr;
-            }
-        }
-    }
+    if (size_t(align) == kCachedAlign)
+        if (void* ptr = TakeFromThreadCache(this, size))
+            return ptr;
     return AllocateSlow(size, align);
 }
 
 bool TevloDefaultAllocator::TryDeallocate(void* ptr)
 {
-    bool recorded = false;
-    if (!SpinLock::ProcessIsSingleThreaded() || !m_Registry.ContainsFromLeafCache(ptr, recorded))
-        return TryDeallocateSlow(ptr);
-    if (!recorded)
-        return false;
-    const size_t header = AllocationHeader::GetHeaderWord(ptr);
-    if (header == kCachedMarker)
-        return false;
-    ThreadSlot& slot = t_Slots[GetAllocatorIdentifier() & (kThreadSlots - 1)];
-    char* raw = static_cast<char*>(ptr) - AllocationHeader::kHeaderSize - ((header & 1) ? static_cast<const size_t*>(ptr)[-2] : 0);
-    if (SmallBlockClasses::kThreadCachesEnabled && slot.owner.load(std::memory_order_relaxed) == this && ptr == CachedKey(raw))
+    switch (ReleaseInline(this, ptr))
     {
-        const size_t rawSize = LowLevelAllocator::GetSize(raw);
-        const int index = ClassOf(rawSize);
-        if (rawSize <= kMaxClassSize && ClassSize(index) == rawSize && slot.cachedBytes + rawSize <= kMaxCachedBytes)
-        {
-            CountDeallocation(&slot, header >> 1);
-            reinterpret_cast<size_t*>(ptr)[-1] = kCachedMarker;
-            *static_cast<void**>(ptr) = slot.heads[index];
-            slot.heads[index] = raw;
-            slot.cachedBytes += rawSize;
-            return true;
-        }
+        case ReleaseAnswer::kReleased: return true;
+        case ReleaseAnswer::kNotOwned: return false;
+        case ReleaseAnswer::kAsk: break;
     }
+    return TryDeallocateSlow(ptr);
+}
+
+void TevloDefaultAllocator::ReleaseUncached(void* ptr, size_t header)
+{
     Release(ptr, header);
-    return true;
 }

@@ -144,8 +144,6 @@ std::atomic<uint32_t> Transform::s_ChangeSerial{0};
 
 Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
     : Component(label, mode)
-    , m_LocalPosition(0.0f, 0.0f, 0.0f)
-    , m_LocalScale(0.0f, 0.0f, 0.0f)
     , m_CachedTransformType(0)
     , m_CacheValid(0)
     , m_HasChanged(0)
@@ -153,6 +151,8 @@ Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
     , m_LocalScaleClass(0)
     , m_WantsChangeMessage(0)
     , m_SettledSubtree(0)
+    , m_LocalPosition(0.0f, 0.0f, 0.0f)
+    , m_LocalScale(0.0f, 0.0f, 0.0f)
 {
 }
 

@@ -220,10 +220,12 @@ private:
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
 
-    Quaternionf m_LocalRotation;
-    Vector3f m_LocalPosition;
-    Vector3f m_LocalScale;
-    Matrix4x4f m_CachedLocalToWorld;
+    // The walk that fills the caches reads the flags and the parent link of
+    // each transform first, then its local values, and writes the matrix:
+    // those lie together here, in that order, so that a transform costs the
+    // walk as few cache lines as the data allows. The walk that invalidates
+    // them reads the children and the flags, which lie side by side.
+    TransformList m_Children;
     uint8_t m_CachedTransformType;
     uint8_t m_CacheValid;
     uint8_t m_HasChanged;
@@ -243,9 +245,11 @@ private:
     // subtree; with these bits the walks together cost one visit per
     // transform instead of one per transform and ancestor.
     uint8_t m_SettledSubtree;
-    TransformList m_Children;
     ImmediatePtr<Transform> m_Father;
-
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    Matrix4x4f m_CachedLocalToWorld;
     static std::atomic<uint32_t> s_ChangeSerial;
 };
 

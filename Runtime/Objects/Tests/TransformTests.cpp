@@ -197,6 +197,55 @@ TEST_F(TransformTest, ParentTimesLocalIsTheMatrixProductToTheBitForEveryKindOfTr
         }
 }
 
+// The world matrices of a branching hierarchy with every scale class, read
+// parent first and leaves first after the root changed, hashed over their
+// bits (FNV-1a) and held against the values this walk produced when they were
+// captured: a change to the walk or to the transform's storage that moves any
+// bit of any matrix shows here.
+TEST_F(TransformTest, WorldMatricesOfABranchingHierarchyKeepTheirCapturedBits)
+{
+    std::vector<Transform*> transforms;
+    std::vector<int> level{-1};
+    for (int depth = 0; depth < 5; ++depth)
+    {
+        std::vector<int> next;
+        for (int parentIndex : level)
+            for (int c = 0; c < (depth == 0 ? 1 : 3); ++c)
+            {
+                const int index = int(transforms.size());
+                const float f = float(index);
+                Transform& t = MakePlain("node", parentIndex >= 0 ? transforms[size_t(parentIndex)] : nullptr);
+                t.SetLocalPositionRotationScale(Vector3f(std::sin(f), 0.5f, std::cos(f)),
+                    EulerAnglesToQuaternion(Vector3f(0.01f * f, 0.3f, 0.1f * float(depth))),
+                    index % 3 == 0 ? Vector3f(1, 1, 1) : Vector3f(1.1f, 0.9f, index % 2 == 0 ? -1.0f : 1.0f));
+                transforms.push_back(&t);
+                next.push_back(index);
+            }
+        level.swap(next);
+    }
+    auto hashAll = [&](bool parentsFirst) {
+        transforms[0]->SetLocalPosition(parentsFirst ? Vector3f(0.25f, -1.0f, 2.0f) : Vector3f(-0.75f, 0.5f, 1.5f));
+        EXPECT_FALSE(transforms.back()->IsCacheValid());
+        uint64_t hash = 14695981039346656037ull;
+        std::vector<Matrix4x4f> world(transforms.size());
+        for (size_t i = 0; i < transforms.size(); ++i)
+        {
+            const size_t at = parentsFirst ? i : transforms.size() - 1 - i;
+            transforms[at]->GetLocalToWorldMatrix(world[at]);
+        }
+        for (const Matrix4x4f& m : world)
+        {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(m.GetPtr());
+            for (size_t b = 0; b < sizeof(float) * 16; ++b)
+                hash = (hash ^ bytes[b]) * 1099511628211ull;
+        }
+        return hash;
+    };
+    ASSERT_EQ(transforms.size(), 121u);
+    EXPECT_EQ(hashAll(true), 0xffac7003b408ba24ull);
+    EXPECT_EQ(hashAll(false), 0x2982663693ef14b1ull);
+}
+
 TEST_F(TransformTest, DeepHierarchyWithNegativeAndNonUniformScaleAgreesWithMatrixProduct)
 {
     Transform* parent = nullptr;
