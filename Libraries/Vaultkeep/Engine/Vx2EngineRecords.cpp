@@ -561,15 +561,25 @@ Vx2Error LoadInto(const std::string& identifier, Object& target, const Vx2Settin
     return LoadWith(identifier, settings, [&](Vx2Reader& r, const std::string& tag) { return kind->fill(target, r, tag); });
 }
 
+namespace
+{
+// The kind that fills every target of an array fill, or null with the reason.
+const ObjectRecordKind* ArrayFillingKind(const std::string& typeName, Object* const* targets, size_t count, Vx2Error& refusal)
+{
+    const ObjectRecordKind* kind = FillingKind(KindOf(typeName), typeName);
+    refusal = kind == nullptr ? kVx2UnsupportedType : kVx2InvalidArgument;
+    return kind != nullptr && AllOfKind(*kind, targets, count) ? kind : nullptr;
+}
+} // namespace
+
 Vx2Error LoadArrayInto(Vx2Reader& reader, const std::string& tag, const std::string& typeName, Object* const* targets, size_t count,
     size_t& stored)
 {
     stored = 0;
-    const ObjectRecordKind* kind = FillingKind(KindOf(typeName), typeName);
+    Vx2Error refusal;
+    const ObjectRecordKind* kind = ArrayFillingKind(typeName, targets, count, refusal);
     if (kind == nullptr)
-        return kVx2UnsupportedType;
-    if (!AllOfKind(*kind, targets, count))
-        return kVx2InvalidArgument;
+        return refusal;
     return kind->fillArray(targets, count, reader, tag, stored);
 }
 
@@ -577,11 +587,10 @@ Vx2Error LoadArrayInto(const std::string& identifier, const std::string& typeNam
     size_t& stored, const Vx2Settings* settings)
 {
     stored = 0;
-    const ObjectRecordKind* kind = FillingKind(KindOf(typeName), typeName);
+    Vx2Error refusal;
+    const ObjectRecordKind* kind = ArrayFillingKind(typeName, targets, count, refusal);
     if (kind == nullptr)
-        return kVx2UnsupportedType;
-    if (!AllOfKind(*kind, targets, count))
-        return kVx2InvalidArgument;
+        return refusal;
     return LoadWith(identifier, settings,
         [&](Vx2Reader& r, const std::string& tag) { return kind->fillArray(targets, count, r, tag, stored); });
 }

@@ -865,6 +865,28 @@ C* NewOf(ScriptClass* klass)
     return static_cast<C*>(ScriptCollectionNew(klass));
 }
 
+// A queue, a stack and a hash set of strings, each given a, b, c in order.
+struct AbcCollections
+{
+    ScriptQueueOf<ScriptString*>* queue;
+    ScriptStackOf<ScriptString*>* stack;
+    ScriptHashSetOf<ScriptString*>* set;
+    static AbcCollections Make(ScriptClass* text)
+    {
+        AbcCollections made{NewOf<ScriptQueueOf<ScriptString*>>(ScriptGetGenericQueueClass(text)),
+            NewOf<ScriptStackOf<ScriptString*>>(ScriptGetGenericStackClass(text)),
+            NewOf<ScriptHashSetOf<ScriptString*>>(ScriptGetGenericHashSetClass(text))};
+        for (const char* t : {"a", "b", "c"})
+        {
+            ScriptString* s = S(t);
+            ScriptQueueEnqueue(made.queue, &s);
+            ScriptStackPush(made.stack, &s);
+            ScriptHashedAdd(made.set, &s, nullptr, false);
+        }
+        return made;
+    }
+};
+
 std::vector<std::string> SetStrings(ScriptHashedCollection* set)
 {
     std::vector<std::string> out;
@@ -957,16 +979,10 @@ TEST(Vx2Script, TheCollectionSavesAndLoadsAreReachedByNameAndParameterTypes)
 
     // A queue keeps its front, a stack its top: enqueued and pushed a, b, c,
     // both are stored a, b, c.
-    auto* queue = NewOf<ScriptQueueOf<ScriptString*>>(ScriptGetGenericQueueClass(text));
-    auto* stack = NewOf<ScriptStackOf<ScriptString*>>(ScriptGetGenericStackClass(text));
-    auto* set = NewOf<ScriptHashSetOf<ScriptString*>>(ScriptGetGenericHashSetClass(text));
-    for (const char* t : {"a", "b", "c"})
-    {
-        ScriptString* s = S(t);
-        ScriptQueueEnqueue(queue, &s);
-        ScriptStackPush(stack, &s);
-        ScriptHashedAdd(set, &s, nullptr, false);
-    }
+    const AbcCollections made = AbcCollections::Make(text);
+    auto* const queue = made.queue;
+    auto* const stack = made.stack;
+    auto* const set = made.set;
     const std::vector<uint8_t> abc = {0, 3, 0, 0, 0, 1, 'a', 1, 'b', 1, 'c'};
     EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {kQueue, kText}, {text}), nullptr, {queue, S("queue")}).raised, "");
     EXPECT_EQ(folder.Read("queue"), StringEntry(85, abc));
@@ -1212,16 +1228,10 @@ TEST(Vx2Script, TheLoadedDataIsReadByTagThroughTheGenericLoaders)
     ints->Data()[0] = 5;
     ints->Data()[1] = 6;
     Vx2::Save(ints, S("data?tag=ints"));
-    auto* queue = NewOf<ScriptQueueOf<ScriptString*>>(ScriptGetGenericQueueClass(text));
-    auto* stack = NewOf<ScriptStackOf<ScriptString*>>(ScriptGetGenericStackClass(text));
-    auto* set = NewOf<ScriptHashSetOf<ScriptString*>>(ScriptGetGenericHashSetClass(text));
-    for (const char* t : {"a", "b", "c"})
-    {
-        ScriptString* s = S(t);
-        ScriptQueueEnqueue(queue, &s);
-        ScriptStackPush(stack, &s);
-        ScriptHashedAdd(set, &s, nullptr, false);
-    }
+    const AbcCollections made = AbcCollections::Make(text);
+    auto* const queue = made.queue;
+    auto* const stack = made.stack;
+    auto* const set = made.set;
     Vx2::Save(queue, S("data?tag=queue"));
     Vx2::Save(stack, S("data?tag=stack"));
     Vx2::Save(set, S("data?tag=set"));
