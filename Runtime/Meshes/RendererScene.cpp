@@ -264,6 +264,10 @@ void RendererScene::InitializeOcclusionData()
     const std::vector<int>* portalIDs = g_OcclusionSource.getPortalIDs != nullptr ? g_OcclusionSource.getPortalIDs() : nullptr;
     if (portalIDs == nullptr || portalIDs->empty() || g_OcclusionSource.assignPortal == nullptr)
         return;
+    // Gate states start zeroed (closed): a gate whose portal is missing keeps
+    // hiding what stands behind it.
+    for (int g = 0; g < data->GetGateCount(); ++g)
+        m_Query->SetGateOpen(g, false);
     for (int g = 0; g < data->GetGateCount(); ++g)
     {
         const long long u = (long long)data->GetGateUserIndex(g) - (long long)objectArray;

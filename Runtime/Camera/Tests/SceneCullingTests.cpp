@@ -390,6 +390,12 @@ TEST_F(SceneTest, OcclusionDataDrivesTheStaticNodesThroughTheKit)
     LogCapture log;
     EXPECT_EQ(scene.SetPortalOpen(5, true), 0);
     EXPECT_TRUE(log.Contains("Invalid portal index"));
+    // A gate whose portal is missing from the data stays closed.
+    settings->GetPortals() = {PPtr<OcclusionPortal>()};
+    scene.InvalidateOcclusionData();
+    scene.BeginCameraRender();
+    ASSERT_EQ(scene.GetStaticNodeCount(), 2);
+    EXPECT_EQ(Culled(camera), (std::vector<std::string>{"dynamic", "open"}));
 
     // The default kit keeps the bytes and answers "not available".
     OcclusionKit::SetKit(nullptr);
