@@ -198,6 +198,7 @@ bool ClothRenderer::UpdateVertexBuffer(uint32_t requested)
         {
             if (m_VBO->IsVertexStreamMapped(0))
                 m_VBO->UnmapVertexStream(0);
+            // The output was consumed but never written: no channel counts as held, so the next draw rebuilds.
             m_ChannelMask = 0;
             return false;
         }

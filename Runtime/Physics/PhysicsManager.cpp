@@ -569,6 +569,7 @@ void PhysicsManager::CollectReports()
         record.status = r.status == kKitTriggerEnter ? 1 : r.status == kKitTriggerLeave ? 2 : 4;
         record.trigger = static_cast<Collider*>(r.triggerShape->GetUserData());
         record.other = static_cast<Collider*>(r.otherShape->GetUserData());
+        // A shape made on the kit directly names no collider: its record would send to nobody and follow a null collider.
         if (record.trigger != nullptr && record.other != nullptr)
             m_Triggers.push_back(record);
     }

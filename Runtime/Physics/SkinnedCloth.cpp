@@ -187,6 +187,7 @@ void SkinnedCloth::SetUpSkinnedBuffers(uint8_t* positions, uint8_t* normals, uin
     if (mesh != static_cast<Mesh*>(m_Mesh) || m_Remap.size() != mesh->GetVertexCount())
         Create();
     KitCloth* cloth = GetKitCloth();
+    // The remap table indexes the buffer by mesh vertex: a buffer of another count would be read past its end.
     if (cloth == nullptr || vertexCount != m_Remap.size())
         return;
     m_InverseRootRotation = Conjugate(renderer->GetRootBoneTransform().GetRotation());
