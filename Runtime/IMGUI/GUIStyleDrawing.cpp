@@ -32,7 +32,9 @@ ColorRGBAf Mul(const ColorRGBAf& a, const ColorRGBAf& b) { return ColorRGBAf(a.r
 Font* LoadDefaultGUIFont()
 {
     // The font found before is kept while it lives; once it is gone (the
-    // built-in resources were loaded again) it is looked up anew.
+    // built-in resources were loaded again) it is looked up anew. A miss is
+    // logged once and looked up again later, so a font that arrives with a
+    // later load of the built-in resources is not lost for the session.
     if (g_BuiltinFontID != 0)
         if (auto* font = dynamic_cast<Font*>(Object::FindObjectByInstanceID(g_BuiltinFontID)))
             return font;

@@ -11,8 +11,10 @@ namespace
 constexpr int kKindCount = 256;
 RendererBatchDrawer s_Drawers[kKindCount] = {};
 
-// Kinds whose geometry can be merged: meshes and sprites. Particle systems
-// join once their renderer exists.
+// Kinds whose geometry can be merged: meshes, sprites and particle systems.
+// A mesh-mode particle system is queued too: drawn at once it would come
+// before the particle systems queued ahead of it; the particle drawer draws
+// it on its own, in its place.
 bool KindBatches(RendererType kind) { return kind == kRendererMesh || kind == kRendererSprite || kind == kRendererParticleSystem; }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/StringUtilities.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/HostInput.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/PlayerClasses.h"
@@ -147,6 +149,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         ConsolePrintf("No mainData file was found, quitting player!\n");
         return false;
     }
+    // The graphics frame timers read the player's clock, as every other
+    // frame figure does.
+    SetGfxStatsClock(&GetTimeSinceStartup);
     CreatePersistentManager(2);
     SetBaseDirectoryForRelativePaths(dataFolder);
     InitializeDefaultResourcePaths(applicationFolder);

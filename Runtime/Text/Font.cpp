@@ -492,6 +492,8 @@ bool Font::RebuildDynamicTexture()
         return false;
     const int width = m_Packer.GetWidth(), height = m_Packer.GetHeight();
     texture->SetIsReadable(g_KeepsCpuCopy);
+    // Storage of another format, or a CPU copy without pixels, would make the
+    // one-byte-per-texel clear and glyph writes miss their texels.
     const bool keepStorage = texture->GetDataWidth() == width && texture->GetDataHeight() == height && texture->IsUploaded() &&
         texture->GetTextureFormat() == kTexFormatAlpha8 && (!g_KeepsCpuCopy || texture->HasPixels());
     if (!keepStorage)

@@ -45,6 +45,7 @@ bool GlyphPacker::ClampToMaximum(int maximum)
         return false;
     m_Width = maximum;
     m_Height = maximum;
+    // A cell wider than the clamped texture would place glyphs outside it.
     m_CellSize = std::min(m_CellSize, maximum);
     return true;
 }

@@ -1013,7 +1013,7 @@ bool GfxDeviceMetal::PrepareDraw(const MetalVertexDescriptorEntry* entry, const 
         dk.invertProjection = m_InvertProjectionMatrix ? 1 : 0;
         m_LastDepthStencil = GetDepthStencilState(dk);
         encoder->setDepthStencilState(m_LastDepthStencil);
-        encoder->setStencilReferenceValue(uint32_t(std::max(m_StencilRef, 0)));
+        encoder->setStencilReferenceValue(uint32_t(m_StencilRef));
     }
     if (m_RasterDirty && m_CurrentRaster != nullptr)
     {

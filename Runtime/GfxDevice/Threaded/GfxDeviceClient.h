@@ -176,6 +176,10 @@ public:
 
     // Operations with client bookkeeping or a hand-written encoding.
     void InvalidateState() override;
+    // External code works on the real device (it is reached through
+    // GetRealGfxDevice), so the client has nothing to forget.
+    void BeginExternalRendering() override {}
+    void EndExternalRendering() override {}
     void SetMaxBufferedFrames(int32_t frames) override;
     void Clear(UInt32 clearFlags, const float color[4], float depth, int32_t stencil) override;
     void SetInvertProjectionMatrix(bool enable) override;

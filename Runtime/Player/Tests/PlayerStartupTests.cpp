@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/FileUtilities.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/LevelIntegration.h"
 #include "Runtime/Objects/DelayedCallManager.h"
@@ -117,6 +118,24 @@ TEST_F(PlayerStartupTest, TheDefaultDataHoldsEveryRealGlobalManager)
     }
     ASSERT_NE(GetResourceManagerPtr(), nullptr);
     EXPECT_TRUE(GetResourceManagerPtr()->GetContainer().empty()) << "the default data has no resources folder";
+}
+
+// The frame timers of the graphics statistics run on the player's clock.
+TEST_F(PlayerStartupTest, FrameStatisticsStartAtThePlayersTimeSinceStartup)
+{
+    ASSERT_TRUE(BuildDefaultDataFolder(folder + "/Data"));
+    ScopedTestClock clock;
+    LogCapture log;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder)) << log.AllText();
+    const double start = GetTimeSinceStartup();
+    clock.Advance(2.5);
+    GfxDeviceStats stats;
+    stats.BeginFrameStats();
+    EXPECT_DOUBLE_EQ(stats.GetFrameStartTime(), start + 2.5);
+    EXPECT_EQ(stats.GetFrameStartTime(), GetTimeSinceStartup());
+    clock.Advance(0.25);
+    stats.EndFrameStats();
+    EXPECT_FLOAT_EQ(stats.GetClientStats().clientFrameTime, 0.25f);
 }
 
 TEST_F(PlayerStartupTest, MissingBuildSettingsFailTheFirstStage)

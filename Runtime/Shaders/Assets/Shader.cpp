@@ -215,11 +215,6 @@ void Shader::Parse(const char* text, size_t length)
     m_ShaderName = CurrentShaderName;
     if (runtime == nullptr)
     {
-        // The parser's own messages say why; they are printed so that a
-        // broken shader is not only a name in a warning.
-        for (const ShaderError& error : errors.GetErrors())
-            ConsolePrintf("Shader '%s': %s %s (line %d)\n", m_ShaderName.c_str(), error.warning ? "warning:" : "error:",
-                error.message.c_str(), error.line);
         ConsolePrintf("WARNING: Shader ");
         ConsolePrintf("Unsupported: '%s' - Setting to default shader.\n", m_ShaderName.c_str());
         runtime = g_ErrorRuntime;

@@ -100,6 +100,27 @@ TEST_F(MetalDeviceTest, DrawsAfterTheEncoderWasEndedAreRefused)
     device->DeleteVBO(mesh);
 }
 
+// The encoder gets the stencil reference as stored, a negative one
+// included: the stencil test masks it with the read mask.
+TEST_F(MetalDeviceTest, TheStencilReferenceReachesTheEncoderAsStored)
+{
+    VBO* mesh = MakeMesh(false);
+    StencilStateDesc s;
+    s.stencilEnable = true;
+    const DeviceStencilState* state = device->CreateStencilState(s);
+    const int32_t references[] = {5, -1, 255, 0};
+    for (int32_t reference : references)
+    {
+        ClearLog();
+        device->SetStencilState(state, reference);
+        mesh->DrawVBO(PositionOnly(), 0, 3, kPrimitiveTriangles, 0, 3);
+        const std::vector<MTLCommand> set = Commands(kMTLCmdSetStencilReferenceValue);
+        ASSERT_EQ(set.size(), 1u) << reference;
+        EXPECT_EQ(uint32_t(set[0].start), uint32_t(reference)) << reference;
+    }
+    device->DeleteVBO(mesh);
+}
+
 TEST_F(MetalDeviceTest, PipelinesAndDepthStencilStatesAreCachedPerKey)
 {
     VBO* mesh = MakeMesh(false);

@@ -426,6 +426,28 @@ TEST(GfxDeviceClient, DefaultRenderTextureFormatsFollowTheES2TargetAndHalfFloatS
         }
 }
 
+// External code draws on the real device; the client in front of it keeps
+// its caches and tells its device nothing.
+TEST(GfxDeviceClient, ExternalRenderingCallsOnTheClientDoNothing)
+{
+    for (bool threaded : {false, true})
+    {
+        std::vector<std::string> log;
+        RendererDevice* real = TEVLO_NEW(RendererDevice, kMemGfxDevice)(log, kGfxRendererOpenGLES20);
+        GfxDeviceClient* client = CreateGfxDeviceClientOver(real, threaded);
+        const float world[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1};
+        client->SetWorldMatrix(world);
+        client->FinishRendering();
+        const size_t before = log.size();
+        client->BeginExternalRendering();
+        client->EndExternalRendering();
+        client->FinishRendering();
+        EXPECT_EQ(std::count(log.begin() + before, log.end(), "InvalidateState"), 0) << threaded;
+        EXPECT_EQ(client->GetWorldMatrix()[12], 1.0f) << threaded;
+        TEVLO_DELETE(client, kMemGfxThread);
+    }
+}
+
 namespace
 {
 std::vector<std::string>* g_ResetLog = nullptr;

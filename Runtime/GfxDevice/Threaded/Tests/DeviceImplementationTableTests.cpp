@@ -139,7 +139,7 @@ std::vector<DeviceRow> Devices()
         // The client forwards nearly everything; what it keeps of the base
         // is answered on the calling side.
         {"ThreadedClient", OperationsOf<GfxDeviceClient>(), false,
-            Names("SetMaxBufferedFrames SetInvertProjectionMatrix RecordSetBlendState SetLODFade RecordSetMaterial RecordSetColor "
+            Names("BeginExternalRendering EndExternalRendering SetMaxBufferedFrames SetInvertProjectionMatrix RecordSetBlendState SetLODFade RecordSetMaterial RecordSetColor "
                   "SetMaterialProperties CreateGpuProgram SetShadersMainThread SetConstantBufferInfo RecordEnableFog BeginSkinning "
                   "SkinMesh EndSkinning BeginStaticBatching StaticBatchMesh EndStaticBatching BeginDynamicBatching DynamicBatchMesh "
                   "EndDynamicBatching DynamicBatchSprite AddBatchingStats SetRenderTargetsWithFlags IgnoreNextUnresolveOnActiveTargets "

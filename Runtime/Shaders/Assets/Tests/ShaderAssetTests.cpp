@@ -64,7 +64,8 @@ TEST_F(ShaderAssetTest, BuiltinShadersParseAndAreSupported)
 }
 
 // Text that cannot be used leaves the shader on the error shader, named
-// what the parser read, with a message that says so and why.
+// what the parser read, with the one warning that says so; the parser's
+// own messages stay in its list and are not printed.
 TEST_F(ShaderAssetTest, BadTextFallsBackToTheErrorShader)
 {
     struct Case
@@ -77,7 +78,7 @@ TEST_F(ShaderAssetTest, BadTextFallsBackToTheErrorShader)
         {"Shader \"Broken\" { SubShader { Pass { ZTest Sometimes } } }", "Broken", "Parse error"},
         {"Shader \"Cut\" { SubShader { Pass {", "Cut", "Parse error"},
         {"", "", "Parse error"},
-        {"Shader \"NoSub\" { Fallback Off }", "NoSub", ""},
+        {"Shader \"NoSub\" { Fallback Off }", "NoSub", "Shader 'NoSub':"},
         {"\xEF\xBB\xBFShader \"Bom\" { SubShader { Pass { Color (1,1,1,1) } } } trailing", "Bom", "Parse error"},
     };
     for (const Case& c : cases)
@@ -89,7 +90,8 @@ TEST_F(ShaderAssetTest, BadTextFallsBackToTheErrorShader)
         EXPECT_EQ(shader->GetShaderName(), c.name) << c.text;
         const std::string warning = std::string("WARNING: Shader Unsupported: '") + c.name + "' - Setting to default shader.";
         EXPECT_NE(m_Log.AllText().find(warning), std::string::npos) << m_Log.AllText();
-        EXPECT_TRUE(m_Log.Contains(c.reason)) << m_Log.AllText();
+        EXPECT_FALSE(m_Log.Contains(c.reason)) << m_Log.AllText();
+        EXPECT_FALSE(m_Log.Contains("(line ")) << m_Log.AllText();
     }
     // Setting good text makes it usable again.
     Shader* shader = MakeShader("Shader \"Later\" {", false);
