@@ -317,6 +317,9 @@ TEST(ScriptApiResources, BuiltinResourcesAnswerOnlyForTheirOwnScriptClass)
         ASSERT_NE(AddDefaultSkinData(builder), nullptr);
         ASSERT_TRUE(builder.WriteFolder(folder + "/Library"));
     }
+    // Later tests find the table as it was: rows naming this test's objects
+    // would report each lookup once the objects are gone.
+    const BuiltinResourceManager saved = GetBuiltinResourceManager();
     SetBaseDirectoryForRelativePaths(folder);
     CreatePersistentManager();
     GetBuiltinResourceManager().InitializeResources();
@@ -344,6 +347,7 @@ TEST(ScriptApiResources, BuiltinResourcesAnswerOnlyForTheirOwnScriptClass)
         if (Object* o = Object::FindObjectByInstanceID(id); o != nullptr && o->IsPersistent())
             Object::DestroyImmediate(o);
     DestroyPersistentManager();
+    GetBuiltinResourceManager() = saved;
     ResetBaseDirectoryForRelativePaths();
     DeleteFileOrDirectory(folder);
 }
