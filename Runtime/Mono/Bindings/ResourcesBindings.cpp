@@ -55,11 +55,19 @@ ScriptingObjectPtr NativeResourcesGetBuiltinResource(ScriptingObjectPtr type, Sc
     const std::string name = ScriptingStringArgToCpp(path);
     if (name.empty())
         RaiseArgumentException("Invalid path");
-    const int classID = GetClassIDForScriptingClass(GetScriptingClassFromSystemType(type, GetScriptingDomain()));
+    ScriptingClassPtr requested = GetScriptingClassFromSystemType(type, GetScriptingDomain());
+    const int classID = GetClassIDForScriptingClass(requested);
     if (classID < 0)
         return nullptr;
     Object* resource = GetBuiltinResourceManager().GetResource(classID, name);
-    return resource != nullptr && resource->IsDerivedFromClassID(classID) ? ObjectToScriptingObject(resource) : nullptr;
+    if (resource == nullptr || !resource->IsDerivedFromClassID(classID))
+        return nullptr;
+    // Every script class maps to the same engine class, so the wrapper's own
+    // class decides whether a script object is of the requested type.
+    ScriptingObjectPtr wrapper = ObjectToScriptingObject(resource);
+    if (wrapper == nullptr || !ScriptingClassIsSubclassOf(GetScriptingObjectClassInDomain(wrapper, GetScriptingDomain()), requested))
+        return nullptr;
+    return wrapper;
 }
 
 ScriptingStringPtr NativeSystemInfoGetOperatingSystem()

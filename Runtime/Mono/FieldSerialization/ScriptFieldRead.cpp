@@ -1,8 +1,8 @@
 // The binary-read family: each routine takes one field's value from the
 // stream and stores it into the managed instance. Every count read from the
-// stream is bounded by the bytes left before anything is sized for it, so a
-// corrupt component reads as defaults (after the reader's report), never as a
-// huge allocation.
+// stream is bounded by the bytes left (or by a cap, for elements that take no
+// bytes) before anything is sized for it, so a corrupt component reads as
+// defaults (after the reader's report), never as a huge allocation.
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -37,13 +37,30 @@ void ResizeListExactly(Vector& vector, size_t count)
     vector.swap(exact);
 }
 
+// Elements whose class serializes nothing take no bytes, so the bytes left
+// say nothing about how many of them a valid file holds. Each one still costs
+// an array slot and an object of its own, so their count stops at a cap that
+// no list made by hand comes near, and a lying count makes no huge array.
+constexpr int32_t kMaxBytelessElementCount = 1 << 16;
+
 // Reads a list count and checks that `count` elements of at least
 // `minimumSize` bytes fit in what is left; a bad count reads as 0.
 int32_t ReadListCount(BinaryReadTransfer& transfer, size_t minimumSize)
 {
     int32_t count = 0;
-    transfer.GetCachedReader().Read(count);
-    if (count == 0 || !transfer.CheckCount(count, minimumSize == 0 ? 1 : minimumSize))
+    CachedReader& reader = transfer.GetCachedReader();
+    reader.Read(count);
+    if (count == 0)
+        return 0;
+    if (minimumSize == 0)
+    {
+        if (count > 0 && count <= kMaxBytelessElementCount)
+            return count;
+        // Reported as any other count that lies: a read past the range.
+        reader.CheckBytesLeft(SIZE_MAX / 2);
+        return 0;
+    }
+    if (!transfer.CheckCount(count, minimumSize))
         return 0;
     return count;
 }

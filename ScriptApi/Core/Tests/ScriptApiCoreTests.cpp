@@ -1,11 +1,15 @@
 // The game-object, behaviour, resources and attribute classes as scripts
 // reach them, and the bindings behind them.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 #include <vector>
+#include <unistd.h>
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Mono/Bindings/ResourcesBindings.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -20,6 +24,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/AsyncOperation.h"
 #include "Runtime/Player/InputEvent.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "ScriptApi/Core/AssetBindings.h"
 #include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
@@ -28,6 +33,8 @@
 #include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/Services/PlatformServicesApi.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GUIDataBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -48,6 +55,9 @@ struct RequiringDerived : RequiringBase
 {
 };
 struct WithoutRecords : TE::MonoBehaviour
+{
+};
+struct NotASkin : TE::ScriptableObject
 {
 };
 struct SingleBase : TE::MonoBehaviour
@@ -118,6 +128,7 @@ void RegisterScriptApiCoreTestScripts(ScriptImage* image)
     ScriptClassBuilder<RequiringDerived>(image, ns, "RequiringDerived", requiringBase)
         .Record(RequireComponentRecord(&ScriptClassOf<TE::Transform>));
     ScriptClassBuilder<WithoutRecords>(image, ns, "WithoutRecords", monoBehaviour);
+    ScriptClassBuilder<NotASkin>(image, ns, "NotASkin", ScriptClassSlot<TE::ScriptableObject>::klass);
     ScriptClass* singleBase = ScriptClassBuilder<SingleBase>(image, ns, "SingleBase", monoBehaviour);
     ScriptClass* singleDerived = ScriptClassBuilder<SingleDerived>(image, ns, "SingleDerived", singleBase)
         .Record(DisallowMultipleComponentRecord())
@@ -291,6 +302,54 @@ TEST(ScriptApiResources, PathsAndTypesPickTheAsset)
     DestroyGameObjectHierarchy(prefab);
     Object::DestroyImmediate(text);
     Object::DestroyImmediate(resources);
+}
+
+// The default skin is a MonoBehaviour on the engine side, as is every script
+// object: only its script class tells it from another script's object.
+TEST(ScriptApiResources, BuiltinResourcesAnswerOnlyForTheirOwnScriptClass)
+{
+    const char* root = std::getenv("TEVLO_TEST_TMP");
+    const std::string folder = std::string(root != nullptr ? root : "/tmp") + "/core-builtins-" + std::to_string(::getpid());
+    DeleteFileOrDirectory(folder);
+    CreateDirectoryRecursive(folder);
+    {
+        DataFolderBuilder builder;
+        ASSERT_NE(AddDefaultSkinData(builder), nullptr);
+        ASSERT_TRUE(builder.WriteFolder(folder + "/Library"));
+    }
+    // Later tests find the table as it was: rows naming this test's objects
+    // would report each lookup once the objects are gone.
+    const BuiltinResourceManager saved = GetBuiltinResourceManager();
+    SetBaseDirectoryForRelativePaths(folder);
+    CreatePersistentManager();
+    GetBuiltinResourceManager().InitializeResources();
+
+    const ScriptMethod* get = ScriptClassFindMethod(GetTestClass("TevloEngine", "Resources"), "GetBuiltinResource", 2, 0);
+    ASSERT_NE(get, nullptr);
+    auto call = [&](ScriptClass* type) {
+        void* args[] = {ScriptClassGetTypeObject(type), S("GameSkin/GameSkin.guiskin")};
+        ScriptObject* exception = nullptr;
+        ScriptObject* result = ScriptRuntimeInvoke(get, nullptr, args, &exception);
+        EXPECT_EQ(exception, nullptr);
+        return result;
+    };
+    ScriptClass* skinClass = GetTestClass("TevloEngine", "GUISkin");
+    ScriptObject* skin = call(skinClass);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(ScriptObjectGetClass(skin), skinClass);
+    EXPECT_EQ(call(GetTestClass("TevloEngine", "ScriptableObject")), skin) << "a base class of the skin's";
+    EXPECT_EQ(call(Of("NotASkin")), nullptr) << "another script object class";
+    EXPECT_EQ(call(Of("WithoutRecords")), nullptr) << "a script behaviour class";
+
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(0, &ids, false);
+    for (int id : ids)
+        if (Object* o = Object::FindObjectByInstanceID(id); o != nullptr && o->IsPersistent())
+            Object::DestroyImmediate(o);
+    DestroyPersistentManager();
+    GetBuiltinResourceManager() = saved;
+    ResetBaseDirectoryForRelativePaths();
+    DeleteFileOrDirectory(folder);
 }
 
 namespace

@@ -123,6 +123,17 @@ struct Plain : Behaviour
     void OnAfterDeserialize() {}
 };
 struct VeryLongNamedEnemy : Behaviour {};
+struct Marker : ScriptObject {};
+struct Hook : ScriptObject
+{
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize() { g_Events.push_back("hook.after"); }
+};
+struct MarkerHolder : Behaviour
+{
+    ScriptArrayOf<Marker*>* markers;
+    ScriptListOf<Hook*>* hooks;
+};
 struct LongRefHolder : Behaviour
 {
     VeryLongNamedEnemy* target;
@@ -142,6 +153,9 @@ struct TestClasses
     ScriptClass* target;
     ScriptClass* plain;
     ScriptClass* longRef;
+    ScriptClass* marker;
+    ScriptClass* hook;
+    ScriptClass* markerHolder;
 };
 
 template<int N>
@@ -240,6 +254,14 @@ TestClasses RegisterTestClasses()
     ScriptClassBuilder<VeryLongNamedEnemy>(image, "Game", longName.c_str(), host.behaviour);
     t.longRef = ScriptClassBuilder<LongRefHolder>(image, "Game", "LongRefHolder", host.behaviour)
                     .Field("target", &LongRefHolder::target);
+    t.marker = ScriptClassBuilder<Marker>(image, "Game", "Marker", object, kScriptClassPublic | kScriptClassSerializable);
+    t.hook = ScriptClassBuilder<Hook>(image, "Game", "Hook", object, kScriptClassPublic | kScriptClassSerializable)
+                 .Interface(table.iSerializationCallbackReceiver)
+                 .Method<&Hook::OnBeforeSerialize>("OnBeforeSerialize")
+                 .Method<&Hook::OnAfterDeserialize>("OnAfterDeserialize");
+    t.markerHolder = ScriptClassBuilder<MarkerHolder>(image, "Game", "MarkerHolder", host.behaviour)
+                         .Field("markers", &MarkerHolder::markers)
+                         .Field("hooks", &MarkerHolder::hooks);
     RtString error;
     EXPECT_TRUE(ScriptImageFinish(image, &error)) << error.c_str();
     return t;
@@ -716,6 +738,52 @@ INSTANTIATE_TEST_SUITE_P(EveryAlignedWord, ScriptFieldCountLies,
     [](const testing::TestParamInfo<CountLie>& info) {
         return std::string(info.param.value < 0 ? "Negative" : "Huge") + (info.param.firstWord == 0 ? "EvenWords" : "OddWords");
     });
+
+// Elements of a class without serialized fields take no bytes, so their count
+// says nothing about the bytes left: five of them may stand before the last
+// count of the data, three more after it. A count that lies about them must
+// still make no huge array.
+TEST_F(ScriptFieldSerialization, ElementsThatTakeNoBytesReadWithNothingLeft)
+{
+    auto* o = static_cast<MarkerHolder*>(NewObject(T().markerHolder));
+    Marker* markers[5];
+    for (Marker*& marker : markers)
+        marker = static_cast<Marker*>(NewObject(T().marker));
+    o->markers = MakeArray(markers);
+    Hook* hooks[3];
+    for (Hook*& hook : hooks)
+        hook = static_cast<Hook*>(NewObject(T().hook));
+    o->hooks = MakeList(hooks);
+    const ByteVector data = WriteFields(o, T().markerHolder);
+    ASSERT_EQ(Hex(data), "0500000003000000");
+
+    g_Events.clear();
+    auto* copy = static_cast<MarkerHolder*>(NewObject(T().markerHolder));
+    {
+        LogCapture log;
+        EXPECT_FALSE(ReadFieldsFromBytes(data.data(), data.size(), copy, T().markerHolder, nullptr));
+        EXPECT_EQ(log.Count(), 0u) << (log.Messages().empty() ? "" : log.Messages()[0]);
+    }
+    ASSERT_NE(copy->markers, nullptr);
+    ASSERT_EQ(ScriptArrayLength(copy->markers), 5u);
+    for (uintptr_t i = 0; i < 5; ++i)
+        EXPECT_NE(copy->markers->Data()[i], nullptr) << i;
+    ASSERT_NE(copy->hooks, nullptr);
+    EXPECT_EQ(copy->hooks->_size, 3);
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"hook.after", "hook.after", "hook.after"}));
+
+    for (int32_t lie : {-1, 1 << 24, 0x7FFFFFFF})
+    {
+        ByteVector corrupt = data;
+        std::memcpy(corrupt.data(), &lie, 4);
+        auto* damaged = static_cast<MarkerHolder*>(NewObject(T().markerHolder));
+        LogCapture log;
+        EXPECT_TRUE(ReadFieldsFromBytes(corrupt.data(), corrupt.size(), damaged, T().markerHolder, nullptr)) << lie;
+        ExpectOneOverrunReport(log);
+        ASSERT_NE(damaged->markers, nullptr);
+        EXPECT_EQ(ScriptArrayLength(damaged->markers), 0u) << lie;
+    }
+}
 
 TEST_F(ScriptFieldSerialization, FieldFilterAndOrderFollowTheClass)
 {
