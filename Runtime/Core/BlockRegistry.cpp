@@ -253,6 +253,13 @@ bool BlockRegistry::InsertWalk(const void* ptr, size_t& nodeBytes)
         }
     }
 
+    MarkInLeaf(leaf, address);
+    return true;
+}
+
+void BlockRegistry::MarkInLeaf(void* leafNode, uintptr_t address)
+{
+    Leaf* leaf = static_cast<Leaf*>(leafNode);
     if (UsesLeafCache())
     {
         RememberLeaf(address, leaf);
@@ -260,11 +267,10 @@ bool BlockRegistry::InsertWalk(const void* ptr, size_t& nodeBytes)
             SetSerialised(leaf, address);
         else
             SetAlone(leaf, address);
-        return true;
+        return;
     }
     const size_t bit = Index(address, kLeafShift, kLeafBits);
     leaf->bits[bit >> 6].fetch_or(uint64_t(1) << (bit & 63), std::memory_order_acq_rel);
-    return true;
 }
 
 bool BlockRegistry::InsertIntoExistingLeafWalk(const void* ptr)
@@ -277,16 +283,8 @@ bool BlockRegistry::InsertIntoExistingLeafWalk(const void* ptr)
     Leaf* leaf = static_cast<Leaf*>(slot->load(std::memory_order_acquire));
     if (leaf == nullptr)
         return false;
-    // As InsertWalk sets the bit of a leaf it finds.
-    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    if (UsesLeafCache())
-    {
-        RememberLeaf(address, leaf);
-        SetAlone(leaf, address);
-        return true;
-    }
-    const size_t bit = Index(address, kLeafShift, kLeafBits);
-    leaf->bits[bit >> 6].fetch_or(uint64_t(1) << (bit & 63), std::memory_order_acq_rel);
+    // As InsertWalk sets the bit of a leaf it finds (never serialised here).
+    MarkInLeaf(leaf, reinterpret_cast<uintptr_t>(ptr));
     return true;
 }
 

@@ -126,6 +126,8 @@ private:
     bool ContainsWalk(const void* ptr) const;
     bool InsertWalk(const void* ptr, size_t& nodeBytes);
     bool InsertIntoExistingLeafWalk(const void* ptr);
+    // Records an address in the leaf that covers it.
+    void MarkInLeaf(void* leaf, uintptr_t address);
     bool RemoveWalk(const void* ptr, size_t& releasedBytes);
     static uint64_t BitOf(const void* ptr)
     {
