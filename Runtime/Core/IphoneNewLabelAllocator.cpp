@@ -25,20 +25,26 @@ void* RequestWithRetry(Request request)
 
 void* AlignedMalloc(size_t size, size_t align)
 {
-    return RequestWithRetry([=] {
+    void* ptr = RequestWithRetry([=] {
         void* ptr = nullptr;
         return posix_memalign(&ptr, align, size) == 0 ? ptr : nullptr;
     });
+    LowLevelAllocator::NoteFreshBlock(ptr, size);
+    return ptr;
 }
 
 void* Malloc(size_t size)
 {
-    return RequestWithRetry([=] { return malloc(size); });
+    void* ptr = RequestWithRetry([=] { return malloc(size); });
+    LowLevelAllocator::NoteFreshBlock(ptr, size);
+    return ptr;
 }
 
 void* Realloc(void* ptr, size_t size)
 {
-    return RequestWithRetry([=] { return realloc(ptr, size); });
+    void* moved = RequestWithRetry([=] { return realloc(ptr, size); });
+    LowLevelAllocator::NoteFreshBlock(moved, size);
+    return moved;
 }
 
 using SmallBlockClasses::ClassOf;

@@ -13,6 +13,9 @@ struct LowLevelAllocator
     static void* Calloc(size_t count, size_t size);
     static void* Realloc(void* ptr, size_t size);
     static void Free(void* ptr);
+    // For the heap's other callers of the C library: a block just returned
+    // by it, so that memory it newly reached is backed by large pages.
+    static void NoteFreshBlock(const void* block, size_t size);
     static size_t GetSize(const void* ptr)
     {
         return ptr == nullptr ? 0 : *reinterpret_cast<const size_t*>(static_cast<const char*>(ptr) - kPrefixSize);

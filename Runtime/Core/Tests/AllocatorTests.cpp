@@ -779,3 +779,64 @@ TEST(IphoneNewLabelAllocatorTest, OwnsOnlyItsOwnBlocksAndNeverSizesForeignOnes)
     allocator.Deallocate(s);
     EXPECT_FALSE(allocator.Owns(r));
 }
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#include <fstream>
+#include <sstream>
+#include <string>
+#include "Runtime/Core/LowLevelAllocator.h"
+
+namespace
+{
+// The kernel's flags of the mapping that holds `at`, or empty.
+std::string MappingFlagsOf(const void* at)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const uintptr_t address = reinterpret_cast<uintptr_t>(at);
+    std::string line;
+    bool inside = false;
+    std::string header;
+    while (std::getline(smaps, line))
+    {
+        unsigned long from = 0, to = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> from >> dash >> to && dash == '-' && line.find(':') > line.find(' '))
+        {
+            inside = address >= from && address < to;
+            if (inside)
+                header = line;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0)
+            return header + " / " + line;
+    }
+    return {};
+}
+} // namespace
+
+// Big scenes are many small blocks; the heap they fill is marked for large
+// pages, and the blocks stay ordinary blocks.
+TEST(LowLevelAllocatorTest, AHeapGrownByManySmallBlocksIsMarkedForLargePages)
+{
+    std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(mode, modes);
+    if (modes.empty() || modes.find("[never]") != std::string::npos)
+        GTEST_SKIP() << "the kernel offers no large pages here";
+    std::vector<void*> blocks;
+    for (int i = 0; i < 64 * 1024; ++i)
+    {
+        void* block = LowLevelAllocator::Malloc(1000);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, i & 0xFF, 1000);
+        blocks.push_back(block);
+    }
+    const std::string flags = MappingFlagsOf(blocks[blocks.size() / 2]);
+    EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+    for (size_t i = 0; i < blocks.size(); i += 997)
+        EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[999], static_cast<unsigned char>(i & 0xFF));
+    for (void* block : blocks)
+        LowLevelAllocator::Free(block);
+}
+#endif
