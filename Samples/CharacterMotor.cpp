@@ -196,6 +196,8 @@ void CharacterMotor::FixedUpdate()
         {
             Matrix4x4 current = movingPlatform->activePlatform->get_localToWorldMatrix();
             const float dt = Time::get_deltaTime();
+            // A frame without time keeps the last measured speed rather than
+            // dividing by nothing.
             if (!movingPlatform->newPlatform && dt > 0.0f)
             {
                 const Vector3 now = current.MultiplyPoint3x4(movingPlatform->activeLocalPoint);
@@ -429,6 +431,8 @@ Vector3 CharacterMotor::GetDesiredHorizontalVelocity()
     float maxSpeed = MaxSpeedInDirection(local);
     if (grounded)
     {
+        // Rounding can leave the normalised y a hair past 1, where the
+        // arc sine has no value.
         const float slope = std::asin(Mathf::Clamp(Vector3::Normalize(movement->velocity).y, -1.0f, 1.0f)) * 57.29578f;
         maxSpeed *= movement->slopeSpeedMultiplier->Evaluate(slope);
     }

@@ -136,6 +136,8 @@ void FirstPersonControl::OnEndGame() { EndScheme(this, moveTouchPad, rotateTouch
 
 Vector2 TiltTurn(Vector3 a, float positiveY, float negativeY, float xMinimum)
 {
+    // A threshold of 0 or 1 leaves no range to scale the tilt over: that
+    // rule turns nothing rather than dividing by zero.
     Vector2 turn{};
     if (a.z < 0.0f && a.x < 0.0f)
     {

@@ -79,9 +79,11 @@ void tapcontrol::CameraControl(Touch touch0, Touch touch1)
             // The sign of the turn: z of (current, 0) x (last, 0).
             const float z = current.x * last.y - current.y * last.x;
             rotationTarget += twist * (z > 0.0f ? 1.0f : (z < 0.0f ? -1.0f : 0.0f));
+            // Both wraps, one after the other: a target a hair below 0 comes
+            // back as 360 once rounded.
             if (rotationTarget < 0.0f)
                 rotationTarget += 360.0f;
-            else if (rotationTarget >= 360.0f)
+            if (rotationTarget >= 360.0f)
                 rotationTarget -= 360.0f;
         }
     }
@@ -247,7 +249,8 @@ void tapcontrol::Update()
         {
             const Vector2 initial = Minus(positions[1], positions[0]);
             const Vector2 current = Minus(touch1.get_position(), touch0.get_position());
-            if (TwistDegrees(initial, current) > rotateEpsilon)
+            const float twist = TwistDegrees(initial, current);
+            if (twist > 0.0f && twist > rotateEpsilon)
                 state = ControlState::RotatingCamera;
             else if (std::fabs(Length2(initial) - Length2(current)) > zoomEpsilon)
                 state = ControlState::ZoomingCamera;

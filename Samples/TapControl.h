@@ -69,8 +69,8 @@ struct tapcontrol : TevloEngine::MonoBehaviour
     void Main() {}
 };
 
-// The twist between two finger vectors in degrees, 0 when either is
-// shorter than a pixel (no direction to measure); cos is clamped first.
+// The twist between two finger vectors in degrees, 0 when either is too
+// short to normalise (no direction to measure); cos is clamped first.
 float TwistDegrees(TevloEngine::Vector2 from, TevloEngine::Vector2 to);
 
 void RegisterTapControl(ScriptImage* image);

@@ -17,6 +17,11 @@ namespace
 // much further.
 constexpr float kStepTolerance = 2.0e-3f;
 constexpr float kGrazeTolerance = 4.0e-3f;
+// A sweep stops up to a millimetre short of what it meets, so a capsule
+// resting on the ground floats that much above it, and a move that comes
+// down by just what it rose (a level walk) ends without touching. The down
+// pass looks this much further for ground, never moving further than asked.
+constexpr float kGroundProbe = 2.0e-3f;
 constexpr int kSlideIterations = 4;
 
 struct SweepHit
@@ -272,13 +277,14 @@ uint32_t KitController::Move(const Vector3f& motion, uint32_t activeGroups, floa
     if (downTotal > 0.0f)
     {
         const btVector3 delta = -up * downTotal;
-        SweepHit hit = sweep(pos, delta);
+        SweepHit hit = sweep(pos, -up * (downTotal + kGroundProbe));
+        const float drop = std::min((downTotal + kGroundProbe) * hit.fraction, downTotal);
         // A steep contact is still ground when it is the edge of a step the
         // controller may climb.
         const float startFoot = float(start.y()) - footOffset;
         const bool stepEdge = hit.hit && float(hit.point.y()) <= startFoot + c->desc.stepOffset + kStepTolerance;
         const bool tooSteep = !stepEdge && float(hit.normal.y()) < c->desc.slopeLimit &&
-            float((pos - up * downTotal * hit.fraction).y()) > float(start.y()) + 1e-4f;
+            float((pos - up * drop).y()) > float(start.y()) + 1e-4f;
         // Nothing higher than the step offset is stood on in one move.
         const bool tooHigh = !stepEdge;
         if (hit.hit && moving && (tooSteep || tooHigh))
@@ -286,8 +292,8 @@ uint32_t KitController::Move(const Vector3f& motion, uint32_t activeGroups, floa
             // Landed on a slope too steep to stand on, above where the move
             // started: the horizontal part does not happen.
             pos = start;
-            SweepHit vertical = sweep(pos, -up * fall);
-            pos += -up * fall * vertical.fraction;
+            SweepHit vertical = sweep(pos, -up * (fall + kGroundProbe));
+            pos += -up * std::min((fall + kGroundProbe) * vertical.fraction, fall);
             if (vertical.hit)
             {
                 report(vertical, -up * fall);
@@ -297,7 +303,7 @@ uint32_t KitController::Move(const Vector3f& motion, uint32_t activeGroups, floa
         }
         else
         {
-            pos += delta * hit.fraction;
+            pos += -up * drop;
             if (hit.hit)
             {
                 report(hit, delta);

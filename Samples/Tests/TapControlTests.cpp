@@ -228,3 +228,45 @@ TEST_F(TapControlScene, TwistStaysFiniteAndInRange)
         ASSERT_LT(control->rotationTarget, 360.0f) << i;
     }
 }
+
+// A twist that takes the target a hair below 0 ends at 0, inside [0, 360)
+// (the sum plus 360 rounds to 360 itself); two fingers that keep their
+// direction start no rotation even with a negative epsilon, and the pinch
+// zooms instead.
+TEST_F(TapControlScene, TwistNeedsATurnAndWrapsIntoRange)
+{
+    const float c = std::cos(30.0f * 0.0174533f), s = std::sin(30.0f * 0.0174533f);
+    const std::vector<std::vector<HostTouch>> twist = {{Finger(0, 300, 300, kTouchBegan)},
+        {Finger(0, 300, 300, kTouchStationary), Finger(1, 400, 300, kTouchBegan)},
+        {Finger(0, 300, 300, kTouchStationary), Finger(1, 300 + 100 * c, 300 + 100 * s, kTouchMoved, 1, 100 * c - 100, 100 * s)}};
+    auto play = [&](const std::vector<std::vector<HostTouch>>& frames) {
+        Touch({});
+        for (const auto& frame : frames)
+            Touch(frame);
+    };
+    // The turn the control measures from the last frame's touches, as it
+    // measures it: current and last finger vectors, and the sign of their
+    // cross product.
+    play(twist);
+    ASSERT_EQ(control->state, State::RotatingCamera);
+    float degrees = 0.0f, direction = 0.0f;
+    Script([&] {
+        TE::Touch t0 = TE::Input::GetTouch(0), t1 = TE::Input::GetTouch(1);
+        const TE::Vector2 p0 = t0.get_position(), p1 = t1.get_position(), d0 = t0.get_deltaPosition(), d1 = t1.get_deltaPosition();
+        const TE::Vector2 current{p1.x - p0.x, p1.y - p0.y};
+        const TE::Vector2 last{(p1.x - d1.x) - (p0.x - d0.x), (p1.y - d1.y) - (p0.y - d0.y)};
+        degrees = TwistDegrees(current, last);
+        direction = current.x * last.y - current.y * last.x;
+    });
+    ASSERT_NEAR(degrees, 30.0f, 0.01f);
+    ASSERT_LT(direction, 0.0f);
+    control->rotationTarget = std::nextafter(degrees, 0.0f);
+    play(twist);
+    EXPECT_GE(control->rotationTarget, 0.0f);
+    EXPECT_LT(control->rotationTarget, 360.0f);
+
+    control->rotateEpsilon = -1.0f;
+    play({{Finger(0, 300, 300, kTouchBegan)}, {Finger(0, 300, 300, kTouchStationary), Finger(1, 400, 300, kTouchBegan)},
+        {Finger(0, 300, 300, kTouchStationary), Finger(1, 450, 300, kTouchMoved, 1, 50, 0)}});
+    EXPECT_EQ(control->state, State::ZoomingCamera);
+}

@@ -9,6 +9,8 @@
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Player/InputManager.h"
 #include "Samples/Tests/SampleTestScene.h"
 #include "Samples/ThirdPerson.h"
@@ -161,6 +163,43 @@ TEST_F(ThirdPersonScene, MissingClipsTurnAnimationsOffAndTheCharacterStillMoves)
     Hold("up", true);
     Frames(30);
     EXPECT_GT(PositionOf(character).z, startZ + 0.3f);
+}
+
+// On flat ground the character is on the floor every frame, standing and
+// walking, as the sample's width and as a bare object's: its controller
+// moves it level there (no vertical speed while grounded), which must still
+// touch the floor.
+TEST_F(ThirdPersonScene, StaysGroundedEveryFrameOnFlatGround)
+{
+    MakeCharacter(true);
+    const ScriptMethod* isGrounded = ScriptClassFindMethod(controller->klass, "IsGrounded", 0, 0);
+    ASSERT_NE(isGrounded, nullptr);
+    auto grounded = [&] {
+        ScriptObject* exception = nullptr;
+        ScriptObject* result = ScriptRuntimeInvoke(isGrounded, controller, nullptr, &exception);
+        EXPECT_EQ(exception, nullptr);
+        return result != nullptr && *static_cast<bool*>(ScriptObjectUnbox(result));
+    };
+    for (float radius : {0.3f, 0.5f})
+    {
+        ScriptingObjectToObject<::CharacterController>(reinterpret_cast<ScriptingObjectPtr>(
+            character->GetComponent<TE::CharacterController>())).SetRadius(radius);
+        Place(character, TE::Vector3{0.0f, 1.1f, 0.0f});
+        Frames(20);
+        int airborne = 0;
+        for (int frame = 0; frame < 210; ++frame)
+        {
+            // Standing, walking, standing, turning and walking back.
+            Hold("up", frame >= 30 && frame < 120);
+            Hold("down", frame >= 150);
+            Frames(1);
+            airborne += grounded() ? 0 : 1;
+        }
+        Hold("up", false);
+        Hold("down", false);
+        EXPECT_EQ(airborne, 0) << "radius " << radius;
+        EXPECT_NEAR(PositionOf(character).y, 1.0f + 0.08f, 0.01f) << "radius " << radius;
+    }
 }
 
 // Walking, then trotting after three seconds of movement at 4, running at
