@@ -362,7 +362,9 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
 namespace
 {
 // Writes the parent chain ending at `last` from its start: at most maxPath
-// entries, the count in *written; true when it all fitted.
+// entries, the count in *written; true when the buffer kept room to spare.
+// A chain that fills the buffer counts as cut off, the same rule as the
+// straight path's: the caller cannot tell it from one that went on.
 bool WriteChain(const NavNodePool& pool, const NavNode* last, unsigned int* path, int maxPath, int* written)
 {
     int length = 0;
@@ -373,7 +375,7 @@ bool WriteChain(const NavNodePool& pool, const NavNode* last, unsigned int* path
         if (k < maxPath)
             path[k] = node->id;
     *written = length < maxPath ? length : maxPath;
-    return length <= maxPath;
+    return length < maxPath;
 }
 } // namespace
 
