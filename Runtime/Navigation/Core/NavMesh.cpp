@@ -1117,6 +1117,7 @@ void dtNavMesh::closestPointOnPolyInTile(const dtMeshTile* tile, const NavPoly* 
             NavCopy(closest, pt);
         }
     };
+    // A connection is two points, no triangles, and has no detail record.
     if (poly->getType() == kNavPolyTypeOffMeshConnection)
         return;
     if ((tile->header->meshFlags & kNavTileNoDetail) != 0)

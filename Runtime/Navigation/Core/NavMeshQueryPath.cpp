@@ -103,6 +103,8 @@ NavStatus dtNavMeshQuery::getPortalPoints(unsigned int from, unsigned int to, fl
             }
         if (link == nullptr)
             return kNavFailure | kNavInvalidParam;
+        // A link's edge indexes the polygon's points; one past them would
+        // read beyond its vertex list.
         if (fromPoly->getType() == kNavPolyTypeOffMeshConnection)
         {
             if (link->edge > 1)
