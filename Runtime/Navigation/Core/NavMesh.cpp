@@ -637,8 +637,8 @@ void dtNavMesh::connectExtLinks(dtMeshTile* tile, dtMeshTile* target, int side)
     for (int i = 0; i < tile->header->polyCount; ++i)
     {
         NavPoly* poly = &tile->polys[i];
-        // A connection's two points are no edges: its ends are linked by the
-        // connection passes, and edge codes it carries mean nothing.
+        // A connection's two points form no edges: its ends get their links
+        // where connections are linked, and any edge codes it carries are ignored.
         if (poly->getType() == kNavPolyTypeOffMeshConnection)
             continue;
         const int nv = poly->vertCount;
