@@ -428,6 +428,7 @@ void* CrowdJobs::FinalizeJob(void* data)
         CrowdAgent& agent = crowd.agents[crowd.activeAgents[i]];
         float moved[3];
         NavSub(moved, agent.npos, agent.measuredVel);
+        // A paused frame (dt 0) moves nobody; dividing would give NaN.
         for (int k = 0; k < 3; ++k)
             agent.measuredVel[k] = dt > 0.0f ? moved[k] / dt : 0.0f;
     }

@@ -376,12 +376,12 @@ NavStatus dtNavMesh::reloadTileFromSet(const unsigned char* data, int dataSize, 
         if (tile->header != nullptr)
             removeTile(getTileRef(tile), nullptr, nullptr);
     }
-    if (data == nullptr || dataSize < int(kNavTileSetHeaderSize) || index < 0)
+    if (data == nullptr || dataSize < int(kNavTileSetHeaderSize))
         return kNavFailure | kNavInvalidParam;
     int32_t numTiles = 0;
     if (const NavStatus header = ReadTileSetHeader(data, numTiles); NavStatusFailed(header))
         return header;
-    if (index >= numTiles)
+    if (index < 0 || index >= numTiles)
         return kNavFailure;
     size_t at = kNavTileSetHeaderSize;
     for (int i = 0; i <= index; ++i)
@@ -637,6 +637,8 @@ void dtNavMesh::connectExtLinks(dtMeshTile* tile, dtMeshTile* target, int side)
     for (int i = 0; i < tile->header->polyCount; ++i)
     {
         NavPoly* poly = &tile->polys[i];
+        // A connection's two points form no edges: its ends get their links
+        // where connections are linked, and any edge codes it carries are ignored.
         if (poly->getType() == kNavPolyTypeOffMeshConnection)
             continue;
         const int nv = poly->vertCount;
@@ -1115,6 +1117,7 @@ void dtNavMesh::closestPointOnPolyInTile(const dtMeshTile* tile, const NavPoly* 
             NavCopy(closest, pt);
         }
     };
+    // A connection is two points, no triangles, and has no detail record.
     if (poly->getType() == kNavPolyTypeOffMeshConnection)
         return;
     if ((tile->header->meshFlags & kNavTileNoDetail) != 0)

@@ -103,6 +103,8 @@ NavStatus dtNavMeshQuery::getPortalPoints(unsigned int from, unsigned int to, fl
             }
         if (link == nullptr)
             return kNavFailure | kNavInvalidParam;
+        // A link's edge indexes the polygon's points; one past them would
+        // read beyond its vertex list.
         if (fromPoly->getType() == kNavPolyTypeOffMeshConnection)
         {
             if (link->edge > 1)
@@ -362,7 +364,9 @@ NavStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
 namespace
 {
 // Writes the parent chain ending at `last` from its start: at most maxPath
-// entries, the count in *written; true when it all fitted.
+// entries, the count in *written; true when the buffer kept room to spare.
+// A chain that fills the buffer counts as cut off, the same rule as the
+// straight path's: the caller cannot tell it from one that went on.
 bool WriteChain(const NavNodePool& pool, const NavNode* last, unsigned int* path, int maxPath, int* written)
 {
     int length = 0;
@@ -373,7 +377,7 @@ bool WriteChain(const NavNodePool& pool, const NavNode* last, unsigned int* path
         if (k < maxPath)
             path[k] = node->id;
     *written = length < maxPath ? length : maxPath;
-    return length <= maxPath;
+    return length < maxPath;
 }
 } // namespace
 

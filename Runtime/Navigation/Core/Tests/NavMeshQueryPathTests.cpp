@@ -233,6 +233,23 @@ TEST_F(PathQueries, SlicesAndAPoolTooSmall)
     ASSERT_EQ(count, 5);
     EXPECT_EQ(path[0], base | 0) << "written from the start";
     EXPECT_EQ(path[4], base | 4);
+    // A path that fills its buffer exactly is reported as too small too;
+    // one entry more of room and it is whole.
+    struct Fit
+    {
+        int maxPath;
+        NavStatus status;
+    };
+    const Fit fits[] = {{19, kNavSuccess | kNavBufferTooSmall}, {20, kNavSuccess | kNavBufferTooSmall}, {21, kNavSuccess}};
+    for (const Fit& fit : fits)
+    {
+        const FoundPath whole = FindPath(*query, base | 0, base | 19, start, end, filter, fit.maxPath);
+        EXPECT_EQ(whole.status, fit.status) << fit.maxPath;
+        const size_t written = size_t(fit.maxPath < 20 ? fit.maxPath : 20);
+        ASSERT_EQ(whole.polys.size(), written) << fit.maxPath;
+        EXPECT_EQ(whole.polys.front(), base | 0) << fit.maxPath;
+        EXPECT_EQ(whole.polys.back(), base | unsigned(written - 1)) << fit.maxPath;
+    }
 
     // Eight nodes for a search of twenty: out of nodes, and the best partial
     // path, ending at the polygon nearest the end that was reached.
@@ -252,6 +269,12 @@ TEST_F(PathQueries, SlicesAndAPoolTooSmall)
     EXPECT_EQ(small->finalizeSlicedFindPathPartial(existing, 4, path, &count, 32), kNavSuccess | kNavOutOfNodes | kNavPartialResult);
     ASSERT_EQ(count, 3);
     EXPECT_EQ(path[2], base | 2);
+    // The same chain into a buffer of exactly its length.
+    ASSERT_EQ(small->initSlicedFindPath(base | 0, base | 19, start, end, &filter), kNavInProgress);
+    small->updateSlicedFindPath(100, &done);
+    EXPECT_EQ(small->finalizeSlicedFindPathPartial(existing, 4, path, &count, 3),
+        kNavSuccess | kNavOutOfNodes | kNavPartialResult | kNavBufferTooSmall);
+    EXPECT_EQ(count, 3);
     EXPECT_EQ(small->finalizeSlicedFindPathPartial(existing, 0, path, &count, 32), kNavFailure);
     destroyNavMeshQuery(small);
 }

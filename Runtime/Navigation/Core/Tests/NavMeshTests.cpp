@@ -193,6 +193,53 @@ TEST(NavMesh, TwoLayersOfOneCellShareABucketAndLink)
     EXPECT_TRUE(NavTestLinksOf(mesh.getTileByRef(lowerRef), 0).empty());
 }
 
+TEST(NavMesh, AConnectionUpToAnotherLayerGoesWithThatLayer)
+{
+    // Two floors of one cell, 3 apart. A connection of the lower floor ends
+    // on the upper one: both ends lie inside the cell, so its far end links
+    // into the other layer, and the upper floor links back down.
+    dtNavMesh mesh;
+    ASSERT_EQ(mesh.init(NavTestMeshParams(10.0f, 8, 16), 8), kNavSuccess);
+    NavTileBuildParams lower = NavTestGridTile(0, 0, 10.0f, 1);
+    NavBuildOffMeshConnection stairs;
+    stairs.start[0] = 2, stairs.start[1] = 0, stairs.start[2] = 5;
+    stairs.end[0] = 8, stairs.end[1] = 3, stairs.end[2] = 5;
+    stairs.bidirectional = true;
+    lower.offMeshConnections = {stairs};
+    NavTileBuildParams upper = NavTestGridTile(0, 0, 10.0f, 1, 3.0f);
+    upper.layer = 1;
+    unsigned int lowerRef = 0, upperRef = 0;
+    ASSERT_EQ(NavTestAdd(mesh, NavTestBuild(lower), &lowerRef), kNavSuccess);
+    const dtMeshTile* lowerTile = mesh.getTileByRef(lowerRef);
+    ASSERT_EQ(lowerTile->offMeshConnections[0].side, 255);
+    ASSERT_EQ(NavTestLinksOf(lowerTile, 1).size(), 1u) << "only the start lies on the lower floor";
+
+    ASSERT_EQ(NavTestAdd(mesh, NavTestBuild(upper), &upperRef), kNavSuccess);
+    auto conLinks = NavTestLinksOf(lowerTile, 1);
+    ASSERT_EQ(conLinks.size(), 2u);
+    EXPECT_EQ(conLinks[0].ref, upperRef | 0);
+    EXPECT_EQ(conLinks[0].edge, 1);
+    EXPECT_EQ(conLinks[0].side, 255);
+    auto upLinks = NavTestLinksOf(mesh.getTileByRef(upperRef), 0);
+    ASSERT_EQ(upLinks.size(), 1u);
+    EXPECT_EQ(upLinks[0].ref, lowerRef | 1) << "the way back down";
+    EXPECT_EQ(upLinks[0].side, 255);
+
+    // Removing the upper floor takes the link up with it, although it is
+    // marked as inside; put back under its old reference (as carving does),
+    // the floor is linked once, not beside a stale link.
+    ASSERT_EQ(mesh.removeTile(upperRef, nullptr, nullptr), kNavSuccess);
+    conLinks = NavTestLinksOf(lowerTile, 1);
+    ASSERT_EQ(conLinks.size(), 1u);
+    EXPECT_EQ(conLinks[0].ref, lowerRef | 0);
+    ASSERT_EQ(NavTestAdd(mesh, NavTestBuild(upper), nullptr, upperRef), kNavSuccess);
+    EXPECT_EQ(NavTestLinksOf(lowerTile, 1).size(), 2u);
+
+    // Removing the lower floor takes the way down with it.
+    ASSERT_EQ(mesh.removeTile(lowerRef, nullptr, nullptr), kNavSuccess);
+    EXPECT_TRUE(NavTestLinksOf(mesh.getTileByRef(upperRef), 0).empty());
+}
+
 TEST(NavMesh, BorderPortalsAreQuantisedAlongTheEdge)
 {
     dtNavMesh mesh;

@@ -297,6 +297,9 @@ TEST(NavTileBuilder, ATileSetReadsBackTileForTile)
     EXPECT_EQ(mesh.getTileCount(), 2);
     EXPECT_EQ(mesh.reloadTileFromSet(set.data(), int(set.size()), 1), kNavFailure) << "an empty record";
     EXPECT_EQ(mesh.reloadTileFromSet(set.data(), int(set.size()), 7), kNavFailure);
+    const int tilesBefore = mesh.getTileCount();
+    EXPECT_EQ(mesh.reloadTileFromSet(set.data(), int(set.size()), -1), kNavFailure) << "an index below the set";
+    EXPECT_EQ(mesh.getTileCount(), tilesBefore) << "no slot to empty";
 }
 
 TEST(NavTileBuilder, InputTheFormatCannotHoldIsRefused)
