@@ -34,6 +34,8 @@ struct CursorCase
     // The shell makes its device after the first stage; a device that is
     // there already lets the settings apply the cursor as they load.
     bool deviceFromTheFirstStage;
+    // The texture is written into a file of its own, which is then removed.
+    bool textureFileMissing = false;
 };
 
 std::string g_Problems;
@@ -52,6 +54,8 @@ std::string Describe(const CursorManager& manager)
         std::to_string(manager.GetDefaultCursorHotspot().x) + ", " + std::to_string(manager.GetDefaultCursorHotspot().y) + ")";
 }
 
+constexpr const char* kMissingTextureFileName = "sharedassets1.assets";
+
 bool HoldsTheDataCursor(const CursorManager& manager, bool texture)
 {
     const Object* held = manager.GetDefaultCursorTexture();
@@ -62,14 +66,14 @@ bool HoldsTheDataCursor(const CursorManager& manager, bool texture)
     return textureMatches && manager.GetDefaultCursorHotspot().x == 3.0f && manager.GetDefaultCursorHotspot().y == 12.0f;
 }
 
-bool WriteCursorData(const std::string& folder, bool withTexture)
+bool WriteCursorData(const std::string& folder, bool withTexture, bool ownFile)
 {
     DataFolderBuilder builder;
     AddDefaultDataObjects(builder);
     Object* texture = nullptr;
     if (withTexture)
     {
-        texture = AddGeneratedTexture(builder, kDefaultTextureFileName, "Cursor Arrow", 16, 16, kTexFormatRGBA32, false,
+        texture = AddGeneratedTexture(builder, ownFile ? kMissingTextureFileName : kDefaultTextureFileName, "Cursor Arrow", 16, 16, kTexFormatRGBA32, false,
             [](uint8_t* texel, int x, int y) {
                 texel[0] = texel[1] = texel[2] = uint8_t(x > y ? 0 : 255);
                 texel[3] = 255;
@@ -92,7 +96,9 @@ bool WriteCursorData(const std::string& folder, bool withTexture)
         settings->cursorHotspot.y = 12;
         ++named;
     }
-    return named == 1 && builder.WriteFolder(folder);
+    if (named != 1 || !builder.WriteFolder(folder))
+        return false;
+    return !ownFile || DeleteFileOrDirectory(folder + "/" + kMissingTextureFileName);
 }
 
 void RunCursorCase(const CursorCase& c)
@@ -110,21 +116,23 @@ void RunCursorCase(const CursorCase& c)
     const char* root = std::getenv("TEVLO_TEST_TMP");
     const std::string bundle = std::string(root != nullptr ? root : "/tmp") + "/player-cursor-" + std::to_string(::getpid());
     DeleteFileOrDirectory(bundle);
-    Check(c, WriteCursorData(bundle + "/Data", c.texture), "the data builder wrote no cursor data");
+    Check(c, WriteCursorData(bundle + "/Data", c.texture, c.textureFileMissing), "the data builder wrote no cursor data");
+    // A texture that cannot be loaded is no texture.
+    const bool held = c.texture && !c.textureFileMissing;
 
     LogCapture log;
     if (c.deviceFromTheFirstStage)
         Check(c, InitializeGfxDevice(), "no device");
     Check(c, PlayerInitEngineNoGraphics(bundle + "/Data", bundle), "first stage failed: " + log.AllText());
     if (c.deviceFromTheFirstStage)
-        Check(c, HoldsTheDataCursor(GetCursorManager(), c.texture), "after loading with a device: " + Describe(GetCursorManager()));
+        Check(c, HoldsTheDataCursor(GetCursorManager(), held), "after loading with a device: " + Describe(GetCursorManager()));
     else
         Check(c, GetCursorManager().GetDefaultCursorHotspot().x == 0.0f, "applied without a device: " + Describe(GetCursorManager()));
 
     if (!c.deviceFromTheFirstStage)
         Check(c, InitializeGfxDevice(), "no device");
     Check(c, PlayerInitEngineGraphics(), "graphics stage failed: " + log.AllText());
-    Check(c, HoldsTheDataCursor(GetCursorManager(), c.texture), "after the graphics stage: " + Describe(GetCursorManager()));
+    Check(c, HoldsTheDataCursor(GetCursorManager(), held), "after the graphics stage: " + Describe(GetCursorManager()));
 
     // The quit of the player: the engine's clean-up frees the manager, and
     // the next use starts from nothing.
@@ -143,6 +151,7 @@ TEST(PlayerCursor, TheDataCursorIsHeldAfterStartAndFreedAtCleanUp)
         {"texture, device from the graphics stage", true, false},
         {"texture, device from the first stage", true, true},
         {"no texture", false, false},
+        {"the texture's file missing", true, true, true},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const CursorCase& c : cases)
