@@ -3,6 +3,8 @@
 #include <type_traits>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Objects/CursorManager.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/FieldNameConversion.h"
@@ -171,7 +173,7 @@ TEVLO_IMPLEMENT_TRANSFERS(PlayerSettings);
 void PlayerSettings::AwakeFromLoad(int awakeMode)
 {
     GlobalGameManager::AwakeFromLoad(awakeMode);
-    if ((awakeMode == kAwakeReadOnMainThread || awakeMode == kAwakeMadeInPlace) && g_Hooks.isGfxDevice != nullptr && g_Hooks.isGfxDevice())
+    if ((awakeMode == kAwakeReadOnMainThread || awakeMode == kAwakeMadeInPlace) && IsGfxDevice())
         ApplyDefaultCursor();
 }
 
@@ -204,12 +206,12 @@ bool PlayerSettings::GetAutoRotationAllowed(int orientation) const
 
 void PlayerSettings::ApplyDefaultCursor()
 {
-    if (g_Hooks.setDefaultCursor == nullptr)
-        return;
+    // The reference loads its texture when needed; an object of another
+    // class counts as no texture.
     Object* texture = defaultCursor.instanceID != 0 ? InstanceIDToObject(defaultCursor.instanceID) : nullptr;
     if (texture != nullptr && !texture->IsDerivedFromClassID(kTexture2DClassID))
         texture = nullptr;
-    g_Hooks.setDefaultCursor(texture, cursorHotspot.x, cursorHotspot.y);
+    GetCursorManager().SetDefaultCursor(texture, cursorHotspot.x, cursorHotspot.y);
 }
 
 PlayerSettings& GetPlayerSettings()

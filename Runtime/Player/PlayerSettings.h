@@ -129,14 +129,10 @@ public:
 PlayerSettings& GetPlayerSettings();
 PlayerSettings* GetPlayerSettingsPtr();
 
-// What the player settings ask of the graphics device and the cursor
-// manager; without them there is no device, no linear rendering and no
-// cursor to set.
+// What the player settings ask of the graphics device's capabilities;
+// without it no device renders linear.
 struct PlayerSettingsHooks
 {
-    bool (*isGfxDevice)() = nullptr;
     bool (*supportsLinearRendering)() = nullptr;
-    // The texture is null when the reference resolves to no texture.
-    void (*setDefaultCursor)(Object* texture, float hotspotX, float hotspotY) = nullptr;
 };
 void SetPlayerSettingsHooks(const PlayerSettingsHooks& hooks);

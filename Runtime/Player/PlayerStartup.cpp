@@ -12,6 +12,7 @@
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/CursorManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Objects/LoadedObjectAwakeQueue.h"
@@ -109,13 +110,14 @@ void SendToAllActive(const MessageDescriptor& message, MessageData data)
 
 void InstallPlayerEngineServices()
 {
-    // What another module installed first stays; the cursor manager is not
-    // in this build, so its step stays empty.
+    // What another module installed first stays.
     EngineServices& services = GetEngineServices();
     if (services.initializeScreenManager == nullptr)
         services.initializeScreenManager = &InitializeScreenManager;
     if (services.releaseScreenManager == nullptr)
         services.releaseScreenManager = &ReleaseScreenManager;
+    if (services.releaseCursorManager == nullptr)
+        services.releaseCursorManager = &ReleaseCursorManager;
     if (services.applyQualitySettings == nullptr)
         services.applyQualitySettings = &ApplyQualitySettings;
     if (services.scriptingGarbageCollect == nullptr)

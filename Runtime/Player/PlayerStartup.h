@@ -20,9 +20,9 @@ struct PlayerEngineHooks
 void SetPlayerEngineHooks(const PlayerEngineHooks& hooks);
 PlayerEngineHooks& GetPlayerEngineHooks();
 
-// Fills the engine services whose subsystems the player holds (screen
-// manager, quality settings, the script heap's collection); members another
-// module set first are kept. Run by the start without graphics.
+// Fills the engine services whose subsystems the player holds (screen and
+// cursor managers, quality settings, the script heap's collection); members
+// another module set first are kept. Run by the start without graphics.
 void InstallPlayerEngineServices();
 
 void InitializeDefaultResourcePaths(const std::string& applicationFolder);

@@ -51,11 +51,12 @@ void InstallRecordingServices()
     s.destroyTempRenderTexturePool = STEP("destroyTempRenderTexturePool");
     s.releaseAllTempRenderTextures = STEP("releaseAllTempRenderTextures");
     s.initGUIManager = STEP("initGUIManager");
-    s.cleanupGUIManager = STEP("cleanupGUIManager");
+    // The job scheduler, which has no service, goes between these two.
+    s.cleanupGUIManager = [] { g_Steps.push_back(GetJobScheduler() != nullptr ? "cleanupGUIManager" : "cleanupGUIManager(without jobs)"); };
     s.flushTextMeshGenerators = STEP("flushTextMeshGenerators");
     s.initializeScreenManager = STEP("initializeScreenManager");
     s.releaseScreenManager = STEP("releaseScreenManager");
-    s.releaseCursorManager = STEP("releaseCursorManager");
+    s.releaseCursorManager = [] { g_Steps.push_back(GetJobScheduler() == nullptr ? "releaseCursorManager" : "releaseCursorManager(with jobs)"); };
     s.waitForScreenShotWriter = STEP("waitForScreenShotWriter");
 }
 

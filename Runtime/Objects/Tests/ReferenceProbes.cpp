@@ -11,7 +11,7 @@
 
 namespace
 {
-void RecordClasses()
+void RecordReferenceProbeClasses()
 {
     ClassID(
         kReferenceProbeClassID,
@@ -23,7 +23,7 @@ void RecordClasses()
         nullptr, nullptr, nullptr);
 }
 
-int s_Registered = AddObjectModelTestSetup(ObjectModelTestSetup{&RecordClasses, nullptr, 2});
+int s_ReferenceProbesRegistered = AddObjectModelTestSetup(ObjectModelTestSetup{&RecordReferenceProbeClasses, nullptr, 2});
 }
 
 std::vector<std::string>& ReferenceProbeEvents()

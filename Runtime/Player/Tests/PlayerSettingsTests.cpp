@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Objects/CursorManager.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
 #include "Runtime/Player/Tests/SettingsTestUtilities.h"
@@ -29,15 +32,6 @@ struct ScopedSlotZero
     Object* previous;
 };
 
-struct CursorCall
-{
-    int count = 0;
-    Object* texture = nullptr;
-    float x = 0;
-    float y = 0;
-};
-CursorCall g_Cursor;
-bool g_HasDevice = false;
 bool g_Linear = false;
 }
 
@@ -257,52 +251,51 @@ TEST_F(PlayerSettingsTest, ColorSpaceAnswersThroughTheCoreSlot)
 
 TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedWithADevice)
 {
-    PlayerSettingsHooks hooks;
-    hooks.isGfxDevice = [] { return g_HasDevice; };
-    hooks.setDefaultCursor = [](Object* texture, float x, float y) {
-        ++g_Cursor.count;
-        g_Cursor.texture = texture;
-        g_Cursor.x = x;
-        g_Cursor.y = y;
-    };
-    SetPlayerSettingsHooks(hooks);
-    g_Cursor = CursorCall();
-
+    ASSERT_FALSE(IsGfxDevice()) << "an earlier test left a device";
+    ReleaseCursorManager();
     PlayerSettings settings(kMemBaseObject, kCreateObjectDefault);
     settings.cursorHotspot.x = 2;
     settings.cursorHotspot.y = 5;
-    g_HasDevice = false;
+    auto hotspot = [] { return GetCursorManager().GetDefaultCursorHotspot(); };
     settings.AwakeFromLoad(1);
-    EXPECT_EQ(g_Cursor.count, 0);
+    EXPECT_EQ(hotspot().x, 0.0f) << "no device: nothing applied";
 
-    g_HasDevice = true;
+    SetGfxDevice(TEVLO_NEW(NullGfxDevice, kMemGfxDevice)());
     for (int mode : {0, 3, 4})
         settings.AwakeFromLoad(mode);
-    EXPECT_EQ(g_Cursor.count, 0);
+    EXPECT_EQ(hotspot().x, 0.0f) << "only modes 1 and 2 apply the cursor";
     settings.AwakeFromLoad(1);
+    EXPECT_EQ(hotspot().x, 2.0f);
+    EXPECT_EQ(hotspot().y, 5.0f);
+    settings.cursorHotspot.x = 4;
     settings.AwakeFromLoad(2);
-    EXPECT_EQ(g_Cursor.count, 2);
-    EXPECT_EQ(g_Cursor.texture, nullptr);
-    EXPECT_EQ(g_Cursor.x, 2.0f);
-    EXPECT_EQ(g_Cursor.y, 5.0f);
+    EXPECT_EQ(hotspot().x, 4.0f);
+    EXPECT_EQ(GetCursorManager().GetDefaultCursorTexture(), nullptr);
+    SetGfxDevice(nullptr);
 
     // A reference to an object that is no texture sets no texture.
     Object* other = Object::Produce(1, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(other, nullptr);
     settings.defaultCursor.instanceID = other->GetInstanceID();
+    settings.cursorHotspot.x = 6;
     settings.ApplyDefaultCursor();
-    EXPECT_EQ(g_Cursor.count, 3);
-    EXPECT_EQ(g_Cursor.texture, nullptr);
+    EXPECT_EQ(hotspot().x, 6.0f);
+    EXPECT_EQ(GetCursorManager().GetDefaultCursorTexture(), nullptr);
+    EXPECT_TRUE(GetCursorManager().GetCursors().empty());
     Object::DestroyImmediate(other);
 
+    // The class's post-initialize step applies the settings of slot 0,
+    // device or not.
     auto* made = static_cast<PlayerSettings*>(Object::Produce(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(made, nullptr);
+    made->cursorHotspot.y = 9;
     {
         ScopedSlotZero slot(*made);
-        PlayerSettings::PostInitializeClass();
+        Object::GetClassCallbacks(PlayerSettings::kClassID)->postInitialize();
     }
-    EXPECT_EQ(g_Cursor.count, 4);
+    EXPECT_EQ(hotspot().y, 9.0f);
     Object::DestroyImmediate(made);
+    ReleaseCursorManager();
 }
 
 TEST_F(PlayerSettingsTest, ClassCallbacksAreRecorded)

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/LevelIntegration.h"
+#include "Runtime/Objects/CursorManager.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
@@ -437,8 +438,8 @@ TEST_F(PlayerStartupTest, SharedAssetsAreReadOnceAcrossSceneZeroAndAdditiveLoads
 }
 
 // The player installs the engine services it holds: the screen manager is
-// made by the engine start and released at clean-up, and without a host it
-// has the player settings' default size.
+// made by the engine start and released at clean-up (the cursor manager
+// too), and without a host it has the player settings' default size.
 TEST_F(PlayerStartupTest, EngineServicesOfThePlayerAreInstalledAndTheHeadlessScreenHasTheDefaultSize)
 {
     {
@@ -463,6 +464,7 @@ TEST_F(PlayerStartupTest, EngineServicesOfThePlayerAreInstalledAndTheHeadlessScr
     const EngineServices& services = GetEngineServices();
     EXPECT_EQ(services.initializeScreenManager, &InitializeScreenManager);
     EXPECT_EQ(services.releaseScreenManager, &ReleaseScreenManager);
+    EXPECT_EQ(services.releaseCursorManager, &ReleaseCursorManager);
     EXPECT_NE(services.applyQualitySettings, nullptr);
     EXPECT_NE(services.scriptingGarbageCollect, nullptr);
     EXPECT_EQ(services.waitForScreenShotWriter, &ScreenShot::WaitForWriterThread);

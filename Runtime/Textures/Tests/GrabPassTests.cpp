@@ -23,7 +23,7 @@ struct GrabRecordingDevice : TextureRecordingDevice
     }
 };
 
-bool Camera(GrabPassCamera& camera)
+bool CurrentGrabCamera(GrabPassCamera& camera)
 {
     camera = GrabPassCamera();
     camera.pixelRect[2] = 32.4f;
@@ -46,7 +46,7 @@ TEST(GrabPass, NamedGrabsCopyOncePerCameraAndDefaultGrabsEveryTime)
     gGraphicsCaps.renderTextureFormatSupported[0] = true;
     InstallShaderAssetSeams();
     GrabPassHooks hooks = GetGrabPassHooks();
-    hooks.getCurrentCamera = &Camera;
+    hooks.getCurrentCamera = &CurrentGrabCamera;
     SetGrabPassHooks(hooks);
     CreateTempRenderTexturePool();
     {
