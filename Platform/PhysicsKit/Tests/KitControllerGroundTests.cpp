@@ -3,47 +3,10 @@
 #include <string>
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/Tests/KitByteStream.h"
 
 namespace
 {
-// The bytes of a cooked mesh, read back in the order they were stored.
-struct GroundMeshBytes : KitStream
-{
-    std::vector<uint8_t> bytes;
-    size_t position = 0;
-
-    template<class T>
-    T Read()
-    {
-        T v{};
-        ReadBuffer(&v, sizeof(v));
-        return v;
-    }
-    uint8_t ReadByte() override { return Read<uint8_t>(); }
-    uint16_t ReadWord() override { return Read<uint16_t>(); }
-    uint32_t ReadDword() override { return Read<uint32_t>(); }
-    float ReadFloat() override { return Read<float>(); }
-    double ReadDouble() override { return Read<double>(); }
-    bool ReadBuffer(void* buffer, size_t size) override
-    {
-        if (size > bytes.size() - position)
-            return false;
-        std::memcpy(buffer, bytes.data() + position, size);
-        position += size;
-        return true;
-    }
-    KitStream& StoreByte(uint8_t v) override { return StoreBuffer(&v, sizeof(v)); }
-    KitStream& StoreWord(uint16_t v) override { return StoreBuffer(&v, sizeof(v)); }
-    KitStream& StoreDword(uint32_t v) override { return StoreBuffer(&v, sizeof(v)); }
-    KitStream& StoreFloat(float v) override { return StoreBuffer(&v, sizeof(v)); }
-    KitStream& StoreDouble(double v) override { return StoreBuffer(&v, sizeof(v)); }
-    KitStream& StoreBuffer(const void* buffer, size_t size) override
-    {
-        bytes.insert(bytes.end(), static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + size);
-        return *this;
-    }
-};
-
 // Flat ground with its top at y = 0: a wide box, or a plane of 10 x 10
 // quads of 10 units each (two triangles a quad, as a plane mesh has them).
 KitScene* MakeFlatGround(bool mesh)
@@ -75,7 +38,7 @@ KitScene* MakeFlatGround(bool mesh)
     m.points = points.data();
     m.triangles = triangles.data();
     m.flags = kKitMesh16BitIndices;
-    GroundMeshBytes stream;
+    kittest::ByteStream stream;
     EXPECT_TRUE(KitCookTriangleMesh(m, stream));
     KitTriangleMesh* plane = KitTriangleMesh::Create(stream);
     EXPECT_NE(plane, nullptr);
