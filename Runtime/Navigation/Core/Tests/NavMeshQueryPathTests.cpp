@@ -538,7 +538,9 @@ TEST(NavFindPath, ManyQueriesKeepTheirPathsBitForBit)
         float target[3];
         std::memcpy(target, end, sizeof(target));
         if (path.polys.back() != to)
+        {
             ASSERT_EQ(query->closestPointOnPoly(path.polys.back(), end, target), kNavSuccess);
+        }
         const Straight straight = StraightPath(*query, start, target, path.polys, 64);
         mix(&straight.status, sizeof(straight.status));
         mix(straight.points.data(), straight.points.size() * sizeof(float));
