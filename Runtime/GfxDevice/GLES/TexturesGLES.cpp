@@ -137,8 +137,21 @@ bool DecodeLevel(int format, int width, int height, const uint8_t* src, uint64_t
     return ok;
 }
 
+// Alpha16 is outside the blitter's formats; its ES 2.0 fallback Alpha8 keeps
+// the high byte of each little-endian value.
+bool CanConvertFrom(int format) { return IsAnyImageFormat(format) || format == kTexFormatAlpha16; }
+
 bool ConvertLevel(int srcFormat, const uint8_t* src, int width, int height, int dstFormat, uint8_t* dst)
 {
+    if (srcFormat == kTexFormatAlpha16)
+    {
+        if (dstFormat != kTexFormatAlpha8)
+            return false;
+        const size_t count = size_t(width) * size_t(height);
+        for (size_t i = 0; i < count; ++i)
+            dst[i] = src[i * 2 + 1];
+        return true;
+    }
     ImageRef source(width, height, GetRowBytesFromWidthAndFormat(width, srcFormat), srcFormat, const_cast<uint8_t*>(src));
     ImageRef dest(width, height, GetRowBytesFromWidthAndFormat(width, dstFormat), dstFormat, dst);
     if (!source.HasPixels() || !dest.HasPixels())
@@ -481,7 +494,7 @@ void UploadTexture2DGLES2(TextureID texture, TextureDimension dimension, const u
 
     const UploadFormatGLES2 upload = GetUploadFormatGLES2(format);
     const bool convert = !upload.decompress && upload.format != format;
-    if (convert && !IsAnyImageFormat(format))
+    if (convert && !CanConvertFrom(format))
     {
         ReportFormatNotSupported(format);
         return;
@@ -698,7 +711,7 @@ void UploadTextureCubeGLES2(TextureID texture, const uint8_t* srcData, uint64_t 
         return;
     const UploadFormatGLES2 upload = GetUploadFormatGLES2(format);
     const bool convert = !upload.decompress && upload.format != format;
-    if (convert && !IsAnyImageFormat(format))
+    if (convert && !CanConvertFrom(format))
     {
         ReportFormatNotSupported(format);
         return;
