@@ -297,6 +297,8 @@ bool DynamicGLES2VBO::GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 ma
     {
         m_MaxIndices = maxIndices;
         const size_t indexBytes = RoundUp(size_t(maxIndices) * 2, 1024);
+        // Client index memory only on a device that draws from client
+        // index arrays; the others take the index ring.
         if (m_ClientIndices != nullptr && gGraphicsCaps.useClientIndexArrays)
             *outIndices = Grow(m_ClientIndices, m_ClientIndexCapacity, indexBytes);
         else

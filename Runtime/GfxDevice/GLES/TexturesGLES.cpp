@@ -646,6 +646,8 @@ void UploadTextureSubData2DGLES2(TextureID texture, const uint8_t* srcData, uint
     const bool sRGB = UseSRGBGLES2(colorSpace);
     ScratchBuffer buffer;
     const uint8_t* data = srcData;
+    // Compressed blocks cannot go through the blitter: a format the device
+    // lacks is decoded, one it has goes as a compressed rectangle.
     if (upload.decompress)
         data = DecodeRectangle(buffer, format, srcData, srcSize, width, height);
     else if (upload.format != format)
@@ -870,6 +872,8 @@ void UploadTexture2DGLES3(TextureID texture, TextureDimension dimension, const u
         ErrorString(FormatString("Incorrect texture dimension! (dimension = %d)", int(dimension)));
         return;
     }
+    // GL refuses a level over its size limit and leaves the texture
+    // incomplete: such a texture is refused whole, with a message.
     if (!CheckTextureSize("Texture", width, height, 1, std::max(mipCount, 1), gGraphicsCaps.textureSizeLimit) || srcData == nullptr)
         return;
     const UploadPathGLES3 path = ChooseUploadPathGLES3(format);
@@ -886,6 +890,8 @@ void UploadTexture2DGLES3(TextureID texture, TextureDimension dimension, const u
         return;
     }
     mipCount = std::min(mipCount, MipChainLength(width, height));
+    // At least one level stays: skipping them all would leave the texture
+    // without storage and ask GL for a negative maximum level.
     const int skip = std::clamp(skipMipLevels, 0, mipCount - 1);
     uint64_t offset = 0;
     for (int i = 0; i < skip; ++i)
