@@ -370,6 +370,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels)
     m_Device.BeforeDrawCall(false);
     SetupVertexAttribsGLES(m_Device, channels, sources, m_LastChunkChannels);
     int32_t primitives = 0;
+    const int64_t start = GetGfxStatsTicks();
     switch (m_LastRenderMode)
     {
     case kDrawTriangleStrip:
@@ -400,6 +401,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels)
         break;
     default: return;
     }
+    m_Device.GetFrameStats().AddDrawTicks(GetGfxStatsTicks() - start);
     CountChunk(m_Device, primitives, v);
 }
 

@@ -465,7 +465,9 @@ void GLES2VBO::Draw(const ChannelBindings& channels, GLuint indexBuffer, const v
     SetupVertexAttribsGLES(m_Device, channels, sources, present);
     m_Device.SetDrawPrimitiveType(type);
     m_Device.BeforeDrawCall(false);
+    const int64_t start = GetGfxStatsTicks();
     gGL.DrawElements(GetPrimitiveModeGLES(type), GLsizei(indexCount), GL_UNSIGNED_SHORT, indices);
+    m_Device.GetFrameStats().AddDrawTicks(GetGfxStatsTicks() - start);
     CountDraw(m_Device, indexCount, vertexCount, type);
 }
 
@@ -738,7 +740,9 @@ void GLES3VBO::Draw(const ChannelBindings& channels, DataBufferGLES30* indexBuff
     m_Device.BeforeDrawCall(false);
     SetupVertexAttribsGLES(m_Device, channels, sources.at, present);
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetName());
+    const int64_t start = GetGfxStatsTicks();
     gGL.DrawElements(GetPrimitiveModeGLES(type), GLsizei(indexCount), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(indexOffset));
+    m_Device.GetFrameStats().AddDrawTicks(GetGfxStatsTicks() - start);
     CountDraw(m_Device, indexCount, vertexCount, type);
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     for (Stream& s : m_StreamData)
