@@ -52,6 +52,8 @@ double GetGfxStatsTime()
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+int64_t GetGfxStatsTicks() { return int64_t(std::llround(GetGfxStatsTime() * 1e9)); }
+
 GfxDeviceStats::GfxDeviceStats() = default;
 
 void GfxDeviceStats::SetScreenParams(int32_t width, int32_t height, int32_t backBytesPerPixel, int32_t frontBytesPerPixel,

@@ -73,6 +73,7 @@ public:
         m_Draw.batchedDrawCalls += batchedCalls;
     }
     void AddRenderTargetChange() { ++m_Draw.renderTargetChanges; }
+    void AddDrawTicks(int64_t ticks) { m_Draw.drawTicks += ticks; }
     void AddVertexBufferUpload(size_t bytes)
     {
         ++m_Draw.vertexBufferUploads;
@@ -123,4 +124,6 @@ private:
 // its own; until then a monotonic clock serves. Tests install a fake one.
 using GfxStatsClock = double (*)();
 void SetGfxStatsClock(GfxStatsClock clock);
+// The statistics clock in nanosecond ticks, which draw times are kept in.
+int64_t GetGfxStatsTicks();
 double GetGfxStatsTime();

@@ -502,6 +502,27 @@ struct MatrixWriter
             WriteUsed(entry, m);
     }
 
+    // A vector built-in inside a uniform block goes into the block's buffer;
+    // answers false for a plain uniform, which the caller's cache sets.
+    bool WriteBlockVector(const BuiltinParamIndex& entry, const float* v, int count)
+    {
+        if (!es3 || entry.cbID < 0 || params == nullptr)
+            return false;
+        for (const auto& cb : params->GetConstantBuffers())
+        {
+            if (cb.name != entry.cbID)
+                continue;
+            const int32_t buffer = buffers->FindAndBind(cb.name, cb.bindIndex, cb.size);
+            if (buffer >= 0)
+            {
+                buffers->Write(buffer, size_t(entry.gpuIndex), v, sizeof(float) * size_t(count));
+                wroteBlocks = true;
+            }
+            break;
+        }
+        return true;
+    }
+
     void WriteUsed(const BuiltinParamIndex& entry, const float* m)
     {
         if (es3 && entry.cbID >= 0 && params != nullptr)
@@ -724,8 +745,12 @@ void GfxDeviceGLES::BeforeDrawCall(bool)
             writer.Write(entry, m);
         }
         const BuiltinParamIndex& scale = table[kShaderInstanceVecScale];
-        if (scale.gpuIndex >= 0 && cache != nullptr)
-            cache->SetFloats(scale.gpuIndex, b.lodFade, std::clamp<int>(scale.cols, 1, 4));
+        if (scale.gpuIndex >= 0)
+        {
+            const int count = std::clamp<int>(scale.cols, 1, 4);
+            if (!writer.WriteBlockVector(scale, b.lodFade, count) && cache != nullptr)
+                cache->SetFloats(scale.gpuIndex, b.lodFade, count);
+        }
         for (int i = 0; i < 8; ++i)
         {
             const BuiltinParamIndex& entry = table[kShaderInstanceMatTexture0 + i];

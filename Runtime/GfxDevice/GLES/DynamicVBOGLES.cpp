@@ -297,6 +297,8 @@ bool DynamicGLES2VBO::GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 ma
     {
         m_MaxIndices = maxIndices;
         const size_t indexBytes = RoundUp(size_t(maxIndices) * 2, 1024);
+        // Client index memory only on a device that draws from client
+        // index arrays; the others take the index ring.
         if (m_ClientIndices != nullptr && gGraphicsCaps.useClientIndexArrays)
             *outIndices = Grow(m_ClientIndices, m_ClientIndexCapacity, indexBytes);
         else
@@ -368,6 +370,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels)
     m_Device.BeforeDrawCall(false);
     SetupVertexAttribsGLES(m_Device, channels, sources, m_LastChunkChannels);
     int32_t primitives = 0;
+    const int64_t start = GetGfxStatsTicks();
     switch (m_LastRenderMode)
     {
     case kDrawTriangleStrip:
@@ -398,6 +401,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels)
         break;
     default: return;
     }
+    m_Device.GetFrameStats().AddDrawTicks(GetGfxStatsTicks() - start);
     CountChunk(m_Device, primitives, v);
 }
 

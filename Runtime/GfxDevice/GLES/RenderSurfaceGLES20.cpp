@@ -625,6 +625,35 @@ void RenderTargetsGLES2::ResolveColorSurface(RenderSurfaceGLES2* source, RenderS
     ResolveMultisample(destination);
 }
 
+RenderSurfaceGLES2* RenderTargetsGLES2::BeginResolvedRead(GLint& rememberedFramebuffer)
+{
+    EnsureBound();
+    gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &rememberedFramebuffer);
+    RenderSurfaceGLES2* active = m_Active.color[0];
+    if (active == nullptr || active->samples < 2 || !gGraphicsCaps.hasAppleMultisample)
+        return nullptr;
+    RenderSurfaceGLES2* temporary =
+        CreateColorSurface(m_Device.CreateTextureID(), 0, active->width, active->height, kTexDim2D, 0, active->format, 1);
+    if (temporary == nullptr)
+        return nullptr;
+    ResolveMultisample(temporary);
+    RenderTargetGLES2 t;
+    t.color[0] = temporary;
+    t.depth = &m_DummyDepth;
+    t.colorCount = 1;
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, GetFramebuffer(t));
+    return temporary;
+}
+
+void RenderTargetsGLES2::EndResolvedRead(RenderSurfaceGLES2* temporary, GLint rememberedFramebuffer)
+{
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, GLuint(rememberedFramebuffer));
+    if (temporary == nullptr)
+        return;
+    ReleaseSurface(temporary);
+    TEVLO_DELETE(temporary, kMemGfxDevice);
+}
+
 void RenderTargetsGLES2::GrabIntoRenderTexture(RenderSurfaceGLES2* destination, int x, int y, int width, int height)
 {
     if (destination == nullptr || destination->backBuffer || destination->textureID == 0)

@@ -65,6 +65,12 @@ public:
     void DiscardContents(RenderSurfaceGLES2* surface);
     void ResolveColorSurface(RenderSurfaceGLES2* source, RenderSurfaceGLES2* destination);
     void GrabIntoRenderTexture(RenderSurfaceGLES2* destination, int x, int y, int width, int height);
+    // A multisampled active colour target is first resolved into a
+    // temporary surface whose framebuffer is bound for the read; the end
+    // rebinds what was bound and frees the temporary. Without multisampling
+    // both do nothing.
+    RenderSurfaceGLES2* BeginResolvedRead(GLint& rememberedFramebuffer);
+    void EndResolvedRead(RenderSurfaceGLES2* temporary, GLint rememberedFramebuffer);
 
     RenderSurfaceGLES2* GetActiveColor() const { return m_Active.color[0]; }
     RenderSurfaceGLES2* GetActiveDepth() const { return m_Active.depth; }

@@ -260,7 +260,11 @@ bool GfxDeviceGLES20::ReadbackImage(ImageRef& image, int32_t left, int32_t botto
     while (gGL.GetError() != GL_NO_ERROR)
     {
     }
-    if (!ReadbackImageGLES2(image, int(r.x), int(r.y), int(r.width), int(r.height), int(r.destX), int(r.destY)))
+    GLint remembered = 0;
+    RenderSurfaceGLES2* resolved = m_Targets->BeginResolvedRead(remembered);
+    const bool read = ReadbackImageGLES2(image, int(r.x), int(r.y), int(r.width), int(r.height), int(r.destX), int(r.destY));
+    m_Targets->EndResolvedRead(resolved, remembered);
+    if (!read)
         return false;
     const GLenum error = gGL.GetError();
     if (error != GL_NO_ERROR)

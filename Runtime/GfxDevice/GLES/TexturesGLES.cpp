@@ -137,8 +137,21 @@ bool DecodeLevel(int format, int width, int height, const uint8_t* src, uint64_t
     return ok;
 }
 
+// Alpha16 is outside the blitter's formats; its ES 2.0 fallback Alpha8 keeps
+// the high byte of each little-endian value.
+bool CanConvertFrom(int format) { return IsAnyImageFormat(format) || format == kTexFormatAlpha16; }
+
 bool ConvertLevel(int srcFormat, const uint8_t* src, int width, int height, int dstFormat, uint8_t* dst)
 {
+    if (srcFormat == kTexFormatAlpha16)
+    {
+        if (dstFormat != kTexFormatAlpha8)
+            return false;
+        const size_t count = size_t(width) * size_t(height);
+        for (size_t i = 0; i < count; ++i)
+            dst[i] = src[i * 2 + 1];
+        return true;
+    }
     ImageRef source(width, height, GetRowBytesFromWidthAndFormat(width, srcFormat), srcFormat, const_cast<uint8_t*>(src));
     ImageRef dest(width, height, GetRowBytesFromWidthAndFormat(width, dstFormat), dstFormat, dst);
     if (!source.HasPixels() || !dest.HasPixels())
@@ -481,7 +494,7 @@ void UploadTexture2DGLES2(TextureID texture, TextureDimension dimension, const u
 
     const UploadFormatGLES2 upload = GetUploadFormatGLES2(format);
     const bool convert = !upload.decompress && upload.format != format;
-    if (convert && !IsAnyImageFormat(format))
+    if (convert && !CanConvertFrom(format))
     {
         ReportFormatNotSupported(format);
         return;
@@ -633,6 +646,8 @@ void UploadTextureSubData2DGLES2(TextureID texture, const uint8_t* srcData, uint
     const bool sRGB = UseSRGBGLES2(colorSpace);
     ScratchBuffer buffer;
     const uint8_t* data = srcData;
+    // Compressed blocks cannot go through the blitter: a format the device
+    // lacks is decoded, one it has goes as a compressed rectangle.
     if (upload.decompress)
         data = DecodeRectangle(buffer, format, srcData, srcSize, width, height);
     else if (upload.format != format)
@@ -698,7 +713,7 @@ void UploadTextureCubeGLES2(TextureID texture, const uint8_t* srcData, uint64_t 
         return;
     const UploadFormatGLES2 upload = GetUploadFormatGLES2(format);
     const bool convert = !upload.decompress && upload.format != format;
-    if (convert && !IsAnyImageFormat(format))
+    if (convert && !CanConvertFrom(format))
     {
         ReportFormatNotSupported(format);
         return;
@@ -857,6 +872,8 @@ void UploadTexture2DGLES3(TextureID texture, TextureDimension dimension, const u
         ErrorString(FormatString("Incorrect texture dimension! (dimension = %d)", int(dimension)));
         return;
     }
+    // GL refuses a level over its size limit and leaves the texture
+    // incomplete: such a texture is refused whole, with a message.
     if (!CheckTextureSize("Texture", width, height, 1, std::max(mipCount, 1), gGraphicsCaps.textureSizeLimit) || srcData == nullptr)
         return;
     const UploadPathGLES3 path = ChooseUploadPathGLES3(format);
@@ -873,6 +890,8 @@ void UploadTexture2DGLES3(TextureID texture, TextureDimension dimension, const u
         return;
     }
     mipCount = std::min(mipCount, MipChainLength(width, height));
+    // At least one level stays: skipping them all would leave the texture
+    // without storage and ask GL for a negative maximum level.
     const int skip = std::clamp(skipMipLevels, 0, mipCount - 1);
     uint64_t offset = 0;
     for (int i = 0; i < skip; ++i)

@@ -172,7 +172,9 @@ void SetupVertexAttribsGLES(GfxDeviceGLES& device, const ChannelBindings& bindin
         gGL.VertexAttribPointer(GLuint(attribute), c.components, c.type, normalized ? GL_TRUE : GL_FALSE, c.stride, c.pointer);
         mask |= 1u << attribute;
     };
-    // Only the attributes whose slot the bindings fill, in ascending order.
+    // Only the attributes whose slot the bindings fill, in ascending order; a
+    // slot whose source channel the mesh lacks stays off rather than read
+    // through a pointer into nothing.
     for (UInt32 wanted = AttributesOfSlots(bindings.GetTargetMask()) & LowBits(limit); wanted != 0; wanted &= wanted - 1u)
     {
         const int attribute = __builtin_ctz(wanted);
@@ -456,12 +458,16 @@ void GLES2VBO::Draw(const ChannelBindings& channels, GLuint indexBuffer, const v
         sources[c].components = info.format == kChannelFormatColor ? 4 : info.dimension;
         sources[c].normalizedByte = info.format == kChannelFormatColor || info.format == kChannelFormatByte;
     }
+    // A pass that wires colour to a mesh without colours takes the constant
+    // colour, not an attribute array that is switched off (black).
     m_Device.SetVertexColorBound(channels.GetSource(kVertexCompColor) == kShaderChannelColor && ((present >> kShaderChannelColor) & 1));
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     SetupVertexAttribsGLES(m_Device, channels, sources, present);
     m_Device.SetDrawPrimitiveType(type);
     m_Device.BeforeDrawCall(false);
+    const int64_t start = GetGfxStatsTicks();
     gGL.DrawElements(GetPrimitiveModeGLES(type), GLsizei(indexCount), GL_UNSIGNED_SHORT, indices);
+    m_Device.GetFrameStats().AddDrawTicks(GetGfxStatsTicks() - start);
     CountDraw(m_Device, indexCount, vertexCount, type);
 }
 
@@ -734,7 +740,9 @@ void GLES3VBO::Draw(const ChannelBindings& channels, DataBufferGLES30* indexBuff
     m_Device.BeforeDrawCall(false);
     SetupVertexAttribsGLES(m_Device, channels, sources.at, present);
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer->GetName());
+    const int64_t start = GetGfxStatsTicks();
     gGL.DrawElements(GetPrimitiveModeGLES(type), GLsizei(indexCount), GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(indexOffset));
+    m_Device.GetFrameStats().AddDrawTicks(GetGfxStatsTicks() - start);
     CountDraw(m_Device, indexCount, vertexCount, type);
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     for (Stream& s : m_StreamData)

@@ -1662,17 +1662,15 @@ void GfxDeviceClient::ResetDynamicResources()
         m_Real->ResetDynamicResources();
 }
 
-// Only the ES 2.0 device prefers a format by target. The answer comes from
-// the client's records, which mirror the real surfaces, so that the main
-// thread never reads what the render thread owns.
+// Only the ES 2.0 device prefers a format: its back buffer's, when render
+// textures can take it, whatever target is active. The answer comes from the
+// client's record of the back buffer, so that the main thread never reads
+// what the render thread owns.
 int32_t GfxDeviceClient::GetDefaultRenderTextureFormat() const
 {
     if (m_Real == nullptr || m_Renderer != kGfxRendererOpenGLES20)
         return kRTFormatARGB32;
-    const ClientRenderSurface* active = static_cast<const ClientRenderSurface*>(m_ActiveColor[0]);
-    if (active == nullptr || active->backBuffer)
-        return m_BackBufferFormat;
-    return active->format;
+    return gGraphicsCaps.IsRenderTextureFormatSupported(m_BackBufferFormat) ? m_BackBufferFormat : kRTFormatARGB32;
 }
 
 int32_t GfxDeviceClient::GetDefaultHDRRenderTextureFormat() const

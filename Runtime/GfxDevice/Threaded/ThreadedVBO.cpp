@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 #include <algorithm>
+#include <cstring>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
@@ -44,6 +45,20 @@ ThreadedVBO::~ThreadedVBO()
 }
 
 bool ThreadedVBO::Serializing() const { return m_Client.IsSerializing(); }
+
+GfxObjectScaleRecord GetObjectScaleRecord(const GfxDevice& client)
+{
+    GfxObjectScaleRecord r;
+    std::memcpy(r.vector, client.GetBuiltinParamValues().lodFade, sizeof(r.vector));
+    r.inverseScale = client.GetObjectInverseScale();
+    return r;
+}
+
+void ApplyObjectScaleRecord(GfxDevice& device, const GfxObjectScaleRecord& record)
+{
+    std::memcpy(device.GetBuiltinParamValues().lodFade, record.vector, sizeof(record.vector));
+    device.SetObjectInverseScale(record.inverseScale);
+}
 
 VBO* ThreadedVBO::GetDirectBuffer() const
 {
@@ -112,11 +127,16 @@ void ThreadedVBO::DrawVBO(const ChannelBindings& channels, UInt32 firstIndexByte
     if (Serializing())
     {
         StreamBuffer& s = m_Client.BeginCommand(kGfxCmdVBODraw);
-        Write<GfxVBODrawRecord>(s, GfxVBODrawRecord{m_Cell, channels, firstIndexByte, indexCount, topology, firstVertex, vertexCount});
+        Write<GfxVBODrawRecord>(s, GfxVBODrawRecord{m_Cell, channels, firstIndexByte, indexCount, topology, firstVertex, vertexCount,
+                                                    GetObjectScaleRecord(m_Client)});
         s.PublishWrites();
     }
     else if (VBO* real = GetDirectBuffer())
+    {
+        if (GfxDevice* device = m_Client.GetRealDevice())
+            ApplyObjectScaleRecord(*device, GetObjectScaleRecord(m_Client));
         real->DrawVBO(channels, firstIndexByte, indexCount, topology, firstVertex, vertexCount);
+    }
 }
 
 void ThreadedVBO::DrawCustomIndexed(const ChannelBindings& channels, void* indices, UInt32 indexCount, GfxPrimitiveType topology,
@@ -127,12 +147,17 @@ void ThreadedVBO::DrawCustomIndexed(const ChannelBindings& channels, void* indic
     {
         const UInt32 count = indices != nullptr ? indexCount : 0;
         StreamBuffer& s = m_Client.BeginCommand(kGfxCmdVBODrawCustomIndexed);
-        Write<GfxVBOCustomDrawRecord>(s, GfxVBOCustomDrawRecord{m_Cell, channels, count, topology, vertexRangeBegin, vertexRangeEnd, drawVertexCount});
+        Write<GfxVBOCustomDrawRecord>(s, GfxVBOCustomDrawRecord{m_Cell, channels, count, topology, vertexRangeBegin, vertexRangeEnd, drawVertexCount,
+                                                                GetObjectScaleRecord(m_Client)});
         gfxstream::WriteChunked(s, indices, size_t(count) * sizeof(UInt16));
         s.PublishWrites();
     }
     else if (VBO* real = GetDirectBuffer())
+    {
+        if (GfxDevice* device = m_Client.GetRealDevice())
+            ApplyObjectScaleRecord(*device, GetObjectScaleRecord(m_Client));
         real->DrawCustomIndexed(channels, indices, indexCount, topology, vertexRangeBegin, vertexRangeEnd, drawVertexCount);
+    }
 }
 
 void ThreadedVBO::Recreate()
@@ -294,6 +319,7 @@ void ThreadedDynamicVBO::DrawChunk(const ChannelBindings& channels)
         return;
     m_Client.BeforeDrawCall(false);
     StreamBuffer& s = m_Client.BeginCommand(kGfxCmdDynamicVBODraw);
+    Write<GfxObjectScaleRecord>(s, GetObjectScaleRecord(m_Client));
     Write<ChannelBindings>(s, channels);
     s.PublishWrites();
 }
@@ -376,6 +402,7 @@ bool ReplayVBOCommand(UInt32 command, GfxDeviceWorker& worker, GfxThreadableDevi
         GfxVBODrawRecord r;
         if (!ReadRecord(s, r))
             return false;
+        ApplyObjectScaleRecord(device, r.scale);
         if (VBO* vbo = CellBuffer(r.cell))
             vbo->DrawVBO(r.channels, r.firstIndexByte, r.indexCount, r.topology, r.firstVertex, r.vertexCount);
         return true;
@@ -389,6 +416,7 @@ bool ReplayVBOCommand(UInt32 command, GfxDeviceWorker& worker, GfxThreadableDevi
         scratch.resize(std::max<size_t>(size_t(r.indexCount) * sizeof(UInt16), 1));
         if (!gfxstream::ReadChunkedInto(s, scratch.data(), size_t(r.indexCount) * sizeof(UInt16), scratch))
             return false;
+        ApplyObjectScaleRecord(device, r.scale);
         if (VBO* vbo = CellBuffer(r.cell))
             vbo->DrawCustomIndexed(r.channels, scratch.data(), r.indexCount, r.topology, r.vertexRangeBegin, r.vertexRangeEnd, r.drawVertexCount);
         return true;
@@ -477,9 +505,11 @@ bool ReplayVBOCommand(UInt32 command, GfxDeviceWorker& worker, GfxThreadableDevi
     }
     case kGfxCmdDynamicVBODraw:
     {
+        GfxObjectScaleRecord scale;
         ChannelBindings channels;
-        if (!ReadRecord(s, channels))
+        if (!ReadRecord(s, scale) || !ReadRecord(s, channels))
             return false;
+        ApplyObjectScaleRecord(device, scale);
         device.GetDynamicVBO().DrawChunk(channels);
         return true;
     }

@@ -85,6 +85,18 @@ class GfxDeviceWorker;
 class GfxThreadableDevice;
 bool ReplayVBOCommand(UInt32 command, GfxDeviceWorker& worker, GfxThreadableDevice& device, StreamBuffer& stream);
 
+// The per-object scale vector and inverse scale that the render loops write
+// into the client's own built-in values between draws (no device operation
+// carries them): each draw command takes them along to the real device.
+struct GfxObjectScaleRecord
+{
+    float vector[4];
+    float inverseScale;
+};
+class GfxDevice;
+GfxObjectScaleRecord GetObjectScaleRecord(const GfxDevice& client);
+void ApplyObjectScaleRecord(GfxDevice& device, const GfxObjectScaleRecord& record);
+
 // The fixed part of a draw command.
 struct GfxVBODrawRecord
 {
@@ -95,6 +107,7 @@ struct GfxVBODrawRecord
     GfxPrimitiveType topology;
     UInt32 firstVertex;
     UInt32 vertexCount;
+    GfxObjectScaleRecord scale;
 };
 struct GfxVBOCustomDrawRecord
 {
@@ -105,6 +118,7 @@ struct GfxVBOCustomDrawRecord
     UInt32 vertexRangeBegin;
     UInt32 vertexRangeEnd;
     UInt32 drawVertexCount;
+    GfxObjectScaleRecord scale;
 };
 struct GfxDynamicChunkRecord
 {

@@ -323,6 +323,119 @@ TEST_P(RenderTexturePixels, AGrabPassShowsTheScreenItCopied)
     EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
 }
 
+// A texture of the default format asked for while a 16-bit target is
+// active still gets the device's default format (the back buffer's): the
+// gradient it shows keeps its 8-bit steps.
+TEST_P(RenderTexturePixels, TheDefaultFormatIsTheBackBuffersWhateverTargetIsActive)
+{
+    if (!gGraphicsCaps.IsRenderTextureFormatSupported(kRTFormatARGB4444))
+        GTEST_SKIP() << "no 16-bit render textures";
+    int32_t gradientLocal = 0, showLocal = 0;
+    {
+        DataFolderBuilder builder;
+        AddDefaultTextureData(builder);
+        gradientLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, FindTexture("Gradient")));
+        showLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, nullptr));
+        ASSERT_TRUE(builder.WriteFolder(m_Data.folder));
+    }
+    LogCapture log;
+    Material* gradient = Load<Material>(gradientLocal);
+    Material* show = Load<Material>(showLocal);
+    ASSERT_NE(gradient, nullptr);
+    ASSERT_NE(show, nullptr);
+    const int expectedFormat = m_Device->GetDefaultRenderTextureFormat();
+    m_Device->BeginFrame();
+    RenderTexture* coarse = GetTemporaryRenderTexture(kTargetSize, kTargetSize, 0, kRTFormatARGB4444);
+    ASSERT_NE(coarse, nullptr);
+    ASSERT_TRUE(RenderTexture::SetActive(coarse));
+    EXPECT_EQ(m_Device->GetDefaultRenderTextureFormat(), expectedFormat);
+    RenderTexture* target = GetTemporaryRenderTexture(kTargetSize, kTargetSize, 0, kRTFormatCodeDefault);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetColorFormat(), expectedFormat);
+    ASSERT_TRUE(RenderTexture::SetActive(target));
+    DrawQuad(*gradient);
+    RenderTexture::SetActive(nullptr);
+    show->SetTexture(Id("_MainTex"), target);
+    DrawQuad(*show);
+    m_Device->EndFrame();
+    EXPECT_TRUE(Matches(ReadScreen(), Expected(&GetGradientTexel, 4), "default-format"));
+    ReleaseTemporaryRenderTexture(target);
+    ReleaseTemporaryRenderTexture(coarse);
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+}
+
+// A multisampled target drawn into shows its pixels when a material reads
+// it, when its pixels are copied into a plain texture, and again when the
+// pool hands it out on a later frame.
+TEST_P(RenderTexturePixels, AMultisampledTargetShowsWhatWasDrawnIntoIt)
+{
+    if (!gGraphicsCaps.hasMultisample)
+        GTEST_SKIP() << "no multisampling";
+    int32_t checkerLocal = 0, gradientLocal = 0, showLocal = 0;
+    {
+        DataFolderBuilder builder;
+        AddDefaultTextureData(builder);
+        checkerLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, FindTexture("Checker")));
+        gradientLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, FindTexture("Gradient")));
+        showLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, nullptr));
+        ASSERT_TRUE(builder.WriteFolder(m_Data.folder));
+    }
+    LogCapture log;
+    Material* checker = Load<Material>(checkerLocal);
+    Material* gradient = Load<Material>(gradientLocal);
+    Material* show = Load<Material>(showLocal);
+    ASSERT_NE(checker, nullptr);
+    ASSERT_NE(gradient, nullptr);
+    ASSERT_NE(show, nullptr);
+    // Without and with a (multisampled) depth buffer.
+    for (int depth : {kRTDepthNone, kRTDepth24Stencil})
+    {
+        SCOPED_TRACE(depth);
+        const int fmt = kRTFormatCodeARGB32;
+        m_Device->BeginFrame();
+        RenderTexture* msaa = GetTemporaryRenderTexture(kTargetSize, kTargetSize, depth, fmt, 0, 4);
+        ASSERT_NE(msaa, nullptr);
+        ASSERT_TRUE(RenderTexture::SetActive(msaa));
+        DrawQuad(*checker);
+        RenderTexture::SetActive(nullptr);
+        show->SetTexture(Id("_MainTex"), msaa);
+        DrawQuad(*show);
+        m_Device->EndFrame();
+        EXPECT_TRUE(Matches(ReadScreen(), Expected(&GetCheckerTexel, 4), "msaa-sampled"));
+
+        // The same target's pixels copied into a plain one, which is then shown.
+        RenderTexture* plain = GetTemporaryRenderTexture(kTargetSize, kTargetSize, 0, kRTFormatCodeARGB32);
+        ASSERT_NE(plain, nullptr);
+        m_Device->BeginFrame();
+        ASSERT_TRUE(RenderTexture::SetActive(msaa));
+        DrawQuad(*checker);
+        plain->GrabPixels(0, 0, kTargetSize, kTargetSize);
+
+        RenderTexture::SetActive(nullptr);
+        show->SetTexture(Id("_MainTex"), plain);
+        DrawQuad(*show);
+        m_Device->EndFrame();
+        EXPECT_TRUE(Matches(ReadScreen(), Expected(&GetCheckerTexel, 4), "msaa-copied"));
+        ReleaseTemporaryRenderTexture(plain);
+        ReleaseTemporaryRenderTexture(msaa);
+        CollectTempRenderTextures();
+        // Handed out again on a later frame, it shows what that frame drew.
+        RenderTexture* again = GetTemporaryRenderTexture(kTargetSize, kTargetSize, depth, fmt, 0, 4);
+        EXPECT_EQ(again, msaa);
+        m_Device->BeginFrame();
+        ASSERT_TRUE(RenderTexture::SetActive(again));
+        DrawQuad(*gradient);
+        RenderTexture::SetActive(nullptr);
+        show->SetTexture(Id("_MainTex"), again);
+        DrawQuad(*show);
+        m_Device->EndFrame();
+        EXPECT_TRUE(Matches(ReadScreen(), Expected(&GetGradientTexel, 4), "msaa-reused"));
+        ReleaseTemporaryRenderTexture(again);
+        CollectTempRenderTextures();
+    }
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, RenderTexturePixels, ::testing::Values(2, 3),
     [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });
 } // namespace

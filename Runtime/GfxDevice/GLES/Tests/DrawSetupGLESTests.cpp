@@ -588,6 +588,60 @@ TEST(GLESVertexBuffers, BufferStorageIsAccountedAndEveryFillCounted)
     EXPECT_EQ(RecordedBytes(indexName), -1);
 }
 
+// A statistics clock that moves a quarter second at every reading.
+double g_DrawClock = 0.0;
+double QuarterSecondClock()
+{
+    g_DrawClock += 0.25;
+    return g_DrawClock;
+}
+
+// Each mesh draw (and each ES 2.0 chunk draw) adds the time its draw call
+// took, in nanosecond ticks of the statistics clock.
+TEST(GLESVertexBuffers, DrawsAddTheirDrawTime)
+{
+    for (int version : {2, 3})
+    {
+        SCOPED_TRACE(version);
+        FakeDevice fake(version, FakeDriver(version));
+        GfxDeviceGLES& d = *fake.device;
+        const GfxDeviceStats::DrawStats& stats = d.GetFrameStats().GetDrawStats();
+        std::vector<UInt8> bytes(4 * 12, 0);
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        data.streams[0].channelMask = 1;
+        data.streams[0].stride = 12;
+        data.buffer = bytes.data();
+        data.bufferSize = int32_t(bytes.size());
+        data.vertexCount = 4;
+        VBO* vbo = d.CreateVBO();
+        vbo->UpdateVertexData(data);
+        const std::vector<UInt16> indices = {0, 1, 2, 0, 2, 3};
+        IndexBufferData ib;
+        ib.indices = const_cast<UInt16*>(indices.data());
+        ib.count = int32_t(indices.size());
+        vbo->UpdateIndexData(ib);
+        ChannelBindings channels;
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        SetGfxStatsClock(&QuarterSecondClock);
+        vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        EXPECT_EQ(stats.drawTicks, 250000000);
+        vbo->DrawCustomIndexed(channels, const_cast<UInt16*>(indices.data()), 6, kPrimitiveTriangles, 0, 4, 4);
+        EXPECT_EQ(stats.drawTicks, 500000000);
+        DynamicVBO& dynamic = d.GetDynamicVBO();
+        void* vertices = nullptr;
+        void* chunkIndices = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(1, 4, 0, kDrawTriangleStrip, &vertices, &chunkIndices));
+        std::memset(vertices, 0, 4 * 12);
+        dynamic.ReleaseChunk(4, 0);
+        dynamic.DrawChunk(channels);
+        // The ES 3.0 chunk draw counts no time.
+        EXPECT_EQ(stats.drawTicks, version == 2 ? 750000000 : 500000000);
+        SetGfxStatsClock(nullptr);
+        d.DeleteVBO(vbo);
+    }
+}
+
 // The ES 2.0 dynamic buffer's rings and its shared quad indices are
 // accounted while the device lives.
 TEST(GLESVertexBuffers, DynamicRingsAndQuadIndicesAreAccounted)

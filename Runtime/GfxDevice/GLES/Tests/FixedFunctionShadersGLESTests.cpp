@@ -47,6 +47,8 @@ void SetStage(FixedFunctionKey& k, int i, UInt32 color, UInt32 alpha, int texGen
         k.texMatrixFlags |= 2u << (2 * i);
 }
 
+FixedFunctionKey RichKey();
+
 // Every distinct feature of the key, one per entry, some together.
 std::vector<FixedFunctionKey> AllKeyVariants()
 {
@@ -152,6 +154,7 @@ std::vector<FixedFunctionKey> AllKeyVariants()
     many.lightCount = 3;
     many.lightTypes = 0xFFFFF012u;
     keys.push_back(many);
+    keys.push_back(RichKey());
     return keys;
 }
 
@@ -165,6 +168,280 @@ TEST(FixedFunctionText, NoStagesNoLightingNoFog)
                   "attribute lowp vec4 _glesColor;\nvarying lowp vec4 v_color;\n\nvoid main()\n{\n"
                   "    gl_Position = glstate_matrix_mvp * _glesVertex;\n    vec4 vertexColor = _glesColor;\n    v_color = vertexColor;\n}\n");
     EXPECT_EQ(fs, "varying lowp vec4 v_color;\n\nvoid main()\n{\n    lowp vec4 color = v_color;\n    gl_FragColor = color;\n}\n");
+}
+
+// A key with lighting (a spot, a point and a directional light, separate
+// specular, colour material driving ambient and diffuse), squared
+// exponential fog, a "greater" alpha test and five stages: sphere map, cube
+// reflection, object-linear, a projected matrix and a plain stage, each with
+// its own combiner form.
+FixedFunctionKey RichKey()
+{
+    FixedFunctionKey k = BaseKey();
+    k.flags = kFFKeyLighting | kFFKeySeparateSpecular | kFFKeyColorMaterialAmbientDiffuse;
+    k.lightCount = 3;
+    k.lightTypes = 0xFFFFF120u;
+    k.fogMode = 3;
+    k.alphaFunc = 5;
+    SetStage(k, 0, kModulate, kModulate, 1);
+    SetStage(k, 1, Word(3, 1, 0, 2, 1, 2), Word(0, 3, 3, 0, 0), 4, true);
+    SetStage(k, 2, Word3(0, 1, 0, 2, 0), Word3(0, 1, 0, 2, 0), 2);
+    SetStage(k, 3, Word3(1, 1, 0, 3, 1), Word3(1, 1, 0, 3, 1), 0, false, true, true);
+    SetStage(k, 4, Word(4, 0, 2, 1, 0, 4), Word(1, 1, 1, 0, 1));
+    return k;
+}
+
+TEST(FixedFunctionText, EveryLineOfALitFoggedFiveStageProgram)
+{
+    const FixedFunctionKey key = RichKey();
+    std::string vs, fs;
+    GenerateFixedFunctionVertexText(vs, key, 200);
+    GenerateFixedFunctionFragmentText(fs, key, 200);
+    std::string lights;
+    for (int i = 0; i < 4; ++i)
+        for (const char* name : {"tevlo_LightColor", "tevlo_LightPosition", "tevlo_SpotDirection", "tevlo_LightAtten"})
+            lights += std::string("uniform vec4 ") + name + std::to_string(i) + ";\n";
+    const std::string pointBody = "    vec3 dirToLight = direction(eyePosition, light.position);\n"
+                                  "    float distSqr = dot(dirToLight, dirToLight);\n"
+                                  "    float att = 1.0 / (1.0 + light.atten.z * distSqr);\n"
+                                  "    dirToLight *= inversesqrt(distSqr);\n";
+    const std::string expectedVertex =
+        "    uniform highp mat4 glstate_matrix_mvp;\n"
+        "    uniform highp mat4 glstate_matrix_modelview0;\n"
+        "    uniform highp mat4 glstate_matrix_invtrans_modelview0;\n"
+        "attribute highp vec4 _glesVertex;\n"
+        "attribute mediump vec3 _glesNormal;\n"
+        "attribute lowp vec4 _glesColor;\n"
+        "varying lowp vec4 v_color;\n"
+        "uniform highp vec4 _glesFogParams;\n"
+        "uniform lowp vec4 _glesFogColor;\n"
+        "varying lowp vec4 _glesFogColorPreMul;\n"
+        "varying lowp vec4 _glesFogVar;\n"
+        "attribute highp vec4 _glesMultiTexCoord0;\n"
+        "varying mediump vec2 v_texCoord0;\n"
+        "attribute highp vec4 _glesMultiTexCoord1;\n"
+        "varying highp vec3 v_texCoord1;\n"
+        "attribute highp vec4 _glesMultiTexCoord2;\n"
+        "varying highp vec4 v_texGenObjCoord2;\n"
+        "attribute highp vec4 _glesMultiTexCoord3;\n"
+        "varying mediump vec2 v_texCoord3;\n"
+        "attribute mediump vec4 _glesMultiTexCoord4;\n"
+        "varying mediump vec2 v_texCoord4;\n"
+        "uniform highp mat4 glstate_matrix_texture0;\n"
+        "uniform highp mat4 glstate_matrix_texture1;\n"
+        "uniform highp mat4 glstate_matrix_texture2;\n"
+        "uniform highp mat4 glstate_matrix_texture3;\n"
+        "struct LightModelParameters {\n"
+        "    vec4 ambient;\n"
+        "};\n"
+        "struct MaterialParameters {\n"
+        "    vec4 emission;\n"
+        "    vec4 ambient;\n"
+        "    vec4 diffuse;\n"
+        "    vec4 specular;\n"
+        "    float shininess;\n"
+        "};\n"
+        "uniform LightModelParameters _glesLightModel;\n"
+        "uniform MaterialParameters _glesFrontMaterial;\n"
+        "struct LightSourceParameters {\n"
+        "    vec4 diffuse;\n"
+        "    vec4 position;\n"
+        "    vec3 spotDirection;\n"
+        "    vec4 atten;\n"
+        "};\n"
+        "uniform vec4 glstate_lightmodel_ambient;\n" +
+        lights +
+        "uniform mat3 _glesNormalMatrix;\n"
+        "\nvec3 direction(vec4 from, vec4 to)\n"
+        "{\n"
+        "    return (to.xyz * from.w - from.xyz * to.w);\n"
+        "}\n"
+        "\nvec3 computeLighting(LightSourceParameters light, vec3 dirToLight, vec3 eyeNormal, vec4 vertexColor)\n"
+        "{\n"
+        "    float NdotL = max(dot(eyeNormal, dirToLight), 0.0);\n"
+        "    vec3 color = NdotL * vertexColor.rgb * light.diffuse.rgb;\n"
+        "    if (NdotL > 0.0)\n"
+        "    {\n"
+        "        vec3 h = normalize(dirToLight + vec3(0.0, 0.0, 1.0));\n"
+        "\t\tfloat HdotN = max(dot(eyeNormal, h), 0.0);\n"
+        "        color += pow(HdotN, _glesFrontMaterial.shininess) * _glesFrontMaterial.specular.rgb * light.diffuse.rgb;\n"
+        "    }\n"
+        "    return color;\n"
+        "}\n"
+        "\nvec3 computeDirLight(LightSourceParameters light, vec3 eyeNormal, vec4 vertexColor)\n"
+        "{\n"
+        "    vec3 dirToLight = light.position.xyz;\n"
+        "    return clamp(computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, 1.0);\n"
+        "}\n"
+        "\nvec3 computePointLight(LightSourceParameters light, vec4 eyePosition, vec3 eyeNormal, vec4 vertexColor)\n"
+        "{\n" +
+        pointBody +
+        "    return clamp(att * computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, 1.0);\n"
+        "}\n"
+        "\nvec3 computeSpotLight(LightSourceParameters light, vec4 eyePosition, vec3 eyeNormal, vec4 vertexColor)\n"
+        "{\n" +
+        pointBody +
+        "    float rho = max(dot(dirToLight, light.spotDirection), 0.0);\n"
+        "    float spotAtt = (rho - light.atten.x) * light.atten.y;\n"
+        "    spotAtt = clamp(spotAtt, 0.0, 1.0);\n"
+        "    return clamp(att * spotAtt * computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, 1.0);\n"
+        "}\n"
+        "\nvoid main()\n"
+        "{\n"
+        "    gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+        "    vec4 vertexColor = _glesColor;\n"
+        "    highp vec4 eyePosition  = glstate_matrix_modelview0 * _glesVertex;\n"
+        "{\n"
+        "    vec3 n = vec3(glstate_matrix_invtrans_modelview0 * _glesMultiTexCoord0);\n"
+        "    vec3 refl = reflect(normalize(eyePosition.xyz), normalize(n)) + vec3(0,0,1);\n"
+        "    float m = 1.0 / (2.0 * sqrt(dot(refl, refl)));\n"
+        "    vec2 texCoord = refl.xy * m + vec2(0.5, 0.5);\n"
+        "    v_texCoord0 = vec2(glstate_matrix_texture0 * vec4(texCoord, 0,0));\n"
+        "}\n"
+        "    v_texCoord1 = vec3(glstate_matrix_texture1 * _glesMultiTexCoord1);\n"
+        "{\n"
+        "    vec3 n = v_texCoord1.xyz;\n"
+        "    v_texCoord1 = reflect(eyePosition.xyz * eyePosition.w, n);\n"
+        "}\n"
+        "    v_texGenObjCoord2 = (glstate_matrix_texture2 * _glesMultiTexCoord2).xyzw;\n"
+        "    vec4 tmpTexCoord3 = (glstate_matrix_texture3 * _glesMultiTexCoord3).xyzw;\n"
+        "    v_texCoord3 = tmpTexCoord3.xy / tmpTexCoord3.w;\n"
+        "    v_texCoord4 = _glesMultiTexCoord4.xy;\n"
+        "    float _patchFog = _glesFogParams.x * gl_Position.z;\n"
+        "    _patchFog = _patchFog * _patchFog;\n"
+        "    _glesFogVar = vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); _glesFogVar.a = 1.0;\n"
+        "    _glesFogColorPreMul = _glesFogColor * (vec4(1.0)-_glesFogVar);\n"
+        "    vec3 color        = _glesFrontMaterial.emission.rgb + vertexColor.rgb * _glesLightModel.ambient.rgb;\n"
+        "    vec3 eyeNormal    = normalize(_glesNormalMatrix * _glesNormal);\n"
+        "    LightSourceParameters light0;\n"
+        "    light0.diffuse = tevlo_LightColor0;\n"
+        "    light0.position = tevlo_LightPosition0;\n"
+        "    light0.spotDirection = tevlo_SpotDirection0.xyz;\n"
+        "    light0.atten = tevlo_LightAtten0;\n"
+        "    color += computeSpotLight(light0, eyePosition, eyeNormal, vertexColor);\n"
+        "    LightSourceParameters light1;\n"
+        "    light1.diffuse = tevlo_LightColor1;\n"
+        "    light1.position = tevlo_LightPosition1;\n"
+        "    light1.spotDirection = tevlo_SpotDirection1.xyz;\n"
+        "    light1.atten = tevlo_LightAtten1;\n"
+        "    color += computePointLight(light1, eyePosition, eyeNormal, vertexColor);\n"
+        "    LightSourceParameters light2;\n"
+        "    light2.diffuse = tevlo_LightColor2;\n"
+        "    light2.position = tevlo_LightPosition2;\n"
+        "    light2.spotDirection = tevlo_SpotDirection2.xyz;\n"
+        "    light2.atten = tevlo_LightAtten2;\n"
+        "    color += computeDirLight(light2, eyeNormal, vertexColor);\n"
+        "    float alpha = vertexColor.a;\n"
+        "    v_color = vec4(color, alpha);\n"
+        "}\n";
+    EXPECT_EQ(vs, expectedVertex);
+    const std::string expectedFragment =
+        "varying lowp vec4 v_color;\n"
+        "uniform lowp float _glesAlphaTestReference;\n"
+        "varying lowp vec4 _glesFogColorPreMul;\n"
+        "varying lowp vec4 _glesFogVar;\n"
+        "varying mediump vec2 v_texCoord0;\n"
+        "uniform sampler2D u_sampler0;\n"
+        "uniform lowp vec4 _glesTextureEnvColor0;\n"
+        "varying highp vec3 v_texCoord1;\n"
+        "uniform samplerCube u_sampler1;\n"
+        "uniform lowp vec4 _glesTextureEnvColor1;\n"
+        "varying highp vec4 v_texGenObjCoord2;\n"
+        "uniform sampler2D u_sampler2;\n"
+        "uniform lowp vec4 _glesTextureEnvColor2;\n"
+        "varying mediump vec2 v_texCoord3;\n"
+        "uniform sampler2D u_sampler3;\n"
+        "uniform lowp vec4 _glesTextureEnvColor3;\n"
+        "varying mediump vec2 v_texCoord4;\n"
+        "uniform sampler2D u_sampler4;\n"
+        "uniform lowp vec4 _glesTextureEnvColor4;\n"
+        "\nvoid main()\n"
+        "{\n"
+        "    lowp vec4 color = v_color;\n"
+        "\thighp vec2 v_texCoord2 = v_texGenObjCoord2.xy / v_texGenObjCoord2.w;\n"
+        "    {\n        /* Combiner 0 */\n"
+        "        lowp vec4 texture = texture2D(u_sampler0, v_texCoord0);\n"
+        "        lowp vec4 prev = v_color;\n"
+        "        color = (texture).rgba * (prev).rgba;\n"
+        "    }\n"
+        "    {\n        /* Combiner 1 */\n"
+        "        lowp vec4 texture = textureCube(u_sampler1, v_texCoord1);\n"
+        "        lowp vec4 prev = color;\n"
+        "        color.rgb = ((texture).rgb + (_glesTextureEnvColor1).aaa - vec3(0.5)) * float(2.0);\n"
+        "        color.a = (vec4(1.0) - v_color).a;\n"
+        "    }\n"
+        "    {\n        /* Combiner 2 */\n"
+        "        lowp vec4 texture = texture2D(u_sampler2, v_texCoord2);\n"
+        "        lowp vec4 prev = color;\n"
+        "        color = mix((prev).rgba, (texture).rgba, (_glesTextureEnvColor2).a);\n"
+        "    }\n"
+        "    {\n        /* Combiner 3 */\n"
+        "        lowp vec4 texture = texture2D(u_sampler3, v_texCoord3);\n"
+        "        lowp vec4 prev = color;\n"
+        "        color = ((texture).rgba * (vec4(1.0) - v_color).aaaa + (prev).rgba);\n"
+        "    }\n"
+        "    {\n        /* Combiner 4 */\n"
+        "        lowp vec4 texture = texture2D(u_sampler4, v_texCoord4);\n"
+        "        lowp vec4 prev = color;\n"
+        "        color.rgb = ((vec4(1.0) - prev).rgb - (texture).rgb) * float(4.0);\n"
+        "        color.a = (texture).a * (prev).a;\n"
+        "    }\n"
+        "    gl_FragColor = color * _glesFogVar + _glesFogColorPreMul;\n"
+        "    if (color.a <=_glesAlphaTestReference)\n"
+        "        discard;\n"
+        "}\n";
+    EXPECT_EQ(fs, expectedFragment);
+}
+
+// ES 3.0 text: the version line, in/out qualifiers, the matrices in the two
+// uniform blocks (members written after a single space), the one sampling
+// function and the declared output.
+TEST(FixedFunctionText, TheES3TextNamesItsBlocksAndOutput)
+{
+    gGraphicsCaps.usesGLSL300 = true;
+    FixedFunctionKey key = BaseKey();
+    SetStage(key, 0, kModulate, kModulate, 0, false, true);
+    std::string vs, fs;
+    GenerateFixedFunctionVertexText(vs, key, 300);
+    GenerateFixedFunctionFragmentText(fs, key, 300);
+    gGraphicsCaps = GraphicsCaps();
+    EXPECT_EQ(vs, "#version 300 es\n"
+                  "uniform _ffTransform {\n"
+                  "     highp mat4 glstate_matrix_mvp;\n"
+                  "};\n"
+                  "in highp vec4 _glesVertex;\n"
+                  "in mediump vec3 _glesNormal;\n"
+                  "in lowp vec4 _glesColor;\n"
+                  "out lowp vec4 v_color;\n"
+                  "in highp vec4 _glesMultiTexCoord0;\n"
+                  "out mediump vec2 v_texCoord0;\n"
+                  "uniform _ffUVTransform {\n"
+                  " highp mat4 glstate_matrix_texture0;\n"
+                  "};\n"
+                  "\nvoid main()\n"
+                  "{\n"
+                  "    gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+                  "    vec4 vertexColor = _glesColor;\n"
+                  "    vec4 tmpTexCoord0 = (glstate_matrix_texture0 * _glesMultiTexCoord0).xyzw;\n"
+                  "    v_texCoord0 = tmpTexCoord0.xy;\n"
+                  "    v_color = vertexColor;\n"
+                  "}\n");
+    EXPECT_EQ(fs, "#version 300 es\n"
+                  "in lowp vec4 v_color;\n"
+                  "in mediump vec2 v_texCoord0;\n"
+                  "uniform sampler2D u_sampler0;\n"
+                  "uniform lowp vec4 _glesTextureEnvColor0;\n"
+                  "out lowp vec4 _glesFragColor;\n"
+                  "\nvoid main()\n"
+                  "{\n"
+                  "    lowp vec4 color = v_color;\n"
+                  "    {\n        /* Combiner 0 */\n"
+                  "        lowp vec4 texture = texture(u_sampler0, v_texCoord0);\n"
+                  "        lowp vec4 prev = v_color;\n"
+                  "        color = (texture).rgba * (prev).rgba;\n"
+                  "    }\n"
+                  "    _glesFragColor = color;\n"
+                  "}\n");
 }
 
 TEST(FixedFunctionText, CombinerStatements)

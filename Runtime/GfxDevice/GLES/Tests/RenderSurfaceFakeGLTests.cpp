@@ -2,6 +2,7 @@
 // framebuffer reuse and removal, pending discards and clears, and the
 // refusals of surfaces that cannot be made.
 #include <gtest/gtest.h>
+#include "Runtime/Image/Image.h"
 #include <algorithm>
 #include "Runtime/GfxDevice/GLES/RenderSurfaceGLES20.h"
 #include "Runtime/GfxDevice/GLES/RenderSurfaceGLES30.h"
@@ -278,6 +279,45 @@ TEST(RenderSurfaceGLES2, ScreenshotsReadTheActiveTargetClipped)
     // 8 of 10 columns and 4 of 10 rows exist; they go to row 0, column 2
     // through a buffer, since a row of the destination is wider.
     EXPECT_TRUE(Has(calls, "glReadPixels(0, 4, 8, 4, 6408, 5121, ptr)")) << ::testing::PrintToString(calls);
+    d.DestroyRenderSurface(color);
+}
+
+// Reading a multisampled target into an image resolves it first into a
+// temporary surface, reads that, and rebinds the target's framebuffer.
+TEST(RenderSurfaceGLES2, ReadingAMultisampledTargetIntoAnImageResolvesItFirst)
+{
+    GLESOverrides driver = FakeDriver(2, "GL_APPLE_framebuffer_multisample");
+    driver.integers[GL_MAX_SAMPLES_APPLE] = {4};
+    FakeDevice fake(2, driver, &AllFormats);
+    ASSERT_TRUE(gGraphicsCaps.hasAppleMultisample);
+    GfxDeviceGLES20& d = *static_cast<GfxDeviceGLES20*>(fake.device);
+    RenderSurfaceHandle color = d.CreateRenderColorSurface(0, 8, 8, 4, 0, kTexDim2D, 0, 0);
+    ASSERT_NE(color, nullptr);
+    d.SetRenderTargets(1, &color, nullptr, 0, -1);
+    std::vector<uint8_t> pixels(8 * 8 * 4);
+    ImageRef image(8, 8, 32, kTexFormatRGBA32, pixels.data());
+    const Calls calls = fake.Calls([&] { EXPECT_TRUE(d.ReadbackImage(image, 0, 0, 8, 8, 0, 0)); });
+    const auto resolve = std::find(calls.begin(), calls.end(), "glResolveMultisampleFramebufferAPPLE()");
+    const auto read = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("glReadPixels", 0) == 0; });
+    ASSERT_NE(resolve, calls.end()) << ::testing::PrintToString(calls);
+    ASSERT_NE(read, calls.end());
+    EXPECT_LT(resolve, read);
+    // The read comes from the temporary surface's framebuffer, and the
+    // target's framebuffer is bound again afterwards.
+    const auto bindBefore = std::find_if(std::make_reverse_iterator(read), calls.rend(),
+                                         [](const std::string& c) { return c.rfind("glBindFramebuffer(36160, ", 0) == 0; });
+    ASSERT_NE(bindBefore, calls.rend());
+    const auto bindAfter = std::find_if(read, calls.end(), [](const std::string& c) { return c.rfind("glBindFramebuffer(36160, ", 0) == 0; });
+    ASSERT_NE(bindAfter, calls.end());
+    const Calls after(read, calls.end());
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const std::string& c) { return c.rfind("glDeleteFramebuffers", 0) == 0 || c.rfind("glDeleteTextures", 0) == 0; }))
+        << "the temporary is freed: " << ::testing::PrintToString(after);
+    // Without multisampling nothing is resolved.
+    RenderSurfaceHandle plain = d.CreateRenderColorSurface(d.CreateTextureID(), 8, 8, 1, 0, kTexDim2D, 0, 0);
+    d.SetRenderTargets(1, &plain, nullptr, 0, -1);
+    const Calls plainCalls = fake.Calls([&] { EXPECT_TRUE(d.ReadbackImage(image, 0, 0, 8, 8, 0, 0)); });
+    EXPECT_FALSE(Has(plainCalls, "glResolveMultisampleFramebufferAPPLE()"));
+    d.DestroyRenderSurface(plain);
     d.DestroyRenderSurface(color);
 }
 } // namespace

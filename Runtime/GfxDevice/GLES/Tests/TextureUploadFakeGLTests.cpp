@@ -2,6 +2,8 @@
 // extensions it has), checked against the calls made on the fake GL.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/GLES/Tests/GLESDeviceTestSupport.h"
@@ -251,3 +253,220 @@ TEST(FakeGLTextureUpload, NonPowerOfTwoETCLevelsStartAtWholeBlocks)
     }
     fake.device->DeleteTexture(1010);
 }
+
+namespace
+{
+// The numbers of a recorded upload call: its name and the arguments in order
+// (pointers as the trace prints them).
+struct UploadCall
+{
+    std::string name;
+    std::vector<long long> args;
+};
+
+std::vector<UploadCall> ParseUploads(const Calls& calls, const char* prefix)
+{
+    std::vector<UploadCall> out;
+    for (const std::string& c : calls)
+    {
+        const size_t open = c.find('(');
+        if (c.rfind(prefix, 0) != 0 || open == std::string::npos)
+            continue;
+        UploadCall call{c.substr(0, open), {}};
+        std::string list = c.substr(open + 1, c.size() - open - 2);
+        size_t at = 0;
+        while (at <= list.size())
+        {
+            const size_t comma = std::min(list.find(", ", at), list.size());
+            call.args.push_back(std::atoll(list.substr(at, comma - at).c_str()));
+            at = comma + 2;
+        }
+        out.push_back(call);
+    }
+    return out;
+}
+
+// What the first level of a 4 x 4 upload went to GL as: "T internal format
+// type" for glTexImage2D, "C internal" for glCompressedTexImage2D, "" for no
+// upload.
+std::string FirstLevel(const Calls& calls)
+{
+    for (const UploadCall& c : ParseUploads(calls, "gl"))
+    {
+        if (c.name == "glTexImage2D" && c.args.size() >= 8)
+            return "T " + std::to_string(c.args[2]) + " " + std::to_string(c.args[6]) + " " + std::to_string(c.args[7]);
+        if (c.name == "glCompressedTexImage2D" && c.args.size() >= 3)
+            return "C " + std::to_string(c.args[2]);
+        if (c.name == "glTexImage3D" && c.args.size() >= 9)
+            return "T " + std::to_string(c.args[2]) + " " + std::to_string(c.args[7]) + " " + std::to_string(c.args[8]);
+        if (c.name == "glTexSubImage2D" && c.args.size() >= 8)
+            return "S " + std::to_string(c.args[6]) + " " + std::to_string(c.args[7]);
+        if (c.name == "glCompressedTexSubImage2D" && c.args.size() >= 7)
+            return "CS " + std::to_string(c.args[6]);
+    }
+    return "";
+}
+
+std::string T(GLenum internal, GLenum format, GLenum type)
+{
+    return "T " + std::to_string(internal) + " " + std::to_string(format) + " " + std::to_string(type);
+}
+std::string C(GLenum internal) { return "C " + std::to_string(internal); }
+
+void EveryFormatSupported(GraphicsCaps& caps)
+{
+    for (bool& f : caps.textureFormatSupported)
+        f = true;
+    caps.hasSRGB = true;
+}
+
+// What a format nobody's table names becomes: the blitter's RGBA32 when it
+// knows the format, else nothing.
+std::string Unnamed(int format, const std::string& rgba32)
+{
+    return IsAnyImageFormat(format) || IsCompressedTextureFormat(format) ? rgba32 : std::string();
+}
+
+// The ES 2.0 table row by row, every format 0 to 59 in both colour spaces,
+// on a driver that has every format: the first level's GL call.
+TEST(FakeGLTextureUpload, EveryRowOfTheES2Table)
+{
+    FakeDevice fake(2, FakeDriver(2, "GL_EXT_texture_format_BGRA8888 GL_EXT_sRGB"), EveryFormatSupported);
+    const std::string rgba = T(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE), srgba = T(GL_SRGB_ALPHA_EXT, GL_SRGB_ALPHA_EXT, GL_UNSIGNED_BYTE);
+    const std::string rgb = T(GL_RGB, GL_RGB, GL_UNSIGNED_BYTE), srgb = T(GL_SRGB_EXT, GL_SRGB_EXT, GL_UNSIGNED_BYTE);
+    const std::string alpha = T(GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE), rgba4 = T(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4);
+    std::map<int, std::pair<std::string, std::string>> rows = {
+        {1, {alpha, alpha}},
+        {2, {rgba4, rgba4}},
+        {3, {rgb, srgb}},
+        {4, {rgba, srgba}},
+        {5, {rgba, srgba}},
+        // ARGBFloat is four 32-bit floats: converted to RGBA32, not sent as half floats.
+        {6, {rgba, srgba}},
+        {7, {T(GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5), T(GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5)}},
+        {8, {rgb, srgb}},
+        {9, {alpha, alpha}},
+        {10, {C(GL_COMPRESSED_RGB_S3TC_DXT1_EXT), C(GL_COMPRESSED_SRGB_S3TC_DXT1_EXT)}},
+        {11, {C(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT), C(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT)}},
+        {12, {C(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT), C(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT)}},
+        {13, {rgba4, rgba4}},
+        // The BGRA extension's internal format is GL_BGRA_EXT too.
+        {14, {T(GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE), T(GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE)}},
+        {30, {C(GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG), ""}},
+        {31, {C(GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG), ""}},
+        {32, {C(GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG), ""}},
+        {33, {C(GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG), ""}},
+        {34, {C(GL_ETC1_RGB8_OES), ""}},
+        {35, {C(GL_ATC_RGB_AMD), ""}},
+        {36, {C(GL_ATC_RGBA_INTERPOLATED_ALPHA_AMD), ""}},
+    };
+    for (int format = 0; format < 60; ++format)
+    {
+        const auto row = rows.find(format);
+        const std::string linear = row != rows.end() ? row->second.first : Unnamed(format, rgba);
+        const std::string srgbRow = row != rows.end() ? row->second.second : Unnamed(format, srgba);
+        const uint64_t size = IsAnyImageFormat(format) || IsCompressedTextureFormat(format) ? CalculateImageSize(4, 4, format) : 64;
+        const std::vector<uint8_t> data(size_t(std::max<uint64_t>(size, 64)));
+        for (int colorSpace : {0, 1})
+        {
+            SCOPED_TRACE("format " + std::to_string(format) + " colour space " + std::to_string(colorSpace));
+            const TextureID id = 2000 + format * 2 + colorSpace;
+            const Calls calls = fake.Calls([&] {
+                fake.device->UploadTexture2D(id, kTexDim2D, data.data(), int32_t(data.size()), 4, 4, format, 1, 0, 0, 0, colorSpace);
+            });
+            EXPECT_EQ(FirstLevel(calls), colorSpace == 0 ? linear : srgbRow) << fake.log.AllText();
+            fake.log.Take();
+            fake.device->DeleteTexture(id);
+        }
+    }
+}
+
+// The ES 3.0 table row by row: the first level of a 2D upload in both colour
+// spaces, a sub-rectangle of it, and a 3D upload (no sRGB form there).
+TEST(FakeGLTextureUpload, EveryRowOfTheES3Table)
+{
+    FakeDevice fake(3, FakeDriver(3), EveryFormatSupported);
+    fake.log.Take();
+    const std::string rgba = T(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE), srgba = T(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    const std::string rgba4 = T(GL_RGBA4, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4), rgb = T(GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE);
+    std::map<int, std::pair<std::string, std::string>> rows = {
+        {1, {T(GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE), T(GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE)}},
+        // ARGB4444 keeps alpha in the top nibble: converted to RGBA4444.
+        {2, {rgba4, rgba4}},
+        {3, {rgb, T(GL_SRGB8, GL_RGB, GL_UNSIGNED_BYTE)}},
+        {4, {rgba, srgba}},
+        {5, {rgba, srgba}},
+        // ARGBFloat is four 32-bit floats: converted to RGBA32.
+        {6, {rgba, srgba}},
+        {7, {T(GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5), T(GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5)}},
+        {8, {rgb, T(GL_SRGB8, GL_RGB, GL_UNSIGNED_BYTE)}},
+        {9, {T(GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE), T(GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE)}},
+        {10, {C(GL_COMPRESSED_RGB_S3TC_DXT1_EXT), C(GL_COMPRESSED_SRGB_S3TC_DXT1_EXT)}},
+        {11, {C(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT), C(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT)}},
+        {12, {C(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT), C(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT)}},
+        {13, {rgba4, rgba4}},
+        {30, {C(GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG), C(GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG)}},
+        {31, {C(GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG), C(GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG)}},
+        {32, {C(GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG), C(GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG)}},
+        {33, {C(GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG), C(GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG)}},
+        {34, {C(GL_COMPRESSED_RGB8_ETC2), C(GL_COMPRESSED_RGB8_ETC2)}},
+        {35, {C(GL_ATC_RGB_AMD), C(GL_ATC_RGB_AMD)}},
+        {36, {C(GL_ATC_RGBA_INTERPOLATED_ALPHA_AMD), C(GL_ATC_RGBA_INTERPOLATED_ALPHA_AMD)}},
+        {37, {T(GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE), T(GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE)}},
+    };
+    const GLenum eac[4] = {GL_COMPRESSED_R11_EAC, GL_COMPRESSED_SIGNED_R11_EAC, GL_COMPRESSED_RG11_EAC, GL_COMPRESSED_SIGNED_RG11_EAC};
+    const GLenum etc2[3] = {GL_COMPRESSED_RGB8_ETC2, GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2, GL_COMPRESSED_RGBA8_ETC2_EAC};
+    const GLenum astc[6] = {GL_COMPRESSED_RGBA_ASTC_4x4_KHR, GL_COMPRESSED_RGBA_ASTC_5x5_KHR, GL_COMPRESSED_RGBA_ASTC_6x6_KHR,
+                            GL_COMPRESSED_RGBA_ASTC_8x8_KHR, GL_COMPRESSED_RGBA_ASTC_10x10_KHR, GL_COMPRESSED_RGBA_ASTC_12x12_KHR};
+    for (int i = 0; i < 4; ++i)
+        rows[41 + i] = {C(eac[i]), C(eac[i])};
+    for (int i = 0; i < 3; ++i)
+        rows[45 + i] = {C(etc2[i]), C(etc2[i])};
+    for (int i = 0; i < 6; ++i)
+        rows[48 + i] = rows[54 + i] = {C(astc[i]), C(astc[i])};
+    for (int format = 0; format < 60; ++format)
+    {
+        const auto row = rows.find(format);
+        // Rows without GL values (BGRA32 among them) go through the blitter to RGBA32.
+        const std::string linear = row != rows.end() ? row->second.first : (IsAnyImageFormat(format) ? rgba : "");
+        const std::string srgbRow = row != rows.end() ? row->second.second : (IsAnyImageFormat(format) ? srgba : "");
+        const uint64_t size = IsAnyImageFormat(format) || IsCompressedTextureFormat(format) ? CalculateImageSize(4, 4, format) : 64;
+        const std::vector<uint8_t> data(size_t(std::max<uint64_t>(size, 64)) * 2);
+        SCOPED_TRACE("format " + std::to_string(format));
+        for (int colorSpace : {0, 1})
+        {
+            const TextureID id = 3000 + format * 2 + colorSpace;
+            const Calls calls = fake.Calls([&] {
+                fake.device->UploadTexture2D(id, kTexDim2D, data.data(), int32_t(size), 4, 4, format, 1, 0, 0, 0, colorSpace);
+            });
+            EXPECT_EQ(FirstLevel(calls), colorSpace == 0 ? linear : srgbRow) << "colour space " << colorSpace;
+            if (colorSpace == 0 && !linear.empty())
+            {
+                // The rectangle goes with the transfer format and type of the
+                // same row, or the compressed internal format.
+                const Calls sub = fake.Calls([&] {
+                    fake.device->UploadTextureSubData2D(id, data.data(), int32_t(size), 0, 0, 0, 4, 4, format, 0);
+                });
+                const size_t first = linear.find(' ', 2);
+                const std::string expected = linear[0] == 'C' ? "CS " + linear.substr(2) : "S " + linear.substr(first + 1);
+                EXPECT_EQ(FirstLevel(sub), expected) << "sub-rectangle";
+            }
+            fake.device->DeleteTexture(id);
+        }
+        const TextureID volume = 4000 + format;
+        fake.log.Take();
+        const Calls calls3D = fake.Calls([&] {
+            fake.device->UploadTexture3D(volume, data.data(), int32_t(size * 2), 4, 4, 2, format, 1, 0);
+        });
+        if (linear.empty() || linear[0] == 'C')
+        {
+            EXPECT_EQ(FirstLevel(calls3D), "");
+            if (!linear.empty())
+                EXPECT_TRUE(fake.log.Contains("Compressed 3D textures are not supported!"));
+        }
+        else
+            EXPECT_EQ(FirstLevel(calls3D), linear) << "3D";
+        fake.device->DeleteTexture(volume);
+    }
+}
+} // namespace

@@ -407,6 +407,24 @@ TEST_P(RealTextureUpload, EveryFormatSamplesAsTheEngineReadsIt)
     EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
 }
 
+// Alpha16 (16-bit little-endian alpha): ES 3.0 uploads it as luminance-alpha
+// bytes and ES 2.0 converts it to Alpha8; both sample the high byte as alpha.
+TEST_P(RealTextureUpload, Alpha16SamplesItsHighByteAsAlpha)
+{
+    std::vector<uint8_t> data;
+    Pixels expected;
+    for (int i = 0; i < 16; ++i)
+    {
+        const uint8_t high = uint8_t(16 * i + 7);
+        data.insert(data.end(), {uint8_t(255 - 13 * i), high});
+        expected.insert(expected.end(), {0, 0, 0, high});
+    }
+    const TextureID id = Upload2D(data, 4, 4, kTexFormatAlpha16);
+    EXPECT_TRUE(Near(Sample(id, 4, 4), expected, 0, kAlphaOnly));
+    EXPECT_FALSE(log.Contains("Format not supported")) << log.AllText();
+    EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+}
+
 // ---- the console lines of the fallbacks
 
 TEST_P(RealTextureUpload, TheConsoleAnnouncesEachFallback)

@@ -392,28 +392,33 @@ public:
 };
 } // namespace
 
-TEST(GfxDeviceClient, DefaultRenderTextureFormatsFollowTheES2TargetAndHalfFloatSupport)
+// As the ES 2.0 device answers: its back buffer's format when render
+// textures can take it, whatever target is active, else ARGB32.
+TEST(GfxDeviceClient, DefaultRenderTextureFormatsFollowTheES2BackBufferAndHalfFloatSupport)
 {
     struct Case
     {
         GfxDeviceRenderer renderer;
         bool halfSupported;
         bool onTexture;
+        bool backSupported;
         int32_t format;
         int32_t hdr;
     };
     const Case cases[] = {
-        {kGfxRendererOpenGLES30, false, false, kRTFormatARGB32, kRTFormatARGBHalf},
-        {kGfxRendererOpenGLES30, false, true, kRTFormatARGB32, kRTFormatARGBHalf},
-        {kGfxRendererOpenGLES20, true, false, kRTFormatRGB565, kRTFormatARGBHalf},
-        {kGfxRendererOpenGLES20, false, false, kRTFormatRGB565, kRTFormatRGB565},
-        {kGfxRendererOpenGLES20, false, true, kRTFormatARGB4444, kRTFormatARGB4444},
+        {kGfxRendererOpenGLES30, false, false, true, kRTFormatARGB32, kRTFormatARGBHalf},
+        {kGfxRendererOpenGLES30, false, true, true, kRTFormatARGB32, kRTFormatARGBHalf},
+        {kGfxRendererOpenGLES20, true, false, true, kRTFormatRGB565, kRTFormatARGBHalf},
+        {kGfxRendererOpenGLES20, false, false, true, kRTFormatRGB565, kRTFormatRGB565},
+        {kGfxRendererOpenGLES20, false, true, true, kRTFormatRGB565, kRTFormatRGB565},
+        {kGfxRendererOpenGLES20, false, true, false, kRTFormatARGB32, kRTFormatARGB32},
     };
     for (bool threaded : {false, true})
         for (const Case& c : cases)
         {
             SavedCapabilities saved;
             gGraphicsCaps.renderTextureFormatSupported[kRTFormatARGBHalf] = c.halfSupported;
+            gGraphicsCaps.renderTextureFormatSupported[kRTFormatRGB565] = c.backSupported;
             std::vector<std::string> log;
             GfxDeviceClient* client = CreateGfxDeviceClientOver(TEVLO_NEW(RendererDevice, kMemGfxDevice)(log, c.renderer), threaded);
             RenderSurfaceHandle rt = client->CreateRenderColorSurface(3, 16, 16, 1, 0, kTexDim2D, kRTFormatARGB4444, 0);

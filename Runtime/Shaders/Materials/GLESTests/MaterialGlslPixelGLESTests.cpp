@@ -369,16 +369,36 @@ TEST_P(GlslMaterialPixels, AProgramDeclaringTheScaleVectorReceivesThePerObjectSc
     BeginFrame();
     DrawPass(*material);
     EXPECT_TRUE(ScreenIs({191, 0, 0, 255}, "scale-vector-lod-fade"));
-    // A render loop's write into the block stays on the client side of the
-    // threaded device; only the queued LOD-fade call crosses.
-    if (!IsGLESTestDeviceWrapped())
-    {
-        float* vector = Device().GetBuiltinParamValues().lodFade;
-        vector[0] = 0.0f, vector[1] = 0.0f, vector[2] = 0.5f, vector[3] = 0.25f;
-        BeginFrame();
-        DrawPass(*material);
-        EXPECT_TRUE(ScreenIs({64, 128, 0, 255}, "scale-vector-render-loop"));
-    }
+    // A render loop writes the vector straight into the built-in values (no
+    // queued call): through the threaded client too the draw receives it.
+    float* vector = Device().GetBuiltinParamValues().lodFade;
+    vector[0] = 0.0f, vector[1] = 0.0f, vector[2] = 0.5f, vector[3] = 0.25f;
+    BeginFrame();
+    DrawPass(*material);
+    EXPECT_TRUE(ScreenIs({64, 128, 0, 255}, "scale-vector-render-loop"));
+    EXPECT_EQ(m_Log.Count(), 0u) << (m_Log.Count() ? m_Log.Messages().front() : "");
+}
+
+// On ES 3.0 the scale vector may be a member of a uniform block: the block's
+// buffer receives it like a plain uniform would.
+TEST_P(GlslMaterialPixels, AScaleVectorInsideAUniformBlockReceivesThePerObjectScaleVector)
+{
+    if (GetParam() != 3)
+        GTEST_SKIP() << "uniform blocks are ES 3.0's";
+    PassText t;
+    t.declarationsES2 = "uniform highp vec4 tevlo_Scale;\n";
+    t.declarationsES3 = "uniform ObjectScale {\n    highp vec4 unusedBefore;\n    highp vec4 tevlo_Scale;\n};\n";
+    t.color = "vec4(tevlo_Scale.w, tevlo_Scale.z, tevlo_Scale.x + unusedBefore.x * 0.0, 1.0)";
+    Material* material = MakeMaterial(t);
+    Device().SetLODFade(0.75f);
+    BeginFrame();
+    DrawPass(*material);
+    EXPECT_TRUE(ScreenIs({191, 0, 0, 255}, "block-scale-vector-lod-fade"));
+    float* vector = Device().GetBuiltinParamValues().lodFade;
+    vector[0] = 0.0f, vector[1] = 0.0f, vector[2] = 0.5f, vector[3] = 0.25f;
+    BeginFrame();
+    DrawPass(*material);
+    EXPECT_TRUE(ScreenIs({64, 128, 0, 255}, "block-scale-vector-render-loop"));
     EXPECT_EQ(m_Log.Count(), 0u) << (m_Log.Count() ? m_Log.Messages().front() : "");
 }
 
