@@ -462,7 +462,9 @@ TEST(FakeGLTextureUpload, EveryRowOfTheES3Table)
         {
             EXPECT_EQ(FirstLevel(calls3D), "");
             if (!linear.empty())
+            {
                 EXPECT_TRUE(fake.log.Contains("Compressed 3D textures are not supported!"));
+            }
         }
         else
             EXPECT_EQ(FirstLevel(calls3D), linear) << "3D";
