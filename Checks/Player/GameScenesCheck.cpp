@@ -424,7 +424,8 @@ int main(int argc, char** argv)
         // second, each report with its two lines; a first launch, which has
         // finished no run, sends its 10000 until the post-run report
         // stores the run's count.
-        const std::vector<std::string> lines = OutputLinesContaining(output, {"SCORE REPORTED AS", "CURRENT TOTAL NODES  ", "showing 'gameOver'"});
+        const std::vector<std::string> lines =
+            OutputLinesContaining(output, {"SCORE REPORTED AS", "CURRENT TOTAL NODES  ", "showing 'gameOver'"});
         size_t firstLaunchReports = 0;
         bool postGame = false;
         for (size_t i = 0; i < lines.size(); ++i)
@@ -445,7 +446,8 @@ int main(int argc, char** argv)
             firstLaunchReports += postGame ? 0 : 1;
         }
         if (firstLaunchReports < 2)
-            return Fail("the signed-in player's score went out " + std::to_string(firstLaunchReports) + " times before the post-run report, not once a second");
+            return Fail("the signed-in player's score went out " + std::to_string(firstLaunchReports) +
+                        " times before the post-run report, not once a second");
         for (int scene = 0; scene < kSceneCount; ++scene)
         {
             const std::string expected = std::string("game scenes: showing '") + kScenes[scene] + "'";

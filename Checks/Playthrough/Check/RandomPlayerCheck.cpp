@@ -422,8 +422,8 @@ std::vector<std::string> CheckShownState()
             if (places < 1 || std::abs(row[i].first - row[i - 1].first - strip->distanceBetweenSlots * float(places)) > 0.01f ||
                 row[i].second->slotNumber != row[i - 1].second->slotNumber + 1)
             {
-                faults.push_back("the bag's row is off its places or out of order between items " + std::to_string(row[i - 1].second->slotNumber) +
-                                 " and " + std::to_string(row[i].second->slotNumber));
+                faults.push_back("the bag's row is off its places or out of order between items " +
+                                 std::to_string(row[i - 1].second->slotNumber) + " and " + std::to_string(row[i].second->slotNumber));
                 break;
             }
         }

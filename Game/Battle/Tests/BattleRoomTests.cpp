@@ -873,8 +873,11 @@ TEST_F(BattleRoom, TheSpellBubbleNamesTheFacesSpellAsWritten)
     ui->enemyHealthMax = ui->enemyHealthCurrent = 100000;
     const char* spells[] = {"attackUp", "rollUp", "lightning", "none"};
     for (int i = 0; i < 4; ++i)
-        for (ScriptString** face : {&dice[i]->spell1, &dice[i]->spell2, &dice[i]->spell3, &dice[i]->spell4, &dice[i]->spell5, &dice[i]->spell6})
+    {
+        dieBehavior* die = dice[i];
+        for (ScriptString** face : {&die->spell1, &die->spell2, &die->spell3, &die->spell4, &die->spell5, &die->spell6})
             *face = T(spells[i]);
+    }
     RollByTap();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Text(dice[i]->spellText), spells[i]);
