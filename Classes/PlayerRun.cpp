@@ -22,7 +22,6 @@
 #include "Classes/WebViewController.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TevloEntryPoints.h"
-#include "Game/Battle/UIscript.h"
 #include "Libraries/Vaultkeep/Vx2Settings.h"
 #include "Runtime/Audio/AudioPlayLog.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
@@ -199,7 +198,6 @@ bool ReadPlayerOptions(PlayerOptions& options, std::string& error)
     if (HasCommandLineArgument("web-page"))
         options.webPage = text;
     options.noSound = HasCommandLineArgument("nosound");
-    options.developerKeys = HasCommandLineArgument("developer-keys");
     return true;
 }
 
@@ -295,7 +293,6 @@ PlayerSession::PlayerSession(int argc, char** argv, ShellFrameObserver* observer
     // Before the first scene's scripts draw their first number.
     if (m_Options.hasSeed)
         SeedScriptRandomGenerator(m_Options.seed);
-    SetGameDeveloperKeys(m_Options.developerKeys);
 
     // A window only when asked for and a display is there to show it.
     m_Headless.emplace(m_Options.screenWidth, m_Options.screenHeight);
@@ -394,7 +391,6 @@ int PlayerSession::Finish()
     SetAudioPlayListener(nullptr);
     SetAudioOutputForcedSilent(false);
     SetAudioSilentFrameStep(0.0);
-    SetGameDeveloperKeys(false);
     return m_Status;
 }
 
@@ -435,7 +431,6 @@ void PrintPlayerUsage(std::FILE* out)
         "  -seed <n>                 the scripts' random seed, set before the first scene\n"
         "  -data-home <folder>       keeps preferences, save files and caches under this folder\n"
         "  -nosound                  plays audio into nothing and logs each clip that starts or stops\n"
-        "  -developer-keys           the game's shortcut keys answer\n"
         "  -net-server <port>        serves the network manager on 127.0.0.1 after the first frame (0 picks a port)\n"
         "  -net-connect <addr>:<port> connects the network manager there as a client after the first frame\n"
         "  -web-page <address>       pauses the player after the first frame and shows the page in the web view\n"

@@ -13,7 +13,7 @@
 
 // player [-bundle <folder>] [-frames <n>] [-window] [-batchmode] [-automated]
 //        [-screen <width>x<height>] [-fixed-delta 1/<steps>] [-seed <n>]
-//        [-data-home <folder>] [-nosound] [-developer-keys]
+//        [-data-home <folder>] [-nosound]
 //        [-net-server <port> | -net-connect <address>:<port>] [-web-page <address>]
 // Runs the engine on <folder>/Data (default: the "bundle" folder beside the
 // executable): start-up without graphics, the graphics stage, the first
@@ -31,7 +31,6 @@
 //     caches all live under this folder, created when missing.
 //   -nosound: audio plays into nothing, and each clip that starts or stops
 //     is logged ("audio: play <clip> on <object>").
-//   -developer-keys: the game's shortcut keys answer.
 //   -net-server <port>: after the first frame the network manager serves on
 //     127.0.0.1 at the port (0 picks one), printing "Network server
 //     listening on 127.0.0.1:<port>"; a developer option for the loopback
@@ -81,7 +80,6 @@ struct PlayerOptions
     uint32_t seed = 0;
     std::string dataHome;
     bool noSound = false;
-    bool developerKeys = false;
     // -net-server's port (-1: none); -net-connect's address and port.
     int netServerPort = -1;
     std::string netConnectAddress;

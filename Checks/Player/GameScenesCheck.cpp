@@ -420,16 +420,34 @@ int main(int argc, char** argv)
         for (const InventoryItem& item : kInventory)
             if (!OutputHasLine(output, std::string("game scenes: inventory: ") + item.what + " holds"))
                 return Fail(std::string("the inventory's ") + item.what + " was not checked");
-        // The base screen and the post-run report each try the leaderboard
-        // once a second: a best score goes out once, again only when it
-        // changed, and a first launch, which has finished no run, sends
-        // none (its 10000 stands for no score).
-        const std::vector<std::string> reports = OutputLinesContaining(output, {"SCORE REPORTED AS"});
-        if (!OutputLinesContaining(output, {"SCORE REPORTED AS 10000"}).empty())
-            return Fail("the 10000 of no finished run went to the leaderboard");
-        for (size_t i = 1; i < reports.size(); ++i)
-            if (std::find(reports.begin(), reports.begin() + long(i), reports[i]) != reports.begin() + long(i))
-                return Fail("the best score was reported again unchanged: " + reports[i]);
+        // Signed in, each scene with the reporter sends the score once a
+        // second, each report with its two lines; a first launch, which has
+        // finished no run, sends its 10000 until the post-run report
+        // stores the run's count.
+        const std::vector<std::string> lines =
+            OutputLinesContaining(output, {"SCORE REPORTED AS", "CURRENT TOTAL NODES  ", "showing 'gameOver'"});
+        size_t firstLaunchReports = 0;
+        bool postGame = false;
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            // A scene is shown once it has run a while: what comes after
+            // the game over's line is the post-run report's.
+            if (lines[i].find("showing 'gameOver'") != std::string::npos)
+            {
+                postGame = true;
+                continue;
+            }
+            if (lines[i].find("SCORE REPORTED AS") == std::string::npos)
+                continue;
+            if (i + 1 >= lines.size() || lines[i + 1].find("CURRENT TOTAL NODES  ") == std::string::npos)
+                return Fail("a report without its node line: " + lines[i]);
+            if (!postGame && lines[i].find("SCORE REPORTED AS 10000") == std::string::npos)
+                return Fail("a first launch reported another score than 10000: " + lines[i]);
+            firstLaunchReports += postGame ? 0 : 1;
+        }
+        if (firstLaunchReports < 2)
+            return Fail("the signed-in player's score went out " + std::to_string(firstLaunchReports) +
+                        " times before the post-run report, not once a second");
         for (int scene = 0; scene < kSceneCount; ++scene)
         {
             const std::string expected = std::string("game scenes: showing '") + kScenes[scene] + "'";

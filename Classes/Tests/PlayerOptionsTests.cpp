@@ -97,7 +97,7 @@ TEST_F(PlayerOptionsRead, ThePlaythroughsOptionsAreReadAsGiven)
     PlayerOptions options;
     std::string error;
     ASSERT_TRUE(Read({"-bundle", "/b", "-frames", "0", "-screen", "1136x640", "-fixed-delta", "1/60", "-seed", "4294967295", "-data-home", home,
-                         "-nosound", "-developer-keys"},
+                         "-nosound"},
         options, error))
         << error;
     EXPECT_EQ(options.bundle, "/b");
@@ -111,7 +111,6 @@ TEST_F(PlayerOptionsRead, ThePlaythroughsOptionsAreReadAsGiven)
     EXPECT_EQ(options.dataHome, home);
     EXPECT_TRUE(DirectoryExists(home)) << "the data home is made when missing";
     EXPECT_TRUE(options.noSound);
-    EXPECT_TRUE(options.developerKeys);
 
     ASSERT_TRUE(Read({"-net-server", "0"}, options, error)) << error;
     EXPECT_EQ(options.netServerPort, 0);
@@ -130,7 +129,6 @@ TEST_F(PlayerOptionsRead, ThePlaythroughsOptionsAreReadAsGiven)
     EXPECT_FALSE(options.hasSeed);
     EXPECT_TRUE(options.dataHome.empty());
     EXPECT_FALSE(options.noSound);
-    EXPECT_FALSE(options.developerKeys);
 }
 } // namespace
 

@@ -1,5 +1,4 @@
 #include "Game/Battle/UIscript.h"
-#include <atomic>
 #include "Game/Battle/BattleObjects.h"
 #include "Game/Battle/BattleText.h"
 #include "Game/Battle/CombatRules.h"
@@ -19,8 +18,6 @@ using namespace GameText;
 
 namespace
 {
-std::atomic<bool> g_DeveloperKeys{false};
-
 const Color32 kWhite{255, 255, 255, 255};
 const Color32 kGreen{0, 255, 0, 255};
 const Color32 kRed{255, 0, 0, 255};
@@ -72,9 +69,6 @@ void SetHurtWatcher(HurtWatcher watcher, void* context)
 HurtSourceScope::HurtSourceScope(HurtSource source) : m_Previous(g_HurtSource) { g_HurtSource = source; }
 HurtSourceScope::~HurtSourceScope() { g_HurtSource = m_Previous; }
 
-void SetGameDeveloperKeys(bool enabled) { g_DeveloperKeys.store(enabled); }
-bool GameDeveloperKeysEnabled() { return g_DeveloperKeys.load(); }
-
 void UIscript::Construct()
 {
     MonoBehaviour::Construct();
@@ -118,13 +112,11 @@ void UIscript::finishSetup()
 
 void UIscript::Update()
 {
-    if (GameDeveloperKeysEnabled())
-    {
-        if (Input::GetKeyDownString(S("up")))
-            currentCurrency += 5;
-        if (Input::GetKeyDownString(S("down")))
-            currentCurrency = 0;
-    }
+    // The developer keys; without a keyboard no key goes down.
+    if (Input::GetKeyDownString(S("up")))
+        currentCurrency += 5;
+    if (Input::GetKeyDownString(S("down")))
+        currentCurrency = 0;
     updateUItext();
     if (shakeTimer > 0)
         --shakeTimer;

@@ -113,12 +113,6 @@ struct UIscript : TevloEngine::MonoBehaviour
     float EnemyDefenseSum() const { return float(enemyDefense) + enemyBaseDefense + enemyTraitDefense; }
 };
 
-// The developer keys (Space: the enemy takes 9999; "up": 5 gems; "down": no
-// gems) answer only while this setting is on. Off by default: a desktop
-// always has a keyboard, and a player must not stumble on them.
-void SetGameDeveloperKeys(bool enabled);
-bool GameDeveloperKeysEnabled();
-
 // Every hurt that acted, told to a watcher outside the game (a test that
 // plays it checks each hit against the formula). The report comes once the
 // victim's health has changed, before any reflection, so a reflected hit

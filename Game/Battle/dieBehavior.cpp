@@ -117,8 +117,27 @@ void dieBehavior::rollingComplete()
     Battle(this)->rollCompleted();
 }
 
+namespace
+{
+DieDisplayWatcher g_DisplayWatcher = nullptr;
+void* g_DisplayWatcherContext = nullptr;
+
+void TellDisplay(const dieBehavior& die, const char* call)
+{
+    if (g_DisplayWatcher != nullptr)
+        g_DisplayWatcher(die, call, g_DisplayWatcherContext);
+}
+} // namespace
+
+void SetDieDisplayWatcher(DieDisplayWatcher watcher, void* context)
+{
+    g_DisplayWatcher = watcher;
+    g_DisplayWatcherContext = context;
+}
+
 void dieBehavior::setSide()
 {
+    TellDisplay(*this, "setSide");
     if (currentSide >= 1 && currentSide <= 6)
     {
         const int k = currentSide - 1;
@@ -126,7 +145,7 @@ void dieBehavior::setSide()
         currentSpell = this->*kSpells[k];
         currentSpellLevel = this->*kLevels[k];
     }
-    SetSpellText(this, Is(currentSpell, "none") ? std::string() : SpellShownName(U(currentSpell)));
+    SetSpellText(this, Is(currentSpell, "none") ? std::string() : U(currentSpell));
 }
 
 void dieBehavior::hideSpellBubble() { SetScale(spellTextHolder, Vector3{0.0f, 1.0f, 1.0f}); }
@@ -238,9 +257,6 @@ void dieBehavior::attackTarget(GameObject* theTarget)
     else
         isCritting = false;
     rotating = true;
-    // The spell's words stay with the die at rest: flown across the room
-    // with it they ran over the room's score line.
-    hideSpellBubble();
     const Vector3 target = PositionOf(theTarget);
     MoveTo(get_gameObject(), target.x, target.y, 0.5f, "easeInBack");
     Invoke(S("createImpact"), 0.49f);
@@ -264,12 +280,17 @@ void dieBehavior::hideSelf()
 
 void dieBehavior::setForWin()
 {
+    TellDisplay(*this, "setForWin");
     ParticlesOn(diceFlame);
     WinBurstAt(get_gameObject());
     flashFadeValue = 1.4f;
 }
 
-void dieBehavior::setForLoss() { ParticlesOff(diceFlame); }
+void dieBehavior::setForLoss()
+{
+    TellDisplay(*this, "setForLoss");
+    ParticlesOff(diceFlame);
+}
 
 void dieBehavior::finishDestroy()
 {

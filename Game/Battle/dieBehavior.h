@@ -104,3 +104,9 @@ struct dieBehavior : TevloEngine::MonoBehaviour
     void dealSpellNumerics();
     void setSpells() {}
 };
+
+// The leader display's calls on a die ("setSide", "setForWin",
+// "setForLoss"), told to a watcher outside the game in the order they come
+// (a test that plays a round checks the order). Main thread only.
+using DieDisplayWatcher = void (*)(const dieBehavior& die, const char* call, void* context);
+void SetDieDisplayWatcher(DieDisplayWatcher watcher, void* context);

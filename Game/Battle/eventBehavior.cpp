@@ -87,8 +87,8 @@ void eventBehavior::setNodeText()
 
 void eventBehavior::Update()
 {
-    // The developer's Space key ends a fight at once.
-    if (GameDeveloperKeysEnabled() && inBattle && Object::op_Implicit(theEnemy) && Input::GetKeyDownInt(32))
+    // The Space key ends a fight at once.
+    if (inBattle && Object::op_Implicit(theEnemy) && Input::GetKeyDownInt(32))
     {
         HurtSourceScope key(HurtSource::DeveloperKey);
         ScriptNullCheck(ScriptNullCheck(theMapScript)->theUIscript)->enemyHurt(9999, false, false);
@@ -295,10 +295,6 @@ void eventBehavior::endRollEffects()
     GameObject* const mine[] = {playerDie1, playerDie2};
     GameObject* const theirs[] = {enemyDie1, enemyDie2};
     auto banner = [&](bool good) {
-        // One banner at a time: a lead that changes hands again before the
-        // last one has gone takes its place rather than landing on it.
-        if (Object::op_Implicit(winnerBanner))
-            Object::DestroyNow(winnerBanner);
         winnerBanner = ScriptNullCheck(InstantiateResource("winnerBanner"));
         winnerBanner->get_transform()->set_parent(ScriptNullCheck(ScriptNullCheck(theMapScript)->eventScreen)->get_transform());
         ScriptOf<winnerCalloutBehavior>(winnerBanner)->fallIn(good, false);
@@ -313,19 +309,30 @@ void eventBehavior::endRollEffects()
             winnerState = leader;
             banner(playerAhead);
         }
-        GameObject* const* winners = playerAhead ? mine : theirs;
-        GameObject* const* losers = playerAhead ? theirs : mine;
         for (int i = 0; i < 2; ++i)
         {
-            DieOf(winners[i])->isGray = false;
-            DieOf(winners[i])->setSide();
-            DieOf(winners[i])->setForWin();
+            dieBehavior* ours = DieOf(mine[i]);
+            ours->isGray = !playerAhead;
+            ours->setSide();
+            if (playerAhead)
+                ours->setForWin();
+            else
+                ours->setForLoss();
         }
         for (int i = 0; i < 2; ++i)
         {
-            DieOf(losers[i])->isGray = true;
-            DieOf(losers[i])->setForLoss();
-            DieOf(losers[i])->setSide();
+            dieBehavior* other = DieOf(theirs[i]);
+            other->isGray = playerAhead;
+            if (playerAhead)
+            {
+                other->setForLoss();
+                other->setSide();
+            }
+            else
+            {
+                other->setSide();
+                other->setForWin();
+            }
         }
         return;
     }

@@ -29,19 +29,6 @@ void Write(Glyx::Glyphwell* text, const std::string& value)
     if (text != nullptr)
         text->set_text(S(value));
 }
-// The roll button's words; without the gems for a roll ("MORE GEMS!") it
-// takes no press, and reads so: its plate greys.
-void WriteChance(GameObject* button, Glyx::Glyphwell* text, const std::string& value)
-{
-    Write(text, value);
-    if (!Object::op_Implicit(button))
-        return;
-    if (SpriteRenderer* plate = button->GetComponent<SpriteRenderer>(); Object::op_Implicit(plate))
-    {
-        const float shade = value == "MORE GEMS!" ? 0.45f : 1.0f;
-        plate->set_color(Color{shade, shade, shade, 1.0f});
-    }
-}
 bool InTutorial() { return PlayerPrefs::GetInt(S("currentTutorialCallout"), 0) <= 10; }
 // The map's tutorial asks for one re-roll at its step 6 and holds both of
 // the table's buttons back until it comes: a player without the gems for
@@ -190,7 +177,7 @@ void gambleBehavior::setUpNextItem()
         goalRollHigh = 10;
     }
     Write(goalRollText, "Goal: " + Int(goalRollLow) + " - " + Int(goalRollHigh));
-    WriteChance(chanceBTN, chanceBTNtext, "Roll");
+    Write(chanceBTNtext, "Roll");
     Write(acceptBTNtext, "Quit");
     playerRoll = 2;
     Write(currentRollText, "Current: ??");
@@ -207,7 +194,10 @@ void gambleBehavior::growDice()
         if (!Object::op_Implicit(die))
             continue;
         if (auto* face = die->GetComponent<dialogDieBehavior>())
+        {
             face->finishSetup();
+            face->rolling = false;
+        }
         else if (GetItemsHooks().gambleDieFinishSetup != nullptr)
             GetItemsHooks().gambleDieFinishSetup(die);
         ScaleTo(die, Vector3{1.0f, 1.0f, 1.0f}, 0.25f, "easeOutBack");
@@ -234,7 +224,7 @@ void gambleBehavior::setButtonsAndCheckReRollValue()
     Write(reRollText, ": " + Int(Gems()));
     if (readyToRoll && Gems() >= rerollCost)
     {
-        WriteChance(chanceBTN, chanceBTNtext, "Roll[" + Int(rerollCost) + "]");
+        Write(chanceBTNtext, "Roll[" + Int(rerollCost) + "]");
         Write(acceptBTNtext, "Quit");
     }
 }
@@ -329,16 +319,16 @@ void gambleBehavior::diceRollComplete()
     {
         readyToRoll = true;
         if (TutorialRollIsFree(Gems(), rerollCost))
-            WriteChance(chanceBTN, chanceBTNtext, "Roll");
+            Write(chanceBTNtext, "Roll");
         else
-            WriteChance(chanceBTN, chanceBTNtext, Gems() < rerollCost ? std::string("MORE GEMS!") : "Roll[" + Int(rerollCost) + "]");
+            Write(chanceBTNtext, Gems() < rerollCost ? std::string("MORE GEMS!") : "Roll[" + Int(rerollCost) + "]");
         Write(acceptBTNtext, "Quit");
         return;
     }
     GameObject* banner = InstantiateResource("winnerBanner");
     if (Object::op_Implicit(banner) && GetItemsHooks().winnerFallInGamble != nullptr)
         GetItemsHooks().winnerFallInGamble(banner);
-    WriteChance(chanceBTN, chanceBTNtext, "Continue");
+    Write(chanceBTNtext, "Continue");
     Write(acceptBTNtext, "Claim");
     readyToRoll = false;
     roundWon = true;
@@ -350,7 +340,7 @@ void gambleBehavior::diceRollComplete()
             marker->chestOpened();
     if (finishedAllRound)
     {
-        WriteChance(chanceBTN, chanceBTNtext, "Keep");
+        Write(chanceBTNtext, "Keep");
         Pop(chanceBTN, Vector3{0.0f, 0.0f, 1.0f}, 0.25f, nullptr);
     }
 }
@@ -359,7 +349,7 @@ void gambleBehavior::moveToNextDiff()
 {
     currentOrderNumber += 1;
     roundWon = false;
-    WriteChance(chanceBTN, chanceBTNtext, "Roll");
+    Write(chanceBTNtext, "Roll");
     Write(acceptBTNtext, "Quit");
     GameObject* const markers[] = {marker1, marker2, marker3, marker4, marker5, marker6};
     GameObject* next = currentOrderNumber >= 1 && currentOrderNumber <= 6 ? markers[currentOrderNumber - 1] : nullptr;
@@ -414,6 +404,7 @@ void gambleBehavior::closeGambleScreen()
     StopSceneSound("gambleLoop");
     if (ItemsSceneIs("levelSelect"))
     {
+        // Played, not unmuted: the player's own music setting stands.
         PlaySceneSound("frontEndLoop");
         if (theBaseScript != nullptr && GetItemsHooks().closeBaseWindows != nullptr)
             GetItemsHooks().closeBaseWindows(theBaseScript);
@@ -561,22 +552,7 @@ void gambleItemHolderBehavior::createInspectCallout()
     {
         const Vector3 here = PositionOf(get_gameObject());
         SetPosition(hint, Vector3{here.x, here.y, 0.0f});
-        NoteTapHint();
     }
-}
-
-void gambleItemHolderBehavior::NoteTapHint()
-{
-    tapHintShown = false;
-    auto* tag = Object::op_Implicit(tapHint) ? tapHint->GetComponent<SpriteRenderer>() : nullptr;
-    if (!Object::op_Implicit(tag))
-        return;
-    const auto bounds = tag->get_bounds();
-    tapHintLeft = bounds.m_Center.x - bounds.m_Extents.x;
-    tapHintBottom = bounds.m_Center.y - bounds.m_Extents.y;
-    tapHintRight = bounds.m_Center.x + bounds.m_Extents.x;
-    tapHintTop = bounds.m_Center.y + bounds.m_Extents.y;
-    tapHintShown = true;
 }
 
 bool gambleItemHolderBehavior::TapLandsOn(float x, float y) const
@@ -586,8 +562,7 @@ bool gambleItemHolderBehavior::TapLandsOn(float x, float y) const
     const Vector3 here = PositionOf(const_cast<gambleItemHolderBehavior*>(this)->get_gameObject());
     const float dx = x - here.x, dy = y - here.y;
     const float halfWidth = myHolderRenderer->get_bounds().m_Extents.x;
-    return std::sqrt(dx * dx + dy * dy) < halfWidth ||
-           (tapHintShown && x >= tapHintLeft && x <= tapHintRight && y >= tapHintBottom && y <= tapHintTop);
+    return std::sqrt(dx * dx + dy * dy) < halfWidth;
 }
 
 void gambleItemHolderBehavior::Update()
@@ -596,14 +571,7 @@ void gambleItemHolderBehavior::Update()
     Camera* camera = Camera::get_main();
     const bool hit = revealed && !selected && tapped && Object::op_Implicit(camera) &&
                      TapLandsOn(camera->ScreenToWorldPoint(Input::get_mousePosition()).x, camera->ScreenToWorldPoint(Input::get_mousePosition()).y);
-    // The tag goes at this tap (its own Update may already have taken it
-    // this frame, so the tap is held against where it stood in the last
-    // one), or has gone by itself after its pulses; else it is noted where
-    // it pulses to now.
-    if (tapped || !Object::op_Implicit(tapHint))
-        tapHintShown = false;
-    else
-        NoteTapHint();
+    // A second card over the one open would be one no button closes.
     if (hit && !AnItemCardIsOpen())
         wasSelected();
 }
@@ -631,9 +599,6 @@ void gambleItemHolderBehavior::wasSelected()
     if (tutorial && (map == nullptr || !map->tutorialCalloutReady || step != 7))
         return;
     selected = true;
-    // The card names the item itself; the holder's name would show twice.
-    if (myText != nullptr)
-        SetScale(myText->get_gameObject(), Vector3{0.0f, 0.0f, 1.0f});
     GameObject* card = InstantiateResource("itemToolTip");
     toolTipBehavior* tip = On<toolTipBehavior>(card);
     if (tip == nullptr)

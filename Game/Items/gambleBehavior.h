@@ -137,26 +137,16 @@ struct gambleItemHolderBehavior : TevloEngine::MonoBehaviour
     bool selected;
     shopBehavior* theShopScript;
     gambleBehavior* theGambleScript;
-    // The "TAP" tag over the revealed card, which goes at the first tap
-    // anywhere: while it shows, a tap on it is a tap on the card. Its world
-    // rectangle as it stood in the last frame.
-    bool tapHintShown;
-    // The tag itself, which goes with the card: left behind by a card that
-    // burst, was bought or was put away, it would ask for a tap on nothing.
+    // The "TAP" tag over the revealed card, which goes with the card: left
+    // behind by a card that burst, was bought or was put away, it would ask
+    // for a tap on nothing.
     TevloEngine::GameObject* tapHint;
-    float tapHintLeft;
-    float tapHintBottom;
-    float tapHintRight;
-    float tapHintTop;
 
     void Construct();
     void Start();
     void Update();
     void OnDestroy();
-    // Notes where the tag stands now (tapHintShown false when it is gone).
-    void NoteTapHint();
-    // Whether a tap at world (x, y) lands on the card, or on its tag while
-    // the tag shows.
+    // Whether a tap at world (x, y) lands on the card.
     bool TapLandsOn(float x, float y) const;
     void finishSetup(item* theItem);
     void slideIn();

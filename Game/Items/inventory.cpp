@@ -381,30 +381,13 @@ void inventory::sellBTNclicked()
     if (pays)
         theUIscript->currentCurrency += sold->itemInformation->sellValue;
     const int32_t number = sold->slotNumber;
-    const int32_t place = sold->positionInSlider;
     ItemLists::RemoveAt(playerInventory, number);
     sold->killMe();
-    // The later items of the row close up on the sold one's place, so that
-    // the open bag shows no gap.
-    sliderBehavior* strip = get_gameObject()->GetComponent<sliderBehavior>();
-    const float step = strip != nullptr ? strip->distanceBetweenSlots : 0.0f;
+    // The later slots keep their places in the row: only their bag
+    // numbers follow the shorter bag.
     for (inventorySlotBehavior* slot : Slots())
-    {
-        if (slot == sold)
-            continue;
-        if (slot->slotNumber > number)
+        if (slot != sold && slot->slotNumber > number)
             --slot->slotNumber;
-        if (strip != nullptr && slot->isInSlider && slot->positionInSlider > place)
-        {
-            --slot->positionInSlider;
-            Vector3 at = PositionOf(slot->get_gameObject());
-            at.x -= step;
-            SetPosition(slot->get_gameObject(), at);
-            slot->homePosX -= step;
-        }
-    }
-    if (strip != nullptr && strip->numberOfSlots > 0)
-        --strip->numberOfSlots;
     if (auto* panel = get_gameObject()->GetComponent<inventoryHolderBehavior>())
     {
         SetText(panel->description, S(""));

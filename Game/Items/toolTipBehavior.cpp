@@ -127,8 +127,6 @@ void toolTipBehavior::closeToolTip()
         return;
     gambleItemHolderBehavior* holder =
         Object::op_Implicit(gambleObject) ? gambleObject->GetComponent<gambleItemHolderBehavior>() : nullptr;
-    if (holder != nullptr && holder->myText != nullptr)
-        SetScale(holder->myText->get_gameObject(), Vector3{1.0f, 1.0f, 1.0f});
     if (isOnGamble)
     {
         gambleBehavior* table = holder != nullptr && holder->theGambleScript != nullptr ? holder->theGambleScript : gambleTable;

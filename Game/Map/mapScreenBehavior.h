@@ -37,7 +37,6 @@ struct mapScreenBehavior : TevloEngine::MonoBehaviour
     bool gambleOpen;
     bool shopOpen;
     bool tutorialCalloutReady;
-    bool spellsOpenCloseLocked;
     TevloEngine::GameObject* playerNodeLocation;
     TevloEngine::GameObject* menuBTN;
     TevloEngine::GameObject* inventoryBTN;
@@ -103,16 +102,8 @@ struct mapScreenBehavior : TevloEngine::MonoBehaviour
     void Construct();
 
     // The spell-book panel may not open or close while an icon is dragged.
-    void preventSpellsOpenClose()
-    {
-        spellsOpenCloseLocked = true;
-        canOpenOrCloseSpells = false;
-    }
-    void allowSpellsOpenClose()
-    {
-        spellsOpenCloseLocked = false;
-        canOpenOrCloseSpells = true;
-    }
+    void preventSpellsOpenClose() { canOpenOrCloseSpells = false; }
+    void allowSpellsOpenClose() { canOpenOrCloseSpells = true; }
 
     // Level start and its end, a moment later.
     void Start();

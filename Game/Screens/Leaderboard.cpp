@@ -14,52 +14,6 @@ using namespace TevloEngine::SocialPlatforms;
 using namespace GameText;
 namespace PK = ProgressKeys;
 
-// ---- the report memory ----
-
-bool ScoreReports::ShouldReport(int64_t score) const
-{
-    if (m_InFlight && m_Sent == score)
-        return false;
-    return !(m_HasAccepted && m_Accepted == score);
-}
-
-void ScoreReports::Sent(int64_t score)
-{
-    m_InFlight = true;
-    m_Sent = score;
-}
-
-void ScoreReports::Answered(bool success)
-{
-    if (!m_InFlight)
-        return;
-    m_InFlight = false;
-    if (success)
-    {
-        m_HasAccepted = true;
-        m_Accepted = m_Sent;
-    }
-}
-
-void ScoreReports::Forget() { *this = ScoreReports(); }
-
-ScoreReports& GetScoreReports()
-{
-    static ScoreReports s_Reports;
-    return s_Reports;
-}
-
-int32_t BestScoreAfterRun(int32_t stored, int32_t nodesVisited)
-{
-    // A finished run has visited nodes: no count is no score, and a 0 kept
-    // as the fewest would stand for ever.
-    if (nodesVisited <= 0)
-        return stored;
-    if (stored <= 0)
-        return nodesVisited;
-    return nodesVisited < stored ? nodesVisited : stored;
-}
-
 namespace
 {
 bool OnDevicePlayer() { return Application::get_platform() == RuntimePlatform::IPhonePlayer; }
@@ -96,7 +50,7 @@ void gameCenterScript::Construct()
 void gameCenterScript::Start()
 {
     if (ScreenCommon::SceneIs("postGameScreen"))
-        PK::Write(PK::kBestScore, BestScoreAfterRun(PK::Read(PK::kBestScore), PK::Read(PK::kTotalNodesVisited)));
+        PK::Write(PK::kBestScore, PK::Read(PK::kTotalNodesVisited));
     if (loginOnWake)
         logIn();
     if (isAuthenticated)
@@ -128,15 +82,6 @@ void gameCenterScript::reportLeastNodesVisited()
     if (!OnDevicePlayer())
         return;
     const int32_t score = PK::Read(PK::kBestScore);
-    // No run has finished yet: the 10000 that stands for no score is no
-    // score to put on a leaderboard.
-    if (score <= 0 || score == PK::kNoBestScore)
-        return;
-    // The service has this score already (or is being sent it): sending it
-    // again every second only repeats the same request.
-    if (!GetScoreReports().ShouldReport(score))
-        return;
-    GetScoreReports().Sent(score);
     ActiveSocial()->ReportScore(int64_t(score), nodesVisitedLeaderboard, BoolCompletion<&gameCenterScript::handleReportScore>(this));
     Print("SCORE REPORTED AS " + Int(score));
     Print("CURRENT TOTAL NODES  " + Int(PK::Read(PK::kTotalNodesVisited)));
@@ -144,7 +89,6 @@ void gameCenterScript::reportLeastNodesVisited()
 
 void gameCenterScript::handleReportScore(bool success)
 {
-    GetScoreReports().Answered(success);
     Print(std::string(success ? "True" : "False") + " in reporting scores");
 }
 

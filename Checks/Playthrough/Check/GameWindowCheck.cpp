@@ -8,8 +8,8 @@
 // the window's pixels in the battle, read back from the display server,
 // must show far more than the camera's clear colour (game-window.png).
 // Then keys pressed on the display server's keyboard reach the game as a
-// person's do: with the developer keys on, up adds 5 gems, down takes them
-// all, and space wins the battle.
+// person's do: the developer keys answer them, up adding 5 gems, down
+// taking them all, and space winning the battle.
 // tevlo_game_window_check <bundle> <data home> size <screen w>x<h> [<w>x<h>]:
 // the window on a display of that size, opened at the game's own size (or
 // with -screen at the size given), must be whole on the screen, at 16:9
@@ -259,7 +259,7 @@ int main(int argc, char** argv)
         return CheckWindowSize(argv[1], argv[2], argv[4], argc == 6 ? argv[5] : "");
     if (argc != 3)
         return Fail("usage: tevlo_game_window_check <bundle> <data home> [size <screen w>x<h> [<w>x<h>]]");
-    Playthrough p({"-bundle", argv[1], "-window", "-data-home", argv[2], "-nosound", "-seed", "1", "-developer-keys"});
+    Playthrough p({"-bundle", argv[1], "-window", "-data-home", argv[2], "-nosound", "-seed", "1"});
     XWindow x;
     p.BeginStep("window", 0);
     if (!p.RunUntil("the window on the display, showing the first scene",

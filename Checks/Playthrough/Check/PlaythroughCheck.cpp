@@ -1,8 +1,8 @@
 // tevlo_playthrough_check <case>: the dice game played from its first scene
 // by a script, the way a person would, on the whole player in a child
 // process: 1136x640 headless screen, 1/60 s frames, a seeded script random
-// generator, a data home of its own, audio into nothing with a clip log, and
-// the developer keys on.
+// generator, a data home of its own, audio into nothing with a clip log; the
+// game's developer keys answer the keys it presses.
 //   null: the null device (-batchmode), seed 1 twice and seed 2 once;
 //   es3: OpenGL ES 3.0 on Mesa, seed 1 twice and seed 2 once, with
 //   screenshots (of seed 1's runs) of the base
@@ -1033,7 +1033,7 @@ const Step kSteps[] = {
 int RunChild(const std::string& bundle, const std::string& home, const std::string& seed, const std::string& which)
 {
     std::vector<std::string> args = {"-bundle", bundle, "-screen", PlaythroughScreen().Text(), "-fixed-delta", "1/60", "-seed", seed,
-        "-data-home", home, "-nosound", "-developer-keys"};
+        "-data-home", home, "-nosound"};
     if (which == "null")
         args.push_back("-batchmode");
     RunState run;

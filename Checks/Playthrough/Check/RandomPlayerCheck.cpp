@@ -3,7 +3,7 @@
 // child process per seed (null device, the seed's headless screen: 16:9,
 // 4:3 or the 16:9 window a small screen fits, ScreenOfSeed; 1/60 s
 // frames, the script random generator seeded with the same seed, audio into
-// nothing, no developer keys, a first launch).
+// nothing, no key pressed (so no developer key), a first launch).
 //
 // Each move waits until the screen has settled (no fade, the buttons still
 // for a few frames), then taps one at random of the buttons a person sees
@@ -25,7 +25,8 @@
 //     the game holds (CheckShownState), so that one screen never tells
 //     another story than the next: the HUD's gems, the Spells panel's faces
 //     (those of the book equipped now), the bag's row (every carried item
-//     in its order, no gap) and the equipment slots, and the bag's save
+//     in its order on its place, a sold one's place left empty) and the
+//     equipment slots, and the bag's save
 //     once the bag is shut.
 // A failing seed prints its move list; "replay" plays it again. With
 // RANDOM_PLAYER_DEVICE=es3 the seeds play on OpenGL ES 3.0 instead of the
@@ -414,13 +415,18 @@ std::vector<std::string> CheckShownState()
             faults.push_back("the bag's row shows " + std::to_string(row.size()) + " items of the " + std::to_string(carried) + " carried");
         std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         sliderBehavior* strip = holder->GetComponent<sliderBehavior>();
+        // A sold item leaves its place empty: the items after it keep theirs.
         for (size_t i = 1; strip != nullptr && i < row.size(); ++i)
-            if (std::abs(row[i].first - row[i - 1].first - strip->distanceBetweenSlots) > 0.01f || row[i].second->slotNumber != row[i - 1].second->slotNumber + 1)
+        {
+            const int32_t places = row[i].second->positionInSlider - row[i - 1].second->positionInSlider;
+            if (places < 1 || std::abs(row[i].first - row[i - 1].first - strip->distanceBetweenSlots * float(places)) > 0.01f ||
+                row[i].second->slotNumber != row[i - 1].second->slotNumber + 1)
             {
-                faults.push_back("the bag's row has a gap or a step out of order between items " + std::to_string(row[i - 1].second->slotNumber) +
-                                 " and " + std::to_string(row[i].second->slotNumber));
+                faults.push_back("the bag's row is off its places or out of order between items " +
+                                 std::to_string(row[i - 1].second->slotNumber) + " and " + std::to_string(row[i].second->slotNumber));
                 break;
             }
+        }
     }
     else if (!map->inventoryOpen)
     {

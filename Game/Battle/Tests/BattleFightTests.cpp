@@ -2,7 +2,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "Game/Battle/BattleText.h"
 #include "Game/Battle/Tests/BattleTestRoom.h"
 #include "Game/Battle/UIscript.h"
 #include "Game/Battle/characterBehavior.h"
@@ -196,9 +195,9 @@ TEST_F(BattleFight, AScriptedFightToAVictory)
     EXPECT_EQ(battle->enemyRoll, dice[2]->rollValue + dice[3]->rollValue);
     ASSERT_LT(battle->enemyRoll, 12) << "pick another seed";
     EXPECT_EQ(U(dice[0]->currentSpell), "fire");
-    EXPECT_EQ(Text(dice[0]->spellText), "Fire");
+    EXPECT_EQ(Text(dice[0]->spellText), "fire");
     // A face without a spell shows an empty bubble.
-    EXPECT_EQ(Text(dice[1]->spellText), U(dice[1]->currentSpell) == "none" ? "" : GameText::SpellShownName(U(dice[1]->currentSpell)));
+    EXPECT_EQ(Text(dice[1]->spellText), U(dice[1]->currentSpell) == "none" ? "" : U(dice[1]->currentSpell));
 
     // The fire: charge, at 0.5 s the shot flies right, at 0.9 s the hit: 1 + 0.5 x 5 = 3.5, rounded to 4.
     Cast(dice[0], player);

@@ -265,6 +265,23 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return Shown(battle->rollBTN) || battle->victorDetermined; }, 600));
     }
 
+    // The Space key down for a frame, then up the next.
+    void PressSpace()
+    {
+        GetInputManager().SetKeyState(StringToKeyCode("space"), true);
+        Frames(1);
+        GetInputManager().SetKeyState(StringToKeyCode("space"), false);
+        Frames(1);
+    }
+
+    // Rolls by a tap and waits for the four dice to land.
+    void RollByTap()
+    {
+        ASSERT_TRUE(RunUntil([&] { return Shown(battle->rollBTN); }, 30));
+        Tap(battle->rollBTN);
+        ASSERT_TRUE(RunUntil([&] { return Shown(battle->acceptBTN); }, 120));
+    }
+
     std::vector<std::string> Contents(awardBehavior* chest)
     {
         std::vector<std::string> entries;
@@ -787,8 +804,8 @@ TEST_F(BattleRoom, AnAttackerTraitThatKillsBeforeTheAcceptEndsTheBattle)
 }
 
 // A battle whose last round was accepted, then the next battle's enemy
-// killed before its first roll (as the developer's Space does): the round
-// still closes at once and the chest follows, as after a trait's kill.
+// killed by the Space key before its first roll: the round still closes at
+// once and the chest follows, as after a trait's kill.
 TEST_F(BattleRoom, AKillBeforeTheNextBattlesFirstRollEndsIt)
 {
     SetNode("attack", "Skeleton", false);
@@ -805,8 +822,9 @@ TEST_F(BattleRoom, AKillBeforeTheNextBattlesFirstRollEndsIt)
     Enter();
     ASSERT_TRUE(RunUntil([&] { return Shown(battle->rollBTN); }, 30));
     EXPECT_FALSE(battle->rollAccepted) << "no roll of this battle was accepted yet";
-    Script([&] { ui->enemyHurt(9999, false, false); });
+    PressSpace();
     ASSERT_TRUE(battle->victorDetermined);
+    EXPECT_EQ(ui->enemyHealthCurrent, 0);
     for (TE::GameObject* button : {battle->rollBTN, battle->reRollBTN, battle->acceptBTN})
         EXPECT_GT(button->get_transform()->get_position().y, 3.0f);
     ASSERT_TRUE(RunUntil([&] { return !Alive<awardBehavior>().empty(); }, 60)) << "the round never closed";
@@ -844,4 +862,137 @@ TEST_F(BattleRoom, TheBackdropFollowsTheLevelAndTheBoss)
     SetNode("attack", "Skeleton", false);
     Enter();
     EXPECT_EQ(shown(), id(battle->battleScreen3));
+}
+
+// Each die's bubble names the landed face's spell as the faces name it,
+// "attackUp" and "rollUp" as they are; a face without a spell shows none.
+TEST_F(BattleRoom, TheSpellBubbleNamesTheFacesSpellAsWritten)
+{
+    SetNode("attack", "Skeleton", false);
+    Enter();
+    ui->enemyHealthMax = ui->enemyHealthCurrent = 100000;
+    const char* spells[] = {"attackUp", "rollUp", "lightning", "none"};
+    for (int i = 0; i < 4; ++i)
+    {
+        dieBehavior* die = dice[i];
+        for (ScriptString** face : {&die->spell1, &die->spell2, &die->spell3, &die->spell4, &die->spell5, &die->spell6})
+            *face = T(spells[i]);
+    }
+    RollByTap();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Text(dice[i]->spellText), spells[i]);
+    EXPECT_EQ(Text(dice[3]->spellText), "");
+}
+
+// The dice of the round's leader fly with their bubbles as the attack found
+// them: the attack hides the four bubbles, the flight itself changes none.
+TEST_F(BattleRoom, ADiesFlightLeavesItsBubbleAsItWas)
+{
+    SetNode("attack", "Skeleton", false);
+    Enter();
+    RollByTap();
+    const TE::Vector3 before = dice[0]->spellTextHolder->get_transform()->get_localScale();
+    ASSERT_FLOAT_EQ(before.x, 1.0f) << "the bubble shows at rest";
+    Script([&] { dice[0]->attackTarget(battle->theEnemy); });
+    const TE::Vector3 after = dice[0]->spellTextHolder->get_transform()->get_localScale();
+    EXPECT_FLOAT_EQ(after.x, before.x);
+    EXPECT_FLOAT_EQ(after.y, before.y);
+}
+
+namespace
+{
+struct DisplayCall
+{
+    const dieBehavior* die;
+    std::string call;
+    bool gray;
+};
+struct DisplayCalls
+{
+    DisplayCalls() { SetDieDisplayWatcher(&Record, this); }
+    ~DisplayCalls() { SetDieDisplayWatcher(nullptr, nullptr); }
+    static void Record(const dieBehavior& die, const char* call, void* context)
+    {
+        static_cast<DisplayCalls*>(context)->calls.push_back({&die, call, die.isGray});
+    }
+    std::vector<DisplayCall> calls;
+};
+} // namespace
+
+// The leader display, each time the lead changes hands (as a roll-up spell
+// makes it change): a new banner falls on the new leader's side while the
+// last one still stands, and each side's dice take their look in their own
+// order: the player's dice behind (gray, their face, then no flame), the
+// enemy's dice behind (gray, no flame, then their face), the leader's dice
+// not gray, their face, then the flame.
+TEST_F(BattleRoom, EachChangeOfLeadBringsItsOwnBannerAndTheDiceTheirLook)
+{
+    SetNode("attack", "Skeleton", false);
+    Enter();
+    ui->enemyHealthMax = ui->enemyHealthCurrent = 100000;
+    RollByTap();
+    DisplayCalls watched;
+    std::vector<DisplayCall>& calls = watched.calls;
+    struct Lead
+    {
+        const char* name;
+        bool playerAhead;
+        std::vector<std::string> playerCalls;
+        std::vector<std::string> enemyCalls;
+        bool gray[4];
+    };
+    const Lead leads[] = {
+        {"the enemy ahead", false, {"setSide", "setForLoss"}, {"setSide", "setForWin"}, {true, true, false, false}},
+        {"the player ahead", true, {"setSide", "setForWin"}, {"setForLoss", "setSide"}, {false, false, true, true}},
+        {"the enemy ahead again", false, {"setSide", "setForLoss"}, {"setSide", "setForWin"}, {true, true, false, false}},
+    };
+    std::vector<TE::GameObject*> banners;
+    for (const Lead& lead : leads)
+    {
+        SCOPED_TRACE(lead.name);
+        calls.clear();
+        battle->playerBonusRoll = lead.playerAhead ? 100 : 0;
+        battle->enemyBonusRoll = lead.playerAhead ? 0 : 100;
+        Script([&] {
+            battle->handleRollValueText();
+            battle->endRollEffects();
+        });
+        EXPECT_EQ(battle->winnerState, lead.playerAhead ? 1 : 2);
+        // An object goes at the end of the frame its destruction is asked in.
+        Frames(2);
+        ASSERT_TRUE(TE::Object::op_Implicit(battle->winnerBanner));
+        for (TE::GameObject* earlier : banners)
+        {
+            EXPECT_NE(battle->winnerBanner, earlier) << "a new banner falls";
+            EXPECT_TRUE(TE::Object::op_Implicit(earlier)) << "the earlier banner stands until it goes by itself";
+        }
+        banners.push_back(battle->winnerBanner);
+        for (int i = 0; i < 4; ++i)
+        {
+            std::vector<std::string> seen;
+            for (const DisplayCall& c : calls)
+                if (c.die == dice[i])
+                {
+                    seen.push_back(c.call);
+                    if (c.call == "setSide")
+                        EXPECT_EQ(c.gray, lead.gray[i]) << "die " << i;
+                }
+            EXPECT_EQ(seen, i < 2 ? lead.playerCalls : lead.enemyCalls) << "die " << i;
+        }
+    }
+    // The same side staying ahead brings no banner.
+    Script([&] { battle->endRollEffects(); });
+    EXPECT_EQ(battle->winnerBanner, banners.back());
+    // A tie: the four gray, their faces, then no flame on any.
+    calls.clear();
+    battle->playerBonusRoll = battle->enemyBonusRoll = 0;
+    battle->playerRoll = 7;
+    battle->enemyRoll = 7 - ui->enemyTraitRoll;
+    Script([&] { battle->endRollEffects(); });
+    std::vector<std::string> order;
+    for (const DisplayCall& c : calls)
+        order.push_back(c.call);
+    EXPECT_EQ(order, (std::vector<std::string>{"setSide", "setSide", "setSide", "setSide", "setForLoss", "setForLoss", "setForLoss",
+                         "setForLoss"}));
+    EXPECT_EQ(battle->winnerBanner, banners.back()) << "a tie keeps the banner";
 }

@@ -40,7 +40,6 @@ protected:
     {
         BattleTestRoom::TearDown();
         GetPreferenceStore().DeleteAll();
-        SetGameDeveloperKeys(false);
     }
     static void Press(const char* key)
     {
@@ -333,29 +332,29 @@ TEST_F(CombatStats, ContinuingARunTakesTheCheckpointOrTheFirstValues)
     }
 }
 
-TEST_F(CombatStats, TheDeveloperKeysAnswerOnlyWhenTheSettingIsOn)
+// The developer keys answer a keyboard as it is: "up" adds 5 gems at each
+// press, "down" takes them all, and Space kills the enemy of a battle; out
+// of a battle Space does nothing.
+TEST_F(CombatStats, TheDeveloperKeysAnswerWheneverAKeyGoesDown)
 {
-    battle->inBattle = true;
+    auto press = [&](const char* key) {
+        Press(key);
+        Frames(1);
+        Release(key);
+        Frames(1);
+    };
     ui->currentCurrency = 7;
-    for (bool enabled : {false, true})
-    {
-        SetGameDeveloperKeys(enabled);
-        const int32_t before = ui->currentCurrency;
-        Press("up");
-        Frames(1);
-        Release("up");
-        Frames(1);
-        EXPECT_EQ(ui->currentCurrency, enabled ? before + 5 : before);
-        Press("space");
-        Frames(1);
-        Release("space");
-        Frames(1);
-        EXPECT_EQ(ui->enemyHealthCurrent, enabled ? 0 : 100);
-        Press("down");
-        Frames(1);
-        Release("down");
-        Frames(1);
-        EXPECT_EQ(ui->currentCurrency == 0, enabled);
-    }
+    press("up");
+    EXPECT_EQ(ui->currentCurrency, 12);
+    press("up");
+    EXPECT_EQ(ui->currentCurrency, 17);
+    battle->inBattle = false;
+    press("space");
+    EXPECT_EQ(ui->enemyHealthCurrent, 100) << "no battle, no kill";
+    battle->inBattle = true;
+    press("space");
+    EXPECT_EQ(ui->enemyHealthCurrent, 0);
+    press("down");
+    EXPECT_EQ(ui->currentCurrency, 0);
 }
 

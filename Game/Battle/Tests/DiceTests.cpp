@@ -218,8 +218,8 @@ TEST_F(Dice, TheBubbleShowsTheSpellAndAShakeHoldsTheDrift)
         dice[0]->currentSide = 1;
         dice[0]->setSide();
     });
-    // The bubble reads the spell's name, not its code name.
-    EXPECT_EQ(Text(dice[0]->spellText), "Attack Up");
+    // The bubble reads the face's spell as the face names it.
+    EXPECT_EQ(Text(dice[0]->spellText), "attackUp");
     Script([&] {
         dice[0]->currentSide = 2;
         dice[0]->setSide();

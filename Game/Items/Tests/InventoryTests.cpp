@@ -12,6 +12,7 @@
 #include "Game/Items/Tests/ItemsTestRoom.h"
 #include "Game/Items/Vx2UserType_item.h"
 #include "Game/Items/inventory.h"
+#include "Game/Items/sliderBehavior.h"
 #include "Libraries/Vaultkeep/Vx2.h"
 #include "Platform/Host/Preferences.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -230,10 +231,10 @@ TEST_F(InventoryTest, EquipExchangesWithTheSlotOfTheItemsKind)
     EXPECT_EQ(before, AllSavedItems());
 }
 
-// Selling index 2 of 5 leaves 4 and renumbers the later slots, which close
-// up the open bag's row; on the map
-// the gems are paid and, like the bag, saved at once; elsewhere nothing is
-// paid; an equipment slot is never sold.
+// Selling index 2 of 5 leaves 4 and renumbers the later slots, which keep
+// their places in the open bag's row (the sold one leaves its place empty);
+// on the map the gems are paid and, like the bag, saved at once; elsewhere
+// nothing is paid; an equipment slot is never sold.
 TEST_F(InventoryTest, SellRemovesOneItemAndSavesAtOnce)
 {
     StartInventory(true);
@@ -257,24 +258,31 @@ TEST_F(InventoryTest, SellRemovesOneItemAndSavesAtOnce)
         bag->sellBTNclicked();
         EXPECT_TRUE(log.Contains("sell refused: the selected slot is not in the bag"));
 
-        std::vector<float> xs;
+        std::vector<float> xs, homes;
         for (inventorySlotBehavior* slot : slots)
+        {
             xs.push_back(slot->get_transform()->get_position().x);
+            homes.push_back(slot->homePosX);
+        }
+        sliderBehavior* strip = bag->get_gameObject()->GetComponent<sliderBehavior>();
+        ASSERT_NE(strip, nullptr);
+        const int32_t places = strip->numberOfSlots;
         Select(slots[2]);
         bag->sellBTNclicked();
         ASSERT_EQ(4, ItemLists::Count(bag->playerInventory));
+        EXPECT_EQ(1, slots[1]->slotNumber);
         EXPECT_EQ(2, slots[3]->slotNumber);
         EXPECT_EQ(3, slots[4]->slotNumber);
-        EXPECT_EQ(1, slots[1]->slotNumber);
-        // The open bag's row closes up: the later items take the places
-        // (and the spots) one to the left, the earlier ones stay.
-        EXPECT_EQ(2, slots[3]->positionInSlider);
-        EXPECT_EQ(3, slots[4]->positionInSlider);
-        EXPECT_EQ(1, slots[1]->positionInSlider);
-        EXPECT_FLOAT_EQ(xs[2], slots[3]->get_transform()->get_position().x);
-        EXPECT_FLOAT_EQ(xs[3], slots[4]->get_transform()->get_position().x);
-        EXPECT_FLOAT_EQ(xs[3], slots[4]->homePosX);
-        EXPECT_FLOAT_EQ(xs[1], slots[1]->get_transform()->get_position().x);
+        // Only the numbers change: every slot left keeps its place in the
+        // row, its spot and its home, and the strip its count of places.
+        for (int i : {0, 1, 3, 4})
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(i, slots[size_t(i)]->positionInSlider);
+            EXPECT_FLOAT_EQ(xs[size_t(i)], slots[size_t(i)]->get_transform()->get_position().x);
+            EXPECT_FLOAT_EQ(homes[size_t(i)], slots[size_t(i)]->homePosX);
+        }
+        EXPECT_EQ(places, strip->numberOfSlots);
         const int32_t paid = onMap ? 4 : 0; // level 5 sells for ceil(2.5) + 1
         EXPECT_EQ(10 + paid, ui->currentCurrency);
         EXPECT_EQ(10 + paid, TE::PlayerPrefs::GetInt(T("currentCurrency"), 0));

@@ -16,7 +16,13 @@
 #include "Game/Screens/SpriteEffects.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/GameObject.h"
+#include "ScriptApi/Rendering/TextureScriptClasses.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -396,6 +402,121 @@ TEST_F(GambleTableTest, TheTutorialsReRollIsFreeOnlyForAPlayerWhoCannotPayIt)
 
 // Quitting is refused while the dice roll; a die that lands after the table
 // closed changes nothing; a claim puts the current chest's item in the bag.
+// Without the gems for a paid roll the roll button reads "MORE GEMS!" on its
+// own plate, as it does for every other word.
+TEST_F(GambleTableTest, TheRollButtonKeepsItsPlateWhenItAsksForMoreGems)
+{
+    auto* plate = static_cast<TE::SpriteRenderer*>(AddEngine(table->chanceBTN, "SpriteRenderer"));
+    ui->currentCurrency = 0;
+    Open();
+    table->goalRollLow = 12;
+    table->goalRollHigh = 12;
+    Script([&] {
+        table->rollBTNpressed();
+        table->rollComplete(1);
+        table->rollComplete(1);
+    });
+    ASSERT_EQ("MORE GEMS!", Text(table->chanceBTNtext));
+    const TE::Color shade = plate->get_color();
+    EXPECT_FLOAT_EQ(shade.r, 1.0f);
+    EXPECT_FLOAT_EQ(shade.g, 1.0f);
+    EXPECT_FLOAT_EQ(shade.b, 1.0f);
+    EXPECT_FLOAT_EQ(shade.a, 1.0f);
+}
+
+// A revealed card opens on a tap less than half its background's width from
+// its centre, and nowhere else: not on its "TAP" tag standing above it.
+TEST_F(GambleTableTest, ACardOpensOnATapWithinHalfItsWidthAlone)
+{
+    MakeCardPrefab();
+    // The orthographic view of the game: 3.2 units high on 1136 x 640.
+    ::Camera& camera = *ScriptingObjectToObject<::GameObject>(map->get_gameObject()).QueryComponentOfType<::Camera>();
+    map->get_gameObject()->get_transform()->set_position(TE::Vector3{0.0f, 0.0f, -10.0f});
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.6f);
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 1136.0f, 640.0f));
+    auto sprite = [&](int w, int h, float pivotY) {
+        auto* texture = static_cast<TE::Texture2D*>(ScriptObjectNew(ScriptClassSlot<TE::Texture2D>::klass));
+        texture->Construct(w, h);
+        m_Handles.push_back(ScriptGCHandleNew(texture, true));
+        TE::Sprite* made = TE::Sprite::Create(texture, TE::Rect{0, 0, float(w), float(h)}, TE::Vector2{0.5f, pivotY}, 200.0f);
+        m_Handles.push_back(ScriptGCHandleNew(made, true));
+        return made;
+    };
+    WinTheFirstChest();
+    auto* card = table->gambleItem->GetComponent<gambleItemHolderBehavior>();
+    ASSERT_TRUE(card != nullptr && card->revealed);
+    ASSERT_TRUE(TE::Object::op_Implicit(card->tapHint));
+    // The card's background (its own pictures are not in this room's
+    // resources) and the tag as the game draws it: above the card.
+    auto* background = static_cast<TE::SpriteRenderer*>(AddEngine(table->gambleItem, "SpriteRenderer"));
+    background->set_sprite(sprite(30, 30, 0.5f));
+    card->myHolderRenderer = background;
+    static_cast<TE::SpriteRenderer*>(AddEngine(card->tapHint, "SpriteRenderer"))->set_sprite(sprite(64, 20, -1.7f));
+    Frames(60);
+    const TE::Vector3 centre = table->gambleItem->get_transform()->get_position();
+    const float halfWidth = background->get_bounds().m_Extents.x;
+    ASSERT_GT(halfWidth, 0.05f);
+    auto tapAt = [&](float x, float y) {
+        const Vector3f point = camera.WorldToScreenPoint(Vector3f(x, y, 0.0f));
+        TapScreenAt(Vector2f(point.x, point.y));
+    };
+    const float tagY = card->tapHint->GetComponent<TE::SpriteRenderer>()->get_bounds().m_Center.y;
+    ASSERT_GT(tagY - centre.y, halfWidth) << "the tag stands beyond the card's reach";
+    tapAt(centre.x, tagY);
+    EXPECT_FALSE(card->selected) << "a tap on the tag above the card";
+    tapAt(centre.x + halfWidth * 1.05f, centre.y);
+    EXPECT_FALSE(card->selected) << "a tap just beyond half the width";
+    tapAt(centre.x + halfWidth * 0.9f, centre.y);
+    EXPECT_TRUE(card->selected) << "a tap within half the width";
+}
+
+// The holder's name stays as it is while its card is open and after the
+// card closes: the card, drawn over every other window, covers it.
+TEST_F(GambleTableTest, TheHoldersNameKeepsItsSizeUnderItsCard)
+{
+    MakeCardPrefab();
+    WinTheFirstChest();
+    auto* card = table->gambleItem->GetComponent<gambleItemHolderBehavior>();
+    ASSERT_TRUE(card != nullptr && card->revealed);
+    card->myText = Add<Glyx::Glyphwell>(Make("itemName", table->gambleItem));
+    TE::Transform* name = card->myText->get_transform();
+    const float size = name->get_localScale().x;
+    ASSERT_GT(size, 0.0f);
+    Script([&] { card->wasSelected(); });
+    ASSERT_TRUE(card->selected);
+    EXPECT_FLOAT_EQ(name->get_localScale().x, size) << "open";
+    toolTipBehavior* opened = nullptr;
+    ScriptArrayOf<TE::Object*>* cards = TE::Object::FindObjectsOfType(TE::TypeOf<toolTipBehavior>());
+    for (uintptr_t i = 0; i < ScriptArrayLength(cards); ++i)
+        if (auto* tip = static_cast<toolTipBehavior*>(cards->Data()[i]); tip->gambleObject == table->gambleItem)
+            opened = tip;
+    ASSERT_NE(opened, nullptr);
+    name->set_localScale(TE::Vector3{size * 0.5f, size * 0.5f, 1.0f});
+    Script([&] { opened->closeToolTip(); });
+    EXPECT_FALSE(card->selected);
+    EXPECT_FLOAT_EQ(name->get_localScale().x, size * 0.5f) << "the close leaves the name as it found it";
+}
+
+// The table's dice, grown for a chest, stand ready: the rolling flag a roll
+// left set is cleared with their faces.
+TEST_F(GambleTableTest, GrownDiceAreNoLongerRolling)
+{
+    for (TE::GameObject** die : {&table->die1, &table->die2})
+    {
+        *die = Make("gambleDie", table->get_gameObject());
+        AddEngine(*die, "SpriteRenderer");
+        Add<dialogDieBehavior>(*die);
+    }
+    // Open waits 2 s; the dice grow at 2.75 s.
+    Open();
+    for (TE::GameObject* die : {table->die1, table->die2})
+        die->GetComponent<dialogDieBehavior>()->rolling = true;
+    Frames(60);
+    for (TE::GameObject* die : {table->die1, table->die2})
+        EXPECT_FALSE(die->GetComponent<dialogDieBehavior>()->rolling);
+}
+
 TEST_F(GambleTableTest, AcceptWaitsForTheDiceAndLateDiceAreIgnored)
 {
     Open();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 #include "Game/Map/MapRules.h"
@@ -58,6 +59,31 @@ TEST(MapData, ThePrefabsAndTheMapControllersLinksAreWritten)
                 found = found || script->GetScriptClassName() == "baseBTNbehavior";
         EXPECT_TRUE(found) << button << " has no baseBTNbehavior";
     }
+}
+
+// The map scene's controller holds the map's fields and no others: each
+// field the data builder writes for it is one the map's state is made of.
+TEST(MapData, TheMapControllerIsWrittenWithTheMapsOwnFields)
+{
+    const std::set<std::string> fields = {"mapBoundsLeft", "mapBoundsRight", "mapBoundsTop", "mapBoundsBottom", "numberOfCriticalNodes",
+        "minVertDistanceBetweenCritNodes", "maxVertDistanceBetweenCritNodes", "minHorizDistanceBetweenCritNodes",
+        "maxHorizDistanceBetweenCritNodes", "maxDistForSecondaryNodes", "minDistanceForSecondaryNodes", "maxMoveDist", "lastNodeCritNode",
+        "startingNode", "playerNodeLocation", "thePlayer", "nodeCounter", "characterOffset", "difficultyLevel", "currentLevel",
+        "lockedForBattle", "playLockedOnNode", "Drag", "Origin", "Diference", "moveBTN", "selectedNode", "eventScreen", "theEventScript",
+        "theUIscript", "theShopScript", "theGambleScript", "theSpellBookData", "theGambleScreen", "spellBook", "spellBookBTN", "menu",
+        "menuBTN", "inventoryBTN", "theInventory", "inventoryScript", "spellBookOpen", "inventoryOpen", "gambleOpen", "shopOpen",
+        "canOpenOrCloseSpells", "playerDamageStats", "playerDefenseStats", "enemyDamageStats", "enemyDefenseStats", "loadingScreen",
+        "tutorialCallout", "tutorialMarker", "tutorialObject", "tutorialGambleNode", "tutorialAttatchedItem", "tutorialCalloutReady",
+        "overworldClouds1", "overworldClouds2", "overworldClouds3", "battleClouds1", "battleClouds2", "battleClouds3", "nodeScrpit"};
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    const auto& written = game.WrittenFields();
+    ASSERT_EQ(written.count("mapScreenBehavior"), 1u);
+    for (const std::string& field : written.at("mapScreenBehavior"))
+        EXPECT_EQ(fields.count(field), 1u) << field << " is no field of the map";
+    EXPECT_EQ(std::count(written.at("mapScreenBehavior").begin(), written.at("mapScreenBehavior").end(), "canOpenOrCloseSpells"), 1)
+        << "the spell icons' lock is the map's one flag";
 }
 
 // A node not yet revealed shows a lock over its dark platform, not a

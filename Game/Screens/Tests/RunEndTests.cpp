@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Game/Screens/Fading.h"
 #include "Game/Screens/Leaderboard.h"
@@ -9,6 +11,11 @@
 #include "Game/Screens/Tests/ScreensTestScene.h"
 #include "Game/Items/ItemsHooks.h"
 #include "Libraries/Glyphwell/TextComponent.h"
+#include "Platform/Host/GameCenterBackend.h"
+#include "Platform/Host/LeaderboardService.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "ScriptApi/Services/GcLeaderboardPeer.h"
+#include "ScriptApi/Services/SocialScriptClasses.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Objects/GameObject.h"
@@ -158,98 +165,40 @@ TEST_F(RunEnd, ThePostRunReportShowsTheNodeCount)
     EXPECT_EQ(PK::Read(PK::kResumeSet), 0);
 }
 
-// The best score keeps the fewest nodes of a finished run; the 10000 of a
-// fresh start, and a 0 never set, stand for no score; a run without a count
-// changes nothing.
-TEST(BestScore, KeepsTheFewestNodes)
+// The post-game screen's reporter stores the finished run's node count as
+// the score at its start, whether smaller or larger than the one before,
+// above 10000 as well; no other screen touches it.
+TEST_F(RunEnd, ThePostGameReporterStoresTheFinishedRunsCount)
 {
-    const int cases[][3] = {
-        // stored, nodes visited, after
-        {10000, 37, 37},
-        {25, 37, 25},
-        {37, 25, 25},
-        {0, 41, 41},
-        {25, 0, 25},
-        {10000, 0, 10000},
-        {12000, 11000, 11000},
+    static const char* loaded;
+    GetItemsHooks().loadedSceneName = [] { return loaded; };
+    const struct
+    {
+        const char* scene;
+        int stored;
+        int nodes;
+        int after;
+    } cases[] = {
+        {"postGameScreen", 10000, 37, 37},
+        {"postGameScreen", 25, 37, 37},
+        {"postGameScreen", 37, 25, 25},
+        {"postGameScreen", 10000, 12000, 12000},
+        {"postGameScreen", 25, 0, 0},
+        {"levelSelect", 25, 37, 25},
+        {"gameOver", 25, 37, 25},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BestScoreAfterRun(c[0], c[1]), c[2]) << c[0] << " then " << c[1];
-}
-
-// A score goes to the leaderboard only when it differs from the last one the
-// service accepted in this process, and not twice while one is on its way.
-TEST(ScoreReports, OnlyAChangedScoreIsReportedAgain)
-{
-    struct Step
     {
-        enum Kind
-        {
-            Ask,
-            Send,
-            Accept,
-            Refuse
-        } kind;
-        int64_t score;
-        bool shouldReport; // for Ask
-    };
-    const Step steps[] = {
-        {Step::Ask, 10000, true},
-        {Step::Send, 10000, false},
-        {Step::Ask, 10000, false}, // on its way
-        {Step::Accept, 0, false},
-        {Step::Ask, 10000, false}, // accepted: the once-a-second loop stays quiet
-        {Step::Ask, 37, true},     // a new best
-        {Step::Send, 37, false},
-        {Step::Refuse, 0, false},
-        {Step::Ask, 37, true}, // refused: tried again
-        {Step::Send, 37, false},
-        {Step::Accept, 0, false},
-        {Step::Ask, 37, false},
-        {Step::Ask, 10000, true}, // differs from the last accepted
-    };
-    ScoreReports reports;
-    int index = 0;
-    for (const Step& s : steps)
-    {
-        switch (s.kind)
-        {
-        case Step::Ask:
-            EXPECT_EQ(reports.ShouldReport(s.score), s.shouldReport) << "step " << index;
-            break;
-        case Step::Send:
-            reports.Sent(s.score);
-            break;
-        case Step::Accept:
-            reports.Answered(true);
-            break;
-        case Step::Refuse:
-            reports.Answered(false);
-            break;
-        }
-        ++index;
-    }
-    reports.Forget();
-    EXPECT_TRUE(reports.ShouldReport(37)) << "a new process";
-}
-
-// The post-game screen's reporter stores the fewest nodes as the best
-// score at its start, whatever order the runs came in.
-TEST_F(RunEnd, ThePostGameReporterKeepsTheSmallerScore)
-{
-    GetItemsHooks().loadedSceneName = [] { return "postGameScreen"; };
-    const int runs[][2] = {{25, 37}, {37, 25}};
-    for (const auto& run : runs)
-    {
-        PK::Write(PK::kBestScore, 10000);
-        for (int nodes : run)
-        {
-            PK::Write(PK::kTotalNodesVisited, nodes);
-            gameCenterScript* reporter = Add<gameCenterScript>(ScreensTestScene::Make("reporter"));
-            reporter->loginOnWake = false;
-            Script([&] { reporter->Start(); });
-        }
-        EXPECT_EQ(PK::Read(PK::kBestScore), 25) << run[0] << " then " << run[1];
+        SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.stored) + " then " + std::to_string(c.nodes));
+        loaded = c.scene;
+        PK::Write(PK::kBestScore, c.stored);
+        PK::Write(PK::kTotalNodesVisited, c.nodes);
+        gameCenterScript* reporter = Add<gameCenterScript>(ScreensTestScene::Make("reporter"));
+        reporter->loginOnWake = false;
+        Script([&] { reporter->Start(); });
+        EXPECT_EQ(PK::Read(PK::kBestScore), c.after);
+        TE::Object::DestroyNow(reporter->get_gameObject());
+        Frames(1);
     }
 }
 
@@ -308,23 +257,105 @@ TEST_F(RunEnd, TheLeaderboardButtonSignsInAndAsksForTheView)
     EXPECT_FLOAT_EQ(button->get_transform()->get_localScale().x, 1.0f);
 }
 
-// On the device the reporter sends the best score, but never the 10000 that
-// stands for no finished run.
-TEST_F(RunEnd, NoScoreGoesOutBeforeARunHasFinished)
+namespace
+{
+// The machine's leaderboard service as the game reaches it: every report
+// that arrives, kept in order; a sign-in always succeeds.
+class RecordedLeaderboards final : public LeaderboardService
+{
+public:
+    explicit RecordedLeaderboards(std::vector<std::pair<std::string, int64_t>>& reports) : m_Reports(reports) {}
+    bool IsAvailable() const override { return true; }
+    bool IsAuthenticated() const override { return m_Authenticated; }
+    void Authenticate(Done done) override
+    {
+        m_Authenticated = true;
+        done(true);
+    }
+    std::string GetUserName() const override { return "Ada"; }
+    std::string GetUserID() const override { return "local"; }
+    bool IsUnderage() const override { return false; }
+    void ReportScore(const std::string& category, int64_t value, Done done) override
+    {
+        m_Reports.push_back({category, value});
+        done(true);
+    }
+    void LoadTopScore(const std::string&, ScoresDone done) override { done(false, {}); }
+    void LoadTopScores(ScoresDone done) override { done(false, {}); }
+    void LoadAchievements(AchievementsDone done) override { done(false, {}); }
+    void LoadAchievementDescriptions(DescriptionsDone done) override { done(false, {}); }
+    void ReportAchievement(const LeaderboardAchievement&, Done done) override { done(false); }
+    void ResetAchievements(Done done) override { done(false); }
+
+private:
+    std::vector<std::pair<std::string, int64_t>>& m_Reports;
+    bool m_Authenticated = false;
+};
+
+size_t CountOf(const std::vector<std::string>& lines, const std::string& text)
+{
+    size_t count = 0;
+    for (const std::string& line : lines)
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+} // namespace
+
+// Signed in on the device, the reporter sends the score to "shortestRun"
+// once a second for as long as it lives (10000 before any run has
+// finished), each report followed by its two lines; off the device it signs
+// in and sends nothing.
+TEST_F(RunEnd, ASignedInPlayerReportsTheScoreOnceASecond)
 {
     GetItemsHooks().loadedSceneName = [] { return "levelSelect"; };
-    SetApplicationPlatformOverride(int(TE::RuntimePlatform::IPhonePlayer));
-    GetScoreReports().Forget();
-    gameCenterScript* reporter = Add<gameCenterScript>(ScreensTestScene::Make("reporter"));
-    reporter->loginOnWake = false;
-    reporter->isAuthenticated = true;
-    LogCapture log;
-    PK::Write(PK::kBestScore, 10000);
-    Script([&] { reporter->reportLeastNodesVisited(); });
-    EXPECT_FALSE(log.Contains("SCORE REPORTED")) << "no run has finished";
-    PK::Write(PK::kBestScore, 37);
-    Script([&] { reporter->reportLeastNodesVisited(); });
-    EXPECT_TRUE(log.Contains("SCORE REPORTED AS 37")) << "the best score goes out";
-    SetApplicationPlatformOverride(-1);
-    GetScoreReports().Forget();
+    for (bool device : {true, false})
+    {
+        SCOPED_TRACE(device ? "the device" : "another platform");
+        std::vector<std::pair<std::string, int64_t>> reports;
+        GameCenterBackend::Get().SetService(std::make_unique<RecordedLeaderboards>(reports));
+        // The shell's wiring: the answers reach the scripts at each frame's end.
+        InstallLeaderboardResultDelivery();
+        GetPlayerLoopSteps().processLeaderboardCallbacks = [] { GameCenterBackend::Get().ProcessQueuedCallbacks(); };
+        TE::SocialPlatforms::GameCenter::GameCenterPlatform::m_LocalUser = nullptr;
+        SetApplicationPlatformOverride(int(device ? TE::RuntimePlatform::IPhonePlayer : TE::RuntimePlatform::OSXPlayer));
+        PK::Write(PK::kBestScore, 10000);
+        PK::Write(PK::kTotalNodesVisited, 4);
+        LogCapture log;
+        gameCenterScript* reporter = Add<gameCenterScript>(ScreensTestScene::Make("reporter"));
+        Frames(2);
+        EXPECT_TRUE(reporter->isAuthenticated);
+        std::vector<size_t> counts;
+        for (int second = 0; second < 4; ++second)
+        {
+            Frames(60);
+            counts.push_back(reports.size());
+        }
+        if (device)
+        {
+            for (size_t i = 1; i < counts.size(); ++i)
+                EXPECT_EQ(counts[i], counts[i - 1] + 1) << "second " << i;
+            PK::Write(PK::kBestScore, 37);
+            Frames(60);
+            ASSERT_FALSE(reports.empty());
+            EXPECT_EQ(reports.back(), (std::pair<std::string, int64_t>{"shortestRun", 37}));
+            for (size_t i = 0; i + 1 < reports.size(); ++i)
+                EXPECT_EQ(reports[i], (std::pair<std::string, int64_t>{"shortestRun", 10000})) << "report " << i;
+            EXPECT_EQ(CountOf(log.Messages(), "SCORE REPORTED AS "), reports.size());
+            EXPECT_EQ(CountOf(log.Messages(), "CURRENT TOTAL NODES  4"), reports.size());
+            // Each answer comes back at the end of a frame.
+            EXPECT_GE(CountOf(log.Messages(), "True in reporting scores") + 1, reports.size());
+        }
+        else
+        {
+            EXPECT_TRUE(reports.empty());
+            EXPECT_FALSE(log.Contains("SCORE REPORTED"));
+        }
+        TE::Object::DestroyNow(reporter->get_gameObject());
+        Frames(1);
+        SetApplicationPlatformOverride(-1);
+        GetPlayerLoopSteps().processLeaderboardCallbacks = nullptr;
+        GameCenterBackend::Get().SetResultSink(nullptr);
+        GameCenterBackend::Get().SetService(nullptr);
+        TE::SocialPlatforms::GameCenter::GameCenterPlatform::m_LocalUser = nullptr;
+    }
 }

@@ -27,7 +27,6 @@ constexpr float kScreenWidth = 1136.0f, kScreenHeight = 640.0f;
 void ScreensTestScene::Reset()
 {
     GetPreferenceStore().DeleteAll();
-    GetScoreReports().Forget();
 }
 
 void ScreensTestScene::SetUp()

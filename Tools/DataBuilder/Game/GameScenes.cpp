@@ -117,7 +117,7 @@ FieldWriter MapScreenFields(const DataFolderBuilder& builder, const MapLinks& li
         .Reference("theEventScript", builder, links.eventScript)
         .Reference("theUIscript", builder, links.uiScript)
         .Reference("theSpellBookData", builder, links.spellBookData);
-    for (const char* flag : {"lockedForBattle", "playLockedOnNode", "gambleOpen", "shopOpen", "tutorialCalloutReady", "spellsOpenCloseLocked"})
+    for (const char* flag : {"lockedForBattle", "playLockedOnNode", "gambleOpen", "shopOpen", "tutorialCalloutReady"})
         w.Bool(flag, false);
     auto linked = [&](const char* name) {
         auto it = links.scene.find(name);

@@ -375,12 +375,13 @@ void AddPanels(Catalogue& c)
         p.Triangle(2, 16, 22, 16, 12, 32, {255, 120, 40, 255});
         p.Box(7, 0, 17, 16, {255, 120, 40, 255});
     });
-    // The tap hint stands over the card it is put on, never on the card's
-    // picture: its bottom edge a little above the card.
+    // The tap hint lies in the top band of the card it is put on, its top
+    // edge on the card's: a tap on it is a tap within the card's reach, half
+    // the card's width from its centre, as it pulses.
     c.Add("tapItemCallout", 64, 20, 200.0f, [](Picture& p) {
         p.Frame({250, 250, 230, 255});
         p.Label("TAP", float(p.Width()) / 2.0f, float(p.Height()) / 2.0f, float(p.Height()) * 0.6f, kInk);
-    }, 0.5f, -1.7f);
+    }, 0.5f, -0.6f);
     c.Add("slotFrame", 40, 40, 200.0f, [](Picture& p) { p.Frame({90, 80, 120, 255}); });
     c.Add("slotSelected", 44, 44, 200.0f, [](Picture& p) {
         p.Rect(0, 0, 44, 44, {255, 220, 60, 255});
