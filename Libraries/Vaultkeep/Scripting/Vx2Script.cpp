@@ -2,6 +2,7 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptApi.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptAuto.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWeb.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptWriter.h"
 #include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MainThread.h"
@@ -23,6 +24,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterVx2AutoClasses(image);
     RegisterVx2WebClasses(image);
     RegisterVx2ApiClass(image);
+    RegisterVx2WriterReaderClasses(image);
 }
 
 ScriptArrayOf<uint8_t>* BytesToArray(const Vx2Bytes& bytes)

@@ -5,6 +5,7 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptApi.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptGeneric.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptWriter.h"
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -155,10 +156,6 @@ ScriptObject* GetOrCreateT(const ScriptMethod* m, void*, void**)
     return component;
 }
 
-// The static class Vx2Type as scripts see it: GetOrCreate only.
-struct Vx2TypeClass : ScriptObject
-{
-};
 
 struct Vx2Class : ScriptObject
 {
@@ -324,7 +321,8 @@ void RegisterVx2ApiClass(ScriptImage* image)
         .Method<&C::GetTags>("GetTags")
         .Method<&C::GetTagsWith>("GetTags")
         .StaticField("initialised", Vx2::InitialisedField());
-    ScriptClassBuilder<Vx2TypeClass>(image, "", "Vx2Type", ScriptGetCorlib().objectClass,
-        kScriptClassPublic | kScriptClassAbstract | kScriptClassSealed)
+    // A registered serializer, as the lookups of Vx2TypeManager return it.
+    ScriptClassBuilder<Vx2ScriptType>(image, "", "Vx2Type", ScriptGetCorlib().objectClass, kScriptClassPublic)
+        .Field("native", &Vx2ScriptType::native, kScriptFieldPrivate)
         .GenericMethod("GetOrCreate", kStaticPublic, 1, {}, T, &GetOrCreateT);
 }

@@ -12,40 +12,41 @@ struct Row
     const Vx2ScriptElementType* type;
     bool collectionElement;
     bool dictionaryKey;
+    const char* name;
 };
 
 template<class E>
-Row RowOf(bool collectionElement, bool dictionaryKey)
+Row RowOf(bool collectionElement, bool dictionaryKey, const char* name)
 {
-    return Row{&Vx2ScriptElementTypeOf<E>(), collectionElement, dictionaryKey};
+    return Row{&Vx2ScriptElementTypeOf<E>(), collectionElement, dictionaryKey, name};
 }
 
 const Row* Rows(size_t& count)
 {
     namespace TE = TevloEngine;
     static const Row rows[] = {
-        RowOf<bool>(false, false),
-        RowOf<uint8_t>(true, true),
-        RowOf<int8_t>(true, true),
-        RowOf<char16_t>(true, true),
-        RowOf<int16_t>(true, true),
-        RowOf<uint16_t>(true, true),
-        RowOf<int32_t>(true, true),
-        RowOf<uint32_t>(true, true),
-        RowOf<int64_t>(true, true),
-        RowOf<uint64_t>(true, true),
-        RowOf<float>(true, true),
-        RowOf<double>(true, true),
-        RowOf<ScriptString*>(true, true),
-        RowOf<TE::Vector2>(true, false),
-        RowOf<TE::Vector3>(true, false),
-        RowOf<TE::Vector4>(true, false),
-        RowOf<TE::Quaternion>(true, false),
-        RowOf<TE::Color>(true, false),
-        RowOf<TE::Color32>(true, false),
-        RowOf<TE::Rect>(true, false),
-        RowOf<TE::Bounds>(true, false),
-        RowOf<TE::Matrix4x4>(true, false),
+        RowOf<bool>(false, false, "bool"),
+        RowOf<uint8_t>(true, true, "byte"),
+        RowOf<int8_t>(true, true, "sbyte"),
+        RowOf<char16_t>(true, true, "char"),
+        RowOf<int16_t>(true, true, "short"),
+        RowOf<uint16_t>(true, true, "ushort"),
+        RowOf<int32_t>(true, true, "int"),
+        RowOf<uint32_t>(true, true, "uint"),
+        RowOf<int64_t>(true, true, "long"),
+        RowOf<uint64_t>(true, true, "ulong"),
+        RowOf<float>(true, true, "float"),
+        RowOf<double>(true, true, "double"),
+        RowOf<ScriptString*>(true, true, "string"),
+        RowOf<TE::Vector2>(true, false, "Vector2"),
+        RowOf<TE::Vector3>(true, false, "Vector3"),
+        RowOf<TE::Vector4>(true, false, "Vector4"),
+        RowOf<TE::Quaternion>(true, false, "Quaternion"),
+        RowOf<TE::Color>(true, false, "Color"),
+        RowOf<TE::Color32>(true, false, "Color32"),
+        RowOf<TE::Rect>(true, false, "Rect"),
+        RowOf<TE::Bounds>(true, false, "Bounds"),
+        RowOf<TE::Matrix4x4>(true, false, "Matrix4x4"),
     };
     count = sizeof(rows) / sizeof(rows[0]);
     return rows;
@@ -95,6 +96,25 @@ const Vx2ScriptElementType* Vx2ScriptElementTypeFor(const ScriptClass* klass, Vx
             return row.type;
     }
     return nullptr;
+}
+
+const Vx2ScriptNamedElement* Vx2ScriptNamedElements(size_t& count)
+{
+    struct Named
+    {
+        Vx2ScriptNamedElement rows[32];
+        size_t count = 0;
+    };
+    static const Named named = [] {
+        Named n;
+        size_t rowCount = 0;
+        const Row* rows = Rows(rowCount);
+        for (size_t i = 0; i < rowCount && i < sizeof(n.rows) / sizeof(n.rows[0]); ++i)
+            n.rows[n.count++] = Vx2ScriptNamedElement{rows[i].type, rows[i].name};
+        return n;
+    }();
+    count = named.count;
+    return named.rows;
 }
 
 ScriptObject* Vx2ScriptBoxSlot(const Vx2ScriptElementType& element, const void* slot)

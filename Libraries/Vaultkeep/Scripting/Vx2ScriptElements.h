@@ -112,6 +112,8 @@ struct Vx2ScriptElementType
     // One native value read and stored at `slot` as the element; false when
     // the read failed (the slot is then unchanged).
     bool (*read)(Vx2Reader& reader, void* slot);
+    // The element as a method's parameter or result type.
+    ScriptType (*scriptType)();
 };
 
 // The largest slot of any element type (a matrix).
@@ -148,7 +150,7 @@ const Vx2ScriptElementType& Vx2ScriptElementTypeOf()
     using N = Vx2ScriptDetail::NativeOf<E>;
     static_assert(sizeof(E) <= kVx2ScriptSlotSize, "an element larger than a slot");
     static constexpr Vx2ScriptElementType type = {&Vx2ScriptElement<E>::Class, uint32_t(sizeof(E)), std::is_pointer_v<E>,
-        &Vx2TypeOf<N>, Vx2Serializer<N>::kMinSize, &Vx2ScriptDetail::WriteSlot<E>, &Vx2ScriptDetail::ReadSlot<E>};
+        &Vx2TypeOf<N>, Vx2Serializer<N>::kMinSize, &Vx2ScriptDetail::WriteSlot<E>, &Vx2ScriptDetail::ReadSlot<E>, &ScriptMakeType<E>};
     return type;
 }
 
@@ -165,6 +167,15 @@ enum class Vx2ScriptElements
 // The table of the element whose class is `klass`; null when none of the
 // set is.
 const Vx2ScriptElementType* Vx2ScriptElementTypeFor(const ScriptClass* klass, Vx2ScriptElements set);
+
+// Every element type with the short name its basic read carries ("int" for
+// Read_int, "Vector3" for Read_Vector3), in the order of the table above.
+struct Vx2ScriptNamedElement
+{
+    const Vx2ScriptElementType* type;
+    const char* name;
+};
+const Vx2ScriptNamedElement* Vx2ScriptNamedElements(size_t& count);
 
 // How the elements are held, and so how they are stored.
 enum class Vx2ScriptKind
