@@ -18,9 +18,11 @@ struct Vx2TypeManagerClass : ScriptObject
 {
 };
 
+// The runtime's class library has no disposed-object exception of its own;
+// its base, the invalid-operation error, carries the same message.
 [[noreturn]] void RaiseDisposed(const char* name)
 {
-    ScriptRaiseCorlib("System", "ObjectDisposedException", (std::string("Cannot access a disposed object.\nObject name: '") + name + "'.").c_str());
+    ScriptRaiseCorlib("System", "InvalidOperationException", (std::string("Cannot access a disposed object.\nObject name: '") + name + "'.").c_str());
 }
 
 Bytes* ToBytes(const uint8_t* data, size_t size)

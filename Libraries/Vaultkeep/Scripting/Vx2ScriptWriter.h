@@ -5,7 +5,8 @@
 // managed object owns one native Vx2Writer or Vx2Reader, made by its
 // constructor or Create and let go by Dispose (or, when the script never
 // disposes it, by its finalizer). A disposed object raises
-// System.ObjectDisposedException on every later call but Dispose.
+// System.InvalidOperationException ("Cannot access a disposed object.") on
+// every later call but Dispose.
 
 // `Vx2Type`: one registered serializer, as the serializer lookups return it
 // and the header writes and checks take it.
