@@ -247,6 +247,20 @@ void ProcessHeader(Vx2ScriptReader* self, Vx2Keys::Key collection, Vx2ScriptType
     const std::string name = r.settings.tag();
     Vx2Check(r.ProcessHeader(collection, Vx2ScriptTypeNative(valueType), Vx2ScriptTypeNative(keyType), name));
 }
+Vx2ScriptHeader ReadHeader(Vx2ScriptReader* self)
+{
+    Vx2Reader& r = Vx2ScriptReaderNative(self);
+    Vx2Header native;
+    const bool read = r.ReadHeader(native);
+    Vx2Check(r.Status());
+    if (!read)
+        Vx2RaiseError(kVx2EndOfStream);
+    Vx2Settings settings;
+    settings.encrypt = native.encrypt;
+    if (native.encrypt)
+        settings.encryptionType = native.encryptionType;
+    return Vx2ScriptHeader{native.collectionType, native.keyType, native.valueType, Vx2SettingsNewFromNative(settings)};
+}
 void Reset(Vx2ScriptReader* self) { Vx2ScriptReaderNative(self).Reset(); }
 Texts* GetTags(Vx2ScriptReader* self)
 {
@@ -405,6 +419,11 @@ void RegisterVx2WriterReaderClasses(ScriptImage* image)
             {"_HashSet", Vx2Keys::_HashSet}, {"_Queue", Vx2Keys::_Queue}, {"_Stack", Vx2Keys::_Stack},
             {"_Obfuscate", Vx2Keys::_Obfuscate}, {"_Size", Vx2Keys::_Size}, {"_Terminator", Vx2Keys::_Terminator},
             {"_Null", Vx2Keys::_Null}, {"_Settings", Vx2Keys::_Settings}, {"_Tag", Vx2Keys::_Tag}, {"_Encrypt", Vx2Keys::_Encrypt}});
+    ScriptClassBuilder<Vx2ScriptHeader>(image, "", "Vx2Header", corlib.valueTypeClass)
+        .Field("collectionType", &Vx2ScriptHeader::collectionType)
+        .Field("keyType", &Vx2ScriptHeader::keyType)
+        .Field("valueType", &Vx2ScriptHeader::valueType)
+        .Field("settings", &Vx2ScriptHeader::settings);
     ScriptClassBuilder<Vx2TypeManagerClass>(image, "", "Vx2TypeManager", corlib.objectClass,
         kScriptClassPublic | kScriptClassAbstract | kScriptClassSealed)
         .Method<&GetVx2TypeOf>("GetVx2Type")
@@ -457,6 +476,7 @@ void RegisterVx2WriterReaderClasses(ScriptImage* image)
         .SelfMethod<&TagExists>("TagExists")
         .SelfMethod<&ProcessHeaderTagged>("ProcessHeader")
         .SelfMethod<&ProcessHeader>("ProcessHeader")
+        .SelfMethod<&ReadHeader>("ReadHeader")
         .SelfMethod<&Reset>("Reset")
         .SelfMethod<&GetTags>("GetTags")
         .SelfMethod<&Length>("Length")

@@ -21,6 +21,17 @@ struct Vx2ScriptType : ScriptObject
 // The native serializer of `type`; null for a null object.
 const Vx2Type* Vx2ScriptTypeNative(const Vx2ScriptType* type);
 
+// `Vx2Header`, the value ReadHeader returns: the entry's collection key, the
+// hashes of its key and value serializers, and default settings that say
+// whether (and how) its body is encrypted.
+struct Vx2ScriptHeader
+{
+    Vx2Keys::Key collectionType;
+    int32_t keyType;
+    int32_t valueType;
+    Vx2ScriptSettings* settings;
+};
+
 struct Vx2ScriptWriter : ScriptObject
 {
     void* native;

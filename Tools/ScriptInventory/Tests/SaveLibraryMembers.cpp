@@ -301,6 +301,11 @@ const InventoryRow kRows[] = {
     // One byte each (the harness reads 32-bit values only): the values are
     // checked by the writer and reader tests of the library.
     Enum(KEY),
+    ValueType("Vx2Header"),
+    Field("Vx2Header", "collectionType", KEY),
+    Field("Vx2Header", "keyType", I),
+    Field("Vx2Header", "valueType", I),
+    Field("Vx2Header", "settings", SET),
     ReferenceType("Vx2Type"),
     Static("Vx2TypeManager", "GetVx2Type", "System.Type", "Vx2Type"),
     Static("Vx2TypeManager", "GetVx2Type", I, "Vx2Type"),
@@ -360,6 +365,7 @@ const InventoryRow kRows[] = {
     Method("Vx2Reader", "TagExists", "", B),
     Method("Vx2Reader", "ProcessHeader", KEY ",Vx2Type,Vx2Type," S, V),
     Method("Vx2Reader", "ProcessHeader", KEY ",Vx2Type,Vx2Type", V),
+    Method("Vx2Reader", "ReadHeader", "", "Vx2Header"),
     Method("Vx2Reader", "Reset", "", V),
     Method("Vx2Reader", "GetTags", "", TEXTS),
     Method("Vx2Reader", "Length", "", "System.Int64"),

@@ -319,6 +319,19 @@ TEST(Vx2WriterReaderScript, AnEncryptedWritersBytesReadBackWithThePassword)
     ASSERT_EQ(Call("Vx2Reader", "ProcessHeader", {kKey, kSerializer, kSerializer, kText}, reader, {&single, integer, nullptr, Str("gold")})
                   .raised, "");
     Outcome inner = Call("Vx2Reader", "GetEncryptedReader", {}, reader);
+    // The header as ReadHeader parses it, again from the entry's start.
+    ScriptObject* headers = Call("Vx2Reader", "Create", {kSettings}, nullptr, {settings}).result;
+    ASSERT_TRUE(*static_cast<bool*>(ScriptObjectUnbox(Call("Vx2Reader", "ScanToTag", {kText}, headers, {Str("gold")}).result)));
+    Outcome header = Call("Vx2Reader", "ReadHeader", {}, headers);
+    ASSERT_EQ(header.raised, "") << header.message;
+    const auto* parsed = static_cast<const Vx2ScriptHeader*>(ScriptObjectUnbox(header.result));
+    EXPECT_EQ(parsed->collectionType, Vx2Keys::_Null);
+    EXPECT_EQ(parsed->valueType, Vx2TypeManager::GetVx2Type("System.Int32")->hash);
+    EXPECT_EQ(parsed->keyType, 0);
+    ASSERT_NE(parsed->settings, nullptr);
+    EXPECT_TRUE(parsed->settings->encrypt);
+    EXPECT_EQ(parsed->settings->encryptionType, Vx2Settings::AES128);
+    script.Dispose("Vx2Reader", headers);
     ASSERT_EQ(inner.raised, "") << inner.message;
     Outcome back = Call("Vx2Reader", "Read_int", {}, inner.result);
     ASSERT_EQ(back.raised, "") << back.message;
