@@ -356,6 +356,57 @@ ScriptObject* ReadElement(const ScriptMethod* m, void* self, void**)
     return Vx2ScriptBoxSlot(element, slot.bytes);
 }
 
+// ---- The tagged generic writes and reads: one complete entry under the
+// tag, framed as the library's own saves frame it; the type argument picks
+// the element, the parameter's type the kind.
+using namespace Vx2ScriptGeneric;
+
+ScriptObject* WriteTaggedT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Vx2Writer& w = Vx2ScriptWriterNative(static_cast<Vx2ScriptWriter*>(self));
+    const std::string tag = Text(static_cast<ScriptString*>(args[1]));
+    const Vx2ScriptElementType& element = ElementOf(m->genericArguments[0], Vx2ScriptElements::kValues);
+    Vx2ScriptWriteTagged(w, tag, Vx2ScriptGather(Vx2ScriptForm{Vx2ScriptKind::kValue, &element, nullptr}, ArgumentSlot(element, &args[0])));
+    Checked(w);
+    return nullptr;
+}
+
+template<Vx2ScriptKind kind>
+ScriptObject* WriteTaggedCollectionT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Vx2Writer& w = Vx2ScriptWriterNative(static_cast<Vx2ScriptWriter*>(self));
+    const std::string tag = Text(static_cast<ScriptString*>(args[1]));
+    const Vx2ScriptForm form = kind == Vx2ScriptKind::kDictionary ? DictionaryForm(m) : CollectionForm(m, kind);
+    Vx2ScriptWriteTagged(w, tag, Vx2ScriptGather(form, args[0]));
+    Checked(w);
+    return nullptr;
+}
+
+ScriptObject* ReadTaggedT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Vx2Reader& r = Vx2ScriptReaderNative(static_cast<Vx2ScriptReader*>(self));
+    const std::string tag = Text(static_cast<ScriptString*>(args[0]));
+    const Vx2ScriptElementType& element = ElementOf(m->genericArguments[0], Vx2ScriptElements::kValues);
+    Vx2ScriptSlot slot;
+    Vx2Check(Vx2ScriptReadValue(r, tag, element, slot.bytes));
+    return Vx2ScriptBoxSlot(element, slot.bytes);
+}
+
+template<Vx2ScriptKind kind>
+ScriptObject* ReadTaggedCollectionT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Vx2Reader& r = Vx2ScriptReaderNative(static_cast<Vx2ScriptReader*>(self));
+    const std::string tag = Text(static_cast<ScriptString*>(args[0]));
+    const Vx2ScriptForm form = kind == Vx2ScriptKind::kDictionary ? DictionaryForm(m) : CollectionForm(m, kind);
+    Vx2ScriptLoaded loaded;
+    const Vx2Error error = Vx2ScriptReadTagged(r, tag, form, loaded);
+    return loaded.Take(error);
+}
+
 // ---- Vx2TypeManager's lookups: null when no serializer is registered.
 Vx2ScriptType* GetVx2TypeOf(ScriptTypeObject* type)
 {
@@ -413,6 +464,8 @@ void RegisterVx2WriterReaderClasses(ScriptImage* image)
     constexpr uint32_t kPublic = kScriptMethodPublic;
     constexpr uint32_t kStaticPublic = kScriptMethodPublic | kScriptMethodStatic;
     constexpr uint32_t kFinalizer = kScriptMethodFamily | kScriptMethodVirtual;
+    const ScriptType tagType = ScriptMakeType<ScriptString*>();
+    const ScriptType voidType = ScriptMakeType<void>();
     ScriptClassBuilder<Vx2KeysClass>(image, "", "Vx2Keys", corlib.objectClass, kScriptClassPublic | kScriptClassAbstract | kScriptClassSealed);
     ScriptRegisterEnum<Vx2Keys::Key>(image, "", "Vx2Keys/Key",
         {{"_NativeArray", Vx2Keys::_NativeArray}, {"_Dictionary", Vx2Keys::_Dictionary}, {"_List", Vx2Keys::_List},
@@ -451,6 +504,14 @@ void RegisterVx2WriterReaderClasses(ScriptImage* image)
         .SelfMethod<&GetEncryptedBytes>("GetEncryptedBytes")
         .SelfMethod<&WriterDispose>("Dispose")
         .Method<&Vx2ScriptWriter::Finalize>("Finalize", kFinalizer)
+        .GenericMethod("Write", kPublic, 1, {T0(), tagType}, voidType, &WriteTaggedT)
+        .GenericMethod("Write", kPublic, 1, {ArrayOfT0(), tagType}, voidType, &WriteTaggedCollectionT<Vx2ScriptKind::kArray>)
+        .GenericMethod("Write", kPublic, 1, {ArrayOfT0(2), tagType}, voidType, &WriteTaggedCollectionT<Vx2ScriptKind::kArray2D>)
+        .GenericMethod("Write", kPublic, 1, {ListOfT0(), tagType}, voidType, &WriteTaggedCollectionT<Vx2ScriptKind::kList>)
+        .GenericMethod("Write", kPublic, 1, {HashSetOfT0(), tagType}, voidType, &WriteTaggedCollectionT<Vx2ScriptKind::kHashSet>)
+        .GenericMethod("Write", kPublic, 1, {QueueOfT0(), tagType}, voidType, &WriteTaggedCollectionT<Vx2ScriptKind::kQueue>)
+        .GenericMethod("Write", kPublic, 1, {StackOfT0(), tagType}, voidType, &WriteTaggedCollectionT<Vx2ScriptKind::kStack>)
+        .GenericMethod("Write", kPublic, 2, {DictionaryOfT0T1(), tagType}, voidType, &WriteTaggedCollectionT<Vx2ScriptKind::kDictionary>)
         .Interface(corlib.disposableInterface);
     const ScriptType none = ScriptMakeType<void>();
     size_t count = 0;
@@ -491,6 +552,14 @@ void RegisterVx2WriterReaderClasses(ScriptImage* image)
         .SelfMethod<&CacheFile>("CacheFile")
         .SelfMethod<&ReaderDispose>("Dispose")
         .Method<&Vx2ScriptReader::Finalize>("Finalize", kFinalizer)
+        .GenericMethod("Read", kPublic, 1, {tagType}, T0(), &ReadTaggedT)
+        .GenericMethod("ReadArray", kPublic, 1, {tagType}, ArrayOfT0(), &ReadTaggedCollectionT<Vx2ScriptKind::kArray>)
+        .GenericMethod("Read2DArray", kPublic, 1, {tagType}, ArrayOfT0(2), &ReadTaggedCollectionT<Vx2ScriptKind::kArray2D>)
+        .GenericMethod("ReadList", kPublic, 1, {tagType}, ListOfT0(), &ReadTaggedCollectionT<Vx2ScriptKind::kList>)
+        .GenericMethod("ReadHashSet", kPublic, 1, {tagType}, HashSetOfT0(), &ReadTaggedCollectionT<Vx2ScriptKind::kHashSet>)
+        .GenericMethod("ReadQueue", kPublic, 1, {tagType}, QueueOfT0(), &ReadTaggedCollectionT<Vx2ScriptKind::kQueue>)
+        .GenericMethod("ReadStack", kPublic, 1, {tagType}, StackOfT0(), &ReadTaggedCollectionT<Vx2ScriptKind::kStack>)
+        .GenericMethod("ReadDictionary", kPublic, 2, {tagType}, DictionaryOfT0T1(), &ReadTaggedCollectionT<Vx2ScriptKind::kDictionary>)
         .Interface(corlib.disposableInterface);
     for (size_t i = 0; i < count; ++i)
     {

@@ -59,6 +59,45 @@ Outcome Call(const char* className, const char* name, const std::vector<std::str
     return o;
 }
 
+
+// A generic member closed over its type arguments, found by its open
+// parameter types ("!!0", "System.Collections.Generic.List`1[!!0]").
+const ScriptMethod* GenericMember(const char* className, const char* name, const std::vector<std::string>& parameters,
+    std::vector<ScriptClass*> arguments)
+{
+    const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", className);
+    for (const ScriptMethod* d : klass != nullptr ? klass->methods : decltype(klass->methods){})
+    {
+        if (!d->genericDefinition || d->name != name || d->genericParameterCount != int(arguments.size()) ||
+            d->parameters.size() != parameters.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < parameters.size() && same; ++i)
+            same = ScriptTypeGetName(d->parameters[i]).c_str() == parameters[i];
+        if (same)
+            return ScriptMethodMakeGeneric(d, arguments.data(), int(arguments.size()));
+    }
+    return nullptr;
+}
+
+Outcome CallGeneric(const ScriptMethod* m, void* self, std::vector<void*> args)
+{
+    Outcome o;
+    if (m == nullptr)
+    {
+        o.raised = "no member";
+        return o;
+    }
+    ScriptObject* exception = nullptr;
+    o.result = ScriptRuntimeInvoke(m, self, args.data(), &exception);
+    if (exception != nullptr)
+    {
+        o.raised = exception->klass->name.c_str();
+        o.message = ScriptExceptionGetMessage(exception).c_str();
+    }
+    return o;
+}
+
 constexpr const char* kText = "System.String";
 constexpr const char* kKey = "Vx2Keys/Key";
 constexpr const char* kSerializer = "Vx2Type";
@@ -383,5 +422,48 @@ TEST(Vx2WriterReaderScript, BadInputIsRaisedIntoTheScriptNeverACrash)
     EXPECT_EQ(disposed.raised, "InvalidOperationException");
     EXPECT_EQ(disposed.message.rfind("Cannot access a disposed object.", 0), 0u) << disposed.message;
     script.Dispose("Vx2Writer", writer);
+}
+// The tagged generic write frames the entry exactly as the header, body,
+// terminator and length steps do, and the tagged generic reads find it.
+TEST(Vx2WriterReaderScript, TheTaggedGenericWritesAndReadsFrameWholeEntries)
+{
+    Vx2Folder folder;
+    Script script;
+    const ScriptCorlibClasses& c = ScriptGetCorlib();
+    ScriptObject* writer = script.Writer("generic");
+    int32_t five = 5;
+    ASSERT_EQ(CallGeneric(GenericMember("Vx2Writer", "Write", {"!!0", kText}, {c.int32Class}), writer, {&five, Str("a")}).raised, "");
+    auto* bag = static_cast<ScriptListOf<ScriptString*>*>(ScriptCollectionNew(ScriptGetGenericListClass(c.stringClass)));
+    const ScriptMethod* add = ScriptClassFindMethod(bag->klass, "Add", 1, 0);
+    for (const char* item : {"hood", "staff"})
+    {
+        void* args[] = {Str(item)};
+        ScriptObject* exception = nullptr;
+        ScriptRuntimeInvoke(add, bag, args, &exception);
+    }
+    ASSERT_EQ(CallGeneric(GenericMember("Vx2Writer", "Write", {"System.Collections.Generic.List`1[!!0]", kText}, {c.stringClass}), writer,
+                  {bag, Str("bag")})
+                  .raised, "");
+    ASSERT_EQ(Call("Vx2Writer", "Save", {}, writer).raised, "");
+    script.Dispose("Vx2Writer", writer);
+    const std::vector<uint8_t> stored = folder.Read("generic");
+    const std::vector<uint8_t> first = {0x7E, 0x01, 0x61, 0x0A, 0, 0, 0, 0xFF, 0x56, 0x08, 0xA8, 0xE2, 0x05, 0, 0, 0, 0x7B};
+    ASSERT_GE(stored.size(), first.size());
+    EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.begin() + long(first.size())), first);
+    std::vector<std::string> native = {"hood", "staff"};
+    ASSERT_EQ(Vx2::SaveList(native, "native?tag=bag"), kVx2Ok);
+    const std::vector<uint8_t> list = folder.Read("native");
+    EXPECT_EQ(std::vector<uint8_t>(stored.begin() + long(first.size()), stored.end()), list);
+
+    ScriptObject* reader = script.Reader("generic");
+    Outcome a = CallGeneric(GenericMember("Vx2Reader", "Read", {kText}, {c.int32Class}), reader, {Str("a")});
+    ASSERT_EQ(a.raised, "") << a.message;
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptObjectUnbox(a.result)), 5);
+    Outcome back = CallGeneric(GenericMember("Vx2Reader", "ReadList", {kText}, {c.stringClass}), reader, {Str("bag")});
+    ASSERT_EQ(back.raised, "") << back.message;
+    auto* items = reinterpret_cast<ScriptListOf<ScriptString*>*>(back.result);
+    ASSERT_EQ(items->_size, 2);
+    EXPECT_EQ(std::string(ScriptStringToUtf8(items->Items()->Data()[1]).c_str()), "staff");
+    script.Dispose("Vx2Reader", reader);
 }
 } // namespace Vx2WriterReaderScript
