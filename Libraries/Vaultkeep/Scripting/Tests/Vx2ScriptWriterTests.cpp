@@ -370,6 +370,10 @@ TEST(Vx2WriterReaderScript, AnEncryptedWritersBytesReadBackWithThePassword)
     ASSERT_NE(parsed->settings, nullptr);
     EXPECT_TRUE(parsed->settings->encrypt);
     EXPECT_EQ(parsed->settings->encryptionType, Vx2Settings::AES128);
+    std::vector<std::string> fields;
+    for (const ScriptField* f : header.result->klass->fields)
+        fields.push_back(f->name.c_str());
+    EXPECT_EQ(fields, (std::vector<std::string>{"collectionType", "keyType", "valueType", "settings"}));
     script.Dispose("Vx2Reader", headers);
     ASSERT_EQ(inner.raised, "") << inner.message;
     Outcome back = Call("Vx2Reader", "Read_int", {}, inner.result);
