@@ -1,5 +1,6 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWriter.h"
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,6 +261,29 @@ Vx2ScriptHeader ReadHeader(Vx2ScriptReader* self)
     if (native.encrypt)
         settings.encryptionType = native.encryptionType;
     return Vx2ScriptHeader{native.collectionType, native.keyType, native.valueType, Vx2SettingsNewFromNative(settings)};
+}
+// Every entry's header under its tag; a later entry of a tag replaces the
+// earlier one.
+ScriptDictionaryOf<ScriptString*, Vx2ScriptHeader>* ReadAllHeaders(Vx2ScriptReader* self)
+{
+    Vx2Reader& r = Vx2ScriptReaderNative(self);
+    const std::map<std::string, Vx2Header> headers = r.ReadAllHeaders();
+    Vx2Check(r.Status());
+    ScriptClass* klass = ScriptGetGenericDictionaryClass(ScriptGetCorlib().stringClass, ScriptClassSlot<Vx2ScriptHeader>::klass);
+    ScriptObject* dictionary = klass != nullptr ? ScriptCollectionNew(klass) : nullptr;
+    if (dictionary == nullptr)
+        ScriptRaiseCorlib("System", "OutOfMemoryException", "the headers do not fit into a dictionary");
+    for (const auto& [tag, native] : headers)
+    {
+        ScriptString* key = Vx2ScriptElement<ScriptString*>::FromNative(tag);
+        Vx2Settings settings;
+        settings.encrypt = native.encrypt;
+        if (native.encrypt)
+            settings.encryptionType = native.encryptionType;
+        const Vx2ScriptHeader value{native.collectionType, native.keyType, native.valueType, Vx2SettingsNewFromNative(settings)};
+        ScriptHashedAdd(static_cast<ScriptHashedCollection*>(dictionary), &key, &value, true);
+    }
+    return static_cast<ScriptDictionaryOf<ScriptString*, Vx2ScriptHeader>*>(dictionary);
 }
 void Reset(Vx2ScriptReader* self) { Vx2ScriptReaderNative(self).Reset(); }
 Texts* GetTags(Vx2ScriptReader* self)
@@ -538,6 +562,7 @@ void RegisterVx2WriterReaderClasses(ScriptImage* image)
         .SelfMethod<&ProcessHeaderTagged>("ProcessHeader")
         .SelfMethod<&ProcessHeader>("ProcessHeader")
         .SelfMethod<&ReadHeader>("ReadHeader")
+        .SelfMethod<&ReadAllHeaders>("ReadAllHeaders")
         .SelfMethod<&Reset>("Reset")
         .SelfMethod<&GetTags>("GetTags")
         .SelfMethod<&Length>("Length")

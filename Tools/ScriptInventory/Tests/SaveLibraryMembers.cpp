@@ -375,6 +375,7 @@ const InventoryRow kRows[] = {
     Method("Vx2Reader", "ProcessHeader", KEY ",Vx2Type,Vx2Type," S, V),
     Method("Vx2Reader", "ProcessHeader", KEY ",Vx2Type,Vx2Type", V),
     Method("Vx2Reader", "ReadHeader", "", "Vx2Header"),
+    Method("Vx2Reader", "ReadAllHeaders", "", "System.Collections.Generic.Dictionary`2[System.String,Vx2Header]"),
     Method("Vx2Reader", "Reset", "", V),
     Method("Vx2Reader", "GetTags", "", TEXTS),
     Method("Vx2Reader", "Length", "", "System.Int64"),

@@ -374,6 +374,14 @@ TEST(Vx2WriterReaderScript, AnEncryptedWritersBytesReadBackWithThePassword)
     for (const ScriptField* f : header.result->klass->fields)
         fields.push_back(f->name.c_str());
     EXPECT_EQ(fields, (std::vector<std::string>{"collectionType", "keyType", "valueType", "settings"}));
+    Outcome all = Call("Vx2Reader", "ReadAllHeaders", {}, headers);
+    ASSERT_EQ(all.raised, "") << all.message;
+    auto* byTag = static_cast<ScriptHashedCollection*>(all.result);
+    ScriptString* goldTag = Str("gold");
+    const int32_t at = ScriptHashedFind(byTag, &goldTag);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(static_cast<const Vx2ScriptHeader*>(ScriptHashedValueAt(byTag, at))->valueType, parsed->valueType);
+    EXPECT_EQ(ScriptCollectionCount(byTag), 1);
     script.Dispose("Vx2Reader", headers);
     ASSERT_EQ(inner.raised, "") << inner.message;
     Outcome back = Call("Vx2Reader", "Read_int", {}, inner.result);
