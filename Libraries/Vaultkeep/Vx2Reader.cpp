@@ -462,6 +462,21 @@ bool Vx2Reader::CopyRange(int64_t from, int64_t to, Vx2Writer& writer, bool chun
     return left == 0;
 }
 
+bool Vx2Reader::WriteBytesBeforeTag(const std::string& tag, Vx2Writer& writer, bool chunked)
+{
+    if (!ScanToTag(tag))
+        return false;
+    CopyRange(0, m_CurrentTag.position, writer, chunked);
+    return m_Error == kVx2Ok && writer.Status() == kVx2Ok;
+}
+
+bool Vx2Reader::WriteRemainingBytes(Vx2Writer& writer, bool chunked)
+{
+    if (m_Error || !m_Stream)
+        return false;
+    return CopyRange(m_Stream->Bytes().Position(), Length(), writer, chunked) && writer.Status() == kVx2Ok;
+}
+
 Vx2Error Vx2Reader::WriteCurrentTag(Vx2Writer& writer)
 {
     CopyRange(m_CurrentTag.position, m_CurrentTag.nextTagPosition, writer, settings.optimizeMode == Vx2Settings::LowMemory);

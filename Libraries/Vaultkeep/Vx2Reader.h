@@ -45,6 +45,14 @@ public:
     Vx2Error DeleteTags(const std::vector<std::string>& tags, Vx2Writer& writer, bool& dropped);
     Vx2Error RenameTag(const std::string& oldTag, const std::string& newTag, Vx2Writer& writer, bool& renamed);
     Vx2Error WriteCurrentTag(Vx2Writer& writer);
+    // Finds the tag and copies every byte before its entry, leaving the
+    // reader where the scan stopped; false, with nothing written, when the
+    // tag is not stored. `chunked` copies in pieces of the library's default
+    // buffer size instead of one read.
+    bool WriteBytesBeforeTag(const std::string& tag, Vx2Writer& writer, bool chunked);
+    // Copies every byte from the current position to the end; false when
+    // there is none.
+    bool WriteRemainingBytes(Vx2Writer& writer, bool chunked);
     // Fills the file cache with every entry of the content.
     Vx2Error CacheFile();
     Vx2Error ReadRaw(Vx2Bytes& out);

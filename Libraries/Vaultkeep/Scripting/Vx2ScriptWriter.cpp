@@ -331,6 +331,29 @@ void WriteCurrentTag(Vx2ScriptReader* self, Vx2ScriptWriter* writer)
     Vx2Reader& r = Vx2ScriptReaderNative(self);
     Vx2Check(r.WriteCurrentTag(Vx2ScriptWriterNative(writer)));
 }
+// The copies a rename is made of: the bytes before a tag's entry and the
+// bytes after the current position; the LowMemory forms copy in pieces.
+template<bool chunked>
+bool WriteBytesBeforeTag(Vx2ScriptReader* self, ScriptString* tag, Vx2ScriptWriter* writer)
+{
+    Vx2Reader& r = Vx2ScriptReaderNative(self);
+    const std::string name = Text(tag);
+    Vx2Writer& w = Vx2ScriptWriterNative(writer);
+    const bool found = r.WriteBytesBeforeTag(name, w, chunked);
+    Vx2Check(r.Status());
+    Checked(w);
+    return found;
+}
+template<bool chunked>
+bool WriteRemainingBytes(Vx2ScriptReader* self, Vx2ScriptWriter* writer)
+{
+    Vx2Reader& r = Vx2ScriptReaderNative(self);
+    Vx2Writer& w = Vx2ScriptWriterNative(writer);
+    const bool copied = r.WriteRemainingBytes(w, chunked);
+    Vx2Check(r.Status());
+    Checked(w);
+    return copied;
+}
 Bytes* ReadMeshSettings(Vx2ScriptReader* self)
 {
     Vx2Reader& r = Vx2ScriptReaderNative(self);
@@ -570,6 +593,10 @@ void RegisterVx2WriterReaderClasses(ScriptImage* image)
         .SelfMethod<&DeleteOneTag>("DeleteTag")
         .SelfMethod<&RenameTag>("RenameTag")
         .SelfMethod<&WriteCurrentTag>("WriteCurrentTag")
+        .SelfMethod<&WriteBytesBeforeTag<false>>("WriteBytesBeforeTag")
+        .SelfMethod<&WriteBytesBeforeTag<true>>("WriteBytesBeforeTagLowMemory")
+        .SelfMethod<&WriteRemainingBytes<false>>("WriteRemainingBytes")
+        .SelfMethod<&WriteRemainingBytes<true>>("WriteRemainingBytesLowMemory")
         .SelfMethod<&ReadMeshSettings>("ReadMeshSettings")
         .SelfMethod<&GetDecryptedBytes>("GetDecryptedBytes")
         .SelfMethod<&GetEncryptedReader>("GetEncryptedReader")

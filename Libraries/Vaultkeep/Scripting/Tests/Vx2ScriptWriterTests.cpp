@@ -311,6 +311,37 @@ TEST(Vx2WriterReaderScript, DeleteAndRenameChangeOnlyTheirEntry)
     EXPECT_EQ(script.StoredTags("entries"), (std::vector<std::string>{"one", "drei"}));
     EXPECT_EQ(Vx2::Load<int32_t>(ScriptStringNew("entries?tag=drei")), 3);
 
+    // The two copies a rename is made of, into a memory writer: the bytes
+    // before an entry, then from there to the end, give the whole content
+    // again, in one read or in pieces.
+    for (const char* form : {"", "LowMemory"})
+    {
+        Vx2ScriptSettings* memory = Vx2ScriptSettings::New(Str("copy"));
+        memory->saveLocation = Vx2Settings::Memory;
+        ScriptObject* copy = Call("Vx2Writer", "Create", {kSettings}, nullptr, {memory}).result;
+        ScriptObject* source = script.Reader("entries");
+        const std::string before = std::string("WriteBytesBeforeTag") + form;
+        const std::string rest = std::string("WriteRemainingBytes") + form;
+        Outcome found = Call("Vx2Reader", before.c_str(), {kText, "Vx2Writer"}, source, {Str("drei"), copy});
+        ASSERT_EQ(found.raised, "") << found.message;
+        EXPECT_TRUE(*static_cast<bool*>(ScriptObjectUnbox(found.result))) << form;
+        EXPECT_FALSE(*static_cast<bool*>(ScriptObjectUnbox(Call("Vx2Reader", before.c_str(), {kText, "Vx2Writer"}, source, {Str("vier"), copy}).result)));
+        // Back to the start of the entry found first.
+        EXPECT_TRUE(*static_cast<bool*>(ScriptObjectUnbox(Call("Vx2Reader", "ScanToTag", {kText}, source, {Str("drei")}).result)));
+        Outcome copied = Call("Vx2Reader", rest.c_str(), {"Vx2Writer"}, source, {copy});
+        ASSERT_EQ(copied.raised, "") << copied.message;
+        EXPECT_TRUE(*static_cast<bool*>(ScriptObjectUnbox(copied.result)));
+        Vx2Writer& native = Vx2ScriptWriterNative(reinterpret_cast<Vx2ScriptWriter*>(copy));
+        Vx2Bytes bytes;
+        ASSERT_EQ(native.Stream().ReadAllBytes(bytes), kVx2Ok);
+        // Everything but the renamed entry's marker, tag and length field.
+        const std::vector<uint8_t> whole = folder.Read("entries");
+        const size_t head = 1 + 1 + 4 + 4;
+        ASSERT_EQ(bytes.size() + head, whole.size()) << form;
+        script.Dispose("Vx2Reader", source);
+        script.Dispose("Vx2Writer", copy);
+    }
+
     const std::vector<uint8_t> before = folder.Read("entries");
     ScriptObject* missing = script.Writer("entries");
     Outcome none = Call("Vx2Writer", "Rename", {kText, kText}, missing, {Str("four"), Str("vier")});
