@@ -975,7 +975,9 @@ TEST_F(BattleRoom, EachChangeOfLeadBringsItsOwnBannerAndTheDiceTheirLook)
                 {
                     seen.push_back(c.call);
                     if (c.call == "setSide")
+                    {
                         EXPECT_EQ(c.gray, lead.gray[i]) << "die " << i;
+                    }
                 }
             EXPECT_EQ(seen, i < 2 ? lead.playerCalls : lead.enemyCalls) << "die " << i;
         }

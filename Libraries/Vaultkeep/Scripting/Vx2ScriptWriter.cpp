@@ -509,7 +509,6 @@ void RegisterVx2WriterReaderClasses(ScriptImage* image)
 {
     const ScriptCorlibClasses& corlib = ScriptGetCorlib();
     constexpr uint32_t kPublic = kScriptMethodPublic;
-    constexpr uint32_t kStaticPublic = kScriptMethodPublic | kScriptMethodStatic;
     constexpr uint32_t kFinalizer = kScriptMethodFamily | kScriptMethodVirtual;
     const ScriptType tagType = ScriptMakeType<ScriptString*>();
     const ScriptType voidType = ScriptMakeType<void>();

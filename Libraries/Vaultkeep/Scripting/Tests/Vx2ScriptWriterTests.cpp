@@ -447,8 +447,10 @@ TEST(Vx2WriterReaderScript, BadInputIsRaisedIntoTheScriptNeverACrash)
         Outcome scan = Call("Vx2Reader", "ScanToTag", {kText}, made.result, {Str("missing")});
         EXPECT_EQ(scan.raised, c.raised) << c.bytes.size();
         if (scan.raised == "Vx2InvalidDataException")
+        {
             EXPECT_EQ(scan.message, "Vaultkeep 2 Error: The file provided does not contain data that is readable by Vaultkeep. Please make "
                                     "sure that file was created by Vaultkeep.");
+        }
         script.Dispose("Vx2Reader", made.result);
     }
 
