@@ -23,6 +23,9 @@ constexpr size_t kMaxRequest = SIZE_MAX - LowLevelAllocator::kPrefixSize;
 #if !defined(TEVLO_MARK_LARGE_PAGES) && defined(__linux__) && defined(MADV_HUGEPAGE)
 #define TEVLO_MARK_LARGE_PAGES 1
 #endif
+#if !defined(TEVLO_MARK_LARGE_PAGES)
+#define TEVLO_MARK_LARGE_PAGES 0
+#endif
 
 #if TEVLO_MARK_LARGE_PAGES
 // A scene's objects are scattered over more pages than the address
@@ -93,6 +96,8 @@ void* ToRaw(const void* ptr)
     return const_cast<char*>(static_cast<const char*>(ptr)) - LowLevelAllocator::kPrefixSize;
 }
 }
+
+bool LowLevelAllocator::MarksHeapForLargePages() { return TEVLO_MARK_LARGE_PAGES != 0; }
 
 void LowLevelAllocator::NoteFreshBlock(const void* block, size_t size) { MarkNewlyReachedMemory(reinterpret_cast<uintptr_t>(block), size); }
 

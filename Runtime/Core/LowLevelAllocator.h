@@ -16,6 +16,9 @@ struct LowLevelAllocator
     // For the heap's other callers of the C library: a block just returned
     // by it, so that memory it newly reached is backed by large pages.
     static void NoteFreshBlock(const void* block, size_t size);
+    // False where the heap is left on small pages (the sanitizers' heaps,
+    // systems without large-page advice).
+    static bool MarksHeapForLargePages();
     static size_t GetSize(const void* ptr)
     {
         return ptr == nullptr ? 0 : *reinterpret_cast<const size_t*>(static_cast<const char*>(ptr) - kPrefixSize);

@@ -780,7 +780,7 @@ TEST(IphoneNewLabelAllocatorTest, OwnsOnlyItsOwnBlocksAndNeverSizesForeignOnes)
     EXPECT_FALSE(allocator.Owns(r));
 }
 
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__linux__)
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -819,6 +819,8 @@ std::string MappingFlagsOf(const void* at)
 // pages, and the blocks stay ordinary blocks.
 TEST(LowLevelAllocatorTest, AHeapGrownByManySmallBlocksIsMarkedForLargePages)
 {
+    if (!LowLevelAllocator::MarksHeapForLargePages())
+        GTEST_SKIP() << "this build leaves the heap on small pages";
     std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string modes;
     std::getline(mode, modes);
