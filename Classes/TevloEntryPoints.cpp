@@ -350,31 +350,6 @@ bool TevloBlitToSystemGLES(uint32_t texture, int width, int height, int screenWi
     return true;
 }
 
-bool TevloBlitToSystemMTL(const MTLRef<MTLTexture>& texture, int width, int height, int screenWidth, int screenHeight)
-{
-    if (!IsGfxDevice() || texture == nullptr || width < 1 || height < 1 || screenWidth < 1 || screenHeight < 1)
-        return false;
-    if (ImageFilters::GetBlitCopyMaterial() == nullptr)
-    {
-        ErrorString("The lower-resolution frame cannot reach the screen: the built-in copy shader is missing");
-        return false;
-    }
-    ScreenWindowRect window(screenWidth, screenHeight);
-    // Metal textures start at the top row: the copy is flipped.
-    LowerResBlitTexture* blit = PrepareBlitTexture(width, height, -1.0f / float(height));
-    if (blit == nullptr)
-    {
-        ErrorString("The lower-resolution frame cannot reach the screen: the screen manager has no blit texture");
-        return false;
-    }
-    // The shell owns the texture: the device's map only refers to it.
-    MetalSetTextureForID(blit->GetTextureID(), texture, true);
-    ClearAndBlit(*blit);
-    // The drawable is presented next: its pass ends here.
-    MetalEndCurrentRenderEncoder();
-    return true;
-}
-
 void* TevloCreateSurfaceFromTextureMTL(void* existing, bool color, const MTLRef<MTLTexture>& texture, const MetalSurfaceSize& params)
 {
     RenderSurfaceMetal* record = SurfaceMTL(existing);
