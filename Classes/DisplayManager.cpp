@@ -272,6 +272,52 @@ MainDisplayEngineBuffers GetMainDisplayEngineBuffersGLES()
     return buffers;
 }
 
+bool PreparePresentGLES(GfxDevice& device)
+{
+    const int renderer = device.GetRenderer();
+    if (GetGLESMainContext() == nullptr || TevloSelectedRenderingAPI() == apiMetal ||
+        (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES20Desktop && renderer != kGfxRendererOpenGLES30))
+        return false;
+    // The display's GL objects and the engine's surfaces around them belong
+    // to the thread that draws: behind a client, that is this thread while
+    // it owns the device (what was queued before has been drawn by then).
+    // A device of its own gives its context away on release: only a client
+    // is owned and released.
+    GfxDevice* client = dynamic_cast<GfxDeviceGLES*>(&device) == nullptr ? &device : nullptr;
+    if (client != nullptr)
+        client->AcquireThreadOwnership();
+    struct Release
+    {
+        GfxDevice* client;
+        ~Release()
+        {
+            if (client != nullptr)
+                client->ReleaseThreadOwnership();
+        }
+    } release{client};
+    const GLESDisplaySurface* display = GetGLESMainDisplaySurface();
+    const GLESDisplaySurface* screen = GetGLESMainScreenSurface();
+    // Only a plain texture of its own: a multisampled target is resolved,
+    // and copied up, by the present itself.
+    if (display == nullptr || screen == nullptr || display->GetColorTexture() == 0 || display->GetSampleCount() > 1)
+        return false;
+    const EngineBuffersGLES& b = g_EngineBuffers;
+    if (b.systemColor == nullptr || b.systemDepth == nullptr || b.color == nullptr)
+    {
+        ErrorString("The lower-resolution frame has no screen surfaces to be drawn onto");
+        return false;
+    }
+    if (!TevloSetBackBufferGLES(b.api, b.systemColor, b.systemDepth))
+        return false;
+    const bool drawn =
+        TevloBlitToSystemGLES(display->GetColorTexture(), display->GetWidth(), display->GetHeight(), screen->GetWidth(), screen->GetHeight());
+    // The next frame draws into the engine's pair again.
+    TevloSetBackBufferGLES(b.api, b.color, b.depth);
+    if (drawn)
+        MarkGLESMainScreenDrawn();
+    return drawn;
+}
+
 const TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecord() { return g_MainSurface; }
 TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecordForPlugins() { return g_MainSurface; }
 

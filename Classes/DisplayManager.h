@@ -1,4 +1,5 @@
 #pragma once
+class GfxDevice;
 
 struct TevloDisplaySurfaceBase;
 
@@ -108,6 +109,13 @@ struct MainDisplayEngineBuffers
     void* systemDepth = nullptr;
 };
 MainDisplayEngineBuffers GetMainDisplayEngineBuffersGLES();
+// The present's step for a main display that renders below the screen's
+// size into a texture of its own (main thread, as a present begins): the
+// screen's pair becomes the back buffer, the frame is drawn onto it through
+// TevloBlitToSystemGLES, and the engine's pair is the back buffer again.
+// Behind a threaded client it runs while the main thread owns the device.
+// False when the display has nothing to draw up.
+bool PreparePresentGLES(GfxDevice& device);
 // The current quality level's anti-aliasing samples, else `fallback`
 // without quality settings; clamped to 0..4.
 int TevloGetMSAASampleCount(int fallback);

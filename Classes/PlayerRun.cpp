@@ -383,6 +383,7 @@ int PlayerSession::Finish()
     m_Status = m_Controller->Finish();
     GetPlayerEngineHooks().frameRateChanged = nullptr;
     SetGfxPresentHook(nullptr);
+    SetGfxBeforePresentHook(nullptr);
     SetIdleTimerListener(nullptr);
     SetRenderingHostDriver(nullptr);
     SetRequestedScreenSize(0, 0);

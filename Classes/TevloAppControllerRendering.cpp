@@ -57,6 +57,16 @@ bool DefaultCreateGLESContext(int api)
     return true;
 }
 
+// The main thread's part of the present: a lower-resolution frame is drawn
+// up to the screen while it still is the frame being presented.
+void ShellBeforePresentHook(GfxDevice& device)
+{
+    const TevloAppController* controller = TevloAppController::GetInstance();
+    if (controller != nullptr && !controller->ShouldPresent())
+        return;
+    PreparePresentGLES(device);
+}
+
 RenderingAPIBackends g_Backends = DefaultRenderingAPIBackends();
 int g_SelectedAPI = apiNone;
 bool g_Selected = false;
@@ -181,4 +191,8 @@ bool RunPlayerFrame(bool noQuitCheck)
     return !TevloPlayerLoop();
 }
 
-void InstallShellPresentHook() { SetGfxPresentHook(&ShellPresentHook); }
+void InstallShellPresentHook()
+{
+    SetGfxBeforePresentHook(&ShellBeforePresentHook);
+    SetGfxPresentHook(&ShellPresentHook);
+}

@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <string>
 #include "Platform/Host/Preferences.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderUtilities.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
@@ -31,6 +34,7 @@
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 
 namespace
 {
@@ -275,6 +279,75 @@ bool TevloSetBackBufferGLES(int api, void* color, void* depth)
     GfxDevice& device = GetRealGfxDevice();
     return IsGLES2(api) ? SetAndBindBackBufferSurfacesGLES2(device, Surface(color), Surface(depth))
                         : SetAndBindBackBufferSurfacesGLES30(device, Surface(color), Surface(depth));
+}
+
+namespace
+{
+// The screen manager's blit texture, made on first use, at the rendering
+// size; null without a screen manager or a texture module to make it.
+LowerResBlitTexture* PrepareBlitTexture(int width, int height, float texelSizeY)
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return nullptr;
+    auto* texture = dynamic_cast<LowerResBlitTexture*>(screen->GetLowerResBlitTexture());
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetSize(width, height);
+    texture->SetTexelSize(1.0f / float(width), texelSizeY);
+    return texture;
+}
+
+// The window rectangle the back buffer's viewport follows, set to the
+// screen's for the blit and put back afterwards.
+struct ScreenWindowRect
+{
+    explicit ScreenWindowRect(int width, int height) : saved(GetRenderManager().GetWindowRect())
+    {
+        const RectInt rounded = RectfToRectInt(Rectf(0.0f, 0.0f, float(width), float(height)));
+        GetRenderManager().SetWindowRect(Rectf(float(rounded.x), float(rounded.y), float(rounded.width), float(rounded.height)));
+    }
+    ~ScreenWindowRect() { GetRenderManager().SetWindowRect(saved); }
+    Rectf saved;
+};
+
+// Clears the current target to transparent black and copies the blit
+// texture over all of it, without depth.
+void ClearAndBlit(LowerResBlitTexture& texture)
+{
+    GfxDevice& device = GetGfxDevice();
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device.Clear(kGfxClearColor, clear, 1.0f, 0);
+    DepthStateDesc noDepth;
+    noDepth.depthWrite = false;
+    noDepth.depthFunc = kFuncDisabled;
+    device.SetDepthState(device.CreateDepthState(noDepth));
+    ImageFilters::BlitCopy(&texture, nullptr);
+}
+} // namespace
+
+bool TevloBlitToSystemGLES(uint32_t texture, int width, int height, int screenWidth, int screenHeight)
+{
+    if (!IsGfxDevice() || texture == 0 || width < 1 || height < 1 || screenWidth < 1 || screenHeight < 1)
+        return false;
+    if (ImageFilters::GetBlitCopyMaterial() == nullptr)
+    {
+        ErrorString("The lower-resolution frame cannot reach the screen: the built-in copy shader is missing");
+        return false;
+    }
+    ScreenWindowRect window(screenWidth, screenHeight);
+    LowerResBlitTexture* blit = PrepareBlitTexture(width, height, 1.0f / float(height));
+    if (blit == nullptr)
+    {
+        ErrorString("The lower-resolution frame cannot reach the screen: the screen manager has no blit texture");
+        return false;
+    }
+    // The ID's entry names the GL texture, replacing the name of an earlier
+    // frame's target. Behind a threaded client this reaches the device that
+    // draws, in order with what was drawn before.
+    GetGfxDevice().RegisterNativeTexture(blit->GetTextureID(), reinterpret_cast<void*>(uintptr_t(texture)));
+    ClearAndBlit(*blit);
+    return true;
 }
 
 void* TevloCreateSurfaceFromTextureMTL(void* existing, bool color, const MTLRef<MTLTexture>& texture, const MetalSurfaceSize& params)

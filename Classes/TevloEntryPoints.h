@@ -74,6 +74,13 @@ void TevloCreateRenderTargetGLES(int api, void* color, void* depth, uint32_t fra
 // take it.
 bool TevloSetBackBufferGLES(int api, void* color, void* depth);
 
+// The present path's copy of a lower-resolution frame onto the screen:
+// the GL texture of `width` x `height` is drawn over the
+// current target, the back buffer of `screenWidth` x `screenHeight`, through
+// the screen manager's blit texture; the window rectangle is the screen's
+// meanwhile. False, with a message, when nothing could be drawn.
+bool TevloBlitToSystemGLES(uint32_t texture, int width, int height, int screenWidth, int screenHeight);
+
 // Metal. Surfaces are engine records over the shell's textures; `params`
 // gives their size and samples (shell-owned: the device never frees them).
 // The colour surface resolves into `resolve` when given; the depth surface

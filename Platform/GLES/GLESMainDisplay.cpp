@@ -20,6 +20,10 @@ GLESDisplaySurface* g_MainSurface = nullptr;
 GLESDisplaySurface* g_ScreenSurface = nullptr;
 int g_Width = 640;
 int g_Height = 480;
+// Set by the shell once it has drawn this frame onto the screen surface
+// (main thread, or the render thread's owner); the present copies the frame
+// up itself otherwise.
+std::atomic<bool> g_ScreenDrawn{false};
 // The pixel buffer of the texture the engine draws into, when it came from a
 // texture cache: each present reads the frame into it.
 GLESPixelBuffer* g_Readback = nullptr;
@@ -300,8 +304,10 @@ bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int rend
                 WarningString(FormatString("The display cannot render with %d samples; it renders without", sampleCount));
         }
         if (main == nullptr && (window || !scaled || screen != nullptr))
-            main = blit || !scaled ? GLESDisplaySurface::Create(renderWidth, renderHeight)
-                                   : GLESDisplaySurface::CreateTextured(renderWidth, renderHeight);
+            // A smaller target of its own is a texture, which the shell draws
+            // onto the screen; a window copies a renderbuffer where it can.
+            main = !scaled || (window && blit) ? GLESDisplaySurface::Create(renderWidth, renderHeight)
+                                               : GLESDisplaySurface::CreateTextured(renderWidth, renderHeight);
     }
     if (main == nullptr)
     {
@@ -317,6 +323,7 @@ bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int rend
     TEVLO_DELETE(g_ScreenSurface, kMemGfxDevice);
     g_MainSurface = main;
     g_ScreenSurface = screen;
+    g_ScreenDrawn.store(false, std::memory_order_relaxed);
     SetReadback(targetTexture != 0 ? readback : nullptr);
     SetGLESDefaultFramebuffer(g_MainSurface->GetFramebuffer());
     g_MainSurface->Bind();
@@ -366,7 +373,7 @@ void PresentMainDisplayFrame()
     GLint bound = 0;
     gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     g_MainSurface->Resolve();
-    if (g_ScreenSurface != nullptr)
+    if (g_ScreenSurface != nullptr && !g_ScreenDrawn.exchange(false, std::memory_order_acq_rel))
         CopyMainDisplayTo(g_ScreenSurface->GetFramebuffer(), g_ScreenSurface->GetWidth(), g_ScreenSurface->GetHeight());
     if (g_Readback != nullptr)
         ReadFrameInto(*g_Readback, *g_MainSurface);
@@ -381,6 +388,8 @@ void PresentMainDisplayFrame()
     gGL.BindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
     g_MainSurface->Present();
 }
+
+void MarkGLESMainScreenDrawn() { g_ScreenDrawn.store(true, std::memory_order_release); }
 
 bool PresentMainDisplayToWindow()
 {

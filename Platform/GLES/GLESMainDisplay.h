@@ -64,6 +64,9 @@ bool GLESHandleInvalidState(bool* contextReset);
 void GLES30DeviceDestroyedHook(int renderer);
 // Finishes the frame on the display surface.
 void PresentMainDisplayFrame();
+// The shell drew the frame onto the screen surface itself: the next present
+// leaves the screen surface as it is instead of copying the frame up.
+void MarkGLESMainScreenDrawn();
 // When the main context draws into a window: copies the display surface to
 // the window's framebuffer 0, scaled to the window's size, and shows it.
 // False when there is no window or the context has no way to copy.

@@ -18,6 +18,7 @@ std::atomic<int32_t> g_ComputeBufferIDCounter{0};
 
 GfxStatsClock g_StatsClock = nullptr;
 GfxPresentHook g_PresentHook = nullptr;
+GfxPresentHook g_BeforePresentHook = nullptr;
 GfxReloadFunction g_ReloadFunctions[4] = {nullptr, nullptr, nullptr, nullptr};
 std::vector<GfxRenderEventCallback> g_RenderEventCallbacks;
 
@@ -615,6 +616,14 @@ void UnregisterGfxRenderEventCallback(GfxRenderEventCallback callback)
 }
 
 void SetGfxPresentHook(GfxPresentHook hook) { g_PresentHook = hook; }
+
+void SetGfxBeforePresentHook(GfxPresentHook hook) { g_BeforePresentHook = hook; }
+
+void CallGfxBeforePresentHook(GfxDevice& device)
+{
+    if (g_BeforePresentHook != nullptr)
+        g_BeforePresentHook(device);
+}
 
 void CallGfxPresentHook(GfxDevice& device)
 {

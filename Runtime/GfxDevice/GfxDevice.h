@@ -205,6 +205,11 @@ void UnregisterGfxRenderEventCallback(GfxRenderEventCallback callback);
 using GfxPresentHook = void (*)(GfxDevice& device);
 void SetGfxPresentHook(GfxPresentHook hook);
 void CallGfxPresentHook(GfxDevice& device);
+// Runs on the main thread as a present begins, before the present reaches
+// the device that draws (behind a threaded client: before it is queued), so
+// that what it draws through the main device is part of the frame.
+void SetGfxBeforePresentHook(GfxPresentHook hook);
+void CallGfxBeforePresentHook(GfxDevice& device);
 
 // Resource reloads after a lost context (ReloadGfxResources). Each subsystem
 // registers its own function; none is registered by default.

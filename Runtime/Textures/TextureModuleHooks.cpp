@@ -4,12 +4,14 @@
 #include "Runtime/Objects/GlobalCallbacks.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/TevloPropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/LightProbeGroup.h"
 #include "Runtime/Textures/LightmapSettings.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/SparseTexture.h"
@@ -158,4 +160,7 @@ void InstallTextureHooks()
     grab.grabPixels = &GrabIntoTexture;
     grab.setBilinear = &SetGrabBilinear;
     SetGrabPassHooks(grab);
+    ScreenManagerHooks screen = GetScreenManagerHooks();
+    screen.createLowerResBlitTexture = &CreateLowerResBlitTexture;
+    SetScreenManagerHooks(screen);
 }

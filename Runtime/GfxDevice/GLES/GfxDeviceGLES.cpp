@@ -525,6 +525,9 @@ void GfxDeviceGLES::GetScissorRect(int32_t outValues[4]) const { std::memcpy(out
 
 void GfxDeviceGLES::PresentFrame()
 {
+    // Behind a client the client ran it on the main thread already.
+    if (IsGfxDevice() && &GetGfxDevice() == this)
+        CallGfxBeforePresentHook(*this);
     PresentMainDisplayFrame();
     CallGfxPresentHook(*this);
     // A display drawn to the screen left GL state the device's record knows

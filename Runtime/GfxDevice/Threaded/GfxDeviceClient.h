@@ -282,7 +282,11 @@ public:
     bool ShouldPresentAtEndOfFrame() const override;
     void BeginFrame() override;
     void EndFrame() override;
-    void PresentFrame() override { PresentToTarget(nullptr); }
+    void PresentFrame() override
+    {
+        CallGfxBeforePresentHook(*this);
+        PresentToTarget(nullptr);
+    }
     void PresentToTarget(const GfxPresentTarget* target) override;
     bool IsValidState() override;
     bool HandleInvalidState() override;
