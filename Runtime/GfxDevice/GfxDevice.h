@@ -52,6 +52,11 @@ public:
     // (a threaded client itself is none): what a cast would answer, known
     // from construction, so that every pass need not ask the type system.
     class GfxThreadableDevice* AsThreadable() const { return m_Threadable; }
+    // Set before a threaded client starts driving this device: from then on
+    // the device runs on the render thread and main-thread work around its
+    // calls is the client's.
+    void SetDrivenByClient(bool driven) { m_DrivenByClient = driven; }
+    bool IsDrivenByClient() const { return m_DrivenByClient; }
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
@@ -129,6 +134,7 @@ protected:
     bool m_UsesHalfTexelOffset = false;
     int32_t m_MaxBufferedFrames = 1;
     class GfxThreadableDevice* m_Threadable = nullptr;
+    bool m_DrivenByClient = false;
     RenderSurfaceHandle m_BackBufferColor = nullptr;
     RenderSurfaceHandle m_BackBufferDepth = nullptr;
     float m_ObjectInverseScale = 1.0f;

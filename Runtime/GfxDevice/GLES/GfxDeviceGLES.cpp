@@ -525,8 +525,9 @@ void GfxDeviceGLES::GetScissorRect(int32_t outValues[4]) const { std::memcpy(out
 
 void GfxDeviceGLES::PresentFrame()
 {
-    // Behind a client the client ran it on the main thread already.
-    if (IsGfxDevice() && &GetGfxDevice() == this)
+    // Behind a client the client ran it on the main thread already (and this
+    // runs on the render thread, where the main device must not be read).
+    if (!IsDrivenByClient())
         CallGfxBeforePresentHook(*this);
     PresentMainDisplayFrame();
     CallGfxPresentHook(*this);

@@ -181,7 +181,8 @@ void GfxDeviceClient::AdoptRealDevice(GfxThreadableDevice* device, bool ownThrea
 void GfxDeviceClient::AdoptStartedDevice(GfxThreadableDevice* device)
 {
     // Read before the render thread draws: from here on only it touches
-    // the device (outside thread ownership).
+    // the device (outside thread ownership). Set before any command reaches it.
+    device->SetDrivenByClient(true);
     m_Real = device;
     m_Renderer = device->GetRenderer();
     m_UsesOpenGLTextureCoords = device->UsesOpenGLTextureCoords();
