@@ -10,6 +10,7 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/TevloEntryPoints.h"
+#include "Classes/Tests/ScreenDeviceForTests.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
@@ -138,21 +139,8 @@ protected:
             InitializeScreenManager();
         }
         GetIPhoneScreenState() = IPhoneScreenState();
-        SetScreenSurfaceSize(kScreenWidth, kScreenHeight, 3);
-        ResetMainDisplaySurfaceRecord();
-        GLESContext* context = GLESContext::Create(GetParam().version);
-        ASSERT_NE(context, nullptr);
-        SetGLESMainContext(context);
-        SetGLESMainDisplaySize(kScreenWidth, kScreenHeight);
-        ASSERT_TRUE(InitializeGLESMainDisplay(kGfxRendererOpenGLES20));
-        GfxDevice* device = GetParam().version == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
+        GfxDevice* device = StartScreenDeviceForTests(GetParam().version, GetParam().threaded, kScreenWidth, kScreenHeight);
         ASSERT_NE(device, nullptr);
-        if (GetParam().threaded)
-        {
-            SetRealGfxDevice(device);
-            device = CreateGfxDeviceClientOver(static_cast<GfxThreadableDevice*>(device), true);
-        }
-        SetGfxDevice(device);
         // The built-in copy shader the blit draws with.
         m_Data.SetUp(ImageBase(), GetParam().version);
         DataFolderBuilder builder;

@@ -16,6 +16,7 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/TevloEntryPoints.h"
+#include "Classes/Tests/ScreenDeviceForTests.h"
 #include "Classes/Tests/ShellScriptTestEnvironment.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
@@ -246,23 +247,8 @@ protected:
             InitializeScreenManager();
         }
         GetIPhoneScreenState() = IPhoneScreenState();
-        SetScreenSurfaceSize(kScreen, kScreen, 3);
-        ResetMainDisplaySurfaceRecord();
-        GLESContext* context = GLESContext::Create(GetParam().version);
-        ASSERT_NE(context, nullptr);
-        SetGLESMainContext(context);
-        SetGLESMainDisplaySize(kScreen, kScreen);
-        ASSERT_TRUE(InitializeGLESMainDisplay(kGfxRendererOpenGLES20));
-        GfxDevice* device = GetParam().version == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
+        GfxDevice* device = StartScreenDeviceForTests(GetParam().version, GetParam().threaded, kScreen, kScreen);
         ASSERT_NE(device, nullptr);
-        if (GetParam().threaded)
-        {
-            // As the device set-up does: the render thread's events reach
-            // the real device.
-            SetRealGfxDevice(device);
-            device = CreateGfxDeviceClientOver(static_cast<GfxThreadableDevice*>(device), true);
-        }
-        SetGfxDevice(device);
         g_Frames.clear();
         g_Screens.clear();
         g_PixelBuffers.clear();
