@@ -153,6 +153,37 @@ protected:
         return InstanceIDToObjectOfClass<T>(m_Data.manager->GetInstanceIDFromPathAndFileID(kDefaultTextureFileName, local));
     }
 
+    // Materials written by the data builder over the default textures (a
+    // shader text and a texture name, or none) and loaded back in order; the
+    // result is empty when any of them did not load.
+    struct MaterialSource
+    {
+        std::string shaderText;
+        const char* texture = nullptr;
+    };
+    std::vector<Material*> WriteAndLoadMaterials(const std::vector<MaterialSource>& sources)
+    {
+        std::vector<int32_t> locals;
+        {
+            DataFolderBuilder builder;
+            AddDefaultTextureData(builder);
+            for (const MaterialSource& source : sources)
+                locals.push_back(LocalOf(builder, *AddMaterial(builder, source.shaderText,
+                                                               source.texture ? FindTexture(source.texture) : nullptr)));
+            if (!builder.WriteFolder(m_Data.folder))
+                return {};
+        }
+        std::vector<Material*> materials;
+        for (int32_t local : locals)
+        {
+            Material* material = Load<Material>(local);
+            if (material == nullptr)
+                return {};
+            materials.push_back(material);
+        }
+        return materials;
+    }
+
     // The pass drawn over the whole current target.
     void DrawQuad(Material& material, int pass = 0)
     {
@@ -247,21 +278,12 @@ TEST_P(RenderTexturePixels, AMaterialShowsWhatAnotherDrewIntoTheRenderTexture)
 // handed out again on the next and shows what that frame drew.
 TEST_P(RenderTexturePixels, ATemporaryTextureIsReusedOnTheNextFrame)
 {
-    int32_t checkerLocal = 0, gradientLocal = 0, showLocal = 0;
-    {
-        DataFolderBuilder builder;
-        AddDefaultTextureData(builder);
-        checkerLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, FindTexture("Checker")));
-        gradientLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, FindTexture("Gradient")));
-        showLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, nullptr));
-        ASSERT_TRUE(builder.WriteFolder(m_Data.folder));
-    }
+    const std::vector<Material*> materials =
+        WriteAndLoadMaterials({{kTexturedShader, "Checker"}, {kTexturedShader, "Gradient"}, {kTexturedShader}});
+    ASSERT_EQ(materials.size(), 3u);
     LogCapture log;
-    Material* sources[2] = {Load<Material>(checkerLocal), Load<Material>(gradientLocal)};
-    Material* show = Load<Material>(showLocal);
-    ASSERT_NE(sources[0], nullptr);
-    ASSERT_NE(sources[1], nullptr);
-    ASSERT_NE(show, nullptr);
+    Material* sources[2] = {materials[0], materials[1]};
+    Material* show = materials[2];
     void (*texels[2])(int, int, uint8_t*) = {&GetCheckerTexel, &GetGradientTexel};
     RenderTexture* first = nullptr;
     for (int frame = 0; frame < 2; ++frame)
@@ -291,22 +313,14 @@ TEST_P(RenderTexturePixels, ATemporaryTextureIsReusedOnTheNextFrame)
 // shown by its second with red and blue exchanged.
 TEST_P(RenderTexturePixels, AGrabPassShowsTheScreenItCopied)
 {
-    int32_t checkerLocal = 0, grabLocal = 0;
-    {
-        DataFolderBuilder builder;
-        AddDefaultTextureData(builder);
-        checkerLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, FindTexture("Checker")));
-        grabLocal = LocalOf(builder, *AddMaterial(builder, GrabShaderText(), nullptr));
-        ASSERT_TRUE(builder.WriteFolder(m_Data.folder));
-    }
+    const std::vector<Material*> materials = WriteAndLoadMaterials({{kTexturedShader, "Checker"}, {GrabShaderText()}});
+    ASSERT_EQ(materials.size(), 2u);
     GrabPassHooks hooks = GetGrabPassHooks();
     hooks.getCurrentCamera = &ScreenCamera;
     SetGrabPassHooks(hooks);
     LogCapture log;
-    Material* checker = Load<Material>(checkerLocal);
-    Material* grab = Load<Material>(grabLocal);
-    ASSERT_NE(checker, nullptr);
-    ASSERT_NE(grab, nullptr);
+    Material* checker = materials[0];
+    Material* grab = materials[1];
     ASSERT_EQ(grab->GetPassCount(), 2);
     m_Device->BeginFrame();
     DrawQuad(*checker);
@@ -330,19 +344,11 @@ TEST_P(RenderTexturePixels, TheDefaultFormatIsTheBackBuffersWhateverTargetIsActi
 {
     if (!gGraphicsCaps.IsRenderTextureFormatSupported(kRTFormatARGB4444))
         GTEST_SKIP() << "no 16-bit render textures";
-    int32_t gradientLocal = 0, showLocal = 0;
-    {
-        DataFolderBuilder builder;
-        AddDefaultTextureData(builder);
-        gradientLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, FindTexture("Gradient")));
-        showLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, nullptr));
-        ASSERT_TRUE(builder.WriteFolder(m_Data.folder));
-    }
+    const std::vector<Material*> materials = WriteAndLoadMaterials({{kTexturedShader, "Gradient"}, {kTexturedShader}});
+    ASSERT_EQ(materials.size(), 2u);
     LogCapture log;
-    Material* gradient = Load<Material>(gradientLocal);
-    Material* show = Load<Material>(showLocal);
-    ASSERT_NE(gradient, nullptr);
-    ASSERT_NE(show, nullptr);
+    Material* gradient = materials[0];
+    Material* show = materials[1];
     const int expectedFormat = m_Device->GetDefaultRenderTextureFormat();
     m_Device->BeginFrame();
     RenderTexture* coarse = GetTemporaryRenderTexture(kTargetSize, kTargetSize, 0, kRTFormatARGB4444);
@@ -371,22 +377,13 @@ TEST_P(RenderTexturePixels, AMultisampledTargetShowsWhatWasDrawnIntoIt)
 {
     if (!gGraphicsCaps.hasMultisample)
         GTEST_SKIP() << "no multisampling";
-    int32_t checkerLocal = 0, gradientLocal = 0, showLocal = 0;
-    {
-        DataFolderBuilder builder;
-        AddDefaultTextureData(builder);
-        checkerLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, FindTexture("Checker")));
-        gradientLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, FindTexture("Gradient")));
-        showLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, nullptr));
-        ASSERT_TRUE(builder.WriteFolder(m_Data.folder));
-    }
+    const std::vector<Material*> materials =
+        WriteAndLoadMaterials({{kTexturedShader, "Checker"}, {kTexturedShader, "Gradient"}, {kTexturedShader}});
+    ASSERT_EQ(materials.size(), 3u);
     LogCapture log;
-    Material* checker = Load<Material>(checkerLocal);
-    Material* gradient = Load<Material>(gradientLocal);
-    Material* show = Load<Material>(showLocal);
-    ASSERT_NE(checker, nullptr);
-    ASSERT_NE(gradient, nullptr);
-    ASSERT_NE(show, nullptr);
+    Material* checker = materials[0];
+    Material* gradient = materials[1];
+    Material* show = materials[2];
     // Without and with a (multisampled) depth buffer.
     for (int depth : {kRTDepthNone, kRTDepth24Stencil})
     {
