@@ -659,38 +659,22 @@ void RenderTargetsGLES2::GrabIntoRenderTexture(RenderSurfaceGLES2* destination, 
     if (destination == nullptr || destination->backBuffer || destination->textureID == 0)
         return;
     EnsureBound();
-    GLint remembered = 0;
-    gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &remembered);
-    RenderSurfaceGLES2* temporary = nullptr;
     RenderSurfaceGLES2* active = m_Active.color[0];
-    if (active != nullptr && active->samples > 1 && gGraphicsCaps.hasAppleMultisample)
+    // A grab of the whole multisampled target is its resolve, straight into
+    // the destination.
+    if (active != nullptr && active->samples > 1 && gGraphicsCaps.hasAppleMultisample && x == 0 && y == 0 &&
+        width == active->width && height == active->height)
     {
-        if (x == 0 && y == 0 && width == active->width && height == active->height)
-        {
-            ResolveMultisample(destination);
-            gGL.BindFramebuffer(GL_FRAMEBUFFER, GLuint(remembered));
-            return;
-        }
-        temporary = CreateColorSurface(m_Device.CreateTextureID(), 0, active->width, active->height, kTexDim2D, 0, active->format, 1);
-        if (temporary != nullptr)
-        {
-            ResolveMultisample(temporary);
-            RenderTargetGLES2 t;
-            t.color[0] = temporary;
-            t.depth = &m_DummyDepth;
-            t.colorCount = 1;
-            gGL.BindFramebuffer(GL_FRAMEBUFFER, GetFramebuffer(t));
-        }
+        GLint remembered = 0;
+        gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &remembered);
+        ResolveMultisample(destination);
+        gGL.BindFramebuffer(GL_FRAMEBUFFER, GLuint(remembered));
+        return;
     }
+    GLint remembered = 0;
+    RenderSurfaceGLES2* temporary = BeginResolvedRead(remembered);
     m_Device.BindTextureUnit0GLES(GL_TEXTURE_2D, GetGLTextureNameGLES(destination->textureID));
     gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gGL.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
-    if (temporary != nullptr)
-    {
-        gGL.BindFramebuffer(GL_FRAMEBUFFER, GLuint(remembered));
-        RenderSurfaceHandle handle = temporary;
-        ReleaseSurface(temporary);
-        TEVLO_DELETE(temporary, kMemGfxDevice);
-        (void)handle;
-    }
+    EndResolvedRead(temporary, remembered);
 }
