@@ -523,6 +523,20 @@ TEST(GLESVertexBuffers, InvalidLayoutsAreRefusedWithoutADraw)
         }
 }
 
+// Positions only, in one stream of the given stride over zeroed bytes.
+VertexBufferData PositionsOnly(std::vector<UInt8>& bytes, int vertexCount, int stride)
+{
+    bytes.assign(size_t(vertexCount) * size_t(stride), 0);
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    data.streams[0].channelMask = 1;
+    data.streams[0].stride = UInt8(stride);
+    data.buffer = bytes.data();
+    data.bufferSize = int32_t(bytes.size());
+    data.vertexCount = vertexCount;
+    return data;
+}
+
 // The byte size recorded for a GL buffer's storage; -1 when none is.
 int64_t RecordedBytes(GLuint name)
 {
@@ -537,14 +551,8 @@ TEST(GLESVertexBuffers, BufferStorageIsAccountedAndEveryFillCounted)
     FakeDevice fake(2, FakeDriver(2));
     GfxDeviceGLES& d = *fake.device;
     const GfxDeviceStats::DrawStats& stats = d.GetFrameStats().GetDrawStats();
-    std::vector<UInt8> bytes(65 * 16, 0);
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-    data.streams[0].channelMask = 1;
-    data.streams[0].stride = 16;
-    data.buffer = bytes.data();
-    data.bufferSize = int32_t(bytes.size());
-    data.vertexCount = 65;
+    std::vector<UInt8> bytes;
+    const VertexBufferData data = PositionsOnly(bytes, 65, 16);
     VBO* vbo = d.CreateVBO();
     auto* gles2 = static_cast<GLES2VBO*>(static_cast<BufferedVBO*>(vbo));
     vbo->SetVertexStreamMode(0, kStreamModeWritePersist);
@@ -606,14 +614,8 @@ TEST(GLESVertexBuffers, DrawsAddTheirDrawTime)
         FakeDevice fake(version, FakeDriver(version));
         GfxDeviceGLES& d = *fake.device;
         const GfxDeviceStats::DrawStats& stats = d.GetFrameStats().GetDrawStats();
-        std::vector<UInt8> bytes(4 * 12, 0);
-        VertexBufferData data;
-        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        data.streams[0].channelMask = 1;
-        data.streams[0].stride = 12;
-        data.buffer = bytes.data();
-        data.bufferSize = int32_t(bytes.size());
-        data.vertexCount = 4;
+        std::vector<UInt8> bytes;
+        const VertexBufferData data = PositionsOnly(bytes, 4, 12);
         VBO* vbo = d.CreateVBO();
         vbo->UpdateVertexData(data);
         const std::vector<UInt16> indices = {0, 1, 2, 0, 2, 3};
@@ -678,14 +680,8 @@ TEST(GLESVertexBuffers, DynamicStreamsUseClientMemoryUpTo1024Bytes)
     FakeDevice fake(2, FakeDriver(2), [](GraphicsCaps& caps) { caps.useClientArraysForDynamic = client; });
     for (int vertices : {64, 65})
     {
-        std::vector<UInt8> bytes(size_t(vertices) * 16, 0);
-        VertexBufferData data;
-        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        data.streams[0].channelMask = 1;
-        data.streams[0].stride = 16;
-        data.buffer = bytes.data();
-        data.bufferSize = int32_t(bytes.size());
-        data.vertexCount = vertices;
+        std::vector<UInt8> bytes;
+        const VertexBufferData data = PositionsOnly(bytes, vertices, 16);
         VBO* vbo = fake.device->CreateVBO();
         vbo->SetVertexStreamMode(0, kStreamModeWritePersist);
         vbo->UpdateVertexData(data);
