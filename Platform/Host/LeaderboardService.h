@@ -73,8 +73,9 @@ public:
 };
 
 // A device without the service: not available, nobody signs in, and every
-// request fails at once.
-class UnavailableLeaderboardService final : public LeaderboardService
+// request fails at once. A service that answers only some requests can
+// start from it.
+class UnavailableLeaderboardService : public LeaderboardService
 {
 public:
     bool IsAvailable() const override { return false; }

@@ -261,7 +261,7 @@ namespace
 {
 // The machine's leaderboard service as the game reaches it: every report
 // that arrives, kept in order; a sign-in always succeeds.
-class RecordedLeaderboards final : public LeaderboardService
+class RecordedLeaderboards final : public UnavailableLeaderboardService
 {
 public:
     explicit RecordedLeaderboards(std::vector<std::pair<std::string, int64_t>>& reports) : m_Reports(reports) {}
@@ -274,18 +274,11 @@ public:
     }
     std::string GetUserName() const override { return "Ada"; }
     std::string GetUserID() const override { return "local"; }
-    bool IsUnderage() const override { return false; }
     void ReportScore(const std::string& category, int64_t value, Done done) override
     {
         m_Reports.push_back({category, value});
         done(true);
     }
-    void LoadTopScore(const std::string&, ScoresDone done) override { done(false, {}); }
-    void LoadTopScores(ScoresDone done) override { done(false, {}); }
-    void LoadAchievements(AchievementsDone done) override { done(false, {}); }
-    void LoadAchievementDescriptions(DescriptionsDone done) override { done(false, {}); }
-    void ReportAchievement(const LeaderboardAchievement&, Done done) override { done(false); }
-    void ResetAchievements(Done done) override { done(false); }
 
 private:
     std::vector<std::pair<std::string, int64_t>>& m_Reports;
