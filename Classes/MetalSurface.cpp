@@ -1,6 +1,5 @@
 #include "Classes/MetalSurface.h"
 #include <algorithm>
-#include <cstring>
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TevloEntryPoints.h"

@@ -779,13 +779,8 @@ void MTLRenderCommandEncoder::drawPrimitives(MTLPrimitiveType type, uint64_t ver
     c.index = type;
     c.start = int64_t(vertexStart);
     c.count = int64_t(vertexCount);
-    if (!ValidateDraw("drawPrimitives", vertexCount > 0 ? vertexStart + vertexCount - 1 : 0, vertexCount > 0))
-        return;
-    std::vector<uint32_t> indices;
-    // Beyond what a vertex buffer can hold, the checks above have refused it.
-    for (uint64_t i = 0; i < vertexCount && vertexStart + i <= UINT32_MAX; ++i)
-        indices.push_back(uint32_t(vertexStart + i));
-    Rasterise(type, indices);
+    if (ValidateDraw("drawPrimitives", vertexCount > 0 ? vertexStart + vertexCount - 1 : 0, vertexCount > 0))
+        Rasterise(type, vertexCount, nullptr, 0, vertexStart);
 }
 
 void MTLRenderCommandEncoder::drawIndexedPrimitives(MTLPrimitiveType type, uint64_t indexCount, MTLIndexType indexType,
@@ -818,8 +813,6 @@ void MTLRenderCommandEncoder::drawIndexedPrimitives(MTLPrimitiveType type, uint6
     }
     uint64_t maxIndex = 0;
     const uint8_t* p = static_cast<const uint8_t*>(indexBuffer->contents()) + indexBufferOffset;
-    std::vector<uint32_t> indices;
-    indices.reserve(size_t(indexCount));
     for (uint64_t i = 0; i < indexCount; ++i)
     {
         uint32_t v;
@@ -832,10 +825,9 @@ void MTLRenderCommandEncoder::drawIndexedPrimitives(MTLPrimitiveType type, uint6
         else
             std::memcpy(&v, p + i * 4, 4);
         maxIndex = std::max<uint64_t>(maxIndex, v);
-        indices.push_back(v);
     }
     if (ValidateDraw("drawIndexedPrimitives", maxIndex, indexCount > 0))
-        Rasterise(type, indices);
+        Rasterise(type, indexCount, p, size, 0);
 }
 
 void MTLRenderCommandEncoder::ApplyStoreActions()

@@ -478,9 +478,10 @@ private:
     bool ValidateDraw(const char* call, uint64_t maxVertex, bool anyVertex);
     void ApplyStoreActions();
     // Carries out a draw of placed, texture-sampling functions (see
-    // MTLFunctionInfo); nothing for any other draw. `indices` are the
-    // vertices in primitive order.
-    void Rasterise(MTLPrimitiveType type, const std::vector<uint32_t>& indices);
+    // MTLFunctionInfo); nothing for any other draw. The vertices in
+    // primitive order are `indices` (16- or 32-bit) or, without them, count
+    // vertices from `first`.
+    void Rasterise(MTLPrimitiveType type, uint64_t count, const uint8_t* indices, uint64_t indexSize, uint64_t first);
 
     MTLRenderPassDescriptor m_Pass;
     // The state a rasterised draw follows. Without setViewport or

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include "Platform/Metal/MetalObjects.h"
 
@@ -117,7 +118,7 @@ struct WindowVertex
 };
 } // namespace
 
-void MTLRenderCommandEncoder::Rasterise(MTLPrimitiveType type, const std::vector<uint32_t>& indices)
+void MTLRenderCommandEncoder::Rasterise(MTLPrimitiveType type, uint64_t count, const uint8_t* indices, uint64_t indexSize, uint64_t first)
 {
     if (!m_Pipeline || (type != MTLPrimitiveTypeTriangle && type != MTLPrimitiveTypeTriangleStrip))
         return;
@@ -126,13 +127,16 @@ void MTLRenderCommandEncoder::Rasterise(MTLPrimitiveType type, const std::vector
         return;
     const MTLFunctionInfo::Placement& placement = p.vertexFunction->info.placement;
     const MTLFunctionInfo::TextureSample& sample = p.fragmentFunction->info.sample;
-    if (!placement.valid || !sample.valid)
+    // Argument numbers come from the source text: the tables hold 31.
+    if (!placement.valid || !sample.valid || placement.buffer < 0 || placement.buffer >= kMTLMaxBindIndex || sample.texture < 0 ||
+        sample.texture >= kMTLMaxBindIndex || sample.sampler < 0 || sample.sampler >= kMTLMaxBindIndex ||
+        placement.positionAttribute < 0 || placement.positionAttribute >= kMTLMaxVertexAttributes)
         return;
     int coordinateAttribute = -1;
     for (const auto& [member, attribute] : placement.copied)
         if (member == sample.coordinate)
             coordinateAttribute = attribute;
-    if (coordinateAttribute < 0)
+    if (coordinateAttribute < 0 || coordinateAttribute >= kMTLMaxVertexAttributes)
         return;
 
     // Only what a copy needs: one single-sample 2D target written whole,
@@ -198,15 +202,20 @@ void MTLRenderCommandEncoder::Rasterise(MTLPrimitiveType type, const std::vector
         for (size_t row = 0; row < 4; ++row)
             for (size_t col = 0; col < 4; ++col)
                 clip[row] += double(matrix[col * 4 + row]) * position[col];
-        // Vertices behind the eye would need clipping, which a copy never does.
-        if (!(clip[3] > 0.0))
+        // Vertices behind the eye would need clipping, which a copy never
+        // does; nor does it place vertices at no number.
+        if (!(clip[3] > 0.0) || !std::isfinite(clip[0]) || !std::isfinite(clip[1]) || !std::isfinite(clip[2]) || !std::isfinite(clip[3]))
             return false;
         out.invW = 1.0 / clip[3];
         out.x = viewport.originX + (clip[0] * out.invW + 1.0) * 0.5 * viewport.width;
         out.y = viewport.originY + (1.0 - clip[1] * out.invW) * 0.5 * viewport.height;
         out.z = clip[2] * out.invW;
         for (size_t i = 0; i < 4; ++i)
+        {
+            if (!std::isfinite(coordinate[i]))
+                return false;
             out.coordinate[i] = coordinate[i] * out.invW;
+        }
         return true;
     };
 
@@ -251,8 +260,13 @@ void MTLRenderCommandEncoder::Rasterise(MTLPrimitiveType type, const std::vector
                 if (z < 0.0 || z > 1.0)
                     continue;
                 const double invW = la * a.invW + lb * b.invW + lc * c.invW;
-                const double u = (la * a.coordinate[0] + lb * b.coordinate[0] + lc * c.coordinate[0]) / invW;
-                const double v = (la * a.coordinate[1] + lb * b.coordinate[1] + lc * c.coordinate[1]) / invW;
+                // Far outside the texture every address mode has repeated
+                // or clamped long before: kept within range of the texel
+                // arithmetic.
+                const double u = std::clamp((la * a.coordinate[0] + lb * b.coordinate[0] + lc * c.coordinate[0]) / invW, -1e6, 1e6);
+                const double v = std::clamp((la * a.coordinate[1] + lb * b.coordinate[1] + lc * c.coordinate[1]) / invW, -1e6, 1e6);
+                if (!std::isfinite(u) || !std::isfinite(v))
+                    continue;
                 const Vec4 color = sampler.Sample(u, v);
                 uint8_t texel[16];
                 MTLEncodeTexel(target.texture->pixelFormat(), color.data(), texel);
@@ -260,14 +274,41 @@ void MTLRenderCommandEncoder::Rasterise(MTLPrimitiveType type, const std::vector
             }
     };
 
-    std::vector<WindowVertex> vertices(indices.size());
-    for (size_t i = 0; i < indices.size(); ++i)
-        if (!vertexAt(indices[i], vertices[i]))
-            return;
+    // Vertices are placed as the primitives use them, three at a time: a
+    // draw's count is bounded by its buffers, not by memory.
+    auto indexAt = [&](uint64_t i) -> uint32_t {
+        if (indices == nullptr)
+            return uint32_t(std::min<uint64_t>(first + i, UINT32_MAX));
+        if (indexSize == 2)
+        {
+            uint16_t v;
+            std::memcpy(&v, indices + 2 * i, 2);
+            return v;
+        }
+        uint32_t v;
+        std::memcpy(&v, indices + 4 * i, 4);
+        return v;
+    };
+    WindowVertex window[3];
     if (type == MTLPrimitiveTypeTriangle)
-        for (size_t i = 0; i + 2 < vertices.size(); i += 3)
-            triangle(vertices[i], vertices[i + 1], vertices[i + 2]);
-    else
-        for (size_t i = 0; i + 2 < vertices.size(); ++i)
-            (i % 2 == 0) ? triangle(vertices[i], vertices[i + 1], vertices[i + 2]) : triangle(vertices[i + 1], vertices[i], vertices[i + 2]);
+    {
+        for (uint64_t i = 0; i + 2 < count; i += 3)
+        {
+            for (uint64_t k = 0; k < 3; ++k)
+                if (!vertexAt(indexAt(i + k), window[k]))
+                    return;
+            triangle(window[0], window[1], window[2]);
+        }
+        return;
+    }
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        window[0] = window[1];
+        window[1] = window[2];
+        if (!vertexAt(indexAt(i), window[2]))
+            return;
+        // Every other triangle of a strip runs the other way round.
+        if (i >= 2)
+            (i % 2 == 0) ? triangle(window[0], window[1], window[2]) : triangle(window[1], window[0], window[2]);
+    }
 }
