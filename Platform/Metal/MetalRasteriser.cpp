@@ -236,7 +236,7 @@ void MTLRenderCommandEncoder::Rasterise(MTLPrimitiveType type, uint64_t count, c
 
     auto triangle = [&](const WindowVertex& a, const WindowVertex& b, const WindowVertex& c) {
         const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-        if (area == 0.0)
+        if (area == 0.0 || !std::isfinite(area))
             return;
         // With window y growing down, a positive area runs clockwise on screen.
         const bool clockwise = area > 0.0;
@@ -254,10 +254,9 @@ void MTLRenderCommandEncoder::Rasterise(MTLPrimitiveType type, uint64_t count, c
                 const double la = ((b.x - cx) * (c.y - cy) - (c.x - cx) * (b.y - cy)) / area;
                 const double lb = ((c.x - cx) * (a.y - cy) - (a.x - cx) * (c.y - cy)) / area;
                 const double lc = 1.0 - la - lb;
-                if (la < 0.0 || lb < 0.0 || lc < 0.0)
-                    continue;
                 const double z = la * a.z + lb * b.z + lc * c.z;
-                if (z < 0.0 || z > 1.0)
+                // Written so that a weight or depth of no number is outside.
+                if (!(la >= 0.0 && lb >= 0.0 && lc >= 0.0 && z >= 0.0 && z <= 1.0))
                     continue;
                 const double invW = la * a.invW + lb * b.invW + lc * c.invW;
                 // Far outside the texture every address mode has repeated
