@@ -1,6 +1,5 @@
 #include "Classes/MetalSurface.h"
 #include <algorithm>
-#include <cstring>
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TevloEntryPoints.h"
@@ -231,32 +230,6 @@ bool TeardownFrameRenderingMTL()
     return true;
 }
 
-void TevloBlitToSystemMTL(const MTLRef<MTLTexture>& source, const MTLRef<MTLTexture>& destination)
-{
-    if (!source || !destination || source->pixelFormat() != destination->pixelFormat() || source->sampleCount() != 1)
-        return;
-    // What the frame encoded so far is in the textures once its encoder ends.
-    MetalEndCurrentRenderEncoder();
-    const uint64_t sw = source->width(), sh = source->height(), dw = destination->width(), dh = destination->height();
-    if (sw == 0 || sh == 0 || dw == 0 || dh == 0)
-        return;
-    const uint64_t texel = source->levelRowBytes(0) / sw;
-    const MTLVector<uint8_t>& from = source->storage(0, 0);
-    MTLVector<uint8_t>& to = destination->storage(0, 0);
-    const uint64_t fromRow = source->levelRowBytes(0), toRow = destination->levelRowBytes(0);
-    if (texel == 0 || from.size() < fromRow * sh || to.size() < toRow * dh)
-        return;
-    for (uint64_t y = 0; y < dh; ++y)
-    {
-        const uint64_t sy = sh - 1 - (y * sh) / dh;
-        for (uint64_t x = 0; x < dw; ++x)
-        {
-            const uint64_t sx = (x * sw) / dw;
-            std::memcpy(&to[y * toRow + x * texel], &from[sy * fromRow + sx * texel], texel);
-        }
-    }
-}
-
 void PreparePresentMTL(TevloDisplaySurfaceMTL* s)
 {
     // The frame as the engine drew it, before any blit to the screen.
@@ -273,6 +246,8 @@ void PreparePresentMTL(TevloDisplaySurfaceMTL* s)
         CallRenderDelegate(RenderHook::kFrameResolved);
         return;
     }
+    // Without the screen's pair there is nothing to draw the frame onto:
+    // reported, and the frame is not blitted (the present goes on).
     if (s->systemColorBuffer == nullptr || s->systemDepthBuffer == nullptr)
     {
         AssertString("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
@@ -280,7 +255,7 @@ void PreparePresentMTL(TevloDisplaySurfaceMTL* s)
     }
     TevloSetBackBufferMTL(s->systemColorBuffer, s->systemDepthBuffer);
     TevloSetRenderTargetMTL(s->systemColorBuffer, s->systemDepthBuffer);
-    TevloBlitToSystemMTL(s->renderColorTexture, s->screenColorTexture);
+    TevloBlitToSystemMTL(s->renderColorTexture, int(s->renderWidth), int(s->renderHeight), int(s->screenWidth), int(s->screenHeight));
     CallRenderDelegate(RenderHook::kFrameResolved);
 }
 

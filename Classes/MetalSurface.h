@@ -60,15 +60,12 @@ int32_t PrepareFrameRenderingMTL(TevloDisplaySurfaceMTL* mainSurface);
 bool TeardownFrameRenderingMTL();
 // Screenshot (when the surface allows them and one is requested: the frame
 // the engine drew, before the blit), the blit of an off-screen target to the
-// drawable, and the render delegate's frame-resolved hook.
+// drawable through the device (TevloBlitToSystemMTL: the screen's pair is the
+// back buffer and the target meanwhile), and the render delegate's
+// frame-resolved hook.
 void PreparePresentMTL(TevloDisplaySurfaceMTL* surface);
 // The frame's command buffer presents the drawable, when there is one.
 void PresentMTL(TevloDisplaySurfaceMTL* surface);
-
-// The render target's texels into the drawable's texture, scaled to the
-// screen by nearest texel and turned upside down (render targets are kept
-// the other way up from the screen).
-void TevloBlitToSystemMTL(const MTLRef<MTLTexture>& source, const MTLRef<MTLTexture>& destination);
 
 // The shell's side of the Metal device: its device and queue are the
 // surface's, the device's frame start acquires the surface's drawable and

@@ -350,6 +350,34 @@ bool TevloBlitToSystemGLES(uint32_t texture, int width, int height, int screenWi
     return true;
 }
 
+bool TevloBlitToSystemMTL(const MTLRef<MTLTexture>& texture, int width, int height, int screenWidth, int screenHeight)
+{
+    if (!IsGfxDevice() || texture == nullptr || width < 1 || height < 1 || screenWidth < 1 || screenHeight < 1)
+        return false;
+    if (ImageFilters::GetBlitCopyMaterial() == nullptr)
+    {
+        ErrorString("The lower-resolution frame cannot reach the screen: the built-in copy shader is missing");
+        return false;
+    }
+    ScreenWindowRect window(screenWidth, screenHeight);
+    // A Metal target holds its top row first, where a texture holds its
+    // bottom row: the copy samples it upside down, so the screen shows it
+    // upright.
+    LowerResBlitTexture* blit = PrepareBlitTexture(width, height, -1.0f / float(height));
+    if (blit == nullptr)
+    {
+        ErrorString("The lower-resolution frame cannot reach the screen: the screen manager has no blit texture");
+        return false;
+    }
+    // The shell owns the target: the device's map only refers to it.
+    MetalSetTextureForID(blit->GetTextureID(), texture, true);
+    ClearAndBlit(*blit);
+    // The drawable is presented next: what the copy encoded is in it once
+    // its pass ends.
+    MetalEndCurrentRenderEncoder();
+    return true;
+}
+
 void* TevloCreateSurfaceFromTextureMTL(void* existing, bool color, const MTLRef<MTLTexture>& texture, const MetalSurfaceSize& params)
 {
     RenderSurfaceMetal* record = SurfaceMTL(existing);
@@ -404,7 +432,10 @@ void TevloSetRenderTargetMTL(void* color, void* depth)
     desc.depth = SurfaceMTL(depth);
     desc.colorCount = 1;
     desc.mipLevel = 0;
-    desc.face = -1;
+    // The first slice: a pass attaches the face as its slice, and the
+    // device's own targets name 2D surfaces by face 0, so a later binding of
+    // the same pair is recognised and keeps the pass.
+    desc.face = 0;
     MetalSetRenderTargetDescriptor(desc);
 }
 

@@ -80,6 +80,9 @@ bool TevloSetBackBufferGLES(int api, void* color, void* depth);
 // the screen manager's blit texture; the window rectangle is the screen's
 // meanwhile. False, with a message, when nothing could be drawn.
 bool TevloBlitToSystemGLES(uint32_t texture, int width, int height, int screenWidth, int screenHeight);
+// The same for the Metal texture of a Metal present's rendering target, drawn
+// into the current target (the drawable's pair); the pass is ended after it.
+bool TevloBlitToSystemMTL(const MTLRef<MTLTexture>& texture, int width, int height, int screenWidth, int screenHeight);
 
 // Metal. Surfaces are engine records over the shell's textures; `params`
 // gives their size and samples (shell-owned: the device never frees them).

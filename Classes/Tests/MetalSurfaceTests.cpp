@@ -166,7 +166,11 @@ TEST_F(MetalSurfaces, WithFourSamplesTheEngineResolvesIntoTheDrawable)
     EXPECT_TRUE(surface.device->validationErrors().empty());
 }
 
-TEST_F(MetalSurfaces, ASmallerRenderSizeDrawsOffScreenAndIsBlittedUpsideDown)
+// A smaller render size draws into a target of its own, which the present
+// draws onto the drawable with the built-in copy (BlitToSystemMTLTests shows
+// the pixels). Without that shader the frame cannot reach the drawable: that
+// is reported, and the drawable is still presented and the frame resolved.
+TEST_F(MetalSurfaces, ASmallerRenderSizeDrawsOffScreenAndAMissingCopyShaderIsReported)
 {
     Make(8, 8, 4, 4, 0);
     ASSERT_TRUE(surface.renderColorTexture);
@@ -174,28 +178,30 @@ TEST_F(MetalSurfaces, ASmallerRenderSizeDrawsOffScreenAndIsBlittedUpsideDown)
     EXPECT_EQ(surface.renderColorTexture->width(), 4u);
     ASSERT_NE(surface.systemColorBuffer, nullptr);
     ASSERT_NE(surface.systemDepthBuffer, nullptr);
+    // The player's device, which the blit draws through; it goes with the
+    // test.
+    SetGfxDevice(device);
+    struct DeviceScope
+    {
+        ~DeviceScope()
+        {
+            SetGfxDevice(nullptr);
+            *device = nullptr;
+        }
+        GfxDeviceMetal** device;
+    } deviceScope{&device};
+    LogCapture log;
     MTLRef<MTLTexture> drawn;
     ASSERT_TRUE(Frame([&] {
         drawn = surface.screenColorTexture;
+        EXPECT_EQ(static_cast<RenderSurfaceMetal*>(surface.tevloColorBuffer)->texture, surface.renderColorTexture);
         Clear(0, 0, 1);
-        // The target's top row (y 0) green; the rest blue from the clear.
-        device->EndCurrentRenderEncoder();
-        uint8_t green[4 * 4];
-        for (int i = 0; i < 4; ++i)
-        {
-            const uint8_t texel[4] = {0, 255, 0, 255};
-            std::memcpy(green + 4 * i, texel, 4);
-        }
-        surface.renderColorTexture->replaceRegion(MTLRegion{{0, 0, 0}, {4, 1, 1}}, 0, green, 16);
     }));
     ASSERT_TRUE(drawn);
-    const std::vector<uint8_t> blue = {255, 0, 0, 255}, greenTexel = {0, 255, 0, 255};
-    // Scaled two to one, turned over: the target's first row lands at the
-    // bottom of the drawable.
-    EXPECT_EQ(Texel(drawn, 0, 7), greenTexel);
-    EXPECT_EQ(Texel(drawn, 7, 6), greenTexel);
-    EXPECT_EQ(Texel(drawn, 0, 5), blue);
-    EXPECT_EQ(Texel(drawn, 7, 0), blue);
+    EXPECT_EQ(Texel(surface.renderColorTexture, 3, 3), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_TRUE(log.Contains("The lower-resolution frame cannot reach the screen: the built-in copy shader is missing"));
+    EXPECT_NE(Texel(drawn, 0, 0), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(Count(kMTLCmdPresentDrawable), 1u);
     EXPECT_EQ(counter.resolved, 1);
 }
 

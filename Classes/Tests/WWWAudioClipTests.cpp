@@ -9,6 +9,7 @@
 #include "Platform/AudioKit/Tests/AudioKitTestSignals.h"
 #include "Platform/Host/Tests/Server/TestHttpServer.h"
 #include "Platform/Host/UrlConnection.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"

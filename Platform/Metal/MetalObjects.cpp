@@ -354,10 +354,9 @@ uint8_t UnormByte(double v)
         return 255;
     return uint8_t(v * 255.0 + 0.5);
 }
+}
 
-// One texel of the format holding the value; false when the layer cannot
-// write the format.
-bool EncodeTexel(MTLPixelFormat format, const double v[4], uint8_t out[16])
+bool MTLEncodeTexel(MTLPixelFormat format, const double v[4], uint8_t out[16])
 {
     float f[4] = {float(v[0]), float(v[1]), float(v[2]), float(v[3])};
     switch (format)
@@ -389,14 +388,13 @@ bool EncodeTexel(MTLPixelFormat format, const double v[4], uint8_t out[16])
     default: return false;
     }
 }
-}
 
 void MTLFillTextureLevel(MTLTexture& texture, uint64_t level, uint64_t slice, const double value[4])
 {
     const MTLPixelFormatInfo info = MTLGetPixelFormatInfo(texture.pixelFormat());
     uint8_t texel[16] = {};
     MTLVector<uint8_t>& store = texture.storage(level, slice);
-    if (info.compressed || !EncodeTexel(texture.pixelFormat(), value, texel))
+    if (info.compressed || !MTLEncodeTexel(texture.pixelFormat(), value, texel))
     {
         std::fill(store.begin(), store.end(), uint8_t(0));
         return;
@@ -523,6 +521,8 @@ void MTLRenderCommandEncoder::setViewport(const MTLViewport& v)
 {
     if (!CheckOpen("setViewport"))
         return;
+    m_Viewport = v;
+    m_ViewportSet = true;
     MTLCommand& c = Log(kMTLCmdSetViewport);
     c.values[0] = v.originX, c.values[1] = v.originY, c.values[2] = v.width, c.values[3] = v.height, c.values[4] = v.znear,
     c.values[5] = v.zfar;
@@ -532,6 +532,8 @@ void MTLRenderCommandEncoder::setScissorRect(const MTLScissorRect& r)
 {
     if (!CheckOpen("setScissorRect"))
         return;
+    m_Scissor = r;
+    m_ScissorSet = true;
     MTLCommand& c = Log(kMTLCmdSetScissorRect);
     c.values[0] = double(r.x), c.values[1] = double(r.y), c.values[2] = double(r.width), c.values[3] = double(r.height);
 }
@@ -551,6 +553,7 @@ void MTLRenderCommandEncoder::setDepthStencilState(const MTLRef<MTLDepthStencilS
 {
     if (!CheckOpen("setDepthStencilState"))
         return;
+    m_DepthStencil = state;
     Log(kMTLCmdSetDepthStencilState).object = state ? state->objectID() : 0;
 }
 
@@ -561,13 +564,17 @@ void MTLRenderCommandEncoder::setStencilReferenceValue(uint32_t value)
 }
 void MTLRenderCommandEncoder::setCullMode(MTLCullMode mode)
 {
-    if (CheckOpen("setCullMode"))
-        Log(kMTLCmdSetCullMode).index = mode;
+    if (!CheckOpen("setCullMode"))
+        return;
+    m_CullMode = mode;
+    Log(kMTLCmdSetCullMode).index = mode;
 }
 void MTLRenderCommandEncoder::setFrontFacingWinding(MTLWinding winding)
 {
-    if (CheckOpen("setFrontFacingWinding"))
-        Log(kMTLCmdSetFrontFacingWinding).index = winding;
+    if (!CheckOpen("setFrontFacingWinding"))
+        return;
+    m_Winding = winding;
+    Log(kMTLCmdSetFrontFacingWinding).index = winding;
 }
 void MTLRenderCommandEncoder::setDepthBias(float depthBias, float slopeScale, float clamp)
 {
@@ -772,7 +779,8 @@ void MTLRenderCommandEncoder::drawPrimitives(MTLPrimitiveType type, uint64_t ver
     c.index = type;
     c.start = int64_t(vertexStart);
     c.count = int64_t(vertexCount);
-    ValidateDraw("drawPrimitives", vertexCount > 0 ? vertexStart + vertexCount - 1 : 0, vertexCount > 0);
+    if (ValidateDraw("drawPrimitives", vertexCount > 0 ? vertexStart + vertexCount - 1 : 0, vertexCount > 0))
+        Rasterise(type, vertexCount, nullptr, 0, vertexStart);
 }
 
 void MTLRenderCommandEncoder::drawIndexedPrimitives(MTLPrimitiveType type, uint64_t indexCount, MTLIndexType indexType,
@@ -818,7 +826,8 @@ void MTLRenderCommandEncoder::drawIndexedPrimitives(MTLPrimitiveType type, uint6
             std::memcpy(&v, p + i * 4, 4);
         maxIndex = std::max<uint64_t>(maxIndex, v);
     }
-    ValidateDraw("drawIndexedPrimitives", maxIndex, indexCount > 0);
+    if (ValidateDraw("drawIndexedPrimitives", maxIndex, indexCount > 0))
+        Rasterise(type, indexCount, p, size, 0);
 }
 
 void MTLRenderCommandEncoder::ApplyStoreActions()

@@ -171,6 +171,31 @@ struct MTLFunctionInfo
     std::vector<int> buffers;
     std::vector<int> textures;
     std::vector<int> samplers;
+
+    // The two shapes of function the layer carries out itself. A draw whose
+    // vertex function places its vertices and whose fragment function
+    // returns one texture sample is rasterised into colour attachment 0
+    // (the textured quads that copy one image onto another); every other
+    // draw is only checked and logged.
+    // Vertex: the position is one matrix of a constant buffer times one
+    // attribute; the other outputs it knows are attributes copied through.
+    struct Placement
+    {
+        bool valid = false;
+        int buffer = -1;
+        uint64_t matrixOffset = 0;
+        int positionAttribute = -1;
+        // Output member and the attribute copied into it.
+        std::vector<std::pair<std::string, int>> copied;
+    } placement;
+    // Fragment: colour 0 is a sample of a 2D texture at a stage-in member.
+    struct TextureSample
+    {
+        bool valid = false;
+        int texture = -1;
+        int sampler = -1;
+        std::string coordinate;
+    } sample;
 };
 
 class MTLFunction : public MTLObject
@@ -452,8 +477,22 @@ private:
     // highest vertex index the draw reads.
     bool ValidateDraw(const char* call, uint64_t maxVertex, bool anyVertex);
     void ApplyStoreActions();
+    // Carries out a draw of placed, texture-sampling functions (see
+    // MTLFunctionInfo); nothing for any other draw. The vertices in
+    // primitive order are `indices` (16- or 32-bit) or, without them, count
+    // vertices from `first`.
+    void Rasterise(MTLPrimitiveType type, uint64_t count, const uint8_t* indices, uint64_t indexSize, uint64_t first);
 
     MTLRenderPassDescriptor m_Pass;
+    // The state a rasterised draw follows. Without setViewport or
+    // setScissorRect both cover the attachments.
+    bool m_ViewportSet = false;
+    MTLViewport m_Viewport;
+    bool m_ScissorSet = false;
+    MTLScissorRect m_Scissor;
+    MTLRef<MTLDepthStencilState> m_DepthStencil;
+    MTLCullMode m_CullMode = MTLCullModeNone;
+    MTLWinding m_Winding = MTLWindingClockwise;
     MTLRef<MTLRenderPipelineState> m_Pipeline;
     bool m_PipelineSet = false;
     BufferBinding m_VertexBuffers[kMTLMaxBindIndex];
@@ -593,3 +632,6 @@ bool MTLBundleHasClassNamed(const char* name);
 // convert one texel between formats for clears and mip generation.
 void MTLFillTextureLevel(MTLTexture& texture, uint64_t level, uint64_t slice, const double rgbaOrDepth[4]);
 void MTLPoisonTextureLevel(MTLTexture& texture, uint64_t level, uint64_t slice);
+// One texel of the format holding the value (RGBA, or depth in the first
+// component); false when the layer cannot write the format.
+bool MTLEncodeTexel(MTLPixelFormat format, const double rgbaOrDepth[4], uint8_t out[16]);
