@@ -617,6 +617,16 @@ RtString ScriptDateTime::ToText()
 
 ScriptString* ScriptDateTime::ToString() { return ScriptStringNew(ToText().c_str()); }
 
+void ScriptDecimal::Construct(int32_t low, int32_t middle, int32_t high, bool isNegative, uint8_t scale)
+{
+    if (scale > kMaxScale)
+        ScriptRaiseCorlib("System", "ArgumentOutOfRangeException", "A decimal's scale is 0 to 28.\nParameter name: scale");
+    lo = uint32_t(low);
+    mid = uint32_t(middle);
+    hi = uint32_t(high);
+    flags = (uint32_t(scale) << 16) | (isNegative ? 0x80000000u : 0u);
+}
+
 const ScriptCorlibClasses& ScriptGetCorlib() { return g_Corlib; }
 
 void ScriptAddGenericListMethods(ScriptClass* k)
@@ -840,6 +850,12 @@ void ScriptRegisterCoreLibrary()
         .Method<&ScriptDateTime::get_Second>("get_Second")
         .Method<&ScriptDateTime::AddSeconds>("AddSeconds")
         .Method<&ScriptDateTime::ToString>("ToString", virt);
+    ScriptClassBuilder<ScriptDecimal>(img, "System", "Decimal", g_Corlib.valueTypeClass, pub | kScriptClassSealed)
+        .Field("lo", &ScriptDecimal::lo, kScriptFieldPrivate)
+        .Field("mid", &ScriptDecimal::mid, kScriptFieldPrivate)
+        .Field("hi", &ScriptDecimal::hi, kScriptFieldPrivate)
+        .Field("flags", &ScriptDecimal::flags, kScriptFieldPrivate)
+        .Method<&ScriptDecimal::Construct>(".ctor");
 
     g_Corlib.listDefinitionClass = PlainClass(img, "System.Collections.Generic", "List`1", g_Corlib.objectClass, pub,
         int32_t(sizeof(ScriptList)));

@@ -128,6 +128,23 @@ struct ScriptDateTime
     RtString ToText();
 };
 
+// System.Decimal: a 96-bit integer (its low, middle and high 32 bits) scaled
+// down by a power of ten; the flags word holds the scale (0 to 28) in bits 16
+// to 23 and the sign in bit 31, every other bit 0. Scripts make, keep and
+// pass decimals; the runtime does no decimal arithmetic.
+struct ScriptDecimal
+{
+    uint32_t lo;
+    uint32_t mid;
+    uint32_t hi;
+    uint32_t flags;
+
+    static constexpr uint8_t kMaxScale = 28;
+    // new decimal(lo, mid, hi, isNegative, scale), as compiled decimal
+    // literals make them; a scale above 28 raises ArgumentOutOfRangeException.
+    void Construct(int32_t low, int32_t middle, int32_t high, bool isNegative, uint8_t scale);
+};
+
 // Builds the core library image; part of ScriptRuntimeInitialize.
 void ScriptRegisterCoreLibrary();
 // Methods of List`1 for a new instance class (the element type fixed).

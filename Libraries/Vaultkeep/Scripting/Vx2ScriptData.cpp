@@ -1,5 +1,6 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptData.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptGeneric.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptRecords.h"
 #include <cstring>
 #include <optional>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -33,6 +34,8 @@ template<> struct ManagedOf<ColorRGBA32> { using Type = TevloEngine::Color32; };
 template<> struct ManagedOf<Rectf> { using Type = TevloEngine::Rect; };
 template<> struct ManagedOf<AABB> { using Type = TevloEngine::Bounds; };
 template<> struct ManagedOf<Matrix4x4f> { using Type = TevloEngine::Matrix4x4; };
+template<> struct ManagedOf<Vx2Decimal> { using Type = ScriptDecimal; };
+template<> struct ManagedOf<Vx2BoneWeight> { using Type = TevloEngine::BoneWeight; };
 
 template<class N, class = void>
 struct HasManaged : std::false_type {};
@@ -40,7 +43,7 @@ template<class N>
 struct HasManaged<N, std::void_t<typename ManagedOf<N>::Type>> : std::true_type {};
 
 // A stored value as an object; nothing when the value has no managed type
-// here (decimals and bone weights, whose script types do not exist yet).
+// here.
 std::optional<ScriptObject*> Box(const Vx2Value& value)
 {
     return std::visit(

@@ -1,5 +1,6 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptElements.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptRecords.h"
 #include <algorithm>
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 
@@ -37,6 +38,7 @@ const Row* Rows(size_t& count)
         RowOf<uint64_t>(true, true, "ulong"),
         RowOf<float>(true, true, "float"),
         RowOf<double>(true, true, "double"),
+        RowOf<ScriptDecimal>(true, true, "decimal"),
         RowOf<ScriptString*>(true, true, "string"),
         RowOf<TE::Vector2>(true, false, "Vector2"),
         RowOf<TE::Vector3>(true, false, "Vector3"),
@@ -47,6 +49,7 @@ const Row* Rows(size_t& count)
         RowOf<TE::Rect>(true, false, "Rect"),
         RowOf<TE::Bounds>(true, false, "Bounds"),
         RowOf<TE::Matrix4x4>(true, false, "Matrix4x4"),
+        RowOf<TE::BoneWeight>(true, false, "BoneWeight"),
     };
     count = sizeof(rows) / sizeof(rows[0]);
     return rows;

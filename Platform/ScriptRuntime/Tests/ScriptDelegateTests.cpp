@@ -349,3 +349,56 @@ TEST(ScriptDateTime, TextAndFieldsFromSecondsSince1970)
     EXPECT_EQ(ScriptDateTime::get_Now().get_Kind(), 2);
 }
 } // namespace
+
+// A decimal literal as a script makes it: the constructor found by name sets
+// the 96-bit integer and packs the scale and sign into the flags word.
+TEST(ScriptDecimal, TheConstructorFoundByNamePacksScaleAndSign)
+{
+    ScriptClass* decimal = ScriptClassFromName(ScriptGetCorlibImage(), "System", "Decimal");
+    ASSERT_NE(decimal, nullptr);
+    EXPECT_TRUE(decimal->valueType);
+    EXPECT_EQ(decimal->valueSize, 16);
+    ScriptMethod* ctor = ScriptClassFindMethod(decimal, ".ctor", 5, 0);
+    ASSERT_NE(ctor, nullptr);
+    struct Case
+    {
+        int32_t lo, mid, hi;
+        bool negative;
+        uint8_t scale;
+        uint32_t flags;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {12345, 0, 0, false, 2, 0x00020000u, nullptr},       // 123.45
+        {-1, -1, -1, true, 0, 0x80000000u, nullptr},         // the smallest decimal
+        {1, 0, 0, true, 28, 0x801C0000u, nullptr},
+        {1, 0, 0, false, 29, 0, "ArgumentOutOfRangeException"},
+    };
+    for (const Case& c : cases)
+    {
+        const ScriptDecimal before{7, 7, 7, 7};
+        // A value's instance method runs on its box.
+        ScriptObject* box = ScriptValueBox(decimal, &before);
+        ASSERT_NE(box, nullptr);
+        const ScriptDecimal& d = *static_cast<const ScriptDecimal*>(ScriptObjectUnbox(box));
+        int32_t lo = c.lo, mid = c.mid, hi = c.hi;
+        bool negative = c.negative;
+        uint8_t scale = c.scale;
+        void* args[] = {&lo, &mid, &hi, &negative, &scale};
+        ScriptObject* exception = nullptr;
+        ScriptRuntimeInvoke(ctor, box, args, &exception);
+        if (c.raised != nullptr)
+        {
+            ASSERT_NE(exception, nullptr);
+            EXPECT_EQ(std::string(exception->klass->name.c_str()), c.raised);
+            // Nothing is set before the scale is checked.
+            EXPECT_EQ(d.flags, 7u);
+            continue;
+        }
+        ASSERT_EQ(exception, nullptr) << int(c.scale);
+        EXPECT_EQ(d.lo, uint32_t(c.lo));
+        EXPECT_EQ(d.mid, uint32_t(c.mid));
+        EXPECT_EQ(d.hi, uint32_t(c.hi));
+        EXPECT_EQ(d.flags, c.flags);
+    }
+}

@@ -8,6 +8,11 @@
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Textures/TextureModule.h"
 #include "Libraries/Vaultkeep/Tests/Vx2TestSupport.h"
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -25,6 +30,13 @@ struct ScriptEnvironment : testing::Environment
 {
     void SetUp() override
     {
+        // The modules of the classes whose records the library stores, before
+        // the classes are registered.
+        InstallPhysicsModule();
+        InstallShaderAssetModule();
+        InstallMaterialModule();
+        InstallTextureModule();
+        InstallRendererModule();
         std::string error;
         ASSERT_NE(StartScriptBridgeForTests(nullptr, 0, error), nullptr) << error;
         ASSERT_NE(RegisterVaultkeepAssembly(), nullptr);
