@@ -531,7 +531,9 @@ TEST_F(Vx2ScriptRecords, CutOrDamagedRecordsRaiseAndChangeNothing)
             EXPECT_EQ(o.result, nullptr) << bytes.size();
         }
         if (target != nullptr)
+        {
             EXPECT_EQ(c.recordBytes(folder, *target), before);
+        }
     }
 
     // Damaged rather than short.
