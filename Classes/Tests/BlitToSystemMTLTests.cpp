@@ -15,6 +15,7 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/TevloAppControllerRendering.h"
+#include "Classes/Tests/SelectMetalForTests.h"
 #include "Classes/TevloEntryPoints.h"
 #include "Platform/Metal/MetalDrawableLayer.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -136,12 +137,7 @@ protected:
         }
         GetIPhoneScreenState() = IPhoneScreenState();
         SetScreenSurfaceSize(kScreenWidth, kScreenHeight, 3);
-        ResetRenderingAPISelection();
-        RenderingAPIBackends backends;
-        backends.metalEnabled = true;
-        backends.loadMetal = [] { return true; };
-        SetRenderingAPIBackends(backends);
-        ASSERT_EQ(SelectRenderingAPI(), apiMetal);
+        ASSERT_EQ(SelectMetalForTests(), apiMetal);
 
         // The main display's surface over its layer, and the Metal device
         // over the shell.

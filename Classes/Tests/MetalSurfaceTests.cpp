@@ -12,6 +12,7 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/TevloAppControllerRendering.h"
+#include "Classes/Tests/SelectMetalForTests.h"
 #include "Classes/TevloEntryPoints.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
@@ -24,6 +25,19 @@
 
 namespace
 {
+// The fixture's device as the player's until the end of the scope, where
+// it goes (setting no device frees it).
+struct PlayerDeviceScope
+{
+    explicit PlayerDeviceScope(GfxDeviceMetal*& d) : device(d) { SetGfxDevice(d); }
+    ~PlayerDeviceScope()
+    {
+        SetGfxDevice(nullptr);
+        device = nullptr;
+    }
+    GfxDeviceMetal*& device;
+};
+
 class ResolvedCounter : public RenderPluginDelegate
 {
 public:
@@ -180,16 +194,7 @@ TEST_F(MetalSurfaces, ASmallerRenderSizeDrawsOffScreenAndAMissingCopyShaderIsRep
     ASSERT_NE(surface.systemDepthBuffer, nullptr);
     // The player's device, which the blit draws through; it goes with the
     // test.
-    SetGfxDevice(device);
-    struct DeviceScope
-    {
-        ~DeviceScope()
-        {
-            SetGfxDevice(nullptr);
-            *device = nullptr;
-        }
-        GfxDeviceMetal** device;
-    } deviceScope{&device};
+    const PlayerDeviceScope deviceScope(device);
     LogCapture log;
     MTLRef<MTLTexture> drawn;
     ASSERT_TRUE(Frame([&] {
@@ -254,12 +259,7 @@ TEST_F(MetalSurfaces, AFramesCompletionReportsItsOwnNumber)
 TEST_F(MetalSurfaces, TheMainBackBufferIsTheMetalPairAtItsSize)
 {
     Make(8, 6, 4, 3, 0);
-    ResetRenderingAPISelection();
-    RenderingAPIBackends backends;
-    backends.metalEnabled = true;
-    backends.loadMetal = [] { return true; };
-    SetRenderingAPIBackends(backends);
-    ASSERT_EQ(SelectRenderingAPI(), apiMetal);
+    ASSERT_EQ(SelectMetalForTests(), apiMetal);
     const IPhoneScreenState saved = GetIPhoneScreenState();
     TevloSetMainBackBuffer(surface.tevloColorBuffer, surface.tevloDepthBuffer);
     const MetalContext& c = GetMetalContext();
@@ -328,16 +328,7 @@ TEST_F(MetalSurfaces, ARequestedScreenshotIsWrittenByThePresent)
         Make(8, 6, c.renderSize, c.renderSize, 0);
         // The player's device, which the capture reads back through; it
         // goes with the case.
-        SetGfxDevice(device);
-        struct DeviceScope
-        {
-            ~DeviceScope()
-            {
-                SetGfxDevice(nullptr);
-                *device = nullptr;
-            }
-            GfxDeviceMetal** device;
-        } deviceScope{&device};
+        const PlayerDeviceScope deviceScope(device);
         EXPECT_TRUE(AreScreenShotsTakenByPresent());
         const std::string base = PixelTestOutputFolder() + "/metal-shot-" + std::to_string(c.renderSize) + "-" + std::to_string(::getpid());
         const std::string path = base + ".png";
