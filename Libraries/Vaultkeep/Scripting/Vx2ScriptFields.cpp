@@ -62,8 +62,8 @@ void Pull(Vx2ScriptWriter& w)
     {
         for (size_t i = have; i < native->tagsToDelete.size(); ++i)
         {
-            ScriptString* tag = Managed(native->tagsToDelete[i]);
-            ScriptListAdd(f.tagsToDelete, &tag);
+            // A reference element goes in as itself.
+            ScriptListAdd(f.tagsToDelete, Managed(native->tagsToDelete[i]));
         }
         f.syncedVersion = f.tagsToDelete->_version;
     }
