@@ -113,7 +113,10 @@ std::unordered_map<const ScriptMethod*, ScriptInvokeThunk>& Originals()
 ScriptObject* Bound(const ScriptMethod* m, void* self, void** args)
 {
     const ScriptMethod* definition = m->genericMethodDefinition != nullptr ? m->genericMethodDefinition : m;
-    const ScriptInvokeThunk original = Originals().at(definition);
+    const auto found = Originals().find(definition);
+    if (found == Originals().end())
+        ScriptRaiseCorlib("System", "InvalidOperationException", "the member has no body");
+    const ScriptInvokeThunk original = found->second;
     ScriptObject* object = (m->flags & kScriptMethodStatic) == 0 ? static_cast<ScriptObject*>(self) : nullptr;
     const auto push = [](auto& o) { Push(o); };
     const auto pull = [](auto& o) { Pull(o); };
@@ -138,9 +141,10 @@ void Bind(ScriptClass* klass)
 {
     for (ScriptMethod* m : klass->methods)
     {
-        // The finalizer runs on the collector's thread, after the script
-        // let go: nobody reads the fields then.
-        if (m->thunk == nullptr || m->thunk == &Bound || m == klass->finalizer || m->name == "Finalize")
+        // The finalizer runs after the script let go, and Dispose lets the
+        // native object go whatever the fields hold (a null settings field
+        // would refuse every other call): neither reads the fields.
+        if (m->thunk == nullptr || m->thunk == &Bound || m == klass->finalizer || m->name == "Finalize" || m->name == "Dispose")
             continue;
         Originals()[m] = m->thunk;
         m->thunk = &Bound;

@@ -784,7 +784,11 @@ TEST(Vx2GenericFormScript, TheWritersFieldsAreTheNativeWritersState)
     ASSERT_NE(named, nullptr);
     ASSERT_NE(FieldOf<Vx2ScriptSettings*>(named, "settings"), nullptr);
     EXPECT_EQ(Utf8(FieldOf<Vx2ScriptSettings*>(named, "settings")->filenameData.tag), "z");
+    // Without settings nothing but Dispose goes on.
+    FieldOf<Vx2ScriptSettings*>(named, "settings") = nullptr;
+    EXPECT_EQ(Call("Vx2Writer", "WriteTerminator", {}, named).raised, "NullReferenceException");
     Dispose("Vx2Writer", named);
+    EXPECT_EQ(reinterpret_cast<Vx2ScriptWriter*>(named)->native, nullptr);
 }
 
 // The reader's currentTag is the entry it stands in, as Vx2Tag; a settings
