@@ -828,8 +828,10 @@ TEST(Vx2GenericFormScript, TheReadersCurrentTagAndSettingsAreTheNativeReadersSta
     ASSERT_EQ(Invoke(Generic("Vx2Writer", "Write", {"!!0", kSerializer}, {c.int32Class}), sealing, {&seven, integer}).raised, "");
     const std::vector<uint8_t> sealed = Written(sealing);
     Dispose("Vx2Writer", sealing);
-    ScriptObject* opening = BytesReader(sealed, MemorySettings());
+    Vx2ScriptSettings* given = MemorySettings();
+    ScriptObject* opening = BytesReader(sealed, given);
     Vx2ScriptSettings* own = FieldOf<Vx2ScriptSettings*>(opening, "settings");
+    EXPECT_EQ(own, given) << "the settings as given";
     own->encryptionType = Vx2Settings::Obfuscate;
     own->encryptionPassword = Str("pw");
     const Outcome back = Invoke(Generic("Vx2Reader", "ReadEncrypted", {kSerializer}, {c.int32Class}), opening, {integer});
