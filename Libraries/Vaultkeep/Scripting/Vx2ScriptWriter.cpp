@@ -483,7 +483,15 @@ Vx2ScriptType* Vx2ScriptType::New(const Vx2Type* type)
     return t;
 }
 
-const Vx2Type* Vx2ScriptTypeNative(const Vx2ScriptType* type) { return type != nullptr ? static_cast<const Vx2Type*>(type->native) : nullptr; }
+const Vx2Type* Vx2ScriptTypeNative(const Vx2ScriptType* type)
+{
+    if (type == nullptr)
+        return nullptr;
+    // Invoked by name, a call may hand over any object in a serializer's place.
+    if (!ScriptClassIsSubclassOf(type->klass, ScriptClassSlot<Vx2ScriptType>::klass))
+        ScriptRaiseCorlib("System", "InvalidCastException", "Specified cast is not valid.");
+    return static_cast<const Vx2Type*>(type->native);
+}
 
 Vx2Writer& Vx2ScriptWriterNative(Vx2ScriptWriter* writer)
 {

@@ -496,6 +496,8 @@ TEST(Vx2GenericFormScript, TheTaggedSerializerFormsFrameTheEntryAndRefuseAWrongS
             [&] { return std::vector<void*>{nullptr, text}; }, "NullReferenceException"},
         {"a null string, serializer looked up", {"!!0"}, {c.stringClass}, [&] { return std::vector<void*>{nullptr}; },
             "NullReferenceException"},
+        {"a tag in the serializer's place", {"!!0", kSerializer}, {c.int32Class}, [&] { return std::vector<void*>{&five, Str("a")}; },
+            "InvalidCastException"},
     };
     for (const Refusal& r : refusals)
     {
