@@ -24,16 +24,46 @@ Tags* NewTagList()
     return static_cast<Tags*>(list);
 }
 
+// Whether the call changed the native settings (a mesh collider's record
+// turns the writer's tangents off for the meshes after it): only then are
+// they written back into the script's object, whose texts that costs anew.
+bool SameFilenameData(const Vx2FilenameData& a, const Vx2FilenameData& b)
+{
+    return a.fullString == b.fullString && a.persistentPath == b.persistentPath && a.userFolder == b.userFolder &&
+        a.filename == b.filename && a.extension == b.extension && a.tag == b.tag && a.playerPrefsPath == b.playerPrefsPath &&
+        a.filePath == b.filePath && a.pathType == b.pathType && a.isAbsolute == b.isAbsolute;
+}
+
+bool SameSettings(const Vx2Settings& a, const Vx2Settings& b)
+{
+    return SameFilenameData(a.filenameData, b.filenameData) && a.saveLocation == b.saveLocation && a.optimizeMode == b.optimizeMode &&
+        a.format == b.format && a.encrypt == b.encrypt && a.encryptionPassword == b.encryptionPassword &&
+        a.encryptionType == b.encryptionType && a.webUsername == b.webUsername && a.webPassword == b.webPassword &&
+        a.webFilename == b.webFilename && a.saveNormals == b.saveNormals && a.saveUV == b.saveUV && a.saveUV2 == b.saveUV2 &&
+        a.saveTangents == b.saveTangents && a.saveSubmeshes == b.saveSubmeshes && a.saveSkinning == b.saveSkinning &&
+        a.saveColors == b.saveColors && a.meshSettingsCount == b.meshSettingsCount && a.name == b.name && a.fileMode == b.fileMode &&
+        a.bufferSize == b.bufferSize;
+}
+
+// The settings as the call left them, into the script's object when they
+// are not what went in.
+void PullSettings(const Vx2Settings& native, const Vx2Settings* pushed, Vx2ScriptSettings* managed)
+{
+    if (pushed != nullptr && managed != nullptr && !SameSettings(native, *pushed))
+        Vx2SettingsToScript(native, managed);
+}
+
 // ---- Writer
 
 // The script's settings and, when the script changed it, its list of tags
 // into the native writer. A null settings object is the runtime's
 // null-reference error, as any use of it would be.
-void Push(Vx2ScriptWriter& w)
+void Push(Vx2ScriptWriter& w, Vx2Settings& pushed)
 {
     auto* native = static_cast<Vx2Writer*>(w.native);
     Vx2ScriptWriterFields& f = w.fields;
-    native->settings = Vx2SettingsFromScript(f.settings);
+    pushed = Vx2SettingsFromScript(f.settings);
+    native->settings = pushed;
     if (f.tagsToDelete == f.syncedTags && (f.tagsToDelete == nullptr || f.tagsToDelete->_version == f.syncedVersion))
         return;
     native->tagsToDelete.clear();
@@ -51,11 +81,13 @@ void Push(Vx2ScriptWriter& w)
     f.syncedNativeCount = int32_t(native->tagsToDelete.size());
 }
 
-// What the call changed: the open entry's length field, the tags it added.
-void Pull(Vx2ScriptWriter& w)
+// What the call changed: the open entry's length field, the tags it added,
+// its settings.
+void Pull(Vx2ScriptWriter& w, const Vx2Settings* pushed)
 {
     auto* native = static_cast<Vx2Writer*>(w.native);
     Vx2ScriptWriterFields& f = w.fields;
+    PullSettings(native->settings, pushed, f.settings);
     f.lengthPosition = native->LengthPosition();
     const size_t have = size_t(f.syncedNativeCount);
     if (f.tagsToDelete != nullptr && f.tagsToDelete == f.syncedTags && native->tagsToDelete.size() > have)
@@ -72,9 +104,18 @@ void Pull(Vx2ScriptWriter& w)
 
 // ---- Reader
 
-void Push(Vx2ScriptReader& r) { static_cast<Vx2Reader*>(r.native)->settings = Vx2SettingsFromScript(r.fields.settings); }
+void Push(Vx2ScriptReader& r, Vx2Settings& pushed)
+{
+    pushed = Vx2SettingsFromScript(r.fields.settings);
+    static_cast<Vx2Reader*>(r.native)->settings = pushed;
+}
 
-void Pull(Vx2ScriptReader& r) { r.fields.currentTag = Vx2ScriptTagFromNative(static_cast<Vx2Reader*>(r.native)->CurrentTag()); }
+void Pull(Vx2ScriptReader& r, const Vx2Settings* pushed)
+{
+    auto* native = static_cast<Vx2Reader*>(r.native);
+    PullSettings(native->settings, pushed, r.fields.settings);
+    r.fields.currentTag = Vx2ScriptTagFromNative(native->CurrentTag());
+}
 
 // ---- The binding of the members
 
@@ -118,8 +159,16 @@ ScriptObject* Bound(const ScriptMethod* m, void* self, void** args)
         ScriptRaiseCorlib("System", "InvalidOperationException", "the member has no body");
     const ScriptInvokeThunk original = found->second;
     ScriptObject* object = (m->flags & kScriptMethodStatic) == 0 ? static_cast<ScriptObject*>(self) : nullptr;
-    const auto push = [](auto& o) { Push(o); };
-    const auto pull = [](auto& o) { Pull(o); };
+    // The settings as handed in (none when the object had no native one yet:
+    // a constructor's fields start from its native object).
+    Vx2Settings pushed;
+    bool handedIn = false;
+    const auto push = [&](auto& o) {
+        Push(o, pushed);
+        handedIn = true;
+    };
+    const auto pull = [&](auto& o) { Pull(o, handedIn ? &pushed : nullptr); };
+    const auto start = [](auto& o) { Pull(o, nullptr); };
     ForEither(object, push);
     ScriptObject* result = nullptr;
     try
@@ -133,7 +182,7 @@ ScriptObject* Bound(const ScriptMethod* m, void* self, void** args)
     }
     ForEither(object, pull);
     if (result != object)
-        ForEither(result, pull);
+        ForEither(result, start);
     return result;
 }
 
