@@ -29,7 +29,8 @@ Vx2ScriptTag Vx2ScriptTagFromNative(const Vx2Tag& tag);
 //
 // - settings: the script's object is the one the native object works with
 //   (a writer or reader made from settings keeps the object it was given);
-//   it is handed in before every call.
+//   it is handed in before every call, and what the call changed in the
+//   native settings is written back into it.
 // - tagsToDelete: the script's list is handed in whenever it changed, and
 //   the tags the call added are appended to it.
 // - lengthPosition, currentTag: the native object's, given back after every
