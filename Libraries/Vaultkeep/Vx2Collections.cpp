@@ -2,13 +2,8 @@
 
 namespace Vx2Body
 {
-void Write(Vx2Writer& writer, Vx2BodyFunction<Vx2Writer> plainBody)
+void WriteEncrypted(Vx2Writer& writer, Vx2BodyFunction<Vx2Writer> plainBody)
 {
-    if (!writer.settings.encrypt)
-    {
-        plainBody(writer);
-        return;
-    }
     std::unique_ptr<Vx2Writer> memory = writer.CreateEncryptedWriter();
     plainBody(*memory);
     std::vector<uint8_t> cipher;
@@ -22,6 +17,25 @@ void Write(Vx2Writer& writer, Vx2BodyFunction<Vx2Writer> plainBody)
     writer.WriteRaw(cipher.data(), cipher.size());
 }
 
+void Write(Vx2Writer& writer, Vx2BodyFunction<Vx2Writer> plainBody)
+{
+    if (!writer.settings.encrypt)
+    {
+        plainBody(writer);
+        return;
+    }
+    WriteEncrypted(writer, plainBody);
+}
+
+Vx2Error ReadEncrypted(Vx2Reader& reader, Vx2BodyFunction<Vx2Reader> plainBody)
+{
+    std::unique_ptr<Vx2Reader> inner = reader.GetEncryptedReader();
+    if (!inner->Status())
+        plainBody(*inner);
+    reader.Fail(inner->Status());
+    return reader.Status();
+}
+
 Vx2Error Read(Vx2Reader& reader, Vx2BodyFunction<Vx2Reader> plainBody)
 {
     if (!reader.EntryEncrypted())
@@ -29,11 +43,7 @@ Vx2Error Read(Vx2Reader& reader, Vx2BodyFunction<Vx2Reader> plainBody)
         plainBody(reader);
         return reader.Status();
     }
-    std::unique_ptr<Vx2Reader> inner = reader.GetEncryptedReader();
-    if (!inner->Status())
-        plainBody(*inner);
-    reader.Fail(inner->Status());
-    return reader.Status();
+    return ReadEncrypted(reader, plainBody);
 }
 
 void WriteTagged(Vx2Writer& writer, const std::string& tag, Vx2Keys::Key kind, const Vx2Type* valueType, const Vx2Type* keyType,

@@ -49,12 +49,29 @@ void Write(Vx2Writer& writer, F&& plainBody)
     Write(writer, Vx2BodyFunction<Vx2Writer>(plainBody));
 }
 
+// The plain body's cipher text whatever the writer's settings say: its
+// count, then the bytes the settings' cipher and password make of it.
+void WriteEncrypted(Vx2Writer& writer, Vx2BodyFunction<Vx2Writer> plainBody);
+template<class F>
+void WriteEncrypted(Vx2Writer& writer, F&& plainBody)
+{
+    WriteEncrypted(writer, Vx2BodyFunction<Vx2Writer>(plainBody));
+}
+
 // The plain body, decrypted first when the entry's marker says so.
 Vx2Error Read(Vx2Reader& reader, Vx2BodyFunction<Vx2Reader> plainBody);
 template<class F>
 Vx2Error Read(Vx2Reader& reader, F&& plainBody)
 {
     return Read(reader, Vx2BodyFunction<Vx2Reader>(plainBody));
+}
+
+// The plain body read from the decrypted bytes of an encrypted one.
+Vx2Error ReadEncrypted(Vx2Reader& reader, Vx2BodyFunction<Vx2Reader> plainBody);
+template<class F>
+Vx2Error ReadEncrypted(Vx2Reader& reader, F&& plainBody)
+{
+    return ReadEncrypted(reader, Vx2BodyFunction<Vx2Reader>(plainBody));
 }
 
 // The header with the given serializers, the body, the terminator and the

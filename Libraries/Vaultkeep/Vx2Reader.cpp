@@ -560,8 +560,11 @@ Vx2Error Vx2Reader::GetDecryptedBytes(std::vector<uint8_t>& out)
     std::vector<uint8_t> cipher(static_cast<size_t>(count));
     if (!ReadBytes(cipher.data(), cipher.size()))
         return m_Error;
+    // The cipher the entry's marker names; a body read without its header
+    // (or one whose header carried no marker) takes the reader's own.
+    const Vx2Settings::EncryptionType type = m_EntryEncrypted ? m_EntryEncryptionType : settings.encryptionType;
     Vx2Error error;
-    if (m_EntryEncryptionType == Vx2Settings::Obfuscate)
+    if (type == Vx2Settings::Obfuscate)
     {
         error = TalvernSecurity::Obfuscator::Obfuscate(cipher.data(), cipher.size(), settings.encryptionPassword);
         out.swap(cipher);

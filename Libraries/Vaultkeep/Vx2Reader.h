@@ -57,7 +57,8 @@ public:
     Vx2Error CacheFile();
     Vx2Error ReadRaw(Vx2Bytes& out);
 
-    // Encrypted bodies: the cipher is the one the entry's marker names.
+    // Encrypted bodies: the cipher is the one the entry's marker names, or,
+    // when the current entry's header carried none, the settings' own.
     bool EntryEncrypted() const { return m_EntryEncrypted; }
     Vx2Error GetDecryptedBytes(std::vector<uint8_t>& out);
     std::unique_ptr<Vx2Reader> GetEncryptedReader();

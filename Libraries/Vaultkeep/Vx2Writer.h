@@ -106,6 +106,8 @@ public:
     void Write(const Vx2Enum& v) { Write(v.value); }
 
     Vx2Stream& Stream() { return *m_Stream; }
+    // The offset of the open entry's length field; 0 between entries.
+    int64_t LengthPosition() const { return m_LengthPosition; }
 
     Vx2Settings settings;
     std::vector<std::string> tagsToDelete;

@@ -2,6 +2,7 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptApi.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptAuto.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptRecords.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptGenericForms.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWeb.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWriter.h"
 #include "Libraries/Vaultkeep/Vx2Type.h"
@@ -27,6 +28,12 @@ void RegisterClasses(ScriptImage* image)
     RegisterVx2ApiClass(image);
     RegisterVx2WriterReaderClasses(image);
     RegisterVx2RecordMembers(image);
+    RegisterVx2WriterReaderFields(image);
+    RegisterVx2GenericForms(image);
+    RegisterVx2KeysHelpers(image);
+    // Last: every member of the writer and reader registered above keeps
+    // their fields and native objects one.
+    BindVx2WriterReaderFields(image);
 }
 
 ScriptArrayOf<uint8_t>* BytesToArray(const Vx2Bytes& bytes)

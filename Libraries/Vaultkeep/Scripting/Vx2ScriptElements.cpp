@@ -55,7 +55,9 @@ const Row* Rows(size_t& count)
     return rows;
 }
 
-Vx2Keys::Key CollectionKey(Vx2ScriptKind kind)
+} // namespace
+
+Vx2Keys::Key Vx2ScriptCollectionKey(Vx2ScriptKind kind)
 {
     switch (kind)
     {
@@ -71,6 +73,8 @@ Vx2Keys::Key CollectionKey(Vx2ScriptKind kind)
     return Vx2Keys::_Null;
 }
 
+namespace
+{
 // One slot as the library's element bodies write an element.
 struct SlotOf
 {
@@ -202,38 +206,30 @@ Vx2ScriptWritten Vx2ScriptGather(const Vx2ScriptForm& of, const void* value)
     return w;
 }
 
-void Vx2ScriptWriteTagged(Vx2Writer& writer, const std::string& tag, const Vx2ScriptWritten& written)
+void Vx2ScriptWritePlainBody(Vx2Writer& writer, const Vx2ScriptWritten& written)
 {
     const Vx2ScriptElementType& element = *written.of.element;
     std::vector<SlotOf> slots;
     slots.reserve(written.slots.size());
     for (const void* at : written.slots)
         slots.push_back(SlotOf{&element, at});
-    const Vx2ScriptKind kind = written.of.kind;
-    const Vx2Keys::Key key = CollectionKey(kind);
-    switch (kind)
+    switch (written.of.kind)
     {
-    case Vx2ScriptKind::kValue:
-        Vx2Body::WriteTagged(writer, tag, key, element.serializer(), nullptr, [&](Vx2Writer& b) { Vx2Body::WriteElement(b, slots[0]); });
-        return;
-    case Vx2ScriptKind::kArray:
-        Vx2Body::WriteTagged(writer, tag, key, element.serializer(), nullptr, [&](Vx2Writer& b) { Vx2Body::WriteCounted(b, slots, false); });
-        return;
+    case Vx2ScriptKind::kValue: Vx2Body::WriteElement(writer, slots[0]); return;
+    case Vx2ScriptKind::kArray: Vx2Body::WriteCounted(writer, slots, false); return;
     case Vx2ScriptKind::kArray2D:
     {
         Vx2Array2D<SlotOf> grid;
         grid.length0 = written.length0;
         grid.length1 = written.length1;
         grid.elements = std::move(slots);
-        Vx2Body::WriteTagged(writer, tag, key, element.serializer(), nullptr, [&](Vx2Writer& b) { Vx2Body::Write2D(b, grid); });
+        Vx2Body::Write2D(writer, grid);
         return;
     }
     case Vx2ScriptKind::kList:
     case Vx2ScriptKind::kHashSet:
     case Vx2ScriptKind::kQueue:
-    case Vx2ScriptKind::kStack:
-        Vx2Body::WriteTagged(writer, tag, key, element.serializer(), nullptr, [&](Vx2Writer& b) { Vx2Body::WriteCounted(b, slots, true); });
-        return;
+    case Vx2ScriptKind::kStack: Vx2Body::WriteCounted(writer, slots, true); return;
     case Vx2ScriptKind::kDictionary:
     {
         const Vx2ScriptElementType& keyType = *written.of.key;
@@ -241,11 +237,23 @@ void Vx2ScriptWriteTagged(Vx2Writer& writer, const std::string& tag, const Vx2Sc
         pairs.reserve(slots.size());
         for (size_t i = 0; i < slots.size(); ++i)
             pairs.emplace_back(SlotOf{&keyType, written.keySlots[i]}, slots[i]);
-        Vx2Body::WriteTagged(writer, tag, key, element.serializer(), keyType.serializer(),
-            [&](Vx2Writer& b) { Vx2Body::WriteDictionary(b, pairs); });
+        Vx2Body::WriteDictionary(writer, pairs);
         return;
     }
     }
+}
+
+void Vx2ScriptWriteTagged(Vx2Writer& writer, const std::string& tag, const Vx2ScriptWritten& written)
+{
+    const Vx2ScriptElementType* key = written.of.kind == Vx2ScriptKind::kDictionary ? written.of.key : nullptr;
+    Vx2ScriptWriteTagged(writer, tag, written, written.of.element->serializer(), key != nullptr ? key->serializer() : nullptr);
+}
+
+void Vx2ScriptWriteTagged(Vx2Writer& writer, const std::string& tag, const Vx2ScriptWritten& written, const Vx2Type* valueType,
+    const Vx2Type* keyType)
+{
+    Vx2Body::WriteTagged(writer, tag, Vx2ScriptCollectionKey(written.of.kind), valueType, keyType,
+        [&](Vx2Writer& b) { Vx2ScriptWritePlainBody(b, written); });
 }
 
 // ---- Reading.
@@ -399,23 +407,27 @@ void Read2D(Vx2Reader& r, Sink& sink)
 }
 } // namespace
 
+void Vx2ScriptReadPlainBody(Vx2Reader& reader, const Vx2ScriptForm& of, Vx2ScriptLoaded& loaded)
+{
+    Sink sink{of, loaded};
+    switch (of.kind)
+    {
+    case Vx2ScriptKind::kValue: return;
+    case Vx2ScriptKind::kArray: ReadCounted(reader, 0, of.element->minSize, sink); return;
+    case Vx2ScriptKind::kArray2D: Read2D(reader, sink); return;
+    case Vx2ScriptKind::kDictionary: ReadCounted(reader, 2, of.key->minSize + of.element->minSize, sink); return;
+    default: ReadCounted(reader, 1, of.element->minSize, sink); return;
+    }
+}
+
 Vx2Error Vx2ScriptReadTagged(Vx2Reader& reader, const std::string& tag, const Vx2ScriptForm& of, Vx2ScriptLoaded& loaded)
 {
     const Vx2ScriptElementType& element = *of.element;
-    const Vx2Keys::Key key = CollectionKey(of.kind);
+    const Vx2Keys::Key key = Vx2ScriptCollectionKey(of.kind);
     if (Vx2Error e = of.kind == Vx2ScriptKind::kDictionary ? reader.ProcessHeader(key, element.serializer(), of.key->serializer(), tag)
                                                   : reader.ProcessHeader(key, element.serializer(), nullptr, tag))
         return e;
-    return Vx2Body::Read(reader, [&](Vx2Reader& b) {
-        Sink sink{of, loaded};
-        switch (of.kind)
-        {
-        case Vx2ScriptKind::kArray: ReadCounted(b, 0, element.minSize, sink); return;
-        case Vx2ScriptKind::kArray2D: Read2D(b, sink); return;
-        case Vx2ScriptKind::kDictionary: ReadCounted(b, 2, of.key->minSize + element.minSize, sink); return;
-        default: ReadCounted(b, 1, element.minSize, sink); return;
-        }
-    });
+    return Vx2Body::Read(reader, [&](Vx2Reader& b) { Vx2ScriptReadPlainBody(b, of, loaded); });
 }
 
 Vx2Error Vx2ScriptReadValue(Vx2Reader& reader, const std::string& tag, const Vx2ScriptElementType& element, void* slot)

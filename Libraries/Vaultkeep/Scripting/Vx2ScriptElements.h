@@ -242,8 +242,16 @@ struct Vx2ScriptWritten
 // A value's slot (kValue) or a collection (null is the runtime's
 // null-reference error) as it will be written.
 Vx2ScriptWritten Vx2ScriptGather(const Vx2ScriptForm& of, const void* value);
-// One tagged entry of it, framed as the library frames its own.
+// One tagged entry of it, framed as the library frames its own: its header
+// names the serializers of its element types, or those given.
 void Vx2ScriptWriteTagged(Vx2Writer& writer, const std::string& tag, const Vx2ScriptWritten& written);
+void Vx2ScriptWriteTagged(Vx2Writer& writer, const std::string& tag, const Vx2ScriptWritten& written, const Vx2Type* valueType,
+    const Vx2Type* keyType);
+// Its body alone, as the bytes between an entry's header and terminator
+// hold it unencrypted.
+void Vx2ScriptWritePlainBody(Vx2Writer& writer, const Vx2ScriptWritten& written);
+// The collection key a header of the kind carries.
+Vx2Keys::Key Vx2ScriptCollectionKey(Vx2ScriptKind kind);
 
 // What a load made of the stored elements. Nothing is raised while the
 // library reads: a collection that could not be made or grown is noted, the
@@ -274,6 +282,9 @@ struct Vx2ScriptLoaded
 Vx2Error Vx2ScriptReadTagged(Vx2Reader& reader, const std::string& tag, const Vx2ScriptForm& of, Vx2ScriptLoaded& loaded);
 // A single value's entry read into `slot`.
 Vx2Error Vx2ScriptReadValue(Vx2Reader& reader, const std::string& tag, const Vx2ScriptElementType& element, void* slot);
+// The unencrypted body of a collection kind at the reader's position read
+// into a new managed collection (the reader's status says how it went).
+void Vx2ScriptReadPlainBody(Vx2Reader& reader, const Vx2ScriptForm& of, Vx2ScriptLoaded& loaded);
 
 // A slot's element as the runtime returns an object: a reference as
 // itself, a value boxed.

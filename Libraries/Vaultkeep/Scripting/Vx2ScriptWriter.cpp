@@ -40,20 +40,21 @@ std::string Text(ScriptString* s) { return Vx2ScriptIdentifier(s); }
 
 // ---- Vx2Writer
 
-Vx2ScriptWriter* AdoptWriter(Vx2ScriptWriter* self, std::unique_ptr<Vx2Writer> native)
+Vx2ScriptWriter* AdoptWriter(Vx2ScriptWriter* self, std::unique_ptr<Vx2Writer> native, Vx2ScriptSettings* given = nullptr)
 {
     ScriptNullCheck(self);
     // Owned before the check, so a writer whose stream failed to open is
     // still let go by Dispose or the finalizer.
     self->native = native.release();
+    Vx2ScriptStartFields(self, given);
     Vx2Check(static_cast<Vx2Writer*>(self->native)->Status());
     return self;
 }
 
-Vx2ScriptWriter* NewWriter(std::unique_ptr<Vx2Writer> native)
+Vx2ScriptWriter* NewWriter(std::unique_ptr<Vx2Writer> native, Vx2ScriptSettings* given = nullptr)
 {
     auto* w = static_cast<Vx2ScriptWriter*>(ScriptObjectNew(ScriptClassSlot<Vx2ScriptWriter>::klass));
-    return AdoptWriter(w, std::move(native));
+    return AdoptWriter(w, std::move(native), given);
 }
 
 // A failed step leaves the writer failed; the script hears of it at the
@@ -66,14 +67,17 @@ Vx2Writer& Checked(Vx2Writer& w)
 
 void WriterConstruct(Vx2ScriptWriter* self, Vx2ScriptSettings* settings)
 {
-    AdoptWriter(self, Vx2Writer::Create(Vx2SettingsFromScript(settings)));
+    AdoptWriter(self, Vx2Writer::Create(Vx2SettingsFromScript(settings)), settings);
 }
 Vx2ScriptWriter* WriterCreate(ScriptString* identifier) { return NewWriter(Vx2Writer::Create(Text(identifier))); }
 Vx2ScriptWriter* WriterCreateWith(ScriptString* identifier, Vx2ScriptSettings* settings)
 {
     return NewWriter(Vx2Writer::Create(Text(identifier), Vx2SettingsFromScript(settings)));
 }
-Vx2ScriptWriter* WriterCreateFrom(Vx2ScriptSettings* settings) { return NewWriter(Vx2Writer::Create(Vx2SettingsFromScript(settings))); }
+Vx2ScriptWriter* WriterCreateFrom(Vx2ScriptSettings* settings)
+{
+    return NewWriter(Vx2Writer::Create(Vx2SettingsFromScript(settings)), settings);
+}
 
 // The value serializer is checked before any byte is written.
 void WriteHeaderTagged(Vx2ScriptWriter* self, ScriptString* tag, Vx2Keys::Key collection, Vx2ScriptType* valueType, Vx2ScriptType* keyType)
@@ -162,18 +166,19 @@ ScriptObject* WriteElement(const ScriptMethod* m, void* self, void** args)
 
 // ---- Vx2Reader
 
-Vx2ScriptReader* AdoptReader(Vx2ScriptReader* self, std::unique_ptr<Vx2Reader> native)
+Vx2ScriptReader* AdoptReader(Vx2ScriptReader* self, std::unique_ptr<Vx2Reader> native, Vx2ScriptSettings* given = nullptr)
 {
     ScriptNullCheck(self);
     self->native = native.release();
+    Vx2ScriptStartFields(self, given);
     Vx2Check(static_cast<Vx2Reader*>(self->native)->Status());
     return self;
 }
 
-Vx2ScriptReader* NewReader(std::unique_ptr<Vx2Reader> native)
+Vx2ScriptReader* NewReader(std::unique_ptr<Vx2Reader> native, Vx2ScriptSettings* given = nullptr)
 {
     auto* r = static_cast<Vx2ScriptReader*>(ScriptObjectNew(ScriptClassSlot<Vx2ScriptReader>::klass));
-    return AdoptReader(r, std::move(native));
+    return AdoptReader(r, std::move(native), given);
 }
 
 std::unique_ptr<Vx2Reader> ReaderOfBytes(Bytes* bytes, Vx2ScriptSettings* settings)
@@ -194,19 +199,22 @@ R Checked(Vx2Reader& r, R result)
 
 void ReaderConstruct(Vx2ScriptReader* self, Vx2ScriptSettings* settings)
 {
-    AdoptReader(self, Vx2Reader::Create(Vx2SettingsFromScript(settings)));
+    AdoptReader(self, Vx2Reader::Create(Vx2SettingsFromScript(settings)), settings);
 }
 void ReaderConstructBytes(Vx2ScriptReader* self, Bytes* bytes, Vx2ScriptSettings* settings)
 {
-    AdoptReader(self, ReaderOfBytes(bytes, settings));
+    AdoptReader(self, ReaderOfBytes(bytes, settings), settings);
 }
 Vx2ScriptReader* ReaderCreate(ScriptString* identifier) { return NewReader(Vx2Reader::Create(Text(identifier))); }
 Vx2ScriptReader* ReaderCreateWith(ScriptString* identifier, Vx2ScriptSettings* settings)
 {
     return NewReader(Vx2Reader::Create(Text(identifier), Vx2SettingsFromScript(settings)));
 }
-Vx2ScriptReader* ReaderCreateFrom(Vx2ScriptSettings* settings) { return NewReader(Vx2Reader::Create(Vx2SettingsFromScript(settings))); }
-Vx2ScriptReader* ReaderCreateBytes(Bytes* bytes, Vx2ScriptSettings* settings) { return NewReader(ReaderOfBytes(bytes, settings)); }
+Vx2ScriptReader* ReaderCreateFrom(Vx2ScriptSettings* settings)
+{
+    return NewReader(Vx2Reader::Create(Vx2SettingsFromScript(settings)), settings);
+}
+Vx2ScriptReader* ReaderCreateBytes(Bytes* bytes, Vx2ScriptSettings* settings) { return NewReader(ReaderOfBytes(bytes, settings), settings); }
 
 bool Next(Vx2ScriptReader* self)
 {
@@ -475,7 +483,15 @@ Vx2ScriptType* Vx2ScriptType::New(const Vx2Type* type)
     return t;
 }
 
-const Vx2Type* Vx2ScriptTypeNative(const Vx2ScriptType* type) { return type != nullptr ? static_cast<const Vx2Type*>(type->native) : nullptr; }
+const Vx2Type* Vx2ScriptTypeNative(const Vx2ScriptType* type)
+{
+    if (type == nullptr)
+        return nullptr;
+    // Invoked by name, a call may hand over any object in a serializer's place.
+    if (!ScriptClassIsSubclassOf(type->klass, ScriptClassSlot<Vx2ScriptType>::klass))
+        ScriptRaiseCorlib("System", "InvalidCastException", "Specified cast is not valid.");
+    return static_cast<const Vx2Type*>(type->native);
+}
 
 Vx2Writer& Vx2ScriptWriterNative(Vx2ScriptWriter* writer)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptFields.h"
 
 // The library's entry writer and reader as script code holds them: each
 // managed object owns one native Vx2Writer or Vx2Reader, made by its
@@ -35,12 +36,14 @@ struct Vx2ScriptHeader
 struct Vx2ScriptWriter : ScriptObject
 {
     void* native;
+    Vx2ScriptWriterFields fields;
     void Finalize();
 };
 
 struct Vx2ScriptReader : ScriptObject
 {
     void* native;
+    Vx2ScriptReaderFields fields;
     void Finalize();
 };
 

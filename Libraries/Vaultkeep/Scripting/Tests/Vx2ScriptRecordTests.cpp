@@ -690,7 +690,7 @@ TEST_F(Vx2ScriptRecords, DecimalsAndBoneWeightsKeepTheirLayout)
     const ScriptMethod* writeDecimal = nullptr;
     for (const ScriptMethod* m : ScriptClassFromName(RegisterVaultkeepAssembly(), "", "Vx2Writer")->methods)
         if (m->genericDefinition && m->name == "Write" && m->parameters.size() == 2 &&
-            ScriptTypeGetName(m->parameters[0]) == "!!0")
+            ScriptTypeGetName(m->parameters[0]) == "!!0" && ScriptTypeGetName(m->parameters[1]) == "System.String")
             writeDecimal = ScriptMethodMakeGeneric(m, &decimalClass, 1);
     ASSERT_NE(writeDecimal, nullptr);
     ASSERT_EQ(Invoke(writeDecimal, tagged, {&price, Str("price")}).raised, "");
