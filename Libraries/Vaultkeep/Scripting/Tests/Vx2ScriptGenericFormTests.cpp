@@ -11,6 +11,7 @@
 #include "Libraries/Vaultkeep/Engine/Vx2EngineRecords.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWriter.h"
+#include "Libraries/Vaultkeep/Scripting/Tests/Vx2ScriptMemberCalls.h"
 #include "Libraries/Vaultkeep/Tests/Vx2TestSupport.h"
 #include "Libraries/Vaultkeep/Vx2Collections.h"
 #include "Libraries/Vaultkeep/Vx2Type.h"
@@ -20,92 +21,33 @@
 
 namespace Vx2GenericFormScript
 {
-ScriptString* Str(const char* text) { return ScriptStringNew(text); }
+using vx2scriptcalls::BytesReader;
+using vx2scriptcalls::Call;
+using vx2scriptcalls::Dispose;
+using vx2scriptcalls::FieldOf;
+using vx2scriptcalls::Invoke;
+using vx2scriptcalls::kKey;
+using vx2scriptcalls::kSerializer;
+using vx2scriptcalls::kSettings;
+using vx2scriptcalls::kText;
+using vx2scriptcalls::Outcome;
+using vx2scriptcalls::Serializer;
+using vx2scriptcalls::Str;
+using vx2scriptcalls::VaultClass;
+
 std::string Utf8(ScriptObject* s) { return s != nullptr ? ScriptStringToUtf8(reinterpret_cast<ScriptString*>(s)).c_str() : "(null)"; }
 
-constexpr const char* kText = "System.String";
-constexpr const char* kSerializer = "Vx2Type";
-constexpr const char* kSettings = "Vx2Settings";
-constexpr const char* kBytes = "System.Byte[]";
-constexpr const char* kKey = "Vx2Keys/Key";
-
-ScriptClass* VaultClass(const char* name) { return ScriptClassFromName(RegisterVaultkeepAssembly(), "", name); }
-
-struct Outcome
-{
-    ScriptObject* result = nullptr;
-    std::string raised;
-    std::string message;
-};
-
-Outcome Invoke(const ScriptMethod* m, void* self, std::vector<void*> args)
-{
-    Outcome o;
-    if (m == nullptr)
-    {
-        o.raised = "no member";
-        return o;
-    }
-    ScriptObject* exception = nullptr;
-    o.result = ScriptRuntimeInvoke(m, self, args.data(), &exception);
-    if (exception != nullptr)
-    {
-        o.raised = exception->klass->name.c_str();
-        o.message = ScriptExceptionGetMessage(exception).c_str();
-    }
-    return o;
-}
-
-// The plain member of that name whose parameters have these type names.
-const ScriptMethod* Member(const char* className, const char* name, const std::vector<std::string>& parameters)
-{
-    const ScriptClass* klass = VaultClass(className);
-    for (const ScriptMethod* m : klass != nullptr ? klass->methods : decltype(klass->methods){})
-    {
-        if (m->name != name || m->genericDefinition || m->parameters.size() != parameters.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < parameters.size() && same; ++i)
-            same = ScriptTypeGetName(m->parameters[i]).c_str() == parameters[i];
-        if (same)
-            return m;
-    }
-    return nullptr;
-}
-
-Outcome Call(const char* className, const char* name, const std::vector<std::string>& parameters, void* self,
-    std::vector<void*> args = {})
-{
-    return Invoke(Member(className, name, parameters), self, std::move(args));
-}
-
-// A generic member closed over its type arguments, found by its open
-// parameter types ("!!0", "System.Collections.Generic.List`1[!!0]").
+// The generic member closed over its type arguments. Every form these tests
+// name exists, so one not found is a failure as well as a null.
 const ScriptMethod* Generic(const char* className, const char* name, const std::vector<std::string>& parameters,
     std::vector<ScriptClass*> arguments)
 {
-    const ScriptClass* klass = VaultClass(className);
-    for (const ScriptMethod* d : klass != nullptr ? klass->methods : decltype(klass->methods){})
+    const ScriptMethod* m = vx2scriptcalls::GenericMember(className, name, parameters, std::move(arguments));
+    if (m == nullptr)
     {
-        if (!d->genericDefinition || d->name != name || d->genericParameterCount != int(arguments.size()) ||
-            d->parameters.size() != parameters.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < parameters.size() && same; ++i)
-            same = ScriptTypeGetName(d->parameters[i]).c_str() == parameters[i];
-        if (same)
-            return ScriptMethodMakeGeneric(d, arguments.data(), int(arguments.size()));
+        ADD_FAILURE() << "no generic member " << className << "." << name;
     }
-    ADD_FAILURE() << "no generic member " << className << "." << name;
-    return nullptr;
-}
-
-template<class T>
-T& FieldOf(ScriptObject* o, const char* name)
-{
-    const ScriptField* f = ScriptClassGetFieldFromName(o->klass, name);
-    EXPECT_NE(f, nullptr) << name;
-    return *reinterpret_cast<T*>(reinterpret_cast<char*>(o) + (f != nullptr ? f->offset : 0));
+    return m;
 }
 
 bool True(const Outcome& o) { return o.result != nullptr && *static_cast<bool*>(ScriptObjectUnbox(o.result)); }
@@ -137,30 +79,6 @@ std::vector<uint8_t> Written(ScriptObject* writer)
     EXPECT_EQ(Vx2ScriptWriterNative(reinterpret_cast<Vx2ScriptWriter*>(writer)).Stream().ReadAllBytes(bytes), kVx2Ok);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
-
-ScriptArrayOf<uint8_t>* ManagedBytes(const std::vector<uint8_t>& bytes)
-{
-    ScriptArray* a = ScriptArrayNew(ScriptGetCorlib().byteClass, intptr_t(bytes.size()));
-    if (!bytes.empty())
-        std::memcpy(ScriptArrayData(a), bytes.data(), bytes.size());
-    return static_cast<ScriptArrayOf<uint8_t>*>(a);
-}
-
-ScriptObject* BytesReader(const std::vector<uint8_t>& bytes, Vx2ScriptSettings* settings)
-{
-    Outcome o = Call("Vx2Reader", "Create", {kBytes, kSettings}, nullptr, {ManagedBytes(bytes), settings});
-    EXPECT_EQ(o.raised, "") << o.message;
-    return o.result;
-}
-
-ScriptObject* Serializer(ScriptClass* klass)
-{
-    Outcome o = Call("Vx2TypeManager", "GetVx2Type", {"System.Type"}, nullptr, {TevloEngine::TypeObjectOfClass(klass)});
-    EXPECT_EQ(o.raised, "") << o.message;
-    return o.result;
-}
-
-void Dispose(const char* klass, ScriptObject* o) { EXPECT_EQ(Call(klass, "Dispose", {}, o).raised, ""); }
 
 // Native bytes of a body, written by the library's own element bodies.
 std::vector<uint8_t> NativeBody(const std::function<void(Vx2Writer&)>& body)

@@ -13,6 +13,7 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptRecords.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWriter.h"
+#include "Libraries/Vaultkeep/Scripting/Tests/Vx2ScriptMemberCalls.h"
 #include "Libraries/Vaultkeep/Tests/Vx2TestSupport.h"
 #include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -40,85 +41,16 @@
 // A namespace of its own: the test sources are compiled in batches.
 namespace Vx2RecordScript
 {
-ScriptString* Str(const char* text) { return ScriptStringNew(text); }
+using vx2scriptcalls::BytesReader;
+using vx2scriptcalls::Call;
+using vx2scriptcalls::Invoke;
+using vx2scriptcalls::Outcome;
+using vx2scriptcalls::Str;
+using vx2scriptcalls::Writer;
 
-// The member of the class of "Vaultkeep.dll" whose parameters have these
-// type names.
-const ScriptMethod* Member(const char* className, const char* name, const std::vector<std::string>& parameters)
-{
-    const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", className);
-    if (klass == nullptr)
-        return nullptr;
-    for (const ScriptMethod* m : klass->methods)
-    {
-        if (m->name != name || m->genericDefinition || m->parameters.size() != parameters.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < parameters.size() && same; ++i)
-            same = ScriptTypeGetName(m->parameters[i]).c_str() == parameters[i];
-        if (same)
-            return m;
-    }
-    return nullptr;
-}
+// A script's reader over bytes, with default settings.
+ScriptObject* Reader(const std::vector<uint8_t>& bytes) { return BytesReader(bytes, Vx2SettingsNewFromNative(Vx2Settings())); }
 
-struct Outcome
-{
-    ScriptObject* result = nullptr;
-    std::string raised;
-    std::string message;
-};
-
-Outcome Invoke(const ScriptMethod* m, void* self, std::vector<void*> args)
-{
-    Outcome o;
-    if (m == nullptr)
-    {
-        o.raised = "no member";
-        return o;
-    }
-    ScriptObject* exception = nullptr;
-    o.result = ScriptRuntimeInvoke(m, self, args.data(), &exception);
-    if (exception != nullptr)
-    {
-        o.raised = exception->klass->name.c_str();
-        o.message = ScriptExceptionGetMessage(exception).c_str();
-    }
-    return o;
-}
-
-Outcome Call(const char* className, const char* name, const std::vector<std::string>& parameters, void* self,
-    std::vector<void*> args = {})
-{
-    const ScriptMethod* m = Member(className, name, parameters);
-    Outcome o = Invoke(m, self, std::move(args));
-    if (m == nullptr)
-        o.raised = std::string("no member ") + className + "." + name + "(" + (parameters.empty() ? "" : parameters[0]) + ")";
-    return o;
-}
-
-ScriptArrayOf<uint8_t>* ManagedBytes(const std::vector<uint8_t>& bytes)
-{
-    ScriptArray* a = ScriptArrayNew(ScriptGetCorlib().byteClass, intptr_t(bytes.size()));
-    if (!bytes.empty())
-        std::memcpy(ScriptArrayData(a), bytes.data(), bytes.size());
-    return static_cast<ScriptArrayOf<uint8_t>*>(a);
-}
-
-// A script's writer over the file of that name, and its reader over bytes.
-ScriptObject* Writer(const char* identifier)
-{
-    Outcome o = Call("Vx2Writer", "Create", {"System.String"}, nullptr, {Str(identifier)});
-    EXPECT_EQ(o.raised, "") << o.message;
-    return o.result;
-}
-ScriptObject* Reader(const std::vector<uint8_t>& bytes)
-{
-    Outcome o = Call("Vx2Reader", "Create", {"System.Byte[]", "Vx2Settings"}, nullptr,
-        {ManagedBytes(bytes), Vx2SettingsNewFromNative(Vx2Settings())});
-    EXPECT_EQ(o.raised, "") << o.message;
-    return o.result;
-}
 // Stores what the writer holds as the whole file, and lets it go.
 void SaveAndDispose(ScriptObject* writer)
 {

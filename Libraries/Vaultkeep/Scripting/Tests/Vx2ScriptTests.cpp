@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Libraries/Vaultkeep/Scripting/Tests/Vx2ScriptMemberCalls.h"
 #include "Libraries/Vaultkeep/Engine/Vx2EngineRecords.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/Component.h"
@@ -824,47 +825,12 @@ TEST(Vx2Script, TheGenericSaveAndLoadAreReachedByName)
 
 namespace
 {
-// A generic method as a script's call finds it: the definition of that name
-// whose parameters have these types (the runtime's names of its open types,
-// "!!0[]", "System.Collections.Generic.List`1[!!0]"), closed over the type
-// arguments.
-const ScriptMethod* FindGeneric(const char* className, const char* name, const std::vector<std::string>& parameters,
-    std::vector<ScriptClass*> arguments)
-{
-    const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", className);
-    if (klass == nullptr)
-        return nullptr;
-    for (const ScriptMethod* d : klass->methods)
-    {
-        if (!d->genericDefinition || d->name != name || d->genericParameterCount != int(arguments.size()) ||
-            d->parameters.size() != parameters.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < parameters.size() && same; ++i)
-            same = ScriptTypeGetName(d->parameters[i]).c_str() == parameters[i];
-        if (same)
-            return ScriptMethodMakeGeneric(d, arguments.data(), int(arguments.size()));
-    }
-    return nullptr;
-}
+using vx2scriptcalls::GenericMember;
+using vx2scriptcalls::Invoke;
+using vx2scriptcalls::kSettings;
+using vx2scriptcalls::kText;
+using vx2scriptcalls::Outcome;
 
-struct Outcome
-{
-    ScriptObject* result = nullptr;
-    std::string raised;
-};
-Outcome Invoke(const ScriptMethod* m, void* self, std::vector<void*> args)
-{
-    Outcome o;
-    ScriptObject* exception = nullptr;
-    o.result = ScriptRuntimeInvoke(m, self, args.data(), &exception);
-    if (exception != nullptr)
-        o.raised = exception->klass->name.c_str();
-    return o;
-}
-
-constexpr const char* kText = "System.String";
-constexpr const char* kSettings = "Vx2Settings";
 constexpr const char* kList = "System.Collections.Generic.List`1[!!0]";
 constexpr const char* kHashSet = "System.Collections.Generic.HashSet`1[!!0]";
 constexpr const char* kQueue = "System.Collections.Generic.Queue`1[!!0]";
@@ -964,14 +930,14 @@ TEST(Vx2Script, TheCollectionSavesAndLoadsAreReachedByNameAndParameterTypes)
             std::vector<std::string> parameters = {f.parameter, kText};
             if (withSettings)
                 parameters.push_back(kSettings);
-            const ScriptMethod* m = FindGeneric("Vx2", f.name, parameters, f.arguments);
+            const ScriptMethod* m = GenericMember("Vx2", f.name, parameters, f.arguments);
             ASSERT_NE(m, nullptr) << f.name << "(" << f.parameter << ")" << (withSettings ? " with settings" : "");
             EXPECT_EQ(m->parameters[0].klass, f.closed) << f.name << "(" << f.parameter << ")";
         }
 
     // The list of ab and c under a bare identifier: exactly these bytes,
     // and the same again when saved a second time.
-    const ScriptMethod* saveList = FindGeneric("Vx2", "Save", {kList, kText}, {text});
+    const ScriptMethod* saveList = GenericMember("Vx2", "Save", {kList, kText}, {text});
     ASSERT_NE(saveList, nullptr);
     EXPECT_EQ(Invoke(saveList, nullptr, {StringList({"ab", "c"}), S("bag")}).raised, "");
     const std::vector<uint8_t> expected = StringEntry(83, {0, 2, 0, 0, 0, 2, 'a', 'b', 1, 'c'});
@@ -979,7 +945,7 @@ TEST(Vx2Script, TheCollectionSavesAndLoadsAreReachedByNameAndParameterTypes)
     EXPECT_EQ(folder.Read("bag"), expected);
     Invoke(saveList, nullptr, {StringList({"ab", "c"}), S("bag")});
     EXPECT_EQ(folder.Read("bag"), expected);
-    const ScriptMethod* loadList = FindGeneric("Vx2", "LoadList", {kText}, {text});
+    const ScriptMethod* loadList = GenericMember("Vx2", "LoadList", {kText}, {text});
     ASSERT_NE(loadList, nullptr);
     EXPECT_EQ(Strings(reinterpret_cast<ScriptListOf<ScriptString*>*>(Invoke(loadList, nullptr, {S("bag")}).result)),
         (std::vector<std::string>{"ab", "c"}));
@@ -996,28 +962,28 @@ TEST(Vx2Script, TheCollectionSavesAndLoadsAreReachedByNameAndParameterTypes)
     auto* const stack = made.stack;
     auto* const set = made.set;
     const std::vector<uint8_t> abc = {0, 3, 0, 0, 0, 1, 'a', 1, 'b', 1, 'c'};
-    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {kQueue, kText}, {text}), nullptr, {queue, S("queue")}).raised, "");
+    EXPECT_EQ(Invoke(GenericMember("Vx2", "Save", {kQueue, kText}, {text}), nullptr, {queue, S("queue")}).raised, "");
     EXPECT_EQ(folder.Read("queue"), StringEntry(85, abc));
-    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {kStack, kText}, {text}), nullptr, {stack, S("stack")}).raised, "");
+    EXPECT_EQ(Invoke(GenericMember("Vx2", "Save", {kStack, kText}, {text}), nullptr, {stack, S("stack")}).raised, "");
     EXPECT_EQ(folder.Read("stack"), StringEntry(86, abc));
-    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {kHashSet, kText, kSettings}, {text}), nullptr, {set, S("set"), Settings()}).raised, "");
+    EXPECT_EQ(Invoke(GenericMember("Vx2", "Save", {kHashSet, kText, kSettings}, {text}), nullptr, {set, S("set"), Settings()}).raised, "");
     EXPECT_EQ(folder.Read("set"), StringEntry(84, abc));
 
     ScriptString* front = nullptr;
     auto* queueBack = reinterpret_cast<ScriptQueueOf<ScriptString*>*>(
-        Invoke(FindGeneric("Vx2", "LoadQueue", {kText}, {text}), nullptr, {S("queue")}).result);
+        Invoke(GenericMember("Vx2", "LoadQueue", {kText}, {text}), nullptr, {S("queue")}).result);
     ASSERT_NE(queueBack, nullptr);
     ASSERT_TRUE(ScriptQueuePeek(queueBack, &front));
     EXPECT_EQ(U(front), "a");
     ScriptString* top = nullptr;
     auto* stackBack = reinterpret_cast<ScriptStackOf<ScriptString*>*>(
-        Invoke(FindGeneric("Vx2", "LoadStack", {kText, kSettings}, {text}), nullptr, {S("stack"), Settings()}).result);
+        Invoke(GenericMember("Vx2", "LoadStack", {kText, kSettings}, {text}), nullptr, {S("stack"), Settings()}).result);
     ASSERT_NE(stackBack, nullptr);
     ASSERT_TRUE(ScriptStackPeek(stackBack, &top));
     EXPECT_EQ(U(top), "c");
     EXPECT_EQ(ScriptCollectionCount(stackBack), 3);
     auto* setBack = reinterpret_cast<ScriptHashSetOf<ScriptString*>*>(
-        Invoke(FindGeneric("Vx2", "LoadHashSet", {kText}, {text}), nullptr, {S("set")}).result);
+        Invoke(GenericMember("Vx2", "LoadHashSet", {kText}, {text}), nullptr, {S("set")}).result);
     ASSERT_NE(setBack, nullptr);
     EXPECT_EQ(SetStrings(setBack), (std::vector<std::string>{"a", "b", "c"}));
 
@@ -1026,9 +992,9 @@ TEST(Vx2Script, TheCollectionSavesAndLoadsAreReachedByNameAndParameterTypes)
     ints->Data()[0] = 4;
     ints->Data()[1] = -1;
     ints->Data()[2] = 9;
-    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {"!!0[]", kText}, {integer}), nullptr, {ints, S("grids?tag=row")}).raised, "");
+    EXPECT_EQ(Invoke(GenericMember("Vx2", "Save", {"!!0[]", kText}, {integer}), nullptr, {ints, S("grids?tag=row")}).raised, "");
     auto* intsBack = reinterpret_cast<ScriptArrayOf<int32_t>*>(
-        Invoke(FindGeneric("Vx2", "LoadArray", {kText}, {integer}), nullptr, {S("grids?tag=row")}).result);
+        Invoke(GenericMember("Vx2", "LoadArray", {kText}, {integer}), nullptr, {S("grids?tag=row")}).result);
     ASSERT_NE(intsBack, nullptr);
     ASSERT_EQ(ScriptArrayLength(intsBack), 3u);
     EXPECT_EQ(intsBack->Data()[2], 9);
@@ -1038,9 +1004,9 @@ TEST(Vx2Script, TheCollectionSavesAndLoadsAreReachedByNameAndParameterTypes)
     for (int32_t i = 0; i < 2; ++i)
         for (int32_t j = 0; j < 3; ++j)
             *static_cast<int32_t*>(ScriptArray2DAt(grid, i, j)) = 10 * i + j;
-    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save2DArray", {"!!0[,]", kText}, {integer}), nullptr, {grid, S("grid")}).raised, "");
+    EXPECT_EQ(Invoke(GenericMember("Vx2", "Save2DArray", {"!!0[,]", kText}, {integer}), nullptr, {grid, S("grid")}).raised, "");
     EXPECT_TRUE(Holds(folder.Read("grid"), {2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 10, 0, 0, 0}));
-    const ScriptMethod* load2D = FindGeneric("Vx2", "Load2DArray", {kText}, {integer});
+    const ScriptMethod* load2D = GenericMember("Vx2", "Load2DArray", {kText}, {integer});
     ASSERT_NE(load2D, nullptr);
     EXPECT_EQ(load2D->returnType.klass, ScriptClassGetArrayClass(integer, 2));
     auto* gridBack = reinterpret_cast<ScriptArray2DOf<int32_t>*>(Invoke(load2D, nullptr, {S("grid")}).result);
@@ -1051,7 +1017,7 @@ TEST(Vx2Script, TheCollectionSavesAndLoadsAreReachedByNameAndParameterTypes)
         for (int32_t j = 0; j < 3; ++j)
             EXPECT_EQ(*static_cast<int32_t*>(ScriptArray2DAt(gridBack, i, j)), 10 * i + j) << i << "," << j;
     // A dimension of length 0: upper bound -1, and length 0 again.
-    Invoke(FindGeneric("Vx2", "Save", {"!!0[,]", kText}, {integer}), nullptr, {ScriptArrayNew2D(integer, 0, 3), S("flat")});
+    Invoke(GenericMember("Vx2", "Save", {"!!0[,]", kText}, {integer}), nullptr, {ScriptArrayNew2D(integer, 0, 3), S("flat")});
     EXPECT_TRUE(Holds(folder.Read("flat"), {2, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 2, 0, 0, 0, 123}));
     auto* flat = reinterpret_cast<ScriptArray*>(Invoke(load2D, nullptr, {S("flat")}).result);
     ASSERT_NE(flat, nullptr);
@@ -1072,14 +1038,14 @@ TEST(Vx2Script, TheCollectionSavesAndLoadsAreReachedByNameAndParameterTypes)
         ScriptString* key = S(k);
         ScriptHashedAdd(gold, &key, &v, false);
     }
-    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {kDictionary, kText, kSettings}, {text, integer}), nullptr,
+    EXPECT_EQ(Invoke(GenericMember("Vx2", "Save", {kDictionary, kText, kSettings}, {text, integer}), nullptr,
                   {gold, S("gold"), Settings()}).raised, "");
     EXPECT_TRUE(Holds(folder.Read("gold"), {0, 0, 2, 0, 0, 0, 1, 'z', 26, 0, 0, 0, 1, 'a', 1, 0, 0, 0, 123}));
     Vx2ScriptDetail::OrderedPairs<std::string, int32_t> native;
     native.items = {{"z", 26}, {"a", 1}};
     ASSERT_EQ(Vx2::SaveDictionary(native, "nativeGold"), kVx2Ok);
     EXPECT_EQ(folder.Read("gold"), folder.Read("nativeGold"));
-    const ScriptMethod* loadGold = FindGeneric("Vx2", "LoadDictionary", {kText}, {text, integer});
+    const ScriptMethod* loadGold = GenericMember("Vx2", "LoadDictionary", {kText}, {text, integer});
     ASSERT_NE(loadGold, nullptr);
     EXPECT_EQ(loadGold->returnType.klass, ScriptGetGenericDictionaryClass(text, integer));
     auto* goldBack = reinterpret_cast<ScriptDictionaryOf<ScriptString*, int32_t>*>(Invoke(loadGold, nullptr, {S("gold")}).result);
@@ -1095,9 +1061,9 @@ TEST(Vx2Script, TheCollectionSavesAndLoadsAreReachedByNameAndParameterTypes)
     ASSERT_NE(vector3, nullptr);
     LogCapture quiet;
     EXPECT_EQ(Invoke(saveList, nullptr, {nullptr, S("none")}).raised, "NullReferenceException");
-    EXPECT_EQ(Invoke(FindGeneric("Vx2", "LoadDictionary", {kText}, {vector3, integer}), nullptr, {S("gold")}).raised,
+    EXPECT_EQ(Invoke(GenericMember("Vx2", "LoadDictionary", {kText}, {vector3, integer}), nullptr, {S("gold")}).raised,
         "ArgumentException");
-    EXPECT_EQ(Invoke(FindGeneric("Vx2", "LoadList", {kText}, {c.objectClass}), nullptr, {S("bag")}).raised, "ArgumentException");
+    EXPECT_EQ(Invoke(GenericMember("Vx2", "LoadList", {kText}, {c.objectClass}), nullptr, {S("bag")}).raised, "ArgumentException");
 }
 
 namespace
@@ -1195,19 +1161,20 @@ TEST(Vx2Script, EveryElementTypeIsStoredByNameAsTheNativeLibraryStoresIt)
         {
             const auto at = [&](const char* file, const char* tag) { return std::string(file) + "?tag=" + tag + sealed; };
             void* value = reference ? *static_cast<void**>(first) : first;
-            EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {"!!0", kText}, {klass}), nullptr, {value, S(at("script", "value").c_str())}).raised, "")
+            EXPECT_EQ(Invoke(GenericMember("Vx2", "Save", {"!!0", kText}, {klass}), nullptr, {value, S(at("script", "value").c_str())})
+                          .raised, "")
                 << name;
-            EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {"!!0[]", kText}, {klass}), nullptr, {elements, S(at("script", "array").c_str())})
+            EXPECT_EQ(Invoke(GenericMember("Vx2", "Save", {"!!0[]", kText}, {klass}), nullptr, {elements, S(at("script", "array").c_str())})
                           .raised, "")
                 << name;
             ASSERT_TRUE(c.saveNative(elements, at("native", "value"), at("native", "array"))) << name;
 
-            Outcome one = Invoke(FindGeneric("Vx2", "Load", {kText}, {klass}), nullptr, {S(at("script", "value").c_str())});
+            Outcome one = Invoke(GenericMember("Vx2", "Load", {kText}, {klass}), nullptr, {S(at("script", "value").c_str())});
             ASSERT_EQ(one.raised, "") << name;
             ASSERT_NE(one.result, nullptr) << name;
             EXPECT_TRUE(SameSlot(klass, reference ? static_cast<const void*>(&one.result) : ScriptObjectUnbox(one.result), first)) << name;
             auto* back = reinterpret_cast<ScriptArray*>(
-                Invoke(FindGeneric("Vx2", "LoadArray", {kText}, {klass}), nullptr, {S(at("script", "array").c_str())}).result);
+                Invoke(GenericMember("Vx2", "LoadArray", {kText}, {klass}), nullptr, {S(at("script", "array").c_str())}).result);
             ASSERT_NE(back, nullptr) << name;
             ASSERT_EQ(ScriptArrayLength(back), ScriptArrayLength(elements)) << name;
             for (uintptr_t i = 0; i < ScriptArrayLength(back); ++i)
@@ -1220,7 +1187,7 @@ TEST(Vx2Script, EveryElementTypeIsStoredByNameAsTheNativeLibraryStoresIt)
     // Only a single value may be a bool.
     Vx2Folder folder;
     bool yes = true;
-    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Save", {"!!0", kText}, {ScriptGetCorlib().booleanClass}), nullptr, {&yes, S("script?tag=flag")})
+    EXPECT_EQ(Invoke(GenericMember("Vx2", "Save", {"!!0", kText}, {ScriptGetCorlib().booleanClass}), nullptr, {&yes, S("script?tag=flag")})
                   .raised, "");
     ASSERT_EQ(Vx2::Save(true, "native?tag=flag"), kVx2Ok);
     EXPECT_EQ(folder.Read("script"), folder.Read("native"));
@@ -1264,7 +1231,7 @@ TEST(Vx2Script, TheLoadedDataIsReadByTagThroughTheGenericLoaders)
     data->Add(S("boxes"), boxes);
 
     auto load = [&](const char* name, std::vector<ScriptClass*> arguments, const char* tag) {
-        const ScriptMethod* m = FindGeneric("Vx2Data", name, {kText}, std::move(arguments));
+        const ScriptMethod* m = GenericMember("Vx2Data", name, {kText}, std::move(arguments));
         EXPECT_NE(m, nullptr) << name;
         return Invoke(m, data, {S(tag)});
     };
@@ -1334,7 +1301,7 @@ TEST(Vx2Script, GetOrCreateMakesANewGameObjectEachCall)
     ScriptImage* engine = ScriptImageFind("TevloEngine");
     ScriptClass* transform = ScriptClassFromName(engine, "TevloEngine", "Transform");
     ASSERT_NE(transform, nullptr);
-    const ScriptMethod* getOrCreate = FindGeneric("Vx2Type", "GetOrCreate", {}, {transform});
+    const ScriptMethod* getOrCreate = GenericMember("Vx2Type", "GetOrCreate", {}, {transform});
     ASSERT_NE(getOrCreate, nullptr);
     EXPECT_EQ(getOrCreate->returnType.klass, transform);
     Outcome first = Invoke(getOrCreate, nullptr, {nullptr});
@@ -1348,11 +1315,11 @@ TEST(Vx2Script, GetOrCreateMakesANewGameObjectEachCall)
     // The new object had none: one is added.
     ScriptClass* collider = ScriptClassFromName(engine, "TevloEngine", "BoxCollider");
     ASSERT_NE(collider, nullptr);
-    Outcome added = Invoke(FindGeneric("Vx2Type", "GetOrCreate", {}, {collider}), nullptr, {nullptr});
+    Outcome added = Invoke(GenericMember("Vx2Type", "GetOrCreate", {}, {collider}), nullptr, {nullptr});
     ASSERT_NE(added.result, nullptr) << added.raised;
     EXPECT_EQ(added.result->klass, collider);
     EXPECT_NE(&ScriptingObjectToObject<::Component>(added.result).GetGameObject(), &a.GetGameObject());
-    EXPECT_EQ(Invoke(FindGeneric("Vx2Type", "GetOrCreate", {}, {ScriptGetCorlib().stringClass}), nullptr, {nullptr}).raised,
+    EXPECT_EQ(Invoke(GenericMember("Vx2Type", "GetOrCreate", {}, {ScriptGetCorlib().stringClass}), nullptr, {nullptr}).raised,
         "ArgumentException");
 }
 
@@ -1363,7 +1330,7 @@ TEST(Vx2Script, ComponentsAreFilledInPlaceThroughTheGenericLoads)
     Vx2Folder folder;
     ScriptImage* engine = ScriptImageFind("TevloEngine");
     ScriptClass* transformClass = ScriptClassFromName(engine, "TevloEngine", "Transform");
-    const ScriptMethod* getOrCreate = FindGeneric("Vx2Type", "GetOrCreate", {}, {transformClass});
+    const ScriptMethod* getOrCreate = GenericMember("Vx2Type", "GetOrCreate", {}, {transformClass});
     ASSERT_NE(getOrCreate, nullptr);
     ScriptObject* wrappers[3];
     ::Transform* transforms[3];
@@ -1384,11 +1351,11 @@ TEST(Vx2Script, ComponentsAreFilledInPlaceThroughTheGenericLoads)
 
     // No tag manager runs here, so the record's tag is refused in the log.
     LogCapture tagless;
-    const ScriptMethod* loadInto = FindGeneric("Vx2", "Load", {kText, "!!0"}, {transformClass});
+    const ScriptMethod* loadInto = GenericMember("Vx2", "Load", {kText, "!!0"}, {transformClass});
     ASSERT_NE(loadInto, nullptr);
     EXPECT_EQ(Invoke(loadInto, nullptr, {S("parts?tag=one"), wrappers[1]}).raised, "");
     EXPECT_EQ(transforms[1]->GetPosition().x, 1.0f);
-    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Load", {kText, "!!0", kSettings}, {transformClass}), nullptr,
+    EXPECT_EQ(Invoke(GenericMember("Vx2", "Load", {kText, "!!0", kSettings}, {transformClass}), nullptr,
                   {S("parts?tag=one"), wrappers[2], Settings()}).raised, "");
     EXPECT_EQ(transforms[2]->GetPosition().x, 1.0f);
 
@@ -1397,7 +1364,7 @@ TEST(Vx2Script, ComponentsAreFilledInPlaceThroughTheGenericLoads)
     auto* two = static_cast<ScriptArrayOf<ScriptObject*>*>(ScriptArrayNew(transformClass, 2));
     two->Data()[0] = wrappers[2];
     two->Data()[1] = wrappers[0];
-    const ScriptMethod* loadArrayInto = FindGeneric("Vx2", "LoadArray", {kText, "!!0[]"}, {transformClass});
+    const ScriptMethod* loadArrayInto = GenericMember("Vx2", "LoadArray", {kText, "!!0[]"}, {transformClass});
     ASSERT_NE(loadArrayInto, nullptr);
     EXPECT_EQ(Invoke(loadArrayInto, nullptr, {S("parts?tag=three"), two}).raised, "IndexOutOfRangeException");
     EXPECT_EQ(transforms[2]->GetPosition().x, 1.0f);
@@ -1407,17 +1374,17 @@ TEST(Vx2Script, ComponentsAreFilledInPlaceThroughTheGenericLoads)
     // nothing read.
     ScriptClass* light = ScriptClassFromName(engine, "TevloEngine", "Light");
     ASSERT_NE(light, nullptr);
-    Outcome lamp = Invoke(FindGeneric("Vx2Type", "GetOrCreate", {}, {light}), nullptr, {nullptr});
+    Outcome lamp = Invoke(GenericMember("Vx2Type", "GetOrCreate", {}, {light}), nullptr, {nullptr});
     ASSERT_NE(lamp.result, nullptr) << lamp.raised;
     LogCapture log;
-    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Load", {kText, "!!0"}, {light}), nullptr, {S("parts?tag=one"), lamp.result}).raised, "");
+    EXPECT_EQ(Invoke(GenericMember("Vx2", "Load", {kText, "!!0"}, {light}), nullptr, {S("parts?tag=one"), lamp.result}).raised, "");
     EXPECT_TRUE(log.Contains("Component of type TevloEngine.Lightis not supported by Vaultkeep."));
     // A type argument that is no component: the argument error, and its
     // argument is never taken for a component.
     int32_t number = 5;
-    EXPECT_EQ(Invoke(FindGeneric("Vx2", "Load", {kText, "!!0"}, {ScriptGetCorlib().int32Class}), nullptr,
+    EXPECT_EQ(Invoke(GenericMember("Vx2", "Load", {kText, "!!0"}, {ScriptGetCorlib().int32Class}), nullptr,
                   {S("parts?tag=one"), &number}).raised, "ArgumentException");
     auto* numbers = static_cast<ScriptArrayOf<int32_t>*>(ScriptArrayNew(ScriptGetCorlib().int32Class, 2));
-    EXPECT_EQ(Invoke(FindGeneric("Vx2", "LoadArray", {kText, "!!0[]"}, {ScriptGetCorlib().int32Class}), nullptr,
+    EXPECT_EQ(Invoke(GenericMember("Vx2", "LoadArray", {kText, "!!0[]"}, {ScriptGetCorlib().int32Class}), nullptr,
                   {S("parts?tag=three"), numbers}).raised, "ArgumentException");
 }

@@ -6,125 +6,35 @@
 #include <vector>
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWriter.h"
+#include "Libraries/Vaultkeep/Scripting/Tests/Vx2ScriptMemberCalls.h"
 #include "Libraries/Vaultkeep/Tests/Vx2TestSupport.h"
 #include "Libraries/Vaultkeep/Vx2Type.h"
 
 namespace Vx2WriterReaderScript
 {
-ScriptString* Str(const char* text) { return ScriptStringNew(text); }
-
-// The member of that name whose parameters have these type names.
-const ScriptMethod* Member(const char* className, const char* name, const std::vector<std::string>& parameters)
-{
-    const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", className);
-    if (klass == nullptr)
-        return nullptr;
-    for (const ScriptMethod* m : klass->methods)
-    {
-        if (m->name != name || m->genericDefinition || m->parameters.size() != parameters.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < parameters.size() && same; ++i)
-            same = ScriptTypeGetName(m->parameters[i]).c_str() == parameters[i];
-        if (same)
-            return m;
-    }
-    return nullptr;
-}
-
-struct Outcome
-{
-    ScriptObject* result = nullptr;
-    std::string raised;
-    std::string message;
-};
-
-Outcome Call(const char* className, const char* name, const std::vector<std::string>& parameters, void* self,
-    std::vector<void*> args = {})
-{
-    Outcome o;
-    const ScriptMethod* m = Member(className, name, parameters);
-    if (m == nullptr)
-    {
-        o.raised = std::string("no member ") + className + "." + name;
-        return o;
-    }
-    ScriptObject* exception = nullptr;
-    o.result = ScriptRuntimeInvoke(m, self, args.data(), &exception);
-    if (exception != nullptr)
-    {
-        o.raised = exception->klass->name.c_str();
-        o.message = ScriptExceptionGetMessage(exception).c_str();
-    }
-    return o;
-}
-
-
-// A generic member closed over its type arguments, found by its open
-// parameter types ("!!0", "System.Collections.Generic.List`1[!!0]").
-const ScriptMethod* GenericMember(const char* className, const char* name, const std::vector<std::string>& parameters,
-    std::vector<ScriptClass*> arguments)
-{
-    const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", className);
-    for (const ScriptMethod* d : klass != nullptr ? klass->methods : decltype(klass->methods){})
-    {
-        if (!d->genericDefinition || d->name != name || d->genericParameterCount != int(arguments.size()) ||
-            d->parameters.size() != parameters.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < parameters.size() && same; ++i)
-            same = ScriptTypeGetName(d->parameters[i]).c_str() == parameters[i];
-        if (same)
-            return ScriptMethodMakeGeneric(d, arguments.data(), int(arguments.size()));
-    }
-    return nullptr;
-}
-
-Outcome CallGeneric(const ScriptMethod* m, void* self, std::vector<void*> args)
-{
-    Outcome o;
-    if (m == nullptr)
-    {
-        o.raised = "no member";
-        return o;
-    }
-    ScriptObject* exception = nullptr;
-    o.result = ScriptRuntimeInvoke(m, self, args.data(), &exception);
-    if (exception != nullptr)
-    {
-        o.raised = exception->klass->name.c_str();
-        o.message = ScriptExceptionGetMessage(exception).c_str();
-    }
-    return o;
-}
-
-constexpr const char* kText = "System.String";
-constexpr const char* kKey = "Vx2Keys/Key";
-constexpr const char* kSerializer = "Vx2Type";
-constexpr const char* kSettings = "Vx2Settings";
-constexpr const char* kBytes = "System.Byte[]";
+using vx2scriptcalls::Call;
+using vx2scriptcalls::GenericMember;
+using vx2scriptcalls::Invoke;
+using vx2scriptcalls::kBytes;
+using vx2scriptcalls::kKey;
+using vx2scriptcalls::kSerializer;
+using vx2scriptcalls::kSettings;
+using vx2scriptcalls::kText;
+using vx2scriptcalls::ManagedBytes;
+using vx2scriptcalls::Outcome;
+using vx2scriptcalls::Str;
 
 // The steps a script takes, each through its member.
 struct Script
 {
-    ScriptObject* Writer(const char* identifier)
-    {
-        Outcome o = Call("Vx2Writer", "Create", {kText}, nullptr, {Str(identifier)});
-        EXPECT_EQ(o.raised, "") << o.message;
-        return o.result;
-    }
+    ScriptObject* Writer(const char* identifier) { return vx2scriptcalls::Writer(identifier); }
     ScriptObject* Reader(const char* identifier)
     {
         Outcome o = Call("Vx2Reader", "Create", {kText}, nullptr, {Str(identifier)});
         EXPECT_EQ(o.raised, "") << o.message;
         return o.result;
     }
-    ScriptObject* Serializer(ScriptClass* klass)
-    {
-        Outcome o = Call("Vx2TypeManager", "GetVx2Type", {"System.Type"}, nullptr, {TevloEngine::TypeObjectOfClass(klass)});
-        EXPECT_EQ(o.raised, "") << o.message;
-        return o.result;
-    }
+    ScriptObject* Serializer(ScriptClass* klass) { return vx2scriptcalls::Serializer(klass); }
     // One single value's entry: header, body, terminator, length.
     void Entry(ScriptObject* writer, const char* tag, ScriptObject* serializer, const char* valueType, void* value)
     {
@@ -151,16 +61,8 @@ struct Script
         Call("Vx2Reader", "Dispose", {}, reader);
         return tags;
     }
-    void Dispose(const char* klass, ScriptObject* o) { EXPECT_EQ(Call(klass, "Dispose", {}, o).raised, ""); }
+    void Dispose(const char* klass, ScriptObject* o) { vx2scriptcalls::Dispose(klass, o); }
 };
-
-ScriptArrayOf<uint8_t>* ManagedBytes(const std::vector<uint8_t>& bytes)
-{
-    ScriptArray* a = ScriptArrayNew(ScriptGetCorlib().byteClass, intptr_t(bytes.size()));
-    if (!bytes.empty())
-        std::memcpy(ScriptArrayData(a), bytes.data(), bytes.size());
-    return static_cast<ScriptArrayOf<uint8_t>*>(a);
-}
 
 std::vector<uint8_t> NativeBytes(ScriptObject* array)
 {
@@ -477,7 +379,7 @@ TEST(Vx2WriterReaderScript, TheTaggedGenericWritesAndReadsFrameWholeEntries)
     const ScriptCorlibClasses& c = ScriptGetCorlib();
     ScriptObject* writer = script.Writer("generic");
     int32_t five = 5;
-    ASSERT_EQ(CallGeneric(GenericMember("Vx2Writer", "Write", {"!!0", kText}, {c.int32Class}), writer, {&five, Str("a")}).raised, "");
+    ASSERT_EQ(Invoke(GenericMember("Vx2Writer", "Write", {"!!0", kText}, {c.int32Class}), writer, {&five, Str("a")}).raised, "");
     auto* bag = static_cast<ScriptListOf<ScriptString*>*>(ScriptCollectionNew(ScriptGetGenericListClass(c.stringClass)));
     const ScriptMethod* add = ScriptClassFindMethod(bag->klass, "Add", 1, 0);
     for (const char* item : {"hood", "staff"})
@@ -486,7 +388,7 @@ TEST(Vx2WriterReaderScript, TheTaggedGenericWritesAndReadsFrameWholeEntries)
         ScriptObject* exception = nullptr;
         ScriptRuntimeInvoke(add, bag, args, &exception);
     }
-    ASSERT_EQ(CallGeneric(GenericMember("Vx2Writer", "Write", {"System.Collections.Generic.List`1[!!0]", kText}, {c.stringClass}), writer,
+    ASSERT_EQ(Invoke(GenericMember("Vx2Writer", "Write", {"System.Collections.Generic.List`1[!!0]", kText}, {c.stringClass}), writer,
                   {bag, Str("bag")})
                   .raised, "");
     ASSERT_EQ(Call("Vx2Writer", "Save", {}, writer).raised, "");
@@ -501,10 +403,10 @@ TEST(Vx2WriterReaderScript, TheTaggedGenericWritesAndReadsFrameWholeEntries)
     EXPECT_EQ(std::vector<uint8_t>(stored.begin() + long(first.size()), stored.end()), list);
 
     ScriptObject* reader = script.Reader("generic");
-    Outcome a = CallGeneric(GenericMember("Vx2Reader", "Read", {kText}, {c.int32Class}), reader, {Str("a")});
+    Outcome a = Invoke(GenericMember("Vx2Reader", "Read", {kText}, {c.int32Class}), reader, {Str("a")});
     ASSERT_EQ(a.raised, "") << a.message;
     EXPECT_EQ(*static_cast<int32_t*>(ScriptObjectUnbox(a.result)), 5);
-    Outcome back = CallGeneric(GenericMember("Vx2Reader", "ReadList", {kText}, {c.stringClass}), reader, {Str("bag")});
+    Outcome back = Invoke(GenericMember("Vx2Reader", "ReadList", {kText}, {c.stringClass}), reader, {Str("bag")});
     ASSERT_EQ(back.raised, "") << back.message;
     auto* items = reinterpret_cast<ScriptListOf<ScriptString*>*>(back.result);
     ASSERT_EQ(items->_size, 2);
