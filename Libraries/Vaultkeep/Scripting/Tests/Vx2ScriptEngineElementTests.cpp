@@ -74,21 +74,27 @@ Outcome Invoke(const ScriptMethod* m, void* self, std::vector<void*> args)
 
 // A generic member of a class of "Vaultkeep.dll" closed over `argument`,
 // found by its open parameter types ("!!0", "System.String").
-const ScriptMethod* Generic(const char* className, const char* name, const std::vector<std::string>& parameters, ScriptClass* argument)
+const ScriptMethod* Generic(const char* className, const char* name, const std::vector<std::string>& parameters,
+    std::vector<ScriptClass*> arguments)
 {
     const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", className);
     for (const ScriptMethod* d : klass != nullptr ? klass->methods : decltype(klass->methods){})
     {
-        if (!d->genericDefinition || d->name != name || d->genericParameterCount != 1 || d->parameters.size() != parameters.size())
+        if (!d->genericDefinition || d->name != name || d->genericParameterCount != int(arguments.size()) ||
+            d->parameters.size() != parameters.size())
             continue;
         bool same = true;
         for (size_t i = 0; i < parameters.size() && same; ++i)
             same = ScriptTypeGetName(d->parameters[i]).c_str() == parameters[i];
         if (same)
-            return ScriptMethodMakeGeneric(d, &argument, 1);
+            return ScriptMethodMakeGeneric(d, arguments.data(), int(arguments.size()));
     }
     ADD_FAILURE() << "no generic member " << className << "." << name;
     return nullptr;
+}
+const ScriptMethod* Generic(const char* className, const char* name, const std::vector<std::string>& parameters, ScriptClass* argument)
+{
+    return Generic(className, name, parameters, std::vector<ScriptClass*>{argument});
 }
 
 // The plain member whose parameters have these type names.
@@ -500,6 +506,139 @@ TEST_F(Vx2ScriptEngineElements, ArraysAndListsOfTwoRoundTrip)
     }
 }
 
+// The other kinds over engine objects: a hash set and a queue of textures,
+// a stack of transforms (bottom first, so the same top comes back) and a
+// dictionary from names to meshes each come back with new objects holding
+// the records of the stored ones, in the stored order.
+TEST_F(Vx2ScriptEngineElements, SetsQueuesStacksAndDictionariesOfEngineObjectsRoundTrip)
+{
+    ScriptClass* texture = EngineClass("TevloEngine.Texture2D");
+    ScriptClass* transform = EngineClass("TevloEngine.Transform");
+    ScriptClass* mesh = EngineClass("TevloEngine.Mesh");
+    ScriptClass* text = ScriptGetCorlib().stringClass;
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(transform, nullptr);
+    ASSERT_NE(mesh, nullptr);
+    const auto recordOf = [&](ScriptObject* wrapper, int classID) {
+        ::Object* o = wrapper != nullptr ? ScriptingWrapperToObject(wrapper, classID) : nullptr;
+        if (o == nullptr)
+            return std::vector<uint8_t>();
+        if (classID == Texture2D::kClassID)
+            return RecordBytes<Vx2TextureRecord, Texture2D>(folder, *o);
+        if (classID == Mesh::kClassID)
+            return RecordBytes<Vx2MeshRecord, Mesh>(folder, *o);
+        return RecordBytes<Vx2TransformRecord, Transform>(folder, *o);
+    };
+
+    struct Kind
+    {
+        const char* save;
+        const char* load;
+        ScriptClass* element;
+        int classID;
+    };
+    const Kind kinds[] = {
+        {"System.Collections.Generic.HashSet`1[!!0]", "LoadHashSet", texture, Texture2D::kClassID},
+        {"System.Collections.Generic.Queue`1[!!0]", "LoadQueue", texture, Texture2D::kClassID},
+        {"System.Collections.Generic.Stack`1[!!0]", "LoadStack", transform, Transform::kClassID},
+    };
+    for (const Kind& k : kinds)
+    {
+        SCOPED_TRACE(k.load);
+        std::vector<ScriptObject*> two;
+        for (int v = 1; v <= 2; ++v)
+        {
+            if (k.element == texture)
+                two.push_back(Wrapper(MakeTexture(v)));
+            else
+            {
+                Transform& t = Make<Transform>();
+                t.SetPosition(Vector3f(float(v), 0, 0));
+                two.push_back(Wrapper(t));
+            }
+        }
+        ScriptObject* collection = nullptr;
+        if (k.load == std::string("LoadHashSet"))
+        {
+            collection = ScriptCollectionNew(ScriptGetGenericHashSetClass(k.element));
+            for (ScriptObject* e : two)
+                ScriptHashedAdd(static_cast<ScriptHashedCollection*>(collection), &e, nullptr, false);
+        }
+        else if (k.load == std::string("LoadQueue"))
+        {
+            collection = ScriptCollectionNew(ScriptGetGenericQueueClass(k.element));
+            for (ScriptObject* e : two)
+            {
+                ASSERT_TRUE(ScriptQueueEnqueue(static_cast<ScriptQueue*>(collection), &e));
+            }
+        }
+        else
+        {
+            collection = ScriptCollectionNew(ScriptGetGenericStackClass(k.element));
+            for (ScriptObject* e : two)
+            {
+                ASSERT_TRUE(ScriptStackPush(static_cast<ScriptStack*>(collection), &e));
+            }
+        }
+        ASSERT_NE(collection, nullptr);
+        Outcome saved = Invoke(Generic("Vx2", "Save", {k.save, kText}, k.element), nullptr, {collection, Str("kind")});
+        ASSERT_EQ(saved.raised, "") << saved.message;
+        Outcome back = Invoke(Generic("Vx2", k.load, {kText}, k.element), nullptr, {Str("kind")});
+        ASSERT_EQ(back.raised, "") << back.message;
+        ASSERT_NE(back.result, nullptr);
+        ASSERT_EQ(ScriptCollectionCount(back.result), 2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            void* slot = nullptr;
+            if (k.load == std::string("LoadHashSet"))
+            {
+                auto* set = static_cast<ScriptHashedCollection*>(back.result);
+                int32_t e = ScriptHashedNextEntry(set, 0);
+                for (int32_t skip = 0; skip < i && e >= 0; ++skip)
+                    e = ScriptHashedNextEntry(set, e + 1);
+                ASSERT_GE(e, 0);
+                slot = ScriptHashedKeyAt(set, e);
+            }
+            else if (k.load == std::string("LoadQueue"))
+                slot = ScriptQueueAt(static_cast<ScriptQueue*>(back.result), i);
+            else
+                slot = ScriptStackAt(static_cast<ScriptStack*>(back.result), i);
+            ScriptObject* made = *static_cast<ScriptObject**>(slot);
+            EXPECT_NE(made, two[size_t(i)]);
+            EXPECT_EQ(recordOf(made, k.classID), recordOf(two[size_t(i)], k.classID)) << i;
+        }
+    }
+
+    ScriptObject* names = ScriptCollectionNew(ScriptGetGenericDictionaryClass(text, mesh));
+    ASSERT_NE(names, nullptr);
+    std::vector<ScriptObject*> meshes = {Wrapper(MakeMesh(1)), Wrapper(MakeMesh(2))};
+    const char* const keys[] = {"small", "large"};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        ScriptString* key = Str(keys[i]);
+        ASSERT_TRUE(ScriptHashedAdd(static_cast<ScriptHashedCollection*>(names), &key, &meshes[i], false));
+    }
+    const char* const dictionary = "System.Collections.Generic.Dictionary`2[!!0,!!1]";
+    Outcome saved = Invoke(Generic("Vx2", "Save", {dictionary, kText}, {text, mesh}), nullptr, {names, Str("names")});
+    ASSERT_EQ(saved.raised, "") << saved.message;
+    Outcome back = Invoke(Generic("Vx2", "LoadDictionary", {kText}, {text, mesh}), nullptr, {Str("names")});
+    ASSERT_EQ(back.raised, "") << back.message;
+    ASSERT_EQ(ScriptCollectionCount(back.result), 2);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        ScriptString* key = Str(keys[i]);
+        const int32_t e = ScriptHashedFind(static_cast<ScriptHashedCollection*>(back.result), &key);
+        ASSERT_GE(e, 0) << keys[i];
+        ScriptObject* made = *static_cast<ScriptObject**>(ScriptHashedValueAt(static_cast<ScriptHashedCollection*>(back.result), e));
+        EXPECT_NE(made, meshes[i]);
+        EXPECT_EQ(recordOf(made, Mesh::kClassID), recordOf(meshes[i], Mesh::kClassID)) << keys[i];
+    }
+    // An engine object makes no key.
+    Outcome keyed = Invoke(Generic("Vx2", "Save", {dictionary, kText}, {mesh, text}), nullptr,
+        {ScriptCollectionNew(ScriptGetGenericDictionaryClass(mesh, text)), Str("keyed")});
+    EXPECT_EQ(keyed.raised, "ArgumentException");
+}
+
 // A null or destroyed element is the null-reference error before any byte
 // is stored: the file the save would have written does not appear.
 TEST_F(Vx2ScriptEngineElements, NullOrDestroyedElementsRaiseBeforeAnythingIsStored)
@@ -521,7 +660,9 @@ TEST_F(Vx2ScriptEngineElements, NullOrDestroyedElementsRaiseBeforeAnythingIsStor
         {ManagedArray(box, {Wrapper(Make<BoxCollider>()), goneWrapper}), Str("array")});
     EXPECT_EQ(destroyed.raised, "NullReferenceException");
     for (const char* name : {"value", "list", "array"})
+    {
         EXPECT_TRUE(folder.Read(name).empty()) << name;
+    }
 
     // Nothing of the first element reaches a writer either: it goes on
     // where it was.
