@@ -20,7 +20,9 @@ namespace
 using Bytes = ScriptArrayOf<uint8_t>;
 using Texts = ScriptArrayOf<ScriptString*>;
 using TevloEngine::TextAsset;
-using TevloEngine::Texture2D;
+// Not under its own name: the sources are compiled in batches, and the
+// engine's texture class has that name too.
+using ScriptTexture2D = TevloEngine::Texture2D;
 using TevloEngine::AudioClip;
 using TevloEngine::WWW;
 
@@ -147,13 +149,7 @@ ScriptObject* GetOrCreateT(const ScriptMethod* m, void*, void**)
     // Only a component class can be asked of a game object.
     if (!ScriptClassIsSubclassOf(m->genericArguments[0], ScriptClassSlot<TevloEngine::Component>::klass))
         RaiseUnsupported(m->genericArguments[0]);
-    ScriptTypeObject* type = TevloEngine::TypeObjectOfClass(m->genericArguments[0]);
-    auto* go = static_cast<TevloEngine::GameObject*>(ScriptObjectNew(ScriptClassSlot<TevloEngine::GameObject>::klass));
-    ScriptNullCheck(go)->Construct();
-    TevloEngine::Component* component = go->GetComponent(type);
-    if (TevloEngine::Object::op_Equality(component, nullptr))
-        component = go->AddComponent(type);
-    return component;
+    return Vx2ScriptGetOrCreate(m->genericArguments[0]);
 }
 
 
@@ -173,21 +169,21 @@ struct Vx2Class : ScriptObject
     static void AppendRawAssetWith(TextAsset* asset, ScriptString* identifier, Vx2ScriptSettings* s) { Vx2::AppendRaw(asset, identifier, s); }
     // The texture as PNG bytes, stored as SaveRaw stores them: another
     // extension is named in the log and the bytes are stored all the same.
-    static void SaveImage(Texture2D* texture, ScriptString* identifier)
+    static void SaveImage(ScriptTexture2D* texture, ScriptString* identifier)
     {
         if (LowerExtension(identifier) != ".png")
             ErrorString("Vaultkeep 2 Error: Vx2.SaveImage can only be used to save PNG files. Please change your path extension to PNG.");
         Vx2::SaveRaw(ScriptNullCheck(texture)->EncodeToPNG(), identifier);
     }
     // A texture of the PNG or JPEG bytes, sized as the image.
-    static Texture2D* LoadImageBytes(Bytes* bytes)
+    static ScriptTexture2D* LoadImageBytes(Bytes* bytes)
     {
-        auto* texture = static_cast<Texture2D*>(ScriptObjectNew(ScriptClassSlot<Texture2D>::klass));
+        auto* texture = static_cast<ScriptTexture2D*>(ScriptObjectNew(ScriptClassSlot<ScriptTexture2D>::klass));
         ScriptNullCheck(texture)->Construct(1, 1);
         texture->LoadImage(bytes);
         return texture;
     }
-    static Texture2D* LoadImage(ScriptString* path)
+    static ScriptTexture2D* LoadImage(ScriptString* path)
     {
         // The extension of the parsed identifier, so its parameters are not
         // taken for part of the file name.
@@ -235,6 +231,19 @@ struct Vx2Class : ScriptObject
     static Texts* GetTagsWith(ScriptString* identifier, Vx2ScriptSettings* s) { return Vx2::GetTags(identifier, s); }
 };
 } // namespace
+
+ScriptObject* Vx2ScriptGetOrCreate(ScriptClass* klass)
+{
+    ScriptTypeObject* type = TevloEngine::TypeObjectOfClass(klass);
+    auto* go = static_cast<TevloEngine::GameObject*>(ScriptObjectNew(ScriptClassSlot<TevloEngine::GameObject>::klass));
+    if (go == nullptr)
+        return nullptr;
+    go->Construct();
+    TevloEngine::Component* component = go->GetComponent(type);
+    if (TevloEngine::Object::op_Equality(component, nullptr))
+        component = go->AddComponent(type);
+    return component;
+}
 
 void RegisterVx2ApiClass(ScriptImage* image)
 {

@@ -2,12 +2,15 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptRecords.h"
 #include <algorithm>
+#include <iterator>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 
 namespace
 {
 // In the order a class is matched against them; bool first, as only single
-// values may be bools, and the keys' types lead the others.
+// values may be bools, and the keys' types lead the others. The engine
+// objects come last, without a short name.
 struct Row
 {
     const Vx2ScriptElementType* type;
@@ -25,7 +28,7 @@ Row RowOf(bool collectionElement, bool dictionaryKey, const char* name)
 const Row* Rows(size_t& count)
 {
     namespace TE = TevloEngine;
-    static const Row rows[] = {
+    static const Row basic[] = {
         RowOf<bool>(false, false, "bool"),
         RowOf<uint8_t>(true, true, "byte"),
         RowOf<int8_t>(true, true, "sbyte"),
@@ -51,8 +54,16 @@ const Row* Rows(size_t& count)
         RowOf<TE::Matrix4x4>(true, false, "Matrix4x4"),
         RowOf<TE::BoneWeight>(true, false, "BoneWeight"),
     };
-    count = sizeof(rows) / sizeof(rows[0]);
-    return rows;
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> all(std::begin(basic), std::end(basic));
+        size_t engineCount = 0;
+        const Vx2ScriptElementType* const* engine = Vx2ScriptEngineElements(engineCount);
+        for (size_t i = 0; i < engineCount; ++i)
+            all.push_back(Row{engine[i], true, false, nullptr});
+        return all;
+    }();
+    count = rows.size();
+    return rows.data();
 }
 
 } // namespace
@@ -80,13 +91,21 @@ struct SlotOf
 {
     const Vx2ScriptElementType* type;
     const void* at;
+    // The record taken in the element's place, if any.
+    const Vx2ScriptCaptured* captured = nullptr;
 };
 } // namespace
 
 template<>
 struct Vx2Serializer<SlotOf>
 {
-    static void Write(Vx2Writer& w, const SlotOf& s) { s.type->write(w, s.at); }
+    static void Write(Vx2Writer& w, const SlotOf& s)
+    {
+        if (s.captured != nullptr)
+            s.captured->write(w, s.captured->record.get());
+        else
+            s.type->write(w, s.at);
+    }
 };
 
 const Vx2ScriptElementType* Vx2ScriptElementTypeFor(const ScriptClass* klass, Vx2ScriptElements set)
@@ -99,7 +118,9 @@ const Vx2ScriptElementType* Vx2ScriptElementTypeFor(const ScriptClass* klass, Vx
         if ((set == Vx2ScriptElements::kCollectionElements && !row.collectionElement) ||
             (set == Vx2ScriptElements::kDictionaryKeys && !row.dictionaryKey))
             continue;
-        if (klass == row.type->klass())
+        // A class the runtime has not registered matches no row.
+        const ScriptClass* rowClass = row.type->klass();
+        if (rowClass != nullptr && klass == rowClass)
             return row.type;
     }
     return nullptr;
@@ -116,8 +137,9 @@ const Vx2ScriptNamedElement* Vx2ScriptNamedElements(size_t& count)
         Named n;
         size_t rowCount = 0;
         const Row* rows = Rows(rowCount);
-        for (size_t i = 0; i < rowCount && i < sizeof(n.rows) / sizeof(n.rows[0]); ++i)
-            n.rows[n.count++] = Vx2ScriptNamedElement{rows[i].type, rows[i].name};
+        for (size_t i = 0; i < rowCount && n.count < sizeof(n.rows) / sizeof(n.rows[0]); ++i)
+            if (rows[i].name != nullptr)
+                n.rows[n.count++] = Vx2ScriptNamedElement{rows[i].type, rows[i].name};
         return n;
     }();
     count = named.count;
@@ -133,7 +155,32 @@ ScriptObject* Vx2ScriptBoxSlot(const Vx2ScriptElementType& element, const void* 
 
 // ---- Writing.
 
+namespace
+{
+// The records of the engine objects among the gathered elements.
+void CaptureRecords(Vx2ScriptWritten& w)
+{
+    const Vx2ScriptElementType& element = *w.of.element;
+    if (element.capture == nullptr)
+        return;
+    w.captured.reserve(w.slots.size());
+    for (const void* slot : w.slots)
+        w.captured.push_back(element.capture(slot));
+}
+
+Vx2ScriptWritten GatherSlots(const Vx2ScriptForm& of, const void* value);
+} // namespace
+
 Vx2ScriptWritten Vx2ScriptGather(const Vx2ScriptForm& of, const void* value)
+{
+    Vx2ScriptWritten w = GatherSlots(of, value);
+    CaptureRecords(w);
+    return w;
+}
+
+namespace
+{
+Vx2ScriptWritten GatherSlots(const Vx2ScriptForm& of, const void* value)
 {
     Vx2ScriptWritten w;
     w.of = of;
@@ -205,14 +252,15 @@ Vx2ScriptWritten Vx2ScriptGather(const Vx2ScriptForm& of, const void* value)
     }
     return w;
 }
+} // namespace
 
 void Vx2ScriptWritePlainBody(Vx2Writer& writer, const Vx2ScriptWritten& written)
 {
     const Vx2ScriptElementType& element = *written.of.element;
     std::vector<SlotOf> slots;
     slots.reserve(written.slots.size());
-    for (const void* at : written.slots)
-        slots.push_back(SlotOf{&element, at});
+    for (size_t i = 0; i < written.slots.size(); ++i)
+        slots.push_back(SlotOf{&element, written.slots[i], i < written.captured.size() ? &written.captured[i] : nullptr});
     switch (written.of.kind)
     {
     case Vx2ScriptKind::kValue: Vx2Body::WriteElement(writer, slots[0]); return;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -93,6 +94,14 @@ void StoreElement(void* slot, const E& e)
 }
 } // namespace Vx2ScriptDetail
 
+// The stored record of an engine object, taken from it before anything of a
+// body is written, and how it is written.
+struct Vx2ScriptCaptured
+{
+    std::shared_ptr<const void> record;
+    void (*write)(Vx2Writer& writer, const void* record) = nullptr;
+};
+
 // One element type: its managed slot and the library's native value behind
 // it. A slot is where an array or collection keeps the element: the value
 // itself, or the reference for a string.
@@ -114,6 +123,10 @@ struct Vx2ScriptElementType
     bool (*read)(Vx2Reader& reader, void* slot);
     // The element as a method's parameter or result type.
     ScriptType (*scriptType)();
+    // Engine assets and components only (null for the others): the record of
+    // the object at `slot`, taken whole so that a null or destroyed object,
+    // or one whose record cannot be taken, raises before any byte is written.
+    Vx2ScriptCaptured (*capture)(const void* slot);
 };
 
 // The largest slot of any element type (a matrix).
@@ -150,7 +163,8 @@ const Vx2ScriptElementType& Vx2ScriptElementTypeOf()
     using N = Vx2ScriptDetail::NativeOf<E>;
     static_assert(sizeof(E) <= kVx2ScriptSlotSize, "an element larger than a slot");
     static constexpr Vx2ScriptElementType type = {&Vx2ScriptElement<E>::Class, uint32_t(sizeof(E)), std::is_pointer_v<E>,
-        &Vx2TypeOf<N>, Vx2Serializer<N>::kMinSize, &Vx2ScriptDetail::WriteSlot<E>, &Vx2ScriptDetail::ReadSlot<E>, &ScriptMakeType<E>};
+        &Vx2TypeOf<N>, Vx2Serializer<N>::kMinSize, &Vx2ScriptDetail::WriteSlot<E>, &Vx2ScriptDetail::ReadSlot<E>, &ScriptMakeType<E>,
+        nullptr};
     return type;
 }
 
@@ -170,6 +184,8 @@ const Vx2ScriptElementType* Vx2ScriptElementTypeFor(const ScriptClass* klass, Vx
 
 // Every element type with the short name its basic read carries ("int" for
 // Read_int, "Vector3" for Read_Vector3), in the order of the table above.
+// Engine assets and components are not among them: their writes and reads
+// by name take and fill objects (Vx2ScriptRecords.h).
 struct Vx2ScriptNamedElement
 {
     const Vx2ScriptElementType* type;
@@ -236,11 +252,15 @@ struct Vx2ScriptWritten
     Vx2ScriptForm of;
     std::vector<const void*> slots;
     std::vector<const void*> keySlots;
+    // Beside `slots`, when the element is an engine object: what is written
+    // in its place.
+    std::vector<Vx2ScriptCaptured> captured;
     int32_t length0 = 0;
     int32_t length1 = 0;
 };
 // A value's slot (kValue) or a collection (null is the runtime's
-// null-reference error) as it will be written.
+// null-reference error) as it will be written; an engine object's record is
+// taken here, so every error of taking it comes before the first byte.
 Vx2ScriptWritten Vx2ScriptGather(const Vx2ScriptForm& of, const void* value);
 // One tagged entry of it, framed as the library frames its own: its header
 // names the serializers of its element types, or those given.

@@ -58,7 +58,7 @@ Vx2ScriptWritten Gathered(const Vx2ScriptForm& form, void** args, size_t index)
 void RefuseNullStrings(const Vx2ScriptWritten& written)
 {
     const auto refuse = [](const Vx2ScriptElementType* element, const std::vector<const void*>& slots) {
-        if (element == nullptr || !element->reference)
+        if (element == nullptr || element->klass() != ScriptGetCorlib().stringClass)
             return;
         for (const void* slot : slots)
             if (*static_cast<void* const*>(slot) == nullptr)

@@ -1,8 +1,10 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptRecords.h"
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include "Libraries/Vaultkeep/Engine/Vx2EngineRecords.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptApi.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWriter.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
@@ -12,9 +14,11 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
 #include "ScriptApi/Rendering/MaterialScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 #include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
 #include "ScriptApi/Rendering/TextureScriptClasses.h"
 
@@ -62,9 +66,12 @@ void CaptureWhole(Native& object, Record& record)
     {
         // The engine has said why (an image it cannot encode as PNG); the
         // record's image is missing, as a script's own EncodeToPNG gives no
-        // bytes, and the write goes no further.
+        // bytes, and the write goes no further. A sprite may have no texture
+        // at all.
         if (!Vx2Engine::Capture(object, record))
-            ScriptRaiseCorlib("System", "NullReferenceException", "The texture could not be encoded as PNG.");
+            ScriptRaiseCorlib("System", "NullReferenceException",
+                std::is_same_v<Record, Vx2SpriteRecord> ? "The sprite's texture is missing or could not be encoded as PNG."
+                                                        : "The texture could not be encoded as PNG.");
     }
     else
         Vx2Engine::Capture(object, record);
@@ -122,7 +129,128 @@ void ReadInto(Vx2ScriptReader* self, Managed* component)
     ReadRecord(r, record);
     Vx2Engine::Fill(target, record);
 }
+
+// ---- Engine objects as elements of the generic forms. The record is taken
+// while the body is gathered and written when its turn comes; reads make
+// the object only once its whole record is in.
+
+template<class Record>
+void WriteCaptured(Vx2Writer& w, const void* record)
+{
+    Vx2Records::Write(w, *static_cast<const Record*>(record));
+}
+
+template<class Native, class Record, class Managed>
+Vx2ScriptCaptured CaptureElement(const void* slot)
+{
+    Native& native = Target<Native>(Vx2ScriptDetail::ElementAt<Managed*>(slot));
+    auto record = std::make_shared<Record>();
+    CaptureWhole(native, *record);
+    return Vx2ScriptCaptured{std::move(record), &WriteCaptured<Record>};
+}
+
+// Written without a body gathered first (no form does so).
+template<class Native, class Record, class Managed>
+void WriteElement(Vx2Writer& w, const void* slot)
+{
+    const Vx2ScriptCaptured captured = CaptureElement<Native, Record, Managed>(slot);
+    captured.write(w, captured.record.get());
+}
+
+// A record that stops short always leaves the reader failed, so the form
+// reading it raises.
+template<class Record>
+bool ReadElementRecord(Vx2Reader& r, Record& record)
+{
+    if (Vx2Records::Read(r, record))
+        return true;
+    if (r.Status() == kVx2Ok)
+        r.Fail(kVx2EndOfStream);
+    return false;
+}
+
+template<class Record, auto Make>
+bool ReadAssetElement(Vx2Reader& r, void* slot)
+{
+    Record record;
+    if (!ReadElementRecord(r, record))
+        return false;
+    ::Object* made = Make(record);
+    if (made == nullptr)
+    {
+        // The library has named the shader it could not find.
+        r.Fail(kVx2InvalidData);
+        return false;
+    }
+    Vx2ScriptDetail::StoreElement(slot, ObjectToScriptingObject(made));
+    return true;
+}
+
+template<class Native, class Record, class Managed>
+bool ReadComponentElement(Vx2Reader& r, void* slot)
+{
+    Record record;
+    if (!ReadElementRecord(r, record))
+        return false;
+    ScriptObject* component = Vx2ScriptGetOrCreate(ScriptClassSlot<Managed>::klass);
+    Native* native = ScriptingObjectToObjectOrNull<Native>(component);
+    if (native == nullptr)
+    {
+        // The engine has said why the game object could not take it.
+        r.Fail(kVx2UnsupportedType);
+        return false;
+    }
+    Vx2Engine::Fill(*native, record);
+    Vx2ScriptDetail::StoreElement(slot, component);
+    return true;
+}
+
+template<class Managed>
+ScriptClass* ManagedClass()
+{
+    return ScriptClassSlot<Managed>::klass;
+}
+
+template<class Native, class Record, class Managed, bool (*Read)(Vx2Reader&, void*)>
+const Vx2ScriptElementType* ElementOf()
+{
+    static constexpr Vx2ScriptElementType type = {&ManagedClass<Managed>, uint32_t(sizeof(Managed*)), true, &Vx2TypeOf<Record>,
+        Vx2Serializer<Record>::kMinSize, &WriteElement<Native, Record, Managed>, Read, &ScriptMakeType<Managed*>,
+        &CaptureElement<Native, Record, Managed>};
+    return &type;
+}
+
+template<class Native, class Record, class Managed, auto Make>
+const Vx2ScriptElementType* AssetElement()
+{
+    return ElementOf<Native, Record, Managed, &ReadAssetElement<Record, Make>>();
+}
+
+template<class Native, class Record, class Managed>
+const Vx2ScriptElementType* ComponentElement()
+{
+    return ElementOf<Native, Record, Managed, &ReadComponentElement<Native, Record, Managed>>();
+}
 } // namespace Vx2ScriptRecordMembers
+
+const Vx2ScriptElementType* const* Vx2ScriptEngineElements(size_t& count)
+{
+    using namespace Vx2ScriptRecordMembers;
+    static const Vx2ScriptElementType* const elements[] = {
+        AssetElement<::Texture2D, Vx2TextureRecord, TE::Texture2D, &Vx2Engine::MakeTexture>(),
+        AssetElement<::Mesh, Vx2MeshRecord, TE::Mesh, &Vx2Engine::MakeMesh>(),
+        AssetElement<::Material, Vx2MaterialRecord, TE::Material, &Vx2Engine::MakeMaterial>(),
+        AssetElement<::Sprite, Vx2SpriteRecord, TE::Sprite, &Vx2Engine::MakeSprite>(),
+        ComponentElement<::Transform, Vx2TransformRecord, TE::Transform>(),
+        ComponentElement<::BoxCollider, Vx2BoxColliderRecord, TE::BoxCollider>(),
+        ComponentElement<::CapsuleCollider, Vx2CapsuleColliderRecord, TE::CapsuleCollider>(),
+        ComponentElement<::SphereCollider, Vx2SphereColliderRecord, TE::SphereCollider>(),
+        ComponentElement<::MeshCollider, Vx2MeshColliderRecord, TE::MeshCollider>(),
+        ComponentElement<::SkinnedMeshRenderer, Vx2SkinnedMeshRendererRecord, TE::SkinnedMeshRenderer>(),
+    };
+    count = sizeof(elements) / sizeof(elements[0]);
+    return elements;
+}
 
 void RegisterVx2RecordMembers(ScriptImage*)
 {

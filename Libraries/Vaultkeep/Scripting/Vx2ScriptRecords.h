@@ -53,3 +53,18 @@ struct Vx2ScriptElement<TevloEngine::BoneWeight>
 // any byte is written or read. A record that ends early or is damaged raises
 // the library's error of it, and nothing is made or changed.
 void RegisterVx2RecordMembers(ScriptImage* image);
+
+// The engine assets and components as elements of the generic forms (one
+// value, or the elements of any collection but a dictionary's keys): textures,
+// meshes, materials, sprites, transforms, the box, capsule, sphere and mesh
+// colliders and skinned mesh renderers, each under its registered serializer.
+// An element is written as the record the writes above write, taken whole
+// before the first byte of the body (a null or destroyed object raises
+// System.NullReferenceException, as above). Read, it is a new asset of the
+// record, or a component of its class on a new game object (as
+// Vx2Type.GetOrCreate makes one) filled from the record. Nothing is raised
+// while the library reads: a record cut short or damaged is the reader's
+// error, and so is a material whose shader the engine does not know (invalid
+// data, after the library's message) and a component the new game object
+// cannot take (no serializer, after the engine's message).
+const Vx2ScriptElementType* const* Vx2ScriptEngineElements(size_t& count);
