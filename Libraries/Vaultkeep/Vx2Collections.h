@@ -90,12 +90,24 @@ void WriteElement(Vx2Writer& w, const T& v) { Vx2Serializer<T>::Write(w, v); }
 template<class T>
 bool ReadElement(Vx2Reader& r, T& v) { return Vx2Serializer<T>::Read(r, v); }
 
+// Marks the reads (or writes) of a collection's elements.
+template<class Stream>
+struct Vx2ElementScope
+{
+    explicit Vx2ElementScope(Stream& stream) : s(stream) { ++s.elementDepth; }
+    ~Vx2ElementScope() { --s.elementDepth; }
+    Vx2ElementScope(const Vx2ElementScope&) = delete;
+    Vx2ElementScope& operator=(const Vx2ElementScope&) = delete;
+    Stream& s;
+};
+
 template<class Seq>
 void WriteCounted(Vx2Writer& w, const Seq& items, bool spare)
 {
     if (spare)
         w.WriteByte(0);
     w.Write(int32_t(items.size()));
+    Vx2ElementScope scope(w);
     for (const auto& item : items)
         WriteElement(w, item);
 }
@@ -106,6 +118,7 @@ void Write2D(Vx2Writer& w, const Vx2Array2D<T>& a)
     w.Write(int32_t(2));
     w.Write(int32_t(a.length0 - 1));
     w.Write(int32_t(a.length1 - 1));
+    Vx2ElementScope scope(w);
     for (const T& e : a.elements)
         WriteElement(w, e);
 }
@@ -116,6 +129,7 @@ void WriteDictionary(Vx2Writer& w, const Map& map)
     w.WriteByte(0);
     w.WriteByte(0);
     w.Write(int32_t(map.size()));
+    Vx2ElementScope scope(w);
     for (const auto& [k, v] : map)
     {
         WriteElement(w, k);
@@ -123,15 +137,6 @@ void WriteDictionary(Vx2Writer& w, const Map& map)
     }
 }
 
-// Marks the reads of a collection's elements.
-struct Vx2ElementScope
-{
-    explicit Vx2ElementScope(Vx2Reader& reader) : r(reader) { ++r.elementDepth; }
-    ~Vx2ElementScope() { --r.elementDepth; }
-    Vx2ElementScope(const Vx2ElementScope&) = delete;
-    Vx2ElementScope& operator=(const Vx2ElementScope&) = delete;
-    Vx2Reader& r;
-};
 
 // Reads a count, bounded by the bytes left, then `add(readOne)` for each.
 template<class ReadOne>

@@ -268,7 +268,9 @@ bool Read(Vx2Reader& r, Vx2MeshColliderRecord& v)
 // byte of any other value is damage). One weight follows per blend shape of
 // the mesh, with no count: the mesh record holds no blend shapes, so a
 // reader takes the whole floats left in the entry when the record is its
-// value, and none inside a collection, where nothing tells where they end.
+// value. Inside a collection nothing tells where the weights end, so they
+// are neither written nor read there: written, they would be read as the
+// next element. The mesh read back has no blend shapes to take them anyway.
 void Write(Vx2Writer& w, const Vx2SkinnedMeshRendererRecord& v)
 {
     w.WriteByte(0);
@@ -276,6 +278,8 @@ void Write(Vx2Writer& w, const Vx2SkinnedMeshRendererRecord& v)
     w.Write(v.localBounds);
     w.Write(v.quality);
     Write(w, v.mesh);
+    if (w.elementDepth > 0)
+        return;
     for (float weight : v.blendShapeWeights)
         w.Write(weight);
 }

@@ -111,6 +111,10 @@ public:
 
     Vx2Settings settings;
     std::vector<std::string> tagsToDelete;
+    // How many collections the write is inside: a record that ends in data
+    // of no stated length writes it only at depth 0, where a reader can take
+    // the rest of the entry for it.
+    int elementDepth = 0;
 
 private:
     void WriteLE(uint64_t v, int bytes);

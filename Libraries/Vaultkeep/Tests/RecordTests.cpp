@@ -117,9 +117,19 @@ TEST(Vx2Records, EveryRecordReadsBackAsWrittenAlsoInsideAList)
     check(Vx2CapsuleColliderRecord{5, {0, 1, 0}, 0.5f, 2, 1, false}, "capsule");
     check(Vx2SphereColliderRecord{3, {1, 0, 0}, 0.75f, true}, "sphere");
     check(meshCollider, "meshcollider");
-    // The weights of a skinned renderer's blend shapes carry no count, so
-    // only a record without them reads back inside a list (below, the
-    // single value with them).
+    // The weights of a skinned renderer's blend shapes carry no count: a
+    // single value keeps them (below); inside a list they are left out, so
+    // the element after one still reads as written.
+    {
+        ASSERT_EQ(kVx2Ok, Vx2::SaveList(std::vector<Vx2SkinnedMeshRendererRecord>{skinned, skinned}, "records?tag=weights"));
+        std::vector<Vx2SkinnedMeshRendererRecord> list;
+        ASSERT_EQ(kVx2Ok, Vx2::LoadList("records?tag=weights", list));
+        ASSERT_EQ(list.size(), 2u);
+        Vx2SkinnedMeshRendererRecord without = skinned;
+        without.blendShapeWeights.clear();
+        EXPECT_EQ(Body(list[0]), Body(without));
+        EXPECT_EQ(Body(list[1]), Body(without));
+    }
     skinned.blendShapeWeights.clear();
     check(skinned, "skinned");
     check(sprite, "sprite");
