@@ -14,6 +14,8 @@
 #include <vector>
 #include "Libraries/Vaultkeep/Engine/Vx2EngineRecords.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Libraries/Vaultkeep/Scripting/Tests/Vx2ScriptMemberCalls.h"
+#include "Libraries/Vaultkeep/Scripting/Tests/Vx2ScriptObjectTest.h"
 #include "Libraries/Vaultkeep/Tests/Vx2TestSupport.h"
 #include "Libraries/Vaultkeep/Vx2Records.h"
 #include "Libraries/Vaultkeep/Vx2Type.h"
@@ -42,92 +44,43 @@
 // A namespace of its own: the test sources are compiled in batches.
 namespace Vx2EngineElementScript
 {
-constexpr const char* kText = "System.String";
+using vx2scriptcalls::GenericMember;
+using vx2scriptcalls::Invoke;
+using vx2scriptcalls::kText;
+using vx2scriptcalls::Member;
+using vx2scriptcalls::Outcome;
+using vx2scriptcalls::SaveAndDispose;
+using vx2scriptcalls::Str;
+using vx2scriptcalls::Writer;
 constexpr const char* kList = "System.Collections.Generic.List`1[!!0]";
 
-ScriptString* Str(const char* text) { return ScriptStringNew(text); }
-
-struct Outcome
-{
-    ScriptObject* result = nullptr;
-    std::string raised;
-    std::string message;
-};
-
-Outcome Invoke(const ScriptMethod* m, void* self, std::vector<void*> args)
-{
-    Outcome o;
-    if (m == nullptr)
-    {
-        o.raised = "no member";
-        return o;
-    }
-    ScriptObject* exception = nullptr;
-    o.result = ScriptRuntimeInvoke(m, self, args.data(), &exception);
-    if (exception != nullptr)
-    {
-        o.raised = exception->klass->name.c_str();
-        o.message = ScriptExceptionGetMessage(exception).c_str();
-    }
-    return o;
-}
-
 // A generic member of a class of "Vaultkeep.dll" closed over `argument`,
-// found by its open parameter types ("!!0", "System.String").
+// found by its open parameter types ("!!0", "System.String"); a test that
+// asks for one expects it.
 const ScriptMethod* Generic(const char* className, const char* name, const std::vector<std::string>& parameters,
     std::vector<ScriptClass*> arguments)
 {
-    const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", className);
-    for (const ScriptMethod* d : klass != nullptr ? klass->methods : decltype(klass->methods){})
+    const ScriptMethod* m = GenericMember(className, name, parameters, std::move(arguments));
+    if (m == nullptr)
     {
-        if (!d->genericDefinition || d->name != name || d->genericParameterCount != int(arguments.size()) ||
-            d->parameters.size() != parameters.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < parameters.size() && same; ++i)
-            same = ScriptTypeGetName(d->parameters[i]).c_str() == parameters[i];
-        if (same)
-            return ScriptMethodMakeGeneric(d, arguments.data(), int(arguments.size()));
+        ADD_FAILURE() << "no generic member " << className << "." << name;
     }
-    ADD_FAILURE() << "no generic member " << className << "." << name;
-    return nullptr;
+    return m;
 }
 const ScriptMethod* Generic(const char* className, const char* name, const std::vector<std::string>& parameters, ScriptClass* argument)
 {
     return Generic(className, name, parameters, std::vector<ScriptClass*>{argument});
 }
 
-// The plain member whose parameters have these type names.
+// The plain member whose parameters have these type names; expected too.
 const ScriptMethod* Plain(const char* className, const char* name, const std::vector<std::string>& parameters)
 {
-    const ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", className);
-    for (const ScriptMethod* m : klass != nullptr ? klass->methods : decltype(klass->methods){})
+    const ScriptMethod* m = Member(className, name, parameters);
+    if (m == nullptr)
     {
-        if (m->genericDefinition || m->name != name || m->parameters.size() != parameters.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < parameters.size() && same; ++i)
-            same = ScriptTypeGetName(m->parameters[i]).c_str() == parameters[i];
-        if (same)
-            return m;
+        ADD_FAILURE() << "no member " << className << "." << name;
     }
-    ADD_FAILURE() << "no member " << className << "." << name;
-    return nullptr;
-}
-
-// A script's writer over the file of that name.
-ScriptObject* FileWriter(const char* identifier)
-{
-    Outcome o = Invoke(Plain("Vx2Writer", "Create", {kText}), nullptr, {Str(identifier)});
-    EXPECT_EQ(o.raised, "") << o.message;
-    return o.result;
-}
-// Stores what the writer holds as the whole file, and lets it go.
-void SaveAndDispose(ScriptObject* writer)
-{
-    bool no = false;
-    EXPECT_EQ(Invoke(Plain("Vx2Writer", "Save", {"System.Boolean"}), writer, {&no}).raised, "");
-    EXPECT_EQ(Invoke(Plain("Vx2Writer", "Dispose", {}), writer, {}).raised, "");
+    return m;
 }
 
 ScriptClass* EngineClass(const char* fullName)
@@ -137,7 +90,8 @@ ScriptClass* EngineClass(const char* fullName)
     return ScriptClassFromName(ScriptImageFind("TevloEngine"), name.substr(0, dot).c_str(), name.substr(dot + 1).c_str());
 }
 
-ScriptObject* Wrapper(::Object& object) { return ObjectToScriptingObject(&object); }
+using vx2scriptobjects::ObjectTest;
+ScriptObject* Wrapper(::Object& object) { return ObjectTest::Wrapper(object); }
 
 ScriptObject* ManagedList(ScriptClass* element, const std::vector<ScriptObject*>& items)
 {
@@ -203,42 +157,10 @@ Vx2Error NativeArray(const std::vector<::Object*>& objects, const std::string& i
     return Vx2::SaveArray(records, identifier);
 }
 
-// Objects made by a test, destroyed after it.
-class Vx2ScriptEngineElements : public testing::Test
+// The makers of the objects the tests store.
+class Vx2ScriptEngineElements : public vx2scriptobjects::ObjectTest
 {
-protected:
-    void SetUp() override { ::Object::FindAllDerivedObjectIDs(0, &m_Existing, false); }
-    void TearDown() override
-    {
-        if (m_Mapper != nullptr)
-            GetManagerTable().SetManager(kScriptMapperSlot, m_PreviousMapper);
-        std::vector<int> now;
-        ::Object::FindAllDerivedObjectIDs(0, &now, false);
-        const auto isNew = [&](int id) { return std::find(m_Existing.begin(), m_Existing.end(), id) == m_Existing.end(); };
-        for (auto it = now.rbegin(); it != now.rend(); ++it)
-            if (isNew(*it))
-                if (::Object* o = ::Object::FindObjectByInstanceID(*it))
-                    if (o->GetClassID() == GameObject::kClassID)
-                        DestroyGameObjectHierarchy(static_cast<GameObject&>(*o));
-        ::Object::FindAllDerivedObjectIDs(0, &now, false);
-        for (int id : now)
-            if (isNew(id))
-                if (::Object* o = ::Object::FindObjectByInstanceID(id))
-                    ::Object::DestroyImmediate(o);
-    }
-
 public:
-    // A component of the class on a new game object.
-    template<class T>
-    static T& Make()
-    {
-        GameObject& go = CreateGameObject("", "Transform", nullptr);
-        if constexpr (std::is_same_v<T, Transform>)
-            return *go.QueryComponentOfType<Transform>();
-        else
-            return *static_cast<T*>(AddComponentFromName(go, ::Object::ClassIDToString(T::kClassID), nullptr));
-    }
-
     // Each maker's `v` gives the object state of its own.
     static Texture2D& MakeTexture(int v)
     {
@@ -276,19 +198,7 @@ public:
 
     Material& MakeMaterial(int v)
     {
-        if (m_Mapper == nullptr)
-        {
-            m_Mapper = static_cast<ScriptMapper*>(::Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-            m_PreviousMapper = GetManagerTable().GetManagerIfExists(kScriptMapperSlot);
-            GetManagerTable().SetManager(kScriptMapperSlot, m_Mapper);
-            auto* shader = static_cast<Shader*>(::Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-            shader->SetScriptText(R"(Shader "Test/Elements" {
-  Properties { _Color ("Color", Color) = (1, 1, 1, 1) _MainTex ("Base", 2D) = "white" {} }
-  SubShader { Pass { Color [_Color] SetTexture [_MainTex] { combine texture * primary } } } })");
-            m_Mapper->AddShader(*shader);
-        }
-        Shader* shader = Shader::Find("Test/Elements");
-        EXPECT_NE(shader, nullptr);
+        Shader* shader = NamedShader("Test/Elements");
         Material* material = Material::CreateMaterial(shader, 0);
         const int32_t main = FastPropertyName("_MainTex").index;
         material->SetColor(FastPropertyName("_Color").index, ColorRGBAf(1, 0.5f / float(v), 0.25f, 1));
@@ -310,10 +220,6 @@ public:
 
     Vx2Folder folder;
 
-private:
-    std::vector<int> m_Existing;
-    ScriptMapper* m_Mapper = nullptr;
-    ::Object* m_PreviousMapper = nullptr;
 };
 
 // One engine class with a record: objects of distinct state, the native
@@ -454,7 +360,7 @@ TEST_F(Vx2ScriptEngineElements, OneValueSavesAsTheNativeLibraryAndLoadsAsANewObj
         ASSERT_NE(native, nullptr);
         EXPECT_EQ(c.recordBytes(folder, *native), record);
 
-        ScriptObject* writer = FileWriter("untagged");
+        ScriptObject* writer = Writer("untagged");
         Outcome written = Invoke(Generic("Vx2Writer", "Write", {"!!0"}, klass), writer, {Wrapper(saved)});
         ASSERT_EQ(written.raised, "") << written.message;
         SaveAndDispose(writer);
@@ -666,7 +572,7 @@ TEST_F(Vx2ScriptEngineElements, NullOrDestroyedElementsRaiseBeforeAnythingIsStor
 
     // Nothing of the first element reaches a writer either: it goes on
     // where it was.
-    ScriptObject* writer = FileWriter("partial");
+    ScriptObject* writer = Writer("partial");
     Outcome body = Invoke(Generic("Vx2Writer", "Write", {kList}, texture), writer,
         {ManagedList(texture, {Wrapper(MakeTexture(1)), nullptr})});
     EXPECT_EQ(body.raised, "NullReferenceException");

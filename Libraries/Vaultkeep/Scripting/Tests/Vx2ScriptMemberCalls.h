@@ -149,4 +149,13 @@ inline ScriptObject* Serializer(ScriptClass* klass)
 }
 
 inline void Dispose(const char* className, ScriptObject* o) { EXPECT_EQ(Call(className, "Dispose", {}, o).raised, ""); }
+
+// Stores what the writer holds as the whole file (without merging), and
+// lets the writer go.
+inline void SaveAndDispose(ScriptObject* writer)
+{
+    bool no = false;
+    EXPECT_EQ(Call("Vx2Writer", "Save", {"System.Boolean"}, writer, {&no}).raised, "");
+    Dispose("Vx2Writer", writer);
+}
 } // namespace vx2scriptcalls

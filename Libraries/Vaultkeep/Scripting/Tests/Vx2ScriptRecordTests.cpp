@@ -11,6 +11,7 @@
 #include <vector>
 #include "Libraries/Vaultkeep/Engine/Vx2EngineRecords.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Libraries/Vaultkeep/Scripting/Tests/Vx2ScriptObjectTest.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptRecords.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWriter.h"
 #include "Libraries/Vaultkeep/Scripting/Tests/Vx2ScriptMemberCalls.h"
@@ -46,18 +47,11 @@ using vx2scriptcalls::Call;
 using vx2scriptcalls::Invoke;
 using vx2scriptcalls::Outcome;
 using vx2scriptcalls::Str;
+using vx2scriptcalls::SaveAndDispose;
 using vx2scriptcalls::Writer;
 
 // A script's reader over bytes, with default settings.
 ScriptObject* Reader(const std::vector<uint8_t>& bytes) { return BytesReader(bytes, Vx2SettingsNewFromNative(Vx2Settings())); }
-
-// Stores what the writer holds as the whole file, and lets it go.
-void SaveAndDispose(ScriptObject* writer)
-{
-    bool no = false;
-    EXPECT_EQ(Call("Vx2Writer", "Save", {"System.Boolean"}, writer, {&no}).raised, "");
-    EXPECT_EQ(Call("Vx2Writer", "Dispose", {}, writer).raised, "");
-}
 
 // The bytes the native writer writes for what `write` writes.
 std::vector<uint8_t> NativeBytes(Vx2Folder& folder, const std::function<void(Vx2Writer&)>& write)
@@ -95,42 +89,10 @@ struct RecordEnvironment : testing::Environment
 };
 const testing::Environment* const g_RecordEnvironment = testing::AddGlobalTestEnvironment(new RecordEnvironment);
 
-// Objects made by a test, destroyed after it.
-class Vx2ScriptRecords : public testing::Test
+// The makers of the objects the tests store.
+class Vx2ScriptRecords : public vx2scriptobjects::ObjectTest
 {
 protected:
-    void SetUp() override { ::Object::FindAllDerivedObjectIDs(0, &m_Existing, false); }
-    void TearDown() override
-    {
-        // The test's shader mapper goes with the test's other objects.
-        if (m_Mapper != nullptr)
-            GetManagerTable().SetManager(kScriptMapperSlot, m_PreviousMapper);
-        std::vector<int> now;
-        ::Object::FindAllDerivedObjectIDs(0, &now, false);
-        const auto isNew = [&](int id) { return std::find(m_Existing.begin(), m_Existing.end(), id) == m_Existing.end(); };
-        for (auto it = now.rbegin(); it != now.rend(); ++it)
-            if (isNew(*it))
-                if (::Object* o = ::Object::FindObjectByInstanceID(*it))
-                    if (o->GetClassID() == GameObject::kClassID)
-                        DestroyGameObjectHierarchy(static_cast<GameObject&>(*o));
-        ::Object::FindAllDerivedObjectIDs(0, &now, false);
-        for (int id : now)
-            if (isNew(id))
-                if (::Object* o = ::Object::FindObjectByInstanceID(id))
-                    ::Object::DestroyImmediate(o);
-    }
-
-    // A component of the class on a new game object.
-    template<class T>
-    static T& Make()
-    {
-        GameObject& go = CreateGameObject("", "Transform", nullptr);
-        if constexpr (std::is_same_v<T, Transform>)
-            return *go.QueryComponentOfType<Transform>();
-        else
-            return *static_cast<T*>(AddComponentFromName(go, ::Object::ClassIDToString(T::kClassID), nullptr));
-    }
-
     static Texture2D& MakeTexture()
     {
         auto* texture = static_cast<Texture2D*>(::Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -170,19 +132,7 @@ protected:
     // main texture.
     Material& MakeMaterial()
     {
-        if (m_Mapper == nullptr)
-        {
-            m_Mapper = static_cast<ScriptMapper*>(::Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-            m_PreviousMapper = GetManagerTable().GetManagerIfExists(kScriptMapperSlot);
-            GetManagerTable().SetManager(kScriptMapperSlot, m_Mapper);
-            auto* shader = static_cast<Shader*>(::Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-            shader->SetScriptText(R"(Shader "Test/Scripted" {
-  Properties { _Color ("Color", Color) = (1, 1, 1, 1) _MainTex ("Base", 2D) = "white" {} }
-  SubShader { Pass { Color [_Color] SetTexture [_MainTex] { combine texture * primary } } } })");
-            m_Mapper->AddShader(*shader);
-        }
-        Shader* shader = Shader::Find("Test/Scripted");
-        EXPECT_NE(shader, nullptr);
+        Shader* shader = NamedShader("Test/Scripted");
         Material* material = Material::CreateMaterial(shader, 0);
         const int32_t main = FastPropertyName("_MainTex").index;
         material->SetColor(FastPropertyName("_Color").index, ColorRGBAf(1, 0.5f, 0.25f, 1));
@@ -192,14 +142,8 @@ protected:
         return *material;
     }
 
-    static ScriptObject* Wrapper(::Object& object) { return ObjectToScriptingObject(&object); }
-
     Vx2Folder folder;
 
-private:
-    std::vector<int> m_Existing;
-    ScriptMapper* m_Mapper = nullptr;
-    ::Object* m_PreviousMapper = nullptr;
 };
 
 // One component class with a record: a component holding distinctive
