@@ -78,6 +78,7 @@ struct Vx2FilenameData
     bool IsFolder() const { return pathType == Folder; }
     bool IsFile() const { return pathType == File; }
     bool HasTag() const { return !tag.empty(); }
+    bool operator==(const Vx2FilenameData&) const = default;
     std::string directoryPath() const;
     std::string resourcesPath() const;
     // Applies one parameter of an identifier; `name` is lower-cased.
@@ -133,6 +134,8 @@ struct Vx2Settings
 
     void MeshSettingsToByteArray(uint8_t out[8]) const;
     void MeshSettingsFromByteArray(const uint8_t* bytes, size_t count);
+
+    bool operator==(const Vx2Settings&) const = default;
 };
 
 // Library-wide defaults. The built-in secrets are settings a game replaces at

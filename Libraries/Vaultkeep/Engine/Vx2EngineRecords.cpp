@@ -406,6 +406,8 @@ struct ObjectRecordKind
     Vx2Error (*fill)(Object& target, Vx2Reader& reader, const std::string& tag);
     Vx2Error (*make)(const std::string& identifier, const Vx2Settings* settings, Object*& out);
     Vx2Error (*fillArray)(Object* const* targets, size_t count, Vx2Reader& reader, const std::string& tag, size_t& stored);
+    // One record read at the reader's position, with no entry around it.
+    bool (*fillFromBody)(Vx2Reader& reader, Object& target);
 };
 
 template<class Record, class T>
@@ -445,6 +447,16 @@ Vx2Error FillComponents(Object* const* targets, size_t count, Vx2Reader& reader,
 }
 
 template<class Record, class T>
+bool FillFromBody(Vx2Reader& reader, Object& target)
+{
+    Record record;
+    if (!Vx2Serializer<Record>::Read(reader, record))
+        return false;
+    Vx2Engine::Fill(static_cast<T&>(target), record);
+    return true;
+}
+
+template<class Record, class T>
 Vx2Error MakeComponent(const std::string& identifier, const Vx2Settings* settings, Object*& out)
 {
     Record record;
@@ -474,13 +486,14 @@ Vx2Error MakeAsset(const std::string& identifier, const Vx2Settings* settings, O
 template<class Record, class T>
 constexpr ObjectRecordKind Component()
 {
-    return {T::kClassID, &SaveCaptured<Record, T>, &FillComponent<Record, T>, &MakeComponent<Record, T>, &FillComponents<Record, T>};
+    return {T::kClassID, &SaveCaptured<Record, T>, &FillComponent<Record, T>, &MakeComponent<Record, T>, &FillComponents<Record, T>,
+        &FillFromBody<Record, T>};
 }
 
 template<class Record, class T, auto Make>
 constexpr ObjectRecordKind Asset()
 {
-    return {T::kClassID, &SaveCaptured<Record, T>, nullptr, &MakeAsset<Record, Make>, nullptr};
+    return {T::kClassID, &SaveCaptured<Record, T>, nullptr, &MakeAsset<Record, Make>, nullptr, nullptr};
 }
 
 const ObjectRecordKind kKinds[] = {
@@ -545,6 +558,12 @@ bool AllOfKind(const ObjectRecordKind& kind, Object* const* targets, size_t coun
     return true;
 }
 } // namespace
+
+Vx2BodyFill BodyFillFor(const std::string& typeName)
+{
+    const ObjectRecordKind* kind = FillingKind(KindOf(typeName), typeName);
+    return kind != nullptr ? Vx2BodyFill{kind->classID, kind->fillFromBody} : Vx2BodyFill{};
+}
 
 Vx2Error LoadInto(Vx2Reader& reader, const std::string& tag, Object& target)
 {

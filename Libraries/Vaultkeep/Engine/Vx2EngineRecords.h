@@ -79,4 +79,17 @@ Vx2Error LoadArrayInto(Vx2Reader& reader, const std::string& tag, const std::str
 // logs "This Load method is not supported on Types of <type>. Try a
 // self-assigning Load method instead".
 Vx2Error LoadObject(const std::string& identifier, const std::string& typeName, Object*& out, const Vx2Settings* settings = nullptr);
+
+// The fill of components of the class named `typeName` from one record read
+// at a reader's position (a body with no entry around it): the class ID a
+// target must have, and the read, which is false when the record is cut
+// short or damaged (the reader says why). `read` is null, after the line
+// "Self-Assigning Load is not supported on Types of <type>.", for a class
+// without a self-assigning load.
+struct Vx2BodyFill
+{
+    int classID = 0;
+    bool (*read)(Vx2Reader& reader, Object& target) = nullptr;
+};
+Vx2BodyFill BodyFillFor(const std::string& typeName);
 } // namespace Vx2

@@ -24,32 +24,13 @@ Tags* NewTagList()
     return static_cast<Tags*>(list);
 }
 
-// Whether the call changed the native settings (a mesh collider's record
-// turns the writer's tangents off for the meshes after it): only then are
-// they written back into the script's object, whose texts that costs anew.
-bool SameFilenameData(const Vx2FilenameData& a, const Vx2FilenameData& b)
-{
-    return a.fullString == b.fullString && a.persistentPath == b.persistentPath && a.userFolder == b.userFolder &&
-        a.filename == b.filename && a.extension == b.extension && a.tag == b.tag && a.playerPrefsPath == b.playerPrefsPath &&
-        a.filePath == b.filePath && a.pathType == b.pathType && a.isAbsolute == b.isAbsolute;
-}
-
-bool SameSettings(const Vx2Settings& a, const Vx2Settings& b)
-{
-    return SameFilenameData(a.filenameData, b.filenameData) && a.saveLocation == b.saveLocation && a.optimizeMode == b.optimizeMode &&
-        a.format == b.format && a.encrypt == b.encrypt && a.encryptionPassword == b.encryptionPassword &&
-        a.encryptionType == b.encryptionType && a.webUsername == b.webUsername && a.webPassword == b.webPassword &&
-        a.webFilename == b.webFilename && a.saveNormals == b.saveNormals && a.saveUV == b.saveUV && a.saveUV2 == b.saveUV2 &&
-        a.saveTangents == b.saveTangents && a.saveSubmeshes == b.saveSubmeshes && a.saveSkinning == b.saveSkinning &&
-        a.saveColors == b.saveColors && a.meshSettingsCount == b.meshSettingsCount && a.name == b.name && a.fileMode == b.fileMode &&
-        a.bufferSize == b.bufferSize;
-}
-
 // The settings as the call left them, into the script's object when they
-// are not what went in.
+// are not what went in (a mesh collider's record turns the writer's tangents
+// off for the meshes after it): only then, since writing them back costs
+// the script object's texts anew.
 void PullSettings(const Vx2Settings& native, const Vx2Settings* pushed, Vx2ScriptSettings* managed)
 {
-    if (pushed != nullptr && managed != nullptr && !SameSettings(native, *pushed))
+    if (pushed != nullptr && managed != nullptr && native != *pushed)
         Vx2SettingsToScript(native, managed);
 }
 

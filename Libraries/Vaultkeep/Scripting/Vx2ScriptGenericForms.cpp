@@ -9,12 +9,6 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptGeneric.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptWriter.h"
 #include "Libraries/Vaultkeep/Vx2Collections.h"
-#include "Libraries/Vaultkeep/Vx2Records.h"
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
-#include "Runtime/Objects/Transform.h"
-#include "Runtime/Physics/BoxCollider.h"
-#include "Runtime/Physics/CapsuleCollider.h"
-#include "Runtime/Physics/MeshCollider.h"
 
 namespace
 {
@@ -247,51 +241,6 @@ ScriptObject* ReadWith(const ScriptMethod* m, void* self, void** args)
 
 // ---- Component fills
 
-// The components whose state the library reads back into them, each by its
-// record.
-struct Fillable
-{
-    const char* typeName;
-    int classID;
-    bool (*fill)(Vx2Reader& reader, ::Object& target);
-};
-
-template<class Record, class T>
-bool FillFrom(Vx2Reader& r, ::Object& target)
-{
-    Record record;
-    if (!Vx2Serializer<Record>::Read(r, record))
-        return false;
-    Vx2Engine::Fill(static_cast<T&>(target), record);
-    return true;
-}
-
-template<class Record, class T>
-constexpr Fillable FillableOf()
-{
-    return Fillable{Vx2Serializer<Record>::kTypeName, T::kClassID, &FillFrom<Record, T>};
-}
-
-const Fillable kFillables[] = {
-    FillableOf<Vx2TransformRecord, ::Transform>(),
-    FillableOf<Vx2BoxColliderRecord, ::BoxCollider>(),
-    FillableOf<Vx2CapsuleColliderRecord, ::CapsuleCollider>(),
-    FillableOf<Vx2SphereColliderRecord, ::SphereCollider>(),
-    FillableOf<Vx2MeshColliderRecord, ::MeshCollider>(),
-    FillableOf<Vx2SkinnedMeshRendererRecord, ::SkinnedMeshRenderer>(),
-};
-
-// The fill of the serializer's type, or null after saying that its type has
-// no self-assigning load.
-const Fillable* FillableFor(const char* typeName)
-{
-    for (const Fillable& f : kFillables)
-        if (std::strcmp(f.typeName, typeName) == 0)
-            return &f;
-    ErrorString(std::string("Self-Assigning Load is not supported on Types of ") + typeName + ".");
-    return nullptr;
-}
-
 // The serializer that fills components of T: the one given (null is the
 // null-reference error), or the one looked up for T (null, after the
 // library's message, when there is none). T must be a component class.
@@ -306,7 +255,7 @@ const Vx2Type* FillingSerializer(const ScriptMethod* m, void** args, bool given)
 }
 
 // A component the serializer's record cannot go into.
-void CheckTarget(const Fillable& fill, const ::Object& target)
+void CheckTarget(const Vx2::Vx2BodyFill& fill, const ::Object& target)
 {
     if (target.GetClassID() != fill.classID)
         RaiseInvalidCast();
@@ -323,11 +272,11 @@ ScriptObject* ReadInto(const ScriptMethod* m, void* self, void** args)
     if (serializer == nullptr)
         return nullptr;
     ::Object& target = ComponentTarget(args[given ? 1 : 0]);
-    const Fillable* fill = FillableFor(serializer->typeName);
-    if (fill == nullptr)
+    const Vx2::Vx2BodyFill fill = Vx2::BodyFillFor(serializer->typeName);
+    if (fill.read == nullptr)
         return nullptr;
-    CheckTarget(*fill, target);
-    Vx2Check(ReadBody(r, body, [&](Vx2Reader& b) { fill->fill(b, target); }));
+    CheckTarget(fill, target);
+    Vx2Check(ReadBody(r, body, [&](Vx2Reader& b) { fill.read(b, target); }));
     return nullptr;
 }
 
@@ -344,18 +293,18 @@ ScriptObject* ReadArrayInto(const ScriptMethod* m, void* self, void** args)
     if (serializer == nullptr)
         return nullptr;
     const std::vector<::Object*> targets = ComponentTargets(components);
-    const Fillable* fill = FillableFor(serializer->typeName);
-    if (fill == nullptr)
+    const Vx2::Vx2BodyFill fill = Vx2::BodyFillFor(serializer->typeName);
+    if (fill.read == nullptr)
         return nullptr;
     for (const ::Object* target : targets)
-        CheckTarget(*fill, *target);
+        CheckTarget(fill, *target);
     int32_t stored = 0;
     Vx2Check(ReadBody(r, body, [&](Vx2Reader& b) {
         if (!b.Read(stored) || !b.CheckCount(stored, 1))
             return;
         Vx2Body::Vx2ElementScope scope(b);
         for (int32_t i = 0; i < stored && size_t(i) < targets.size(); ++i)
-            if (!fill->fill(b, *targets[size_t(i)]))
+            if (!fill.read(b, *targets[size_t(i)]))
                 return;
     }));
     CheckFilledAll(size_t(std::max(stored, 0)), targets.size());

@@ -42,25 +42,13 @@ Keys* KeysFromDictionary(Vx2ScriptType* key, Vx2ScriptType* value, Vx2Keys::Key 
     return KeyArray(collection, KeyFromVx2Type(value), KeyFromVx2Type(key));
 }
 
-// The member's name as the enumeration prints it, or its number.
+// The member's name as the enumeration prints it (its named value as the
+// key enumeration was registered), or its number.
 std::string KeyName(Vx2Keys::Key key)
 {
-    switch (key)
-    {
-    case Vx2Keys::_NativeArray: return "_NativeArray";
-    case Vx2Keys::_Dictionary: return "_Dictionary";
-    case Vx2Keys::_List: return "_List";
-    case Vx2Keys::_HashSet: return "_HashSet";
-    case Vx2Keys::_Queue: return "_Queue";
-    case Vx2Keys::_Stack: return "_Stack";
-    case Vx2Keys::_Obfuscate: return "_Obfuscate";
-    case Vx2Keys::_Size: return "_Size";
-    case Vx2Keys::_Terminator: return "_Terminator";
-    case Vx2Keys::_Null: return "_Null";
-    case Vx2Keys::_Settings: return "_Settings";
-    case Vx2Keys::_Tag: return "_Tag";
-    case Vx2Keys::_Encrypt: return "_Encrypt";
-    }
+    for (const ScriptField* f : ScriptClassSlot<Vx2Keys::Key>::klass->fields)
+        if ((f->flags & kScriptFieldLiteral) != 0 && f->staticAddress != nullptr && *static_cast<const Vx2Keys::Key*>(f->staticAddress) == key)
+            return f->name.c_str();
     return std::to_string(int(key));
 }
 
