@@ -326,9 +326,15 @@ void ClearAndBlit(LowerResBlitTexture& texture)
 }
 } // namespace
 
-bool TevloBlitToSystemGLES(uint32_t texture, int width, int height, int screenWidth, int screenHeight)
+namespace
 {
-    if (!IsGfxDevice() || texture == 0 || width < 1 || height < 1 || screenWidth < 1 || screenHeight < 1)
+// The frame rendered at width × height onto the current target, the screen
+// of screenWidth × screenHeight: `bind` makes the blit texture's ID stand
+// for the rendered texture, sampled with the given texel height.
+template<class Bind>
+bool BlitToSystem(int width, int height, int screenWidth, int screenHeight, float texelHeight, Bind&& bind)
+{
+    if (!IsGfxDevice() || width < 1 || height < 1 || screenWidth < 1 || screenHeight < 1)
         return false;
     if (ImageFilters::GetBlitCopyMaterial() == nullptr)
     {
@@ -336,42 +342,40 @@ bool TevloBlitToSystemGLES(uint32_t texture, int width, int height, int screenWi
         return false;
     }
     ScreenWindowRect window(screenWidth, screenHeight);
-    LowerResBlitTexture* blit = PrepareBlitTexture(width, height, 1.0f / float(height));
+    LowerResBlitTexture* blit = PrepareBlitTexture(width, height, texelHeight);
     if (blit == nullptr)
     {
         ErrorString("The lower-resolution frame cannot reach the screen: the screen manager has no blit texture");
         return false;
     }
+    bind(blit->GetTextureID());
+    ClearAndBlit(*blit);
+    return true;
+}
+} // namespace
+
+bool TevloBlitToSystemGLES(uint32_t texture, int width, int height, int screenWidth, int screenHeight)
+{
+    if (texture == 0)
+        return false;
     // The ID's entry names the GL texture, replacing the name of an earlier
     // frame's target. Behind a threaded client this reaches the device that
     // draws, in order with what was drawn before.
-    GetGfxDevice().RegisterNativeTexture(blit->GetTextureID(), reinterpret_cast<void*>(uintptr_t(texture)));
-    ClearAndBlit(*blit);
-    return true;
+    return BlitToSystem(width, height, screenWidth, screenHeight, 1.0f / float(height), [&](TextureID id) {
+        GetGfxDevice().RegisterNativeTexture(id, reinterpret_cast<void*>(uintptr_t(texture)));
+    });
 }
 
 bool TevloBlitToSystemMTL(const MTLRef<MTLTexture>& texture, int width, int height, int screenWidth, int screenHeight)
 {
-    if (!IsGfxDevice() || texture == nullptr || width < 1 || height < 1 || screenWidth < 1 || screenHeight < 1)
+    if (texture == nullptr)
         return false;
-    if (ImageFilters::GetBlitCopyMaterial() == nullptr)
-    {
-        ErrorString("The lower-resolution frame cannot reach the screen: the built-in copy shader is missing");
-        return false;
-    }
-    ScreenWindowRect window(screenWidth, screenHeight);
     // A Metal target holds its top row first, where a texture holds its
     // bottom row: the copy samples it upside down, so the screen shows it
-    // upright.
-    LowerResBlitTexture* blit = PrepareBlitTexture(width, height, -1.0f / float(height));
-    if (blit == nullptr)
-    {
-        ErrorString("The lower-resolution frame cannot reach the screen: the screen manager has no blit texture");
+    // upright. The shell owns the target: the device's map only refers to it.
+    if (!BlitToSystem(width, height, screenWidth, screenHeight, -1.0f / float(height),
+            [&](TextureID id) { MetalSetTextureForID(id, texture, true); }))
         return false;
-    }
-    // The shell owns the target: the device's map only refers to it.
-    MetalSetTextureForID(blit->GetTextureID(), texture, true);
-    ClearAndBlit(*blit);
     // The drawable is presented next: what the copy encoded is in it once
     // its pass ends.
     MetalEndCurrentRenderEncoder();
